@@ -1,0 +1,86 @@
+#pragma once
+// A database unit: one connection to one existing SQLite file. Several units
+// may hold the same file at once (each has a connection of its own), so
+// opening one never disturbs a query that another routine is still reading.
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+namespace wb {
+
+// The rows of one statement, read forward. Columns by name or by 1-based position.
+class Query {
+ public:
+  Query() = default;
+  bool ok() const { return ok_; }
+  const QString& error() const { return error_; }
+
+  bool next();
+  QVariant value(const QString& column) const;
+  QVariant value(int position) const;  // 1-based
+  // Text of a column; NULL and a missing column read as "".
+  QString text(const QString& column) const;
+  QString text(int position) const;
+  // Yes/no: any non-zero number (or the text "true") is true.
+  bool boolean(const QString& column) const;
+  qint64 integer(const QString& column) const;
+  QByteArray bytes(const QString& column) const;
+  int columnCount() const;
+  QString columnName(int position) const;  // 1-based
+
+ private:
+  friend class Database;
+  QSqlQuery q_;
+  bool ok_ = false;
+  QString error_;
+};
+
+class Database {
+ public:
+  Database();
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens an existing database file for reading and writing. A missing,
+  // unreadable or non-database file is a failed open, and no file is ever
+  // created. An open connection of this unit is closed first.
+  bool open(const QString& path);
+  void close();
+  bool isOpen() const;
+  const QString& path() const { return path_; }
+  const QString& lastError() const { return lastError_; }
+
+  // Runs one statement with every value bound in order ("?" placeholders).
+  bool exec(const QString& sql, const QVariantList& values = {}, int* rowsAffected = nullptr);
+  Query query(const QString& sql, const QVariantList& values = {});
+  // The first column of the first row, or an invalid QVariant.
+  QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+  // Runs `work` inside one write transaction; commits when it returns true and
+  // rolls everything back otherwise. Nested calls join the outer transaction.
+  bool transaction(const std::function<bool()>& work);
+  bool inTransaction() const { return depth_ > 0; }
+
+  // Draws the next number of a shared sequence (never reused). Call it inside
+  // the writing transaction so that a failed insert also gives the number back.
+  qint64 nextNumber(const QString& sequence);
+
+  QSqlDatabase& handle() { return db_; }
+
+ private:
+  QString name_;
+  QString path_;
+  QSqlDatabase db_;
+  QString lastError_;
+  int depth_ = 0;
+  bool failedInside_ = false;
+};
+
+}  // namespace wb

@@ -1,0 +1,2 @@
+#pragma once
+// The word-processing unit (document model, codec, editor) lives here.

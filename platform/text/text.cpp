@@ -1,0 +1,194 @@
+#include "platform/text/text.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <iconv.h>
+#include <memory>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+namespace wb {
+
+namespace {
+
+constexpr char16_t kFullWidthBlank = 0x3000;
+
+bool isBlank(QChar c) { return c == u' ' || c == QChar(kFullWidthBlank); }
+
+// Characters of the text as code points, so that a surrogate pair is one character.
+int charBytes(char32_t cp) { return cp < 0x80 ? 1 : 2; }
+
+QByteArray iconvConvert(const char* to, const char* from, const QByteArray& in, bool* ok) {
+  *ok = false;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  QByteArray out;
+  out.resize(in.size() * 4 + 16);
+  char* inPtr = const_cast<char*>(in.constData());
+  size_t inLeft = static_cast<size_t>(in.size());
+  char* outPtr = out.data();
+  size_t outLeft = static_cast<size_t>(out.size());
+  const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1) || inLeft != 0) return {};
+  out.resize(out.size() - static_cast<int>(outLeft));
+  *ok = true;
+  return out;
+}
+
+}  // namespace
+
+int gbkLength(const QString& text) {
+  int n = 0;
+  for (char32_t cp : text.toUcs4()) n += charBytes(cp);
+  return n;
+}
+
+QString gbkLeft(const QString& text, int bytes) {
+  if (bytes <= 0) return {};
+  QString out;
+  int used = 0;
+  for (char32_t cp : text.toUcs4()) {
+    const int w = charBytes(cp);
+    if (used + w > bytes) break;
+    used += w;
+    out += QString::fromUcs4(&cp, 1);
+  }
+  return out;
+}
+
+QString gbkPadRight(const QString& text, int bytes) {
+  const int len = gbkLength(text);
+  return len >= bytes ? text : text + QString(bytes - len, u' ');
+}
+
+QString trimBlanks(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && isBlank(text.at(b))) ++b;
+  while (e > b && isBlank(text.at(e - 1))) --e;
+  return text.mid(b, e - b);
+}
+
+QByteArray toGb18030(const QString& text) {
+  bool ok = false;
+  QByteArray r = iconvConvert("GB18030", "UTF-8", text.toUtf8(), &ok);
+  return r;
+}
+
+bool fromGbk(const QByteArray& bytes, QString* out) {
+  bool ok = false;
+  const QByteArray utf8 = iconvConvert("UTF-8", "GBK", bytes, &ok);
+  if (!ok) return false;
+  *out = QString::fromUtf8(utf8);
+  return true;
+}
+
+QDateTime emptyDate() { return QDateTime(QDate(100, 1, 1), QTime(0, 0, 0)); }
+
+bool isEmptyDate(const QDateTime& value) { return !value.isValid() || value == emptyDate(); }
+
+QString platformDateText(const QDateTime& value) {
+  const QDate d = value.date();
+  const QTime t = value.time();
+  QString s = QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+  if (t.second() != 0)
+    s += QStringLiteral("%1时%2分%3秒").arg(t.hour()).arg(t.minute()).arg(t.second());
+  else if (t.minute() != 0)
+    s += QStringLiteral("%1时%2分").arg(t.hour()).arg(t.minute());
+  else if (t.hour() != 0)
+    s += QStringLiteral("%1时").arg(t.hour());
+  return s;
+}
+
+QDateTime ToDateTime(const QString& text) {
+  static const QRegularExpression dashed(QStringLiteral(
+      R"(^(\d{1,4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
+  static const QRegularExpression chinese(QStringLiteral(
+      R"(^(\d{1,4})年(\d{1,2})月(\d{1,2})日(?:(\d{1,2})时(?:(\d{1,2})分(?:(\d{1,2})秒)?)?)?$)"));
+  const QString s = trimBlanks(text);
+  QRegularExpressionMatch m = dashed.match(s);
+  if (!m.hasMatch()) m = chinese.match(s);
+  if (!m.hasMatch()) return emptyDate();
+  auto num = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toInt(); };
+  const QDate d(num(1), num(2), num(3));
+  const QTime t(num(4), num(5), num(6));
+  if (!d.isValid() || !t.isValid() || d.year() < 100) return emptyDate();
+  return QDateTime(d, t);
+}
+
+QString isoDateTime(const QDateTime& value) {
+  if (isEmptyDate(value)) return QString();
+  return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString isoDateTimeFromText(const QString& text) { return isoDateTime(ToDateTime(text)); }
+
+double toNumber(const QString& text) {
+  static const QRegularExpression lead(QStringLiteral(R"(^[ \t]*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+  const QRegularExpressionMatch m = lead.match(text);
+  if (!m.hasMatch()) return 0;
+  bool ok = false;
+  const double v = m.captured(1).toDouble(&ok);
+  return ok ? v : 0;
+}
+
+int toInt(const QString& text) {
+  const double v = toNumber(text);
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
+}
+
+double dayDifference(const QDateTime& from, const QDateTime& to) {
+  return static_cast<double>(from.msecsTo(to)) / 86400000.0;
+}
+
+QString MakePinyinInitials(const QString& text) {
+  static QMutex mutex;
+  static std::unique_ptr<icu::Transliterator> translit;
+  static bool triedTranslit = false;
+  static QHash<char32_t, QChar> cache;
+  QString out;
+  for (char32_t cp : text.toUcs4()) {
+    if (cp < 0x80) {
+      const QChar c(static_cast<char16_t>(cp));
+      if (c.isLetter()) out += c.toUpper();
+      continue;
+    }
+    QMutexLocker lock(&mutex);
+    auto it = cache.constFind(cp);
+    if (it == cache.constEnd()) {
+      QChar initial;
+      const bool han = QChar::script(cp) == QChar::Script_Han;
+      if (han) {
+        if (!triedTranslit) {
+          triedTranslit = true;
+          UErrorCode status = U_ZERO_ERROR;
+          translit.reset(icu::Transliterator::createInstance(
+              "Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+          if (U_FAILURE(status)) translit.reset();
+        }
+        if (translit) {
+          icu::UnicodeString u(static_cast<UChar32>(cp));
+          translit->transliterate(u);
+          for (int i = 0; i < u.length(); ++i) {
+            const UChar c = u.charAt(i);
+            if (c < 0x80 && QChar(c).isLetter()) {
+              initial = QChar(c).toUpper();
+              break;
+            }
+          }
+        }
+      }
+      it = cache.insert(cp, initial);
+    }
+    if (!it->isNull()) out += *it;
+  }
+  return out;
+}
+
+}  // namespace wb

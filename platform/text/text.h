@@ -1,0 +1,59 @@
+#pragma once
+// Text helpers that reproduce how the records were measured and formatted
+// on the original 8-bit (GBK) platform, independent of the current locale.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace wb {
+
+// Bytes the text takes in GBK: one per ASCII character, two for every other
+// character (a character GBK lacks counts as two as well).
+int gbkLength(const QString& text);
+
+// The longest start of `text` that fits in `bytes` GBK bytes. A double-byte
+// character that would be split is left out whole.
+QString gbkLeft(const QString& text, int bytes);
+
+// `text` followed by blanks up to `bytes` GBK bytes (unchanged when longer).
+QString gbkPadRight(const QString& text, int bytes);
+
+// Removes leading and trailing ASCII blanks and full-width blanks (U+3000).
+QString trimBlanks(const QString& text);
+
+// Strict conversion to GB18030 (the same bytes as GBK for every GBK character).
+QByteArray toGb18030(const QString& text);
+// Strict GBK decoding; returns false (and leaves `out` untouched) on bytes that are not GBK.
+bool fromGbk(const QByteArray& bytes, QString* out);
+
+// The "empty" date of the platform: 1 January of year 100, 00:00:00.
+QDateTime emptyDate();
+bool isEmptyDate(const QDateTime& value);
+
+// The platform's date text: 2013年5月6日 plus 8时, 8时30分 or 8时30分5秒,
+// as far as the time is not zero. No leading zeros.
+QString platformDateText(const QDateTime& value);
+
+// Reads every date form the records use ("2013-5-6", "2013-05-06 08:07:09",
+// "2013年5月6日8时30分5秒", …); anything else gives emptyDate().
+QDateTime ToDateTime(const QString& text);
+
+// ISO text "YYYY-MM-DD HH:MM:SS" for storing in date-time columns; a null
+// QString (bound as SQL NULL) for an empty or unreadable date.
+QString isoDateTime(const QDateTime& value);
+QString isoDateTimeFromText(const QString& text);
+
+// The platform's text-to-number conversion: the leading number of the text
+// (after leading blanks), else 0.
+double toNumber(const QString& text);
+int toInt(const QString& text);
+
+// Days from `from` to `to`, with the time of day as a fraction.
+double dayDifference(const QDateTime& from, const QDateTime& to);
+
+// Upper-case pinyin initial of each Chinese character, a Latin letter as its
+// upper-case self, everything else dropped.
+QString MakePinyinInitials(const QString& text);
+
+}  // namespace wb

@@ -1,0 +1,71 @@
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+namespace wb {
+
+namespace {
+DialogSeam* installed = nullptr;
+QDateTime fixedNow;
+}  // namespace
+
+DialogSeam& dialogs() {
+  static RealDialogSeam real;
+  return installed ? *installed : real;
+}
+
+void setDialogSeam(DialogSeam* seam) { installed = seam; }
+
+int RealDialogSeam::runModal(QDialog* dialog, const QString&) { return dialog->exec(); }
+
+int RealDialogSeam::messageBox(QWidget* parent, const QString& title, const QString& text,
+                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  return box.exec();
+}
+
+QString RealDialogSeam::openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString RealDialogSeam::saveFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                     const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString RealDialogSeam::existingDirectory(QWidget* parent, const QString& caption,
+                                          const QString& dir) {
+  return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+bool RealDialogSeam::printDialog(QWidget* parent, QPrinter* printer) {
+  QPrintDialog dlg(printer, parent);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+void RealDialogSeam::beep() { QApplication::beep(); }
+
+bool RealDialogSeam::openUrl(const QString& url) {
+  const QUrl u = QUrl::fromUserInput(url);
+  return QDesktopServices::openUrl(u);
+}
+
+namespace clock {
+QDateTime now() {
+  if (fixedNow.isValid()) return fixedNow;
+  QDateTime n = QDateTime::currentDateTime();
+  // Seconds are the finest unit the records keep.
+  n.setTime(QTime(n.time().hour(), n.time().minute(), n.time().second()));
+  return n;
+}
+void setFixed(const QDateTime& value) { fixedNow = value; }
+}  // namespace clock
+
+}  // namespace wb

@@ -1,0 +1,239 @@
+#include "schema/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUuid>
+
+namespace wb::schema {
+
+namespace {
+
+// Text columns that compare without case, as the original engine did.
+const char* const kNoCase = " TEXT COLLATE NOCASE";
+
+QString patientColumnsSql() {
+  return QStringLiteral(
+      "编号 INTEGER PRIMARY KEY, 姓名 TEXT, 姓名检索 TEXT COLLATE NOCASE, 性别 TEXT, 年龄 TEXT, "
+      "住院号 TEXT COLLATE NOCASE, 住址 TEXT, 诊断 TEXT, 主诉 TEXT, 入院日期 TEXT, 日期部分 TEXT, "
+      "月部分 TEXT, 床号 TEXT, 病室 TEXT, 科室 TEXT COLLATE NOCASE, 主管医生 TEXT COLLATE NOCASE, "
+      "医疗证号 TEXT, 职业 TEXT, 出生日期 TEXT, 联系电话 TEXT, 身份证号 TEXT, 联系人 TEXT, "
+      "患者关系 TEXT, 体温 TEXT, 脉搏 TEXT, 呼吸 TEXT, 血压 TEXT, 通知 TEXT, 通知时间 TEXT, "
+      "是否已读 TEXT, 标记 TEXT, 预交费用 TEXT, 费用 NUMERIC, 出院日期 TEXT");
+}
+
+QString recordColumnsSql() {
+  return QStringLiteral(
+      "编号 INTEGER PRIMARY KEY, 检索 TEXT COLLATE NOCASE, 病历 TEXT, 顺序 NUMERIC, "
+      "病历次数 TEXT COLLATE NOCASE, 标题 TEXT COLLATE NOCASE, 数据 BLOB");
+}
+
+QStringList namesOf(const QString& columnsSql) {
+  QStringList names;
+  for (const QString& part : columnsSql.split(QLatin1Char(',')))
+    names << part.trimmed().section(QLatin1Char(' '), 0, 0);
+  return names;
+}
+
+QStringList headerRowsSql() {
+  QStringList sql;
+  const QStringList items = {QStringLiteral("姓名"), QStringLiteral("科室"), QStringLiteral("病室"),
+                             QStringLiteral("床号"), QStringLiteral("住院号")};
+  for (int i = 0; i < items.size(); ++i)
+    sql << QStringLiteral("INSERT INTO 抬头 (编号, 项目, 选中) VALUES (%1, '%2', 1)")
+               .arg(i + 1)
+               .arg(items.at(i));
+  return sql;
+}
+
+QStringList mainDatabaseSql() {
+  QStringList s;
+  s << QStringLiteral("CREATE TABLE 科室 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 科室%1, 床位 NUMERIC, 默认 TEXT)").arg(kNoCase)
+    << QStringLiteral("CREATE TABLE 备份 (医院名称 TEXT, 备份地址 TEXT)")
+    << QStringLiteral(
+           "CREATE TABLE 用户 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 用户%1, 密码 TEXT, 级别 TEXT, 科室%1, "
+           "XTGL INTEGER NOT NULL DEFAULT 0, SXBL INTEGER NOT NULL DEFAULT 0, XGBL INTEGER NOT NULL DEFAULT 0, "
+           "CYBL INTEGER NOT NULL DEFAULT 0, HZTW INTEGER NOT NULL DEFAULT 0, YZCF INTEGER NOT NULL DEFAULT 0, "
+           "YZWH INTEGER NOT NULL DEFAULT 0, TJCX INTEGER NOT NULL DEFAULT 0)")
+           .arg(kNoCase);
+  for (const char* state : {"在院", "待结", "出院"}) {
+    s << QStringLiteral("CREATE TABLE %1病人 (%2)").arg(QString::fromUtf8(state), patientColumnsSql());
+    s << QStringLiteral("CREATE TABLE %1病历 (%2)").arg(QString::fromUtf8(state), recordColumnsSql());
+    s << QStringLiteral("CREATE INDEX %1病历_检索 ON %1病历 (检索)").arg(QString::fromUtf8(state));
+    s << QStringLiteral("CREATE INDEX %1病人_住院号 ON %1病人 (住院号)").arg(QString::fromUtf8(state));
+    s << QStringLiteral("CREATE INDEX %1病人_科室 ON %1病人 (科室, 主管医生)").arg(QString::fromUtf8(state));
+  }
+  s << QStringLiteral(
+         "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID TEXT, "
+         "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)")
+    << QStringLiteral(
+           "CREATE TABLE 住院日志 (姓名 TEXT, 主管医生 TEXT COLLATE NOCASE, 年龄 TEXT, 住院号 TEXT COLLATE NOCASE, "
+           "住址 TEXT, 入院诊断 TEXT, 性别 TEXT, 联系电话 TEXT, 职业 TEXT, 就诊日期 TEXT)")
+    << QStringLiteral(
+           "CREATE TABLE 体温单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, 时刻检索 TEXT, "
+           "日期 TEXT, 时刻 TEXT, 住院日数 TEXT, 手术日数 TEXT, 体温类型 TEXT, 体温1 TEXT, 体温2 TEXT, 脉搏 TEXT, "
+           "心率 TEXT, 呼吸 TEXT, 血压 TEXT, 体重 TEXT, 大便次数 TEXT, 小便次数 TEXT, 总入量 TEXT, 总出量 TEXT, "
+           "腹围 TEXT, 基础代谢率 TEXT, 药物过敏 TEXT, 脉象 TEXT, 舌质 TEXT, 舌苔 TEXT, 事项1 TEXT, 事项时间1 TEXT, "
+           "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, 排序2 NUMERIC, "
+           "排序3 NUMERIC, 排序4 NUMERIC)")
+    << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
+  for (const char* t : {"疾病模板", "示例病历"})
+    s << QStringLiteral(
+             "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称1 TEXT, 名称2 TEXT, 所有者 TEXT COLLATE NOCASE, "
+             "加密 TEXT, 内容 BLOB)")
+             .arg(QString::fromUtf8(t));
+  s << QStringLiteral(
+         "CREATE TABLE SXZS (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 所属 TEXT COLLATE NOCASE, 模块主表 TEXT, "
+         "模块名称 TEXT, 加密 TEXT, 内容 TEXT, 属性 TEXT)")
+    << QStringLiteral(
+           "CREATE TABLE 外科手术记录 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 诊断 TEXT, 加密 TEXT, "
+           "所有者 TEXT COLLATE NOCASE, 科室 TEXT COLLATE NOCASE, 内容 TEXT)")
+    << QStringLiteral("CREATE TABLE 抬头 (编号 INTEGER PRIMARY KEY, 项目 TEXT COLLATE NOCASE, 选中 INTEGER NOT NULL DEFAULT 0)")
+    // Rows move between the three tables of a trio, so each trio draws its
+    // numbers from one sequence: a row that returns never meets its old number.
+    << QStringLiteral("CREATE TABLE 编号序列 (名称 TEXT PRIMARY KEY, 当前 INTEGER NOT NULL)")
+    << QStringLiteral("INSERT INTO 编号序列 (名称, 当前) VALUES ('病人', 0), ('病历', 0)");
+
+  // The stored views cover all three states, each row marked with its state.
+  auto allStates = [](const QString& suffix) {
+    return QStringLiteral(
+               "SELECT '在院' AS ZT, * FROM 在院%1 UNION ALL SELECT '待结' AS ZT, * FROM 待结%1 "
+               "UNION ALL SELECT '出院' AS ZT, * FROM 出院%1")
+        .arg(suffix);
+  };
+  s << QStringLiteral("CREATE VIEW 病人查询 AS %1").arg(allStates(QStringLiteral("病人")))
+    << QStringLiteral(
+           "CREATE VIEW 床位查询 AS SELECT p.科室 AS 科室, "
+           "(SELECT k.床位 FROM 科室 k WHERE k.科室 = p.科室 ORDER BY k.编号 LIMIT 1) AS 床位, "
+           "p.入院日期 AS 入院日期, p.日期部分 AS 日期部分, p.出院日期 AS 出院日期, p.ZT AS ZT "
+           "FROM 病人查询 p WHERE EXISTS (SELECT 1 FROM 科室 k WHERE k.科室 = p.科室)")
+    << QStringLiteral("CREATE VIEW 科室查询 AS SELECT 科室 FROM 科室 UNION ALL SELECT 科室 FROM 在院病人")
+    << QStringLiteral("CREATE VIEW 结构查询 AS SELECT 科室, 日期部分, 费用, 性别, ZT FROM 病人查询")
+    << QStringLiteral(
+           "CREATE VIEW 相关病历 AS SELECT r.编号 AS 编号, r.ZT AS ZT, r.病历 AS 病历, p.姓名 AS 姓名, "
+           "p.住院号 AS 住院号, p.诊断 AS 诊断, p.主管医生 AS 主管医生 FROM (%1) r "
+           "JOIN 病人查询 p ON p.ZT = r.ZT AND r.检索 = p.姓名 || p.住院号")
+           .arg(allStates(QStringLiteral("病历")));
+  s << QStringLiteral("INSERT INTO 备份 (医院名称, 备份地址) VALUES ('', '')");
+  s << headerRowsSql();
+  return s;
+}
+
+QStringList formatDatabaseSql() {
+  QStringList s;
+  for (const char* t : {"A格式模板", "B格式模板"})
+    s << QStringLiteral(
+             "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, "
+             "标题 TEXT COLLATE NOCASE, 病历标题 TEXT, 页眉 TEXT, 添加 TEXT, 选中 INTEGER NOT NULL DEFAULT 0, "
+             "删除 INTEGER NOT NULL DEFAULT 0, 顺序 NUMERIC, 数据 BLOB)")
+             .arg(QString::fromUtf8(t));
+  s << QStringLiteral("CREATE TABLE 基础模板 (编号 INTEGER PRIMARY KEY, A4数据 BLOB, B5数据 BLOB, 纸张数据 INTEGER NOT NULL DEFAULT 1)")
+    << QStringLiteral("CREATE TABLE 抬头 (编号 INTEGER PRIMARY KEY, 项目 TEXT COLLATE NOCASE, 选中 INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral("CREATE TABLE 系统设置 (项目 TEXT COLLATE NOCASE, 备注 TEXT COLLATE NOCASE)");
+  s << headerRowsSql();
+  return s;
+}
+
+// Builds the file under a temporary name beside the target and moves it into
+// place only when complete, so a failed build never leaves a half-made database.
+bool buildFile(const QString& path, const QStringList& statements,
+               const std::function<bool(QSqlDatabase&, QString*)>& extra, QString* error) {
+  const QFileInfo target(path);
+  if (target.exists()) {
+    *error = QStringLiteral("%1 already exists").arg(path);
+    return false;
+  }
+  if (!QDir().mkpath(target.absolutePath())) {
+    *error = QStringLiteral("cannot create folder %1").arg(target.absolutePath());
+    return false;
+  }
+  const QString temp = target.absolutePath() + QStringLiteral("/.%1.%2.new")
+                                                   .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128));
+  const QString conn = QStringLiteral("wbschema-") + QUuid::createUuid().toString(QUuid::Id128);
+  bool ok = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+    db.setDatabaseName(temp);
+    if (!db.open()) {
+      *error = db.lastError().text();
+      ok = false;
+    } else {
+      QSqlQuery q(db);
+      ok = q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && q.exec(QStringLiteral("BEGIN"));
+      for (const QString& sql : statements) {
+        if (!ok) break;
+        if (!q.exec(sql)) {
+          *error = q.lastError().text() + QStringLiteral(" in: ") + sql;
+          ok = false;
+        }
+      }
+      if (ok && extra) ok = extra(db, error);
+      if (ok && !q.exec(QStringLiteral("COMMIT"))) {
+        *error = q.lastError().text();
+        ok = false;
+      }
+      q = QSqlQuery();
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(conn);
+  if (ok && QFileInfo::exists(path)) {
+    *error = QStringLiteral("%1 already exists").arg(path);
+    ok = false;
+  }
+  if (ok && !QFile::rename(temp, path)) {
+    *error = QStringLiteral("cannot move %1 into place").arg(path);
+    ok = false;
+  }
+  if (!ok) QFile::remove(temp);
+  return ok;
+}
+
+}  // namespace
+
+const QStringList& patientColumns() {
+  static const QStringList names = namesOf(patientColumnsSql());
+  return names;
+}
+
+const QStringList& recordColumns() {
+  static const QStringList names = namesOf(recordColumnsSql());
+  return names;
+}
+
+bool createMainDatabase(const QString& path, QString* error) {
+  return buildFile(path, mainDatabaseSql(), {}, error);
+}
+
+bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const QByteArray& blankB5,
+                          QString* error) {
+  return buildFile(
+      path, formatDatabaseSql(),
+      [&](QSqlDatabase& db, QString* err) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO 基础模板 (编号, A4数据, B5数据, 纸张数据) VALUES (1, ?, ?, 1)"));
+        q.addBindValue(blankA4);
+        q.addBindValue(blankB5);
+        if (!q.exec()) {
+          *err = q.lastError().text();
+          return false;
+        }
+        return true;
+      },
+      error);
+}
+
+bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4, const QByteArray& blankB5,
+                           QString* error) {
+  const QString main = folder + QStringLiteral("/dzbl.mdb");
+  const QString format = folder + QStringLiteral("/fwqdz.mdb");
+  if (!QFileInfo::exists(main) && !createMainDatabase(main, error)) return false;
+  if (!QFileInfo::exists(format) && !createFormatDatabase(format, blankA4, blankB5, error)) return false;
+  return true;
+}
+
+}  // namespace wb::schema

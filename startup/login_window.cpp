@@ -1,0 +1,204 @@
+#include "startup/login_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
+#include "startup/app_state.h"
+#include "startup/main_window.h"
+
+namespace {
+
+// Shows typed password characters as "*".
+class StarPasswordStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& r) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromUtf8(name));
+  l->setGeometry(r);
+  l->setAttribute(Qt::WA_TranslucentBackground);
+  return l;
+}
+
+}  // namespace
+
+QString PasswordDigestSlice(const QString& password) {
+  const QByteArray bytes = wb::toGb18030(wb::trimBlanks(password));
+  const QByteArray hex = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+  return QString::fromLatin1(hex.mid(5, 8));
+}
+
+LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("LoginWindow"));
+  setWindowTitle(QStringLiteral("用户登录"));
+  setFixedSize(473, 312);
+
+  departments_ = new QComboBox(this);
+  departments_->setObjectName(QStringLiteral("组合框1"));
+  departments_->setGeometry(224, 230, 104, 24);
+  label(this, "透明标签2", QStringLiteral("用户科室"), QRect(152, 230, 72, 24));
+
+  // A choice list only: a typed name can never log in without an account.
+  users_ = new QComboBox(this);
+  users_->setObjectName(QStringLiteral("组合框2"));
+  users_->setGeometry(224, 254, 104, 24);
+  users_->setEditable(false);
+  label(this, "透明标签3", QStringLiteral("用户姓名"), QRect(152, 254, 72, 24));
+
+  password_ = new QLineEdit(this);
+  password_->setObjectName(QStringLiteral("编辑框1"));
+  password_->setGeometry(224, 278, 104, 24);
+  password_->setEchoMode(QLineEdit::Password);
+  auto* star = new StarPasswordStyle;
+  star->setParent(password_);
+  password_->setStyle(star);
+  label(this, "透明标签4", QStringLiteral("验证密码"), QRect(152, 278, 72, 24));
+
+  hint_ = label(this, "透明标签1",
+                QStringLiteral("     初始用户名、密码均为空  \n请进入程序后及时注册你自己的用户"),
+                QRect(184, 88, 280, 32));
+
+  ok_ = new QPushButton(QStringLiteral("确  定"), this);
+  ok_->setObjectName(QStringLiteral("按钮1"));
+  ok_->setGeometry(336, 278, 48, 24);
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(QStringLiteral("取  消"), this);
+  cancel_->setObjectName(QStringLiteral("按钮2"));
+  cancel_->setGeometry(384, 278, 48, 24);
+
+  connect(ok_, &QPushButton::clicked, this, &LoginWindow::OnLoginWindowButton1Clicked);
+  connect(cancel_, &QPushButton::clicked, this, &LoginWindow::OnLoginWindowButton2Clicked);
+  OnLoginWindowCreated();
+  // Only a user's choice relists the users; the fill above has done its own listing.
+  connect(departments_, &QComboBox::currentIndexChanged, this,
+          &LoginWindow::OnLoginWindowComboBox1SelectionChanged);
+}
+
+void LoginWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QLinearGradient g(0, 0, 0, height());
+  g.setColorAt(0, QColor(16, 117, 182));
+  g.setColorAt(0.55, QColor(200, 226, 244));
+  g.setColorAt(1, QColor(238, 244, 250));
+  p.fillRect(rect(), g);
+  p.setPen(Qt::white);
+  QFont f(QStringLiteral("宋体"), 20, QFont::Bold);
+  p.setFont(f);
+  p.drawText(QRect(0, 24, width(), 48), Qt::AlignCenter, QStringLiteral("电子病历"));
+}
+
+bool LoginWindow::OpenLoginDatabase() { return db_.open(app().mainDatabasePath()); }
+
+int LoginWindow::listUsers() {
+  users_->clear();
+  int n = 0;
+  wb::Query q = db_.query(QStringLiteral("select * from 用户 where 科室=? order by 编号 asc"),
+                          {departments_->currentText()});
+  while (q.next()) {
+    users_->addItem(q.text(QStringLiteral("用户")), q.integer(QStringLiteral("编号")));
+    ++n;
+  }
+  // Filling the list chooses its first user, as a choice list does.
+  users_->setCurrentIndex(n > 0 ? 0 : -1);
+  return n;
+}
+
+void LoginWindow::OnLoginWindowCreated() {
+  int n = 0;
+  if (OpenLoginDatabase()) {
+    int defaultIndex = -1;
+    departments_->clear();
+    wb::Query q = db_.query(QStringLiteral("select * from 科室 order by 编号"));
+    while (q.next()) {
+      departments_->addItem(q.text(QStringLiteral("科室")), q.integer(QStringLiteral("编号")));
+      // The last row marked "√" wins.
+      if (wb::trimBlanks(q.text(QStringLiteral("默认"))) == QStringLiteral("√"))
+        defaultIndex = departments_->count() - 1;
+    }
+    departments_->setCurrentIndex(defaultIndex);
+    n = listUsers();
+  }
+  hint_->setVisible(n < 1);
+}
+
+void LoginWindow::OnLoginWindowComboBox1SelectionChanged() {
+  int n = 0;
+  if (OpenLoginDatabase()) n = listUsers();
+  hint_->setVisible(n < 1);
+}
+
+void LoginWindow::OnLoginWindowButton1Clicked() {
+  if (!OpenLoginDatabase()) {
+    wb::dialogs().messageBox(this, QStringLiteral("服务器登录失败"),
+                             QStringLiteral("请确认服务器连接真确或服务器开启。"), QMessageBox::Ok);
+    return;
+  }
+  AppState& s = app();
+  auto readHospitalName = [&] {
+    wb::Query b = db_.query(QStringLiteral("select * from 备份"));
+    s.hospitalName = b.next() ? b.text(QStringLiteral("医院名称")) : QString();
+  };
+  auto refuse = [&] {
+    wb::dialogs().messageBox(this, QCoreApplication::applicationName(),
+                             QStringLiteral("用户名或密码输入错误。"), QMessageBox::Ok);
+  };
+
+  if (!hint_->isVisible()) {
+    // Normal road: the account chosen in the user box, checked by its password.
+    const QVariant id = users_->currentIndex() >= 0 ? users_->currentData() : QVariant(-1);
+    wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=?"), {id});
+    if (!q.next() || users_->currentText().isEmpty() ||
+        q.text(QStringLiteral("密码")) != PasswordDigestSlice(password_->text())) {
+      refuse();
+      return;
+    }
+    s.rightSystemAdmin = q.boolean(QStringLiteral("XTGL"));
+    s.rightWriteOthersRecords = q.boolean(QStringLiteral("SXBL"));
+    s.rightReviseOthersRecords = q.boolean(QStringLiteral("XGBL"));
+    s.rightReadDischargedRecords = q.boolean(QStringLiteral("CYBL"));
+    s.rightDrawTemperatureChart = q.boolean(QStringLiteral("HZTW"));
+    s.rightPrescribeOrders = q.boolean(QStringLiteral("YZCF"));
+    s.rightMaintainOrderItems = q.boolean(QStringLiteral("YZWH"));
+    s.rightStatisticsQuery = q.boolean(QStringLiteral("TJCX"));
+    // The identity is the checked account's, not what the boxes show.
+    s.currentUserName = q.text(QStringLiteral("用户"));
+    s.currentDepartment = wb::trimBlanks(q.text(QStringLiteral("科室")));
+    q = wb::Query();
+    readHospitalName();
+    db_.close();
+    OpenMainWindow(this);
+    return;
+  }
+
+  // First-run road: only a database without any account lets one in, as administrator.
+  const QVariant accounts = db_.scalar(QStringLiteral("select count(*) from 用户"));
+  if (accounts.isNull() || accounts.toLongLong() > 0) {
+    refuse();
+    return;
+  }
+  readHospitalName();
+  db_.close();
+  s.currentDepartment = wb::trimBlanks(departments_->currentText());
+  s.currentUserName = QStringLiteral("");
+  s.rightSystemAdmin = s.rightWriteOthersRecords = s.rightReviseOthersRecords =
+      s.rightReadDischargedRecords = s.rightDrawTemperatureChart = s.rightPrescribeOrders =
+          s.rightMaintainOrderItems = s.rightStatisticsQuery = true;
+  OpenMainWindow(this);
+}
+
+void LoginWindow::OnLoginWindowButton2Clicked() { close(); }

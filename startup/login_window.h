@@ -1,0 +1,46 @@
+#pragma once
+#include <QWidget>
+
+#include "platform/db/database.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The password rule: characters 6 to 13 of the lower-case hexadecimal MD5 of
+// the trimmed password's GBK (GB18030) bytes.
+QString PasswordDigestSlice(const QString& password);
+
+class LoginWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LoginWindow(QWidget* parent = nullptr);
+
+  QComboBox* departmentBox() const { return departments_; }
+  QComboBox* userBox() const { return users_; }
+  QLineEdit* passwordBox() const { return password_; }
+  QLabel* firstRunHint() const { return hint_; }
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+  bool OpenLoginDatabase();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void OnLoginWindowCreated();
+  void OnLoginWindowComboBox1SelectionChanged();
+  void OnLoginWindowButton1Clicked();
+  void OnLoginWindowButton2Clicked();
+  int listUsers();
+
+  QComboBox* departments_ = nullptr;
+  QComboBox* users_ = nullptr;
+  QLineEdit* password_ = nullptr;
+  QLabel* hint_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  wb::Database db_;  // 外部数据库1
+};

@@ -1,0 +1,21 @@
+#include "startup/start_program.h"
+
+#include <QApplication>
+
+#include "platform/ui/fonts.h"
+#include "startup/app_state.h"
+#include "startup/login_window.h"
+
+int StartProgram(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("wardbook"));
+  wb::installFontSubstitutions();
+  QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+  InitGlobals();
+  auto* login = new LoginWindow;
+  login->setAttribute(Qt::WA_DeleteOnClose);
+  login->show();
+  const int result = application.exec();
+  FreeGlobals();
+  return result;
+}

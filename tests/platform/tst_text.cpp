@@ -1,0 +1,127 @@
+#include <QTest>
+
+#include "platform/text/text.h"
+
+using namespace wb;
+
+class TstText : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void gbkBytes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("cutAt");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("padded6");
+    QTest::newRow("ascii") << "12" << 2 << 1 << "1" << "12    ";
+    QTest::newRow("chinese") << "王小明" << 6 << 3 << "王" << "王小明";
+    QTest::newRow("mixed cut before half") << "A王B" << 4 << 2 << "A" << "A王B  ";
+    QTest::newRow("not in GBK counts two") << QString::fromUtf8("😀a") << 3 << 2 << QString::fromUtf8("😀") << QString::fromUtf8("😀a   ");
+    QTest::newRow("empty") << "" << 0 << 4 << "" << "      ";
+  }
+  void gbkBytes() {
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(int, cutAt);
+    QFETCH(QString, cut);
+    QFETCH(QString, padded6);
+    QCOMPARE(gbkLength(text), length);
+    QCOMPARE(gbkLeft(text, cutAt), cut);
+    QCOMPARE(gbkPadRight(text, 6), padded6);
+  }
+
+  void trimmingRemovesFullWidthBlank() {
+    QCOMPARE(trimBlanks(QString::fromUtf8("\u3000 √ \u3000")), QString::fromUtf8("√"));
+    QCOMPARE(trimBlanks(QStringLiteral("a b")), QStringLiteral("a b"));
+    QCOMPARE(trimBlanks(QStringLiteral("   ")), QString());
+  }
+
+  void gb18030Bytes() {
+    QCOMPARE(toGb18030(QStringLiteral("王")), QByteArray("\xcd\xf5"));
+    QCOMPARE(toGb18030(QStringLiteral("a1")), QByteArray("a1"));
+    // A character outside GBK still has GB18030 bytes (four of them).
+    QCOMPARE(toGb18030(QString::fromUtf8("😀")).size(), 4);
+    QString back;
+    QVERIFY(fromGbk(QByteArray("\xcd\xf5" "a"), &back));
+    QCOMPARE(back, QStringLiteral("王a"));
+    QVERIFY(!fromGbk(QByteArray("\xff\xff"), &back));
+  }
+
+  void dateTextAndParser_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("value");
+    QTest::addColumn<QString>("written");  // platformDateText of value
+    const QDate d(2013, 5, 6);
+    QTest::newRow("dashed short") << "2013-5-6" << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
+    QTest::newRow("dashed padded") << "2013-05-06" << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
+    QTest::newRow("date text") << "2013年5月6日" << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
+    QTest::newRow("hour") << "2013年5月6日8时" << QDateTime(d, QTime(8, 0)) << "2013年5月6日8时";
+    QTest::newRow("minute") << "2013年5月6日8时30分" << QDateTime(d, QTime(8, 30)) << "2013年5月6日8时30分";
+    QTest::newRow("second") << "2013年5月6日8时30分5秒" << QDateTime(d, QTime(8, 30, 5)) << "2013年5月6日8时30分5秒";
+    QTest::newRow("iso") << "2013-05-06 08:07:09" << QDateTime(d, QTime(8, 7, 9)) << "2013年5月6日8时7分9秒";
+    QTest::newRow("seconds only") << "2013-05-06 00:00:09" << QDateTime(d, QTime(0, 0, 9)) << "2013年5月6日0时0分9秒";
+    QTest::newRow("blanks around") << " 2013-5-6 " << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
+    const QDateTime empty = emptyDate();
+    QTest::newRow("garbage") << "abc" << empty << "100年1月1日";
+    QTest::newRow("empty") << "" << empty << "100年1月1日";
+    QTest::newRow("bad day") << "2013-02-30" << empty << "100年1月1日";
+    QTest::newRow("bad hour") << "2013年5月6日25时" << empty << "100年1月1日";
+    QTest::newRow("trailing text") << "2013-5-6x" << empty << "100年1月1日";
+  }
+  void dateTextAndParser() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, value);
+    QFETCH(QString, written);
+    QCOMPARE(ToDateTime(text), value);
+    QCOMPARE(platformDateText(value), written);
+    // Whatever the writer produces, the parser reads back.
+    QCOMPARE(ToDateTime(platformDateText(value)), value);
+  }
+
+  void isoForStorage() {
+    QCOMPARE(isoDateTimeFromText(QStringLiteral("2013年5月6日8时")), QStringLiteral("2013-05-06 08:00:00"));
+    QVERIFY(isoDateTimeFromText(QStringLiteral("nonsense")).isNull());
+  }
+
+  void numberConversion_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "12" << 12.0;
+    QTest::newRow("with unit") << "70岁" << 70.0;
+    QTest::newRow("decimal") << "36.5℃" << 36.5;
+    QTest::newRow("leading blanks") << "  -3" << -3.0;
+    QTest::newRow("no number") << "岁" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+  }
+  void numberConversion() {
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(toNumber(text), value);
+    QCOMPARE(toInt(text), int(value));
+  }
+
+  void dayDifferenceKeepsFraction() {
+    const QDateTime a(QDate(2013, 5, 6), QTime(8, 0));
+    QCOMPARE(dayDifference(a, a.addSecs(36 * 3600)), 1.5);
+    QCOMPARE(dayDifference(a.addDays(2), a), -2.0);
+  }
+
+  void pinyinInitials_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("common") << "王小明" << "WXM";
+    QTest::newRow("zhang") << "张三" << "ZS";
+    QTest::newRow("ouyang") << "欧阳修" << "OYX";
+    QTest::newRow("latin and digits") << "李a2号" << "LAH";
+    QTest::newRow("rare") << "龘" << "D";
+    QTest::newRow("empty") << "" << "";
+  }
+  void pinyinInitials() {
+    QFETCH(QString, name);
+    QFETCH(QString, initials);
+    QCOMPARE(MakePinyinInitials(name), initials);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstText)
+#include "tst_text.moc"

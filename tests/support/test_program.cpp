@@ -1,0 +1,75 @@
+#include "tests/support/test_program.h"
+
+#include <QTest>
+
+#include "platform/ui/fonts.h"
+#include "schema/blanks.h"
+#include "schema/schema.h"
+#include "startup/app_state.h"
+#include "startup/login_window.h"
+
+namespace wbtest {
+
+const QDateTime& TestProgram::fixedNow() {
+  static const QDateTime now(QDate(2013, 3, 5), QTime(8, 7, 9));
+  return now;
+}
+
+TestProgram::TestProgram(bool withDatabases) {
+  wb::installFontSubstitutions();
+  if (withDatabases) {
+    QString error;
+    if (!wb::schema::writeShippedDatabases(dir_.path(), wb::schema::blankDocument(wb::schema::Paper::A4),
+                                           wb::schema::blankDocument(wb::schema::Paper::B5), &error))
+      qFatal("cannot make test databases: %s", qPrintable(error));
+  }
+  InitGlobals();
+  app().programFolder = dir_.path();
+  wb::clock::setFixed(fixedNow());
+  dialogs_ = std::make_unique<ScriptedDialogs>();
+}
+
+TestProgram::~TestProgram() {
+  main_.reset();
+  format_.reset();
+  dialogs_.reset();
+  wb::clock::setFixed(QDateTime());
+  FreeGlobals();
+}
+
+QString TestProgram::mainPath() const { return dir_.path() + QStringLiteral("/dzbl.mdb"); }
+QString TestProgram::formatPath() const { return dir_.path() + QStringLiteral("/fwqdz.mdb"); }
+
+wb::Database& TestProgram::mainDb() {
+  if (!main_) {
+    main_ = std::make_unique<wb::Database>();
+    main_->open(mainPath());
+  }
+  return *main_;
+}
+
+wb::Database& TestProgram::formatDb() {
+  if (!format_) {
+    format_ = std::make_unique<wb::Database>();
+    format_->open(formatPath());
+  }
+  return *format_;
+}
+
+qint64 TestProgram::addDepartment(const QString& name, const QString& isDefault) {
+  mainDb().exec(QStringLiteral("INSERT INTO 科室 (科室, 床位, 默认) VALUES (?, 40, ?)"),
+                {name, isDefault.isNull() ? QString("") : isDefault});
+  return mainDb().scalar(QStringLiteral("SELECT max(编号) FROM 科室")).toLongLong();
+}
+
+qint64 TestProgram::addUser(const QString& name, const QString& password, const QString& department,
+                            const QList<bool>& rights) {
+  QVariantList v{name, PasswordDigestSlice(password), QStringLiteral("医师"), department};
+  for (int i = 0; i < 8; ++i) v << (i < rights.size() && rights.at(i) ? 1 : 0);
+  mainDb().exec(QStringLiteral("INSERT INTO 用户 (用户, 密码, 级别, 科室, XTGL, SXBL, XGBL, CYBL, HZTW, "
+                               "YZCF, YZWH, TJCX) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                v);
+  return mainDb().scalar(QStringLiteral("SELECT max(编号) FROM 用户")).toLongLong();
+}
+
+}  // namespace wbtest
