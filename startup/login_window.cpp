@@ -158,7 +158,7 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
                              QStringLiteral("用户名或密码输入错误。"), QMessageBox::Ok);
   };
 
-  if (!hint_->isVisible()) {
+  if (hint_->isHidden()) {
     // Normal road: the account chosen in the user box, checked by its password.
     const QVariant id = users_->currentIndex() >= 0 ? users_->currentData() : QVariant(-1);
     wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=?"), {id});

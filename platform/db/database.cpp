@@ -61,6 +61,7 @@ Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) {}
 
 Database::~Database() {
   close();
+  db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(name_);
 }
 

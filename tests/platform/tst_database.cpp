@@ -1,4 +1,223 @@
+#include <QFile>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+#include "platform/db/database.h"
+#include "schema/schema.h"
+
+using wb::Database;
+
+class TstDatabase : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  QString mainPath() const { return dir.path() + "/dzbl.mdb"; }
+  QString formatPath() const { return dir.path() + "/fwqdz.mdb"; }
+
+  // Moves one patient row with every column from one table to another, the way
+  // a state change does, inside one transaction.
+  bool movePatient(Database& db, const QString& from, const QString& to, qint64 id, bool failSecond) {
+    return db.transaction([&] {
+      if (!db.exec(QString("INSERT INTO %1 SELECT * FROM %2 WHERE 编号=?").arg(to, from), {id})) return false;
+      const QString del = failSecond ? QString("DELETE FROM 无此表 WHERE 编号=?")
+                                     : QString("DELETE FROM %1 WHERE 编号=?").arg(from);
+      return db.exec(del, {id});
+    });
+  }
+
+  qint64 admit(Database& db, const QString& name, const QString& state = "在院") {
+    qint64 id = 0;
+    db.transaction([&] {
+      id = db.nextNumber("病人");
+      return db.exec(QString("INSERT INTO %1病人 (编号, 姓名, 住院号, 科室, 日期部分) VALUES (?,?,?,?,?)").arg(state),
+                     {id, name, name + "-no", "内科", "2013-05-06 08:00:00"});
+    });
+    return id;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    QFile::remove(mainPath());
+    QFile::remove(formatPath());
+    QString error;
+    QVERIFY2(wb::schema::writeShippedDatabases(dir.path(), "A4", "B5", &error), qPrintable(error));
+  }
+
+  void missingOrForeignFileOpensNothing() {
+    Database db;
+    const QString missing = dir.path() + "/none/dzbl.mdb";
+    QVERIFY(!db.open(missing));
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(!db.open(dir.path() + "/absent.mdb"));
+    QVERIFY(!QFile::exists(dir.path() + "/absent.mdb"));
+    // A text file is not a database.
+    QFile text(dir.path() + "/note.mdb");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("just some text, not a database file at all");
+    text.close();
+    QVERIFY(!db.open(text.fileName()));
+    QVERIFY(!db.isOpen());
+    // A folder is not a file.
+    QVERIFY(!db.open(dir.path()));
+  }
+
+  void shippedFilesHoldTablesInOrderAndRequiredRows() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 备份").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 科室").toInt(), 0);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 用户").toInt(), 0);
+    QCOMPARE(db.scalar("SELECT group_concat(项目, ',') FROM (SELECT 项目 FROM 抬头 WHERE 选中 ORDER BY 编号)").toString(),
+             QString("姓名,科室,病室,床号,住院号"));
+    for (const QString& t : {"在院病人", "待结病人", "出院病人"}) {
+      QSqlRecord r = db.handle().record(t);
+      QStringList cols;
+      for (int i = 0; i < r.count(); ++i) cols << r.fieldName(i);
+      QCOMPARE(cols, wb::schema::patientColumns());
+    }
+    QCOMPARE(wb::schema::patientColumns().first(), QString("编号"));
+    QCOMPARE(wb::schema::patientColumns().last(), QString("出院日期"));
+    QCOMPARE(db.handle().record("体温单").fieldName(0), QString("编号"));
+    QCOMPARE(db.handle().record("在院病历").count(), wb::schema::recordColumns().size());
+    for (const QString& t : {"操作日志", "住院日志", "疾病模板", "示例病历", "SXZS", "外科手术记录", "待结病历", "出院病历"})
+      QVERIFY2(db.handle().record(t).count() > 0, qPrintable(t));
+
+    Database f;
+    QVERIFY(f.open(formatPath()));
+    wb::Query base = f.query("SELECT * FROM 基础模板");
+    QVERIFY(base.next());
+    QVERIFY(base.boolean("纸张数据"));
+    QCOMPARE(base.bytes("A4数据"), QByteArray("A4"));
+    QCOMPARE(base.bytes("B5数据"), QByteArray("B5"));
+    QVERIFY(!base.next());
+    QCOMPARE(f.scalar("SELECT count(*) FROM 抬头 WHERE 选中").toInt(), 5);
+    for (const QString& t : {"A格式模板", "B格式模板", "系统设置"}) QVERIFY(f.handle().record(t).count() > 0);
+  }
+
+  void rebuildNeverReplacesAFile() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QVERIFY(db.exec("UPDATE 备份 SET 医院名称=?", {"第一医院"}));
+    db.close();
+    QString error;
+    QVERIFY(wb::schema::writeShippedDatabases(dir.path(), "", "", &error));
+    QVERIFY(!wb::schema::createMainDatabase(mainPath(), &error));
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(db.scalar("SELECT 医院名称 FROM 备份").toString(), QString("第一医院"));
+  }
+
+  void valuesAreBoundNeverSpliced() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    const QString hostile = "O'Brien'); DROP TABLE 用户; --";
+    QVERIFY(db.exec("INSERT INTO 科室 (科室, 床位, 默认) VALUES (?, ?, ?)", {hostile, "12", ""}));
+    QCOMPARE(db.scalar("SELECT 科室 FROM 科室").toString(), hostile);
+    QVERIFY(db.handle().record("用户").count() > 0);
+    // Numbers written as text still sort as numbers.
+    QVERIFY(db.exec("INSERT INTO 科室 (科室, 床位) VALUES ('b', '9')"));
+    QCOMPARE(db.scalar("SELECT 科室 FROM 科室 ORDER BY 床位 LIMIT 1").toString(), QString("b"));
+    // Key columns compare without case.
+    QVERIFY(db.exec("INSERT INTO 在院病人 (编号, 姓名, 住院号) VALUES (1, 'x', 'ab12')"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人 WHERE 住院号=?", {"AB12"}).toInt(), 1);
+  }
+
+  void readsByNameAndPosition() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    db.exec("INSERT INTO 用户 (用户, 密码, 科室, XTGL, SXBL) VALUES ('甲', 'p', '内科', 1, 0)");
+    wb::Query q = db.query("SELECT 用户, XTGL, SXBL, 级别 FROM 用户");
+    QVERIFY(q.next());
+    QCOMPARE(q.text("用户"), QString("甲"));
+    QCOMPARE(q.text(1), QString("甲"));
+    QVERIFY(q.boolean("XTGL"));
+    QVERIFY(!q.boolean("SXBL"));
+    QCOMPARE(q.text("级别"), QString(""));  // NULL reads as empty text
+    QCOMPARE(q.text("无此列"), QString(""));
+    QVERIFY(!q.value(9).isValid());
+    QVERIFY(!db.query("SELECT * FROM 无此表").ok());
+  }
+
+  void multiStatementWriteIsAllOrNothing() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    const qint64 id = admit(db, "张三");
+    QVERIFY(!movePatient(db, "在院病人", "待结病人", id, /*failSecond=*/true));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 待结病人").toInt(), 0);
+    QVERIFY(!db.inTransaction());
+    // A failing work function rolls back as well.
+    QVERIFY(!db.transaction([&] {
+      db.exec("DELETE FROM 在院病人");
+      return false;
+    }));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 1);
+  }
+
+  void movedRowsKeepTheirNumberWithoutCollision() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    const qint64 a = admit(db, "甲");
+    QVERIFY(movePatient(db, "在院病人", "待结病人", a, false));
+    // Admissions while 甲 is away draw fresh numbers from the shared sequence.
+    const qint64 b = admit(db, "乙");
+    QVERIFY(b != a);
+    QVERIFY(movePatient(db, "待结病人", "在院病人", a, false));
+    QCOMPARE(db.scalar("SELECT 姓名 FROM 在院病人 WHERE 编号=?", {a}).toString(), QString("甲"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 2);
+    // A number drawn inside a failed transaction is not reused either.
+    qint64 lost = 0;
+    db.transaction([&] {
+      lost = db.nextNumber("病人");
+      return false;
+    });
+    const qint64 c = admit(db, "丙");
+    QVERIFY(c > b);
+    QVERIFY(c != a);
+    Q_UNUSED(lost);
+  }
+
+  void viewsCoverAllStates() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    db.exec("INSERT INTO 科室 (科室, 床位) VALUES ('内科', 30), ('外科', 20)");
+    admit(db, "甲", "在院");
+    admit(db, "乙", "在院");
+    admit(db, "丙", "待结");
+    admit(db, "丁", "出院");
+    const qint64 recId = db.nextNumber("病历");
+    QVERIFY(db.exec("INSERT INTO 待结病历 (编号, 检索, 病历, 标题) VALUES (?, ?, '首次病程记录', 'x')", {recId, "丙丙-no"}));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 病人查询").toInt(), 4);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 病人查询 WHERE ZT='在院'").toInt(), 2);
+    QCOMPARE(db.scalar("SELECT ZT FROM 病人查询 WHERE 姓名='丙'").toString(), QString("待结"));
+    QCOMPARE(db.scalar("SELECT ZT FROM 病人查询 WHERE 姓名='丁'").toString(), QString("出院"));
+    // One row per department and one per in-hospital patient.
+    QCOMPARE(db.scalar("SELECT count(*) FROM 科室查询").toInt(), 2 + 2);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 床位查询 WHERE 床位=30").toInt(), 4);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 结构查询").toInt(), 4);
+    wb::Query r = db.query("SELECT * FROM 相关病历");
+    QVERIFY(r.next());
+    QCOMPARE(r.integer("编号"), recId);
+    QCOMPARE(r.text("ZT"), QString("待结"));
+    QCOMPARE(r.text("姓名"), QString("丙"));
+    QCOMPARE(r.text("病历"), QString("首次病程记录"));
+    QVERIFY(!r.next());
+  }
+
+  void twoUnitsOnOneFileDoNotDisturbEachOther() {
+    Database reader, writer;
+    QVERIFY(reader.open(mainPath()));
+    QVERIFY(writer.open(mainPath()));
+    admit(writer, "甲");
+    admit(writer, "乙");
+    wb::Query q = reader.query("SELECT 姓名 FROM 在院病人 ORDER BY 编号");
+    QVERIFY(q.next());
+    // Reopening another unit while a query is being read leaves the query intact.
+    QVERIFY(writer.open(mainPath()));
+    QVERIFY(writer.exec("UPDATE 备份 SET 医院名称='x'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.text("姓名"), QString("乙"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstDatabase)
 #include "tst_database.moc"

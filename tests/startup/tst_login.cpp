@@ -1,0 +1,222 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "startup/app_state.h"
+#include "startup/login_window.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+// Logs in through the real window and reports whether the main window opened.
+bool pressOk(LoginWindow& w) {
+  QTest::mouseClick(w.okButton(), Qt::LeftButton);
+  return mainWindow() != nullptr;
+}
+void closeMainWindow() {
+  delete mainWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+const QList<bool> kAllButAdmin{false, true, true, false, true, false, false, true};
+}  // namespace
+
+class TstLogin : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void cleanup() { closeMainWindow(); }
+
+  void passwordDigestSlice_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("slice");
+    QTest::newRow("empty") << "" << "cd98f00b";
+    QTest::newRow("ascii") << "123" << "962ac590";
+    QTest::newRow("ascii blanks") << "  123 " << "962ac590";
+    QTest::newRow("full-width blanks") << QString::fromUtf8("\u3000123\u3000 ") << "962ac590";
+    QTest::newRow("only blanks") << QString::fromUtf8(" \u3000 ") << "cd98f00b";
+    QTest::newRow("chinese") << "密码" << "e30f0c96";
+    QTest::newRow("mixed") << "abc王" << "11a51c43";
+  }
+  void passwordDigestSlice() {
+    QFETCH(QString, password);
+    QFETCH(QString, slice);
+    QCOMPARE(PasswordDigestSlice(password), slice);
+  }
+
+  void defaultDepartment_data() {
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("none marked") << QStringList{"", "", ""} << -1;
+    QTest::newRow("one") << QStringList{"", "√", ""} << 1;
+    QTest::newRow("last marked wins") << QStringList{"√", "", "√"} << 2;
+    QTest::newRow("trimmed") << QStringList{"", "", QString::fromUtf8(" √\u3000")} << 2;
+    QTest::newRow("other text") << QStringList{"v", "", ""} << -1;
+  }
+  void defaultDepartment() {
+    QFETCH(QStringList, marks);
+    QFETCH(int, chosen);
+    TestProgram p;
+    const QStringList names{"内科", "外科", "儿科"};
+    for (int i = 0; i < 3; ++i) p.addDepartment(names[i], marks[i]);
+    p.addUser("李医生", "1", "外科");
+    LoginWindow w;
+    QCOMPARE(w.departmentBox()->count(), 3);
+    QCOMPARE(w.departmentBox()->currentIndex(), chosen);
+    // Only the chosen department's users are listed; without users the hint shows.
+    const bool surgery = chosen == 1;
+    QCOMPARE(w.userBox()->count(), surgery ? 1 : 0);
+    QCOMPARE(w.firstRunHint()->isHidden(), surgery);
+    // Choosing another department relists its users.
+    w.departmentBox()->setCurrentIndex(1);
+    QCOMPARE(w.userBox()->count(), 1);
+    QVERIFY(w.firstRunHint()->isHidden());
+    QVERIFY(!w.userBox()->isEditable());
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void firstRunOnFreshDatabase() {
+    TestProgram p;
+    p.mainDb().exec("UPDATE 备份 SET 医院名称='第一医院'");
+    p.addDepartment("内科", "√");
+    LoginWindow w;
+    QVERIFY(!w.firstRunHint()->isHidden());
+    QCOMPARE(w.firstRunHint()->text(), QString("     初始用户名、密码均为空  \n请进入程序后及时注册你自己的用户"));
+    w.passwordBox()->setText("whatever");
+    QVERIFY(pressOk(w));
+    const AppState& s = app();
+    QCOMPARE(s.currentUserName, QString(""));
+    QCOMPARE(s.currentDepartment, QString("内科"));
+    QCOMPARE(s.hospitalName, QString("第一医院"));
+    QVERIFY(s.rightSystemAdmin && s.rightWriteOthersRecords && s.rightReviseOthersRecords &&
+            s.rightReadDischargedRecords && s.rightDrawTemperatureChart && s.rightPrescribeOrders &&
+            s.rightMaintainOrderItems && s.rightStatisticsQuery);
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void departmentWithoutUsersDoesNotGrantRights() {
+    TestProgram p;
+    p.addDepartment("内科", "√");
+    p.addDepartment("外科");
+    p.addUser("李医生", "1", "外科", {true, true, true, true, true, true, true, true});
+    LoginWindow w;
+    w.show();
+    QVERIFY(!w.firstRunHint()->isHidden());  // the chosen department lists nobody
+    p.dialogs().message(QMessageBox::Ok);
+    QVERIFY(!pressOk(w));
+    QCOMPARE(p.dialogs().asked().last().text, QString("用户名或密码输入错误。"));
+    QVERIFY(!app().rightSystemAdmin);
+    QVERIFY(w.isVisible());
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void normalRoadTakesTheAccountsRights() {
+    TestProgram p;
+    p.mainDb().exec("UPDATE 备份 SET 医院名称='第一医院'");
+    p.addDepartment("外科", "√");
+    p.addUser("张医生", "", "外科");
+    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 级别, 科室, SXBL, XGBL, HZTW, TJCX) VALUES (?,?,?,?,1,1,1,1)",
+                    {"李医生", PasswordDigestSlice("秘密 1"), "医师", "外科"});
+    LoginWindow w;
+    QCOMPARE(w.userBox()->count(), 2);
+    w.userBox()->setCurrentIndex(1);
+    w.passwordBox()->setText(QString::fromUtf8(" 秘密 1\u3000"));
+    QVERIFY(pressOk(w));
+    const AppState& s = app();
+    QCOMPARE(s.currentUserName, QString("李医生"));
+    QCOMPARE(s.currentDepartment, QString("外科"));
+    QCOMPARE(s.hospitalName, QString("第一医院"));
+    const QList<bool> got{s.rightSystemAdmin,          s.rightWriteOthersRecords, s.rightReviseOthersRecords,
+                          s.rightReadDischargedRecords, s.rightDrawTemperatureChart, s.rightPrescribeOrders,
+                          s.rightMaintainOrderItems,    s.rightStatisticsQuery};
+    QCOMPARE(got, kAllButAdmin);
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void normalRoadRefuses_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("wrong password") << PasswordDigestSlice("123") << "124";
+    QTest::newRow("upper-case digest") << PasswordDigestSlice("123").toUpper() << "123";
+    QTest::newRow("empty typed") << PasswordDigestSlice("123") << "";
+  }
+  void normalRoadRefuses() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    TestProgram p;
+    p.addDepartment("外科", "√");
+    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 科室, XTGL) VALUES ('王', ?, '外科', 1)", {stored});
+    LoginWindow w;
+    w.passwordBox()->setText(typed);
+    p.dialogs().message(QMessageBox::Ok);
+    QVERIFY(!pressOk(w));
+    QCOMPARE(p.dialogs().asked().last().text, QString("用户名或密码输入错误。"));
+    QVERIFY(!app().rightSystemAdmin);
+    QVERIFY(app().currentUserName.isEmpty());
+    // The window stays and a retry with the right password goes through.
+    if (typed != "123" && stored == PasswordDigestSlice("123")) {
+      w.passwordBox()->setText("123");
+      QVERIFY(pressOk(w));
+      QCOMPARE(app().currentUserName, QString("王"));
+    }
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void accountRemovedAfterListingIsRefused() {
+    TestProgram p;
+    p.addDepartment("外科", "√");
+    p.addUser("王", "1", "外科", {true});
+    LoginWindow w;
+    p.mainDb().exec("DELETE FROM 用户");
+    w.passwordBox()->setText("1");
+    p.dialogs().message(QMessageBox::Ok);
+    QVERIFY(!pressOk(w));  // not the first-run road either: the hint was not shown
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void missingDatabaseOpensNothing() {
+    TestProgram p(/*withDatabases=*/false);
+    LoginWindow w;
+    QCOMPARE(w.departmentBox()->count(), 0);
+    QCOMPARE(w.userBox()->count(), 0);
+    QVERIFY(!w.firstRunHint()->isHidden());
+    p.dialogs().message(QMessageBox::Ok);
+    QVERIFY(!pressOk(w));
+    QCOMPARE(p.dialogs().asked().last().name, QString("服务器登录失败"));
+    QCOMPARE(p.dialogs().asked().last().text, QString("请确认服务器连接真确或服务器开启。"));
+    QVERIFY(!app().rightSystemAdmin);
+    QVERIFY(!QFile::exists(p.mainPath()));
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void loginWindowGoesOnceMainWindowOpens() {
+    TestProgram p;
+    QPointer<LoginWindow> w = new LoginWindow;
+    w->show();
+    QVERIFY(pressOk(*w));
+    QVERIFY(w->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.isNull());
+    QVERIFY(mainWindow()->isVisible());
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void cancelClosesTheWindowWithoutWriting() {
+    TestProgram p;
+    p.addDepartment("外科", "√");
+    LoginWindow w;
+    w.show();
+    QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(mainWindow() == nullptr);
+    QCOMPARE(p.mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+    WB_VERIFY_DIALOGS(p);
+  }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
