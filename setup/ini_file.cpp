@@ -1,0 +1,93 @@
+#include "setup/ini_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace wardsetup {
+
+IniFile::Section* IniFile::find(const QString& section) {
+  for (Section& s : sections_)
+    if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
+  return nullptr;
+}
+
+const IniFile::Section* IniFile::find(const QString& section) const {
+  for (const Section& s : sections_)
+    if (s.name.compare(section, Qt::CaseInsensitive) == 0) return &s;
+  return nullptr;
+}
+
+void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+  Section* s = find(section);
+  if (!s) {
+    sections_.append(Section{section, {}});
+    s = &sections_.last();
+  }
+  for (auto& e : s->entries) {
+    if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
+      e.second = value;
+      return;
+    }
+  }
+  s->entries.append({key, value});
+}
+
+QString IniFile::value(const QString& section, const QString& key) const {
+  if (const Section* s = find(section))
+    for (const auto& e : s->entries)
+      if (e.first.compare(key, Qt::CaseInsensitive) == 0) return e.second;
+  return {};
+}
+
+bool IniFile::contains(const QString& section, const QString& key) const {
+  if (const Section* s = find(section))
+    for (const auto& e : s->entries)
+      if (e.first.compare(key, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QVector<QString> IniFile::keys(const QString& section) const {
+  QVector<QString> out;
+  if (const Section* s = find(section))
+    for (const auto& e : s->entries) out << e.first;
+  return out;
+}
+
+QByteArray IniFile::toBytes() const {
+  QString text;
+  for (const Section& s : sections_) {
+    if (!text.isEmpty()) text += u'\n';
+    text += u'[' + s.name + QStringLiteral("]\n");
+    for (const auto& e : s.entries) text += e.first + u'=' + e.second + u'\n';
+  }
+  return text.toUtf8();
+}
+
+bool IniFile::save(const QString& path) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(toBytes());
+  return file.commit();
+}
+
+bool IniFile::load(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  sections_.clear();
+  QString section;
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  for (QString line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+      section = line.mid(1, line.size() - 2);
+      if (!find(section)) sections_.append(Section{section, {}});
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq <= 0 || section.isEmpty()) continue;
+    setValue(section, line.left(eq), line.mid(eq + 1));
+  }
+  return true;
+}
+
+}  // namespace wardsetup
