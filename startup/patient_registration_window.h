@@ -1,0 +1,44 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+
+#include "platform/db/database.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QPushButton;
+
+// The admission sheet "入院患者一般信息采集".
+class PatientRegistrationWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit PatientRegistrationWindow(QWidget* parent = nullptr);
+
+  // Units by their names, for the windows and tests that drive the sheet.
+  QLineEdit* edit(const char* name) const;
+  QComboBox* combo(const char* name) const;
+  QDateTimeEdit* admissionDate() const { return admission_; }
+  QDateTimeEdit* birthDate() const { return birth_; }
+  QPushButton* registerButton() const { return register_; }
+  QPushButton* closeButton() const { return close_; }
+
+  // What the main window does after a successful admission (relist, open the
+  // new patient); empty until the patient list is there.
+  static std::function<void()>& afterAdmission();
+
+ private:
+  void OnPatientRegistrationWindowCreated();
+  void OnPatientRegistrationWindowSuperButton22Clicked();
+  void RegisterPatient();
+  void UpdateBirthDate();
+
+  QDateTimeEdit* admission_ = nullptr;
+  QDateTimeEdit* birth_ = nullptr;
+  QPushButton* register_ = nullptr;
+  QPushButton* close_ = nullptr;
+  wb::Database db_;  // 外部数据库1
+};
+
+// 登记按钮 of the main window and 病历 > 登记患者 of the menu bar.
+void OnRegisterButtonClicked();

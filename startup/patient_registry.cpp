@@ -1,0 +1,215 @@
+#include "startup/patient_registry.h"
+
+#include <algorithm>
+
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+
+namespace {
+
+// LIKE patterns search the typed text as it stands: % and _ match only themselves.
+QString likeEscaped(const QString& text) {
+  QString out;
+  for (QChar c : text) {
+    if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
+QString upperAscii(const QString& text) {
+  QString out = text;
+  for (QChar& c : out)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 'a' + 'A');
+  return out;
+}
+
+// The last `bytes` GBK bytes of `text`.
+QString gbkRight(const QString& text, int bytes) {
+  const QList<uint> cps = text.toUcs4();
+  int used = 0;
+  qsizetype i = cps.size();
+  while (i > 0) {
+    const int w = cps.at(i - 1) < 0x80 ? 1 : 2;
+    if (used + w > bytes) break;
+    used += w;
+    --i;
+  }
+  const QList<uint> tail = cps.mid(i);
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.constData()), tail.size());
+}
+
+QString monthPart(const QDateTime& d) { return QString::number(d.date().month()) + QStringLiteral("月"); }
+
+}  // namespace
+
+QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status, const QString& department,
+                                         const QString& doctor, PatientSearch search,
+                                         const QString& searchText, bool* ok) {
+  QVector<PatientListRow> rows;
+  const QString table = PatientStatus::patientTable(status);
+  if (ok) *ok = false;
+  if (table.isEmpty()) return rows;
+  QString sql = QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
+  QVariantList values{department};
+  const QString k = upperAscii(wb::trimBlanks(searchText));
+  if (search == PatientSearch::NameInitials) {
+    sql += QStringLiteral(" and 姓名检索 like ? escape '\\'");
+    values << likeEscaped(k) + QStringLiteral("%");
+  } else if (search == PatientSearch::Diagnosis) {
+    sql += QStringLiteral(" and 诊断 like ? escape '\\'");
+    values << QStringLiteral("%") + likeEscaped(k) + QStringLiteral("%");
+  }
+  if (!doctor.isNull()) {
+    sql += QStringLiteral(" and 主管医生=?");
+    values << doctor;
+  }
+  const bool capped = status == PatientStatus::Discharged;
+  // The discharged list keeps the most recent patients within its cap.
+  sql += capped ? QStringLiteral(" order by 编号 DESC limit %1").arg(kDischargedListCap)
+                : QStringLiteral(" order by 编号 ASC");
+  wb::Query q = db.query(sql, values);
+  if (!q.ok()) return rows;
+  while (q.next()) {
+    rows.push_back({q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6),
+                    q.value(7).toLongLong()});
+  }
+  if (capped) std::reverse(rows.begin(), rows.end());
+  if (ok) *ok = true;
+  return rows;
+}
+
+int PatientAgeNumber(const QString& age) {
+  if (age.endsWith(QStringLiteral("岁"))) return wb::toInt(age);
+  return 1;
+}
+
+int PatientPictureIndex(const QString& sex, const QString& age) {
+  const int n = PatientAgeNumber(age);
+  const int base = sex == QStringLiteral("女") ? 0 : 1;
+  if (n <= 10) return base + 4;
+  if (n >= 70) return base + 2;
+  return base;
+}
+
+QString PatientBedText(const QString& bed) {
+  return wb::gbkPadRight(wb::trimBlanks(bed) + QStringLiteral("床"), 5);
+}
+
+QString PatientItemText(const PatientListRow& row, const QString& shownField) {
+  if (shownField == QStringLiteral("诊断")) return row.diagnosis;
+  return PatientBedText(row.bed) + row.name;
+}
+
+int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus, qint64 exceptId) {
+  const QVariant n = db.scalar(
+      QStringLiteral("select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"),
+      {inpatientNo, exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
+  return n.isValid() ? n.toInt() : -1;
+}
+
+qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const QString& department) {
+  qint64 id = 0;
+  const bool ok = db.transaction([&] {
+    id = db.nextNumber(QStringLiteral("病人"));
+    if (id <= 0) return false;
+    const QString admittedText = wb::platformDateText(v.admitted);
+    return db.exec(
+        QStringLiteral("INSERT INTO 在院病人 (编号,姓名,姓名检索,主管医生,年龄,住院号,住址,诊断,性别,入院日期,"
+                       "日期部分,月部分,床号,科室,病室,主诉,医疗证号,职业,出生日期,联系电话,身份证号,联系人,"
+                       "患者关系,体温,脉搏,呼吸,血压) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {id, v.name, wb::MakePinyinInitials(v.name), v.doctor, v.ageNumber + v.ageUnit, v.inpatientNo,
+         v.address, v.diagnosis, v.sex, admittedText, wb::isoDateTime(v.admitted), monthPart(v.admitted),
+         v.bed, department, v.ward, v.complaint, v.medicalCardNo, v.occupation,
+         wb::platformDateText(v.born), v.phone, v.idCardNo, v.contact, v.relation,
+         v.temperature + QStringLiteral("℃"), v.pulse + QStringLiteral("次/分"),
+         v.respiration + QStringLiteral("次/分"),
+         v.systolic + QStringLiteral("/") + v.diastolic + QStringLiteral("mmHg")});
+  });
+  return ok ? id : 0;
+}
+
+QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const QString& unit) {
+  const QString u = wb::trimBlanks(unit);
+  const int n = -static_cast<int>(wb::toNumber(age));
+  if (u == QStringLiteral("岁")) return admitted.addYears(n);
+  if (u == QStringLiteral("月")) return admitted.addMonths(n);
+  if (u == QStringLiteral("天")) return admitted.addDays(n);
+  if (u == QStringLiteral("小时")) return admitted.addSecs(static_cast<qint64>(n) * 3600);
+  return {};
+}
+
+PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& status, qint64 id,
+                                            const QString& oldName, const QString& oldInpatientNo,
+                                            const PatientInfoValues& v, const QString& department) {
+  const QString patients = PatientStatus::patientTable(status);
+  const QString records = PatientStatus::recordTable(status);
+  if (!db.isOpen()) return PatientInfoSaveResult::NotOpen;
+  if (patients.isEmpty() || id <= 0) return PatientInfoSaveResult::Failed;
+  // The transfer and the duplicate check find patients by their number, so it
+  // stays unique over all three states.
+  if (CountInpatientNo(db, v.inpatientNo, status, id) != 0) return PatientInfoSaveResult::DuplicateInpatientNo;
+
+  const QString oldKey = oldName + oldInpatientNo;
+  const QString newKey = v.name + v.inpatientNo;
+  const bool ok = db.transaction([&] {
+    int changed = 0;
+    if (!db.exec(QStringLiteral("UPDATE %1 SET 姓名=?,姓名检索=?,主管医生=?,年龄=?,病室=?,医疗证号=?,住院号=?,"
+                                "住址=?,诊断=?,主诉=?,性别=?,入院日期=?,日期部分=?,月部分=?,床号=?,科室=?,"
+                                "出生日期=?,体温=?,脉搏=?,呼吸=?,血压=?,联系电话=?,身份证号=?,职业=?,联系人=?,"
+                                "患者关系=? WHERE 编号=?")
+                     .arg(patients),
+                 {v.name, wb::MakePinyinInitials(v.name), v.doctor, v.age, v.ward, v.medicalCardNo,
+                  v.inpatientNo, v.address, v.diagnosis, v.complaint, v.sex, wb::platformDateText(v.admitted),
+                  wb::isoDateTime(v.admitted), monthPart(v.admitted), v.bed, department,
+                  wb::platformDateText(v.born), v.temperature, v.pulse, v.respiration, v.bloodPressure,
+                  v.phone, v.idCardNo, v.occupation, v.contact, v.relation, id},
+                 &changed) ||
+        changed != 1)
+      return false;
+    if (!db.exec(QStringLiteral("UPDATE 住院日志 SET 姓名=?,主管医生=?,年龄=?,住院号=?,住址=?,入院诊断=?,性别=?,"
+                                "联系电话=?,职业=?,就诊日期=? WHERE 住院号=?"),
+                 {v.name, v.doctor, v.age, v.inpatientNo, v.address, v.diagnosis, v.sex, v.phone,
+                  v.occupation, wb::isoDateTime(v.admitted), oldInpatientNo}))
+      return false;
+    if (!db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey})) return false;
+    if (!db.exec(QStringLiteral("UPDATE 操作日志 SET ZYH=?,ZYID=?,HZXM=? WHERE ZYH=?"),
+                 {v.inpatientNo, v.inpatientNo, v.name, oldInpatientNo}))
+      return false;
+    if (!WritePatientLogEntry(db, v.inpatientNo, v.name, LogKind::PatientEdited,
+                              QStringLiteral("修改信息：") + v.name, department))
+      return false;
+
+    // Collect the record rows first, then rewrite them: never update the table
+    // that is still being read.
+    struct Rec {
+      qint64 id;
+      QString count, title;
+    };
+    QVector<Rec> recs;
+    {
+      wb::Query q = db.query(QStringLiteral("select 编号,病历次数,标题 from %1 where 检索=? order by 编号").arg(records),
+                             {oldKey});
+      if (!q.ok()) return false;
+      while (q.next()) recs.push_back({q.integer(QStringLiteral("编号")), q.text(QStringLiteral("病历次数")),
+                                       q.text(QStringLiteral("标题"))});
+    }
+    for (const Rec& r : recs) {
+      QString suffix;
+      if (!r.count.isEmpty())
+        suffix = r.count.startsWith(oldKey) ? r.count.mid(oldKey.size())
+                                            : gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
+      // The title keeps its template key: only the leading old number changes.
+      QString title = r.title;
+      if (!oldInpatientNo.isEmpty() && title.startsWith(oldInpatientNo))
+        title = v.inpatientNo + title.mid(oldInpatientNo.size());
+      if (!db.exec(QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=?").arg(records),
+                   {newKey, newKey + suffix, title, r.id}))
+        return false;
+    }
+    return true;
+  });
+  return ok ? PatientInfoSaveResult::Saved : PatientInfoSaveResult::Failed;
+}
