@@ -1,0 +1,404 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "setup/engine.h"
+#include "setup/ini_file.h"
+#include "setup/uninstaller.h"
+#include "tests/setup/fakes.h"
+#include "tests/setup/package_writer.h"
+#include "tests/support/scripted_dialogs.h"
+
+using namespace wardsetup;
+using setuptest::Package;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+}
+
+struct Run {
+  InstallerState state;
+  InstallOutcome outcome;
+};
+
+}  // namespace
+
+class TestSetupEngine : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir tmp_;
+  int n_ = 0;
+
+  // A fresh root with a current folder (the installer's folder) in it.
+  QString freshRoot() {
+    const QString root = tmp_.filePath(QString::number(++n_));
+    QDir().mkpath(root + QStringLiteral("/cwd"));
+    return root;
+  }
+
+  Run install(const Package& p, const QString& root, const QString& installDir, setuptest::FakeDesktop& desk,
+              setuptest::FakeUi& ui) {
+    Run run;
+    const QString path = root + QStringLiteral("/cwd/setup.pkg");
+    if (!setuptest::writePackage(path, p)) qFatal("cannot write package");
+    if (ReadPackageHeader({path}, &run.state.header) != PackageError::None) qFatal("header refused");
+    run.state.installDir = cleanInstallFolder(installDir);
+    run.outcome = RunInstallEngine(run.state, ui, desk.services, root + QStringLiteral("/cwd"));
+    return run;
+  }
+
+  static Package basic() {
+    Package p;
+    p.productName = setuptest::gbk(QStringLiteral("病历系统"));
+    p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"}, {0, QStringLiteral("readme.txt"), {}, "read me"}};
+    return p;
+  }
+
+ private Q_SLOTS:
+  void goldenUninstallIni() {
+    wbtest::ScriptedDialogs script;
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    writeFile(root + QStringLiteral("/cwd/uninstall"), "uninstaller");
+
+    Package p;
+    p.productName = setuptest::gbk(QStringLiteral("病历系统"));
+    p.groupShortcut = 1;
+    p.entries = {{QStringLiteral("病历组"), QStringLiteral("病历组"), 0},
+                 {QStringLiteral("病历组\\病历系统说明"), QStringLiteral("readme.txt"), 1}};
+    p.uninstallSupport = 1;
+    p.startMenuOn = 1;
+    p.desktopShortcutOn = 1;
+    p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"},
+               {6, QStringLiteral("comp.ocx"), setuptest::gbk(QStringLiteral("组件#附加")), "ocx"},
+               {0, QStringLiteral("readme.txt"), {}, "read me"}};
+    p.tree = {{0, 0, QStringLiteral("doc"), {}}, {1, 0, QStringLiteral("sub"), {}},
+              {2, 1, QStringLiteral("a.txt"), "tree file"}};
+    const QString dir = desk.folders.base + QStringLiteral("/x/y");
+    // The start-menu group opens in the file manager.
+    script.expect(QStringLiteral("url"), [](wbtest::Request&) { return QVariant(true); });
+    const Run run = install(p, root, dir + QStringLiteral("/ "), desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    QCOMPARE(script.asked().front().text, QUrl::fromLocalFile(desk.folders.programs + QStringLiteral("病历组")).toString());
+
+    QString expected = QStringLiteral(
+        "[ocx]\n"
+        "2=组件\n"
+        "\n[uninstall]\n"
+        "1=Q病历组/病历系统.desktop\n"
+        "2=Q病历组/病历系统说明.desktop\n"
+        "3=Q病历组\n"
+        "4=Q病历组/卸载.desktop\n"
+        "5=Q病历组\n"
+        "6=D/wardbook\n"
+        "7=D/comp.ocx\n"
+        "8=D/readme.txt\n"
+        "9=D/doc/sub/a.txt\n"
+        "10=D/uninstall\n"
+        "11=D/uninstall.ini\n"
+        "12=D/doc/sub\n"
+        "13=D/doc\n"
+        "14=B/x/y\n"
+        "15=B/x\n"
+        "\n[Info]\n"
+        "title=病历系统\n"
+        "InstallDir=D\n"
+        "LinkFileName=K病历系统.desktop\n"
+        "\n[unreg]\n"
+        "1=SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\病历系统\n");
+    expected.replace(QStringLiteral("Q"), desk.folders.programs)
+        .replace(QStringLiteral("D/"), dir + u'/')
+        .replace(QStringLiteral("InstallDir=D"), QStringLiteral("InstallDir=") + dir)
+        .replace(QStringLiteral("B/"), desk.folders.base + u'/')
+        .replace(QStringLiteral("K"), desk.folders.desktop);
+    QCOMPARE(QString::fromUtf8(readAll(dir + QStringLiteral("/uninstall.ini"))), expected);
+
+    // What the ini lists is what exists.
+    IniFile ini;
+    QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
+    for (const QString& key : ini.keys(QStringLiteral("uninstall")))
+      QVERIFY2(QFileInfo::exists(ini.value(QStringLiteral("uninstall"), key)),
+               qPrintable(ini.value(QStringLiteral("uninstall"), key)));
+    QVERIFY(QFileInfo::exists(ini.value(QStringLiteral("Info"), QStringLiteral("LinkFileName"))));
+
+    QCOMPARE(readAll(dir + QStringLiteral("/doc/sub/a.txt")), QByteArray("tree file"));
+    QCOMPARE(run.state.mainProgramPath, dir + QStringLiteral("/wardbook"));
+    QVERIFY(QFileInfo(dir + QStringLiteral("/wardbook")).isExecutable());
+    QVERIFY(QFileInfo(dir + QStringLiteral("/uninstall")).isExecutable());
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/cwd/uninstall")));  // moved
+    QCOMPARE(desk.library.regocxCalls, QStringList{dir + QStringLiteral("/comp.ocx|组件#附加")});
+    QCOMPARE(desk.library.regCalls,
+             QStringList{QStringLiteral("病历系统|%1/|%1/wardbook|0|1|0").arg(dir)});
+    const Values entry = desk.registry.values(QStringLiteral("病历系统"));
+    QVERIFY(entry.contains({QStringLiteral("UninstallString"), dir + QStringLiteral("/uninstall")}));
+    QVERIFY(entry.contains({QStringLiteral("DisplayName"), QStringLiteral("病历系统")}));
+    QVERIFY(entry.contains({QStringLiteral("DisplayIcon"), dir + QStringLiteral("/wardbook,-0")}));
+    QCOMPARE(ui.progress.last(), 100);
+
+    // The uninstaller removes what the install made and keeps what it found.
+    const UninstallReport report = RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    QVERIFY(report.iniRead);
+    QVERIFY2(report.kept.isEmpty() || report.kept.count(desk.folders.programs + QStringLiteral("病历组")) == report.kept.size(),
+             qPrintable(report.kept.join(u'\n')));
+    QVERIFY(!QFileInfo::exists(desk.folders.base + QStringLiteral("/x")));
+    QVERIFY(QFileInfo::exists(desk.folders.base));
+    QVERIFY(!QFileInfo::exists(desk.folders.programs + QStringLiteral("病历组")));
+    QVERIFY(!QFileInfo::exists(desk.folders.desktop + QStringLiteral("病历系统.desktop")));
+    QVERIFY(desk.registry.entries.isEmpty());
+  }
+
+  void uninstallMarkerWithoutSupport() {
+    wbtest::ScriptedDialogs script;
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    writeFile(root + QStringLiteral("/cwd/uninstall"), "uninstaller");
+    Package p = basic();
+    p.entries = {{QStringLiteral("组"), QStringLiteral("组"), 0},
+                 {QStringLiteral("组\\ 卸载文件 "), QString(), 1}};
+    p.startMenuOn = 1;
+    script.expect(QStringLiteral("url"), [](wbtest::Request&) { return QVariant(true); });
+    const QString dir = root + QStringLiteral("/inst");
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QVERIFY(run.state.uninstallerWanted);
+    QVERIFY(QFileInfo::exists(desk.folders.programs + QStringLiteral("组/卸载.desktop")));
+    QVERIFY(QFileInfo::exists(dir + QStringLiteral("/uninstall")));
+    IniFile ini;
+    QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
+    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("1")), desk.folders.programs + QStringLiteral("组/卸载.desktop"));
+    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("2")), desk.folders.programs + QStringLiteral("组"));
+    QCOMPARE(ini.value(QStringLiteral("Info"), QStringLiteral("title")), QStringLiteral("病历系统"));
+    QVERIFY(!ini.contains(QStringLiteral("unreg"), QStringLiteral("1")));
+    QVERIFY(desk.registry.entries.isEmpty());
+  }
+
+  void regReceivesTheFlags_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("s");
+    QTest::addColumn<int>("g");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("version 2, raw flags") << 2 << 0 << 3 << 0 << "3|5|7";
+    QTest::newRow("version 3, no entries") << 3 << 0 << 1 << 0 << "0|5|7";
+    QTest::newRow("version 4, no entries, group") << 4 << 0 << 1 << 1 << "1|5|7";
+    QTest::newRow("version 4, entries, S not 1") << 4 << 1 << 2 << 1 << "2|5|7";
+  }
+  void regReceivesTheFlags() {
+    QFETCH(int, version);
+    QFETCH(int, entries);
+    QFETCH(int, s);
+    QFETCH(int, g);
+    QFETCH(QString, flags);
+    wbtest::ScriptedDialogs script;
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    writeFile(root + QStringLiteral("/cwd/uninstall"), "uninstaller");
+    Package p = basic();
+    p.version = version;
+    p.startMenuOn = s;
+    p.groupShortcut = g;
+    p.desktopShortcutOn = 5;
+    p.uninstallSupport = 7;
+    if (entries) p.entries = {{QStringLiteral("组"), QStringLiteral("组"), 0}};
+    const QString dir = root + QStringLiteral("/inst");
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(desk.library.regCalls,
+             QStringList{QStringLiteral("病历系统|%1/|%1/wardbook|").arg(dir) + flags});
+    // The installer makes no start-menu entry itself on this road.
+    QVERIFY(desk.shortcuts.made.filter(desk.folders.programs + QStringLiteral("组")).isEmpty());
+    QVERIFY(script.asked().isEmpty());
+  }
+
+  void progressAndEmptyList() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    Package p = basic();
+    p.tree = {{0, 1, QStringLiteral("t1"), "1"}, {0, 1, QStringLiteral("t2"), "2"}};
+    Run run = install(p, root, root + QStringLiteral("/a"), desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(ui.progress, (QVector<int>{25, 50, 75, 100}));
+
+    setuptest::FakeUi empty;
+    p.files.clear();
+    run = install(p, root, root + QStringLiteral("/b"), desk, empty);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(empty.progress, (QVector<int>{75, 100}));
+    QCOMPARE(progressPercent(0x7FFFFFFF, 0x7FFFFFFF, 50), 50);
+    QCOMPARE(progressPercent(3, 0, 50), 0);
+  }
+
+  void cancelThenStayOrLeave() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    Package p = basic();
+    p.tree = {{0, 1, QStringLiteral("t1"), "1"}};
+    // Staying goes on with the record at which the question came (the wizard
+    // asks; here the answer is given directly).
+    setuptest::FakeUi stay;
+    stay.keep = [](int call) { return call >= 1; };
+    Run run = install(p, root, root + QStringLiteral("/stay"), desk, stay);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(stay.shown.size(), 3);
+
+    desk.library.regCalls.clear();
+    setuptest::FakeUi leave;
+    leave.keep = [](int call) { return call < 2; };
+    run = install(p, root, root + QStringLiteral("/leave"), desk, leave);
+    QCOMPARE(run.outcome.status, InstallOutcome::Aborted);
+    QVERIFY(!run.state.copying);
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/leave/wardbook")));  // what is installed stays
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/leave/readme.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/leave/uninstall.ini")));
+    QVERIFY(desk.library.regCalls.isEmpty());
+  }
+
+  void contentFromCurrentFolder() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    writeFile(root + QStringLiteral("/cwd/big.dat"), "from the current folder");
+    Package p = basic();
+    p.files.append({0, QStringLiteral("big.dat"), {}, {}, -1});
+    p.files.append({0, QStringLiteral("after.txt"), {}, "after"});
+    Run run = install(p, root, root + QStringLiteral("/ok"), desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(readAll(root + QStringLiteral("/ok/big.dat")), QByteArray("from the current folder"));
+    QCOMPARE(readAll(root + QStringLiteral("/ok/after.txt")), QByteArray("after"));  // no bytes followed
+
+    QFile::remove(root + QStringLiteral("/cwd/big.dat"));
+    run = install(p, root, root + QStringLiteral("/missing"), desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Failed);
+    QCOMPARE(run.outcome.message, QStringLiteral("复制文件“%1/missing/big.dat”失败!").arg(root));
+  }
+
+  void malformedSections_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("parent part in a relative path") << 0;
+    QTest::newRow("absolute relative path") << 1;
+    QTest::newRow("drive in a relative path") << 2;
+    QTest::newRow("separator in a node name") << 3;
+    QTest::newRow("dot-dot node name") << 4;
+    QTest::newRow("parent index not earlier") << 5;
+    QTest::newRow("negative parent index") << 6;
+    QTest::newRow("content past the end") << 7;
+    QTest::newRow("huge file count") << 8;
+    QTest::newRow("negative node content") << 9;
+    QTest::newRow("huge tree count") << 10;
+  }
+  void malformedSections() {
+    QFETCH(int, kind);
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    Package p = basic();
+    p.files = {{0, QStringLiteral("ok.txt"), {}, "ok"}};
+    QByteArray tail;
+    switch (kind) {
+      case 0: p.files.append({0, QStringLiteral("..\\evil.txt"), {}, "evil"}); break;
+      case 1: p.files.append({0, QStringLiteral("\\evil.txt"), {}, "evil"}); break;
+      case 2: p.files.append({0, QStringLiteral("C:\\evil.txt"), {}, "evil"}); break;
+      case 3: p.tree = {{0, 1, QStringLiteral("..\\evil.txt"), "evil"}}; break;
+      case 4: p.tree = {{0, 0, QStringLiteral(".."), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
+      case 5: p.tree = {{1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
+      case 6: p.tree = {{-1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
+      case 7: p.files.append({0, QStringLiteral("cut.txt"), {}, "short", 100000}); break;
+      case 8: p.files.clear(); break;
+      case 9: p.tree = {{0, 1, QStringLiteral("neg.txt"), {}}}; break;
+      case 10: break;
+    }
+    QByteArray bytes = setuptest::buildPackage(p);
+    const QString path = root + QStringLiteral("/cwd/setup.pkg");
+    writeFile(path, bytes);
+    InstallerState state;
+    QCOMPARE(ReadPackageHeader({path}, &state.header), PackageError::None);
+    QByteArray sections = bytes.mid(state.header.fileSectionOffset);
+    if (kind == 8) sections = QByteArray("\xff\xff\xff\x7f", 4) + sections.mid(4);
+    if (kind == 9) sections.replace(sections.size() - 4, 4, QByteArray("\xfe\xff\xff\xff", 4));
+    if (kind == 10) sections.replace(sections.size() - 4, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    writeFile(path, bytes.left(state.header.fileSectionOffset) + sections);
+    state.installDir = root + QStringLiteral("/inst/here");
+    const InstallOutcome outcome = RunInstallEngine(state, ui, desk.services, root + QStringLiteral("/cwd"));
+    QCOMPARE(outcome.status, InstallOutcome::Failed);
+    QCOMPARE(outcome.message, QStringLiteral("读取或解析数据文件失败!"));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/inst/evil.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/evil.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/inst/here/cut.txt")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/inst/here/evil.txt")));
+    QVERIFY(desk.library.regCalls.isEmpty());
+  }
+
+  void reinstallKeepsDatabases() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    const QString dir = root + QStringLiteral("/inst");
+    QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/dzbl.mdb"), "records");
+    Package p = basic();
+    p.files.append({0, QStringLiteral("dzbl.mdb"), {}, "fresh"});
+    p.files.append({0, QStringLiteral("fwqdz.mdb"), {}, "fresh formats"});
+    p.files.append({0, QStringLiteral("last.txt"), {}, "last"});
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(readAll(dir + QStringLiteral("/dzbl.mdb")), QByteArray("records"));
+    QCOMPARE(readAll(dir + QStringLiteral("/fwqdz.mdb")), QByteArray("fresh formats"));  // none was there
+    QCOMPARE(readAll(dir + QStringLiteral("/last.txt")), QByteArray("last"));
+    QCOMPARE(run.state.keptDatabases, QStringList{dir + QStringLiteral("/dzbl.mdb")});
+  }
+
+  void installIntoTheInstallersFolder() {
+    wbtest::ScriptedDialogs script;
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    const QString cwd = root + QStringLiteral("/cwd");
+    writeFile(cwd + QStringLiteral("/uninstall"), "uninstaller");
+    writeFile(cwd + QStringLiteral("/local.txt"), "local");
+    Package p = basic();
+    p.uninstallSupport = 1;
+    p.files.append({0, QStringLiteral("local.txt"), {}, {}, -1});
+    const Run run = install(p, root, cwd, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    QCOMPARE(readAll(cwd + QStringLiteral("/uninstall")), QByteArray("uninstaller"));
+    QCOMPARE(readAll(cwd + QStringLiteral("/local.txt")), QByteArray("local"));
+  }
+
+  void uninstallerStaysInside() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    const QString dir = root + QStringLiteral("/inst");
+    QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/mine.txt"), "x");
+    writeFile(root + QStringLiteral("/outside.txt"), "x");
+    IniFile ini;
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("2"), dir);
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("1"), dir + QStringLiteral("/mine.txt"));
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("3"), root + QStringLiteral("/outside.txt"));
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("4"), dir + QStringLiteral("/../outside.txt"));
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("5"), QStringLiteral("relative.txt"));
+    QVERIFY(ini.save(dir + QStringLiteral("/uninstall.ini")));
+    const UninstallReport report = RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/mine.txt")));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/outside.txt")));
+    QVERIFY(QFileInfo::exists(dir));  // the ini itself was not listed, so the folder is not empty
+    QVERIFY(report.kept.contains(root + QStringLiteral("/outside.txt")));
+  }
+};
+
+QTEST_MAIN(TestSetupEngine)
+#include "tst_setup_engine.moc"
