@@ -2,6 +2,7 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
@@ -10,6 +11,18 @@ namespace wb {
 
 namespace {
 QAtomicInteger<quint64> unitCounter;
+
+// Every live unit, so that a file about to be replaced can be let go by all.
+QSet<Database*>& liveUnits() {
+  static QSet<Database*> units;
+  return units;
+}
+
+QString samePathKey(const QString& path) {
+  const QFileInfo fi(path);
+  const QString canonical = fi.canonicalFilePath();
+  return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
 
 QVariant column(const QSqlQuery& q, const QString& name) {
   const int i = q.record().indexOf(name);
@@ -57,9 +70,10 @@ int Query::columnCount() const { return q_.record().count(); }
 
 QString Query::columnName(int position) const { return q_.record().fieldName(position - 1); }
 
-Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) {}
+Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) { liveUnits().insert(this); }
 
 Database::~Database() {
+  liveUnits().remove(this);
   close();
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(name_);
@@ -200,4 +214,18 @@ qint64 Database::nextNumber(const QString& sequence) {
   return ok ? number : 0;
 }
 
+}  // namespace wb
+
+namespace wb {
+int Database::closeAllOn(const QString& path) {
+  const QString key = samePathKey(path);
+  int n = 0;
+  for (Database* unit : std::as_const(liveUnits())) {
+    if (unit->isOpen() && samePathKey(unit->path()) == key) {
+      unit->close();
+      ++n;
+    }
+  }
+  return n;
+}
 }  // namespace wb

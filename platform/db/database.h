@@ -74,6 +74,10 @@ class Database {
 
   QSqlDatabase& handle() { return db_; }
 
+  // Closes every unit of the program that holds `path` open (before the file
+  // is replaced). Returns how many were closed.
+  static int closeAllOn(const QString& path);
+
  private:
   QString name_;
   QString path_;

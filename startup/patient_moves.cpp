@@ -1,0 +1,94 @@
+#include "startup/patient_moves.h"
+
+#include <QStringList>
+
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+
+namespace {
+
+struct MoveLog {
+  QString kind, text;
+};
+
+MoveLog logFor(const QString& to, const QString& name) {
+  if (to == PatientStatus::AwaitingSettlement)
+    return {LogKind::PatientAwaitingSettlement, QStringLiteral("待结账患者：") + name + QStringLiteral(" ")};
+  if (to == PatientStatus::Discharged)
+    return {LogKind::PatientDischarged, QStringLiteral("出院患者：") + name + QStringLiteral(" ")};
+  return {LogKind::PatientReturned, QStringLiteral("返院患者：") + name + QStringLiteral(" ")};
+}
+
+}  // namespace
+
+bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, const MovingPatient& patient,
+                     const DischargeDetails* discharge, const QString& department) {
+  const QString fromPatients = PatientStatus::patientTable(from);
+  const QString toPatients = PatientStatus::patientTable(to);
+  const QString fromRecords = PatientStatus::recordTable(from);
+  const QString toRecords = PatientStatus::recordTable(to);
+  if (fromPatients.isEmpty() || toPatients.isEmpty() || from == to || patient.id <= 0) return false;
+  const bool discharging = to == PatientStatus::Discharged;
+  if (discharging && (!discharge || !discharge->when.isValid())) return false;
+
+  const MoveLog log = logFor(to, patient.name);
+  return db.transaction([&] {
+    int changed = 0;
+    if (!db.exec(QStringLiteral("insert into %1 select * from %2 where 编号=?").arg(toPatients, fromPatients),
+                 {patient.id}, &changed) ||
+        changed != 1)
+      return false;
+    if (discharging) {
+      if (!db.exec(QStringLiteral("update 出院病人 set 出院日期=? where 编号=?"),
+                   {wb::isoDateTime(discharge->when), patient.id}))
+        return false;
+      if (!discharge->cost.isEmpty() &&
+          !db.exec(QStringLiteral("update 出院病人 set 费用=? where 编号=?"), {discharge->cost, patient.id}))
+        return false;
+    } else if (!db.exec(QStringLiteral("update %1 set 出院日期=NULL where 编号=?").arg(toPatients), {patient.id})) {
+      // Back in hospital: an undone discharge must not count as one.
+      return false;
+    }
+    return db.exec(QStringLiteral("insert into %1 select * from %2 where 检索=?").arg(toRecords, fromRecords),
+                   {patient.key()}) &&
+           db.exec(QStringLiteral("delete from %1 where 编号=?").arg(fromPatients), {patient.id}) &&
+           db.exec(QStringLiteral("delete from %1 where 检索=?").arg(fromRecords), {patient.key()}) &&
+           WritePatientLogEntry(db, patient.inpatientNo, patient.name, log.kind, log.text, department);
+  });
+}
+
+bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPatient& patient,
+                       const QString& department) {
+  const QString patients = PatientStatus::patientTable(status);
+  const QString records = PatientStatus::recordTable(status);
+  if (patients.isEmpty() || patient.id <= 0) return false;
+  return db.transaction([&] {
+    int changed = 0;
+    return WritePatientLogEntry(db, patient.inpatientNo, patient.name, LogKind::PatientDeleted,
+                                QStringLiteral("删除患者：") + patient.name, department) &&
+           db.exec(QStringLiteral("delete from %1 where 编号=?").arg(patients), {patient.id}, &changed) &&
+           changed == 1 && db.exec(QStringLiteral("delete from %1 where 检索=?").arg(records), {patient.key()});
+  });
+}
+
+bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QString& toDepartment,
+                        const QString& doctor, const QString& fromDepartment) {
+  int changed = 0;
+  if (!db.exec(QStringLiteral("UPDATE 在院病人 SET 主管医生=?,科室=? WHERE 住院号=?"),
+               {doctor, toDepartment, patient.inpatientNo}, &changed) ||
+      changed < 1)
+    return false;
+  WritePatientLogEntry(db, patient.inpatientNo, patient.name, LogKind::PatientTransferred,
+                       QStringLiteral("患者转科：") + fromDepartment + QStringLiteral("→") + toDepartment,
+                       fromDepartment);
+  return true;
+}
+
+QStringList MainDatabaseTables() {
+  return {QStringLiteral("科室"),     QStringLiteral("备份"),     QStringLiteral("用户"),
+          QStringLiteral("在院病人"), QStringLiteral("待结病人"), QStringLiteral("出院病人"),
+          QStringLiteral("在院病历"), QStringLiteral("待结病历"), QStringLiteral("出院病历"),
+          QStringLiteral("操作日志"), QStringLiteral("体温单"),   QStringLiteral("编号序列")};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The data side of moving a patient between the three states, deleting a
+// patient, transferring one to another department, and backup and restore of
+// the main database. Each write is one transaction: it happens whole or not at all.
+
+#include <QDateTime>
+#include <QString>
+
+namespace wb {
+class Database;
+}
+
+// The patient being moved: its row and the key of its record rows.
+struct MovingPatient {
+  qint64 id = 0;
+  QString name;
+  QString inpatientNo;
+  QString key() const { return name + inpatientNo; }
+};
+
+// What a discharge adds: the date, and the total cost when one was given.
+struct DischargeDetails {
+  QDateTime when;
+  QString cost;  // empty keeps 费用 as it is
+};
+
+// Moves the patient row and every record row from `from` to `to`, keeping
+// their 编号, and writes the log row. A discharge (to 出院) needs `discharge`;
+// a return from 出院 clears the discharge date.
+bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, const MovingPatient& patient,
+                     const DischargeDetails* discharge, const QString& department);
+
+// Deletes the patient row and its record rows with the log row; 体温单 stays.
+bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPatient& patient,
+                       const QString& department);
+
+// Hands an in-hospital patient to `doctor` of `toDepartment`. False when no
+// row changed. The log row is written after, as a record of what was done.
+bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QString& toDepartment,
+                        const QString& doctor, const QString& fromDepartment);
+
+// The tables that make a file a main database of this program.
+QStringList MainDatabaseTables();
