@@ -1,5 +1,7 @@
 #include "tests/support/test_program.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "platform/ui/fonts.h"
@@ -23,6 +25,9 @@ TestProgram::TestProgram(bool withDatabases) {
                                            wb::schema::blankDocument(wb::schema::Paper::B5), &error))
       qFatal("cannot make test databases: %s", qPrintable(error));
   }
+  // Nothing a test runs may write into the real home folder.
+  QDir().mkpath(dir_.path() + QStringLiteral("/home"));
+  qputenv("HOME", QFile::encodeName(dir_.path() + QStringLiteral("/home")));
   InitGlobals();
   app().programFolder = dir_.path();
   wb::clock::setFixed(fixedNow());

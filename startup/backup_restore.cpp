@@ -1,0 +1,74 @@
+#include "startup/backup_restore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/db/backup.h"
+#include "platform/db/database.h"
+#include "platform/ui/dialogs.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/main_window.h"
+#include "startup/patient_moves.h"
+
+namespace {
+
+const QString kFilter = QStringLiteral("病历 (*.mdb)");
+
+QString readBackupPath(wb::Database& db) {
+  if (!db.isOpen()) return {};
+  return db.scalar(QStringLiteral("SELECT 备份地址 FROM 备份 ORDER BY rowid LIMIT 1")).toString();
+}
+
+}  // namespace
+
+BackupRestoreHooks& backupRestoreHooks() {
+  static BackupRestoreHooks hooks;
+  return hooks;
+}
+
+QString DefaultBackupFolder() { return QDir::homePath() + QStringLiteral("/青禾病历DATE"); }
+
+void OnHelpMenuDataBackupSelected() {
+  wb::Database db;
+  const bool connected = db.open(app().mainDatabasePath());
+  const QString remembered = readBackupPath(db);
+  QString start = remembered;
+  if (remembered.isEmpty() || !QFileInfo::exists(remembered)) {
+    start = DefaultBackupFolder();
+    QDir().mkdir(start);
+  }
+  QString fileName = wb::dialogs().saveFileName(mainWindow(), QStringLiteral("数据库备份目的目录"), start, kFilter);
+  if (fileName.isEmpty()) return;
+  if (!fileName.endsWith(QStringLiteral(".mdb"))) fileName += QStringLiteral(".mdb");
+  QString error;
+  const bool ok = wb::copyDatabase(app().mainDatabasePath(), fileName, &error);
+  ShowConfirmDialog(ok ? QStringLiteral("数据库备份成功！") : QStringLiteral("数据库备份失败！"), 0);
+  if (connected)
+    db.exec(QStringLiteral("UPDATE 备份 SET 备份地址=? WHERE rowid=(SELECT min(rowid) FROM 备份)"), {fileName});
+}
+
+void OnHelpMenuDataRestoreSelected() {
+  QString remembered;
+  {
+    wb::Database db;
+    if (db.open(app().mainDatabasePath())) remembered = readBackupPath(db);
+  }
+  const QString fileName =
+      wb::dialogs().openFileName(mainWindow(), QStringLiteral("选择备份数据库目录"), remembered, kFilter);
+  if (fileName.isEmpty()) return;
+  if (backupRestoreHooks().askSaveQuestion) backupRestoreHooks().askSaveQuestion();
+  const int answer = wb::dialogs().messageBox(
+      mainWindow(), QStringLiteral("青禾电子病历"),
+      QStringLiteral("你确定要还原数据库") + fileName + QStringLiteral("到本程序吗？\n\n   注意：还原后现有数据将被覆盖！"),
+      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information);
+  if (answer != QMessageBox::Ok) return;
+  QString error;
+  const bool ok = wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseTables(), &error);
+  if (ok) {
+    // Nothing on screen may keep pointing at rows of the replaced file.
+    app().openRecord = QStringList{QString(), QString(), QString()};
+    if (backupRestoreHooks().afterRestore) backupRestoreHooks().afterRestore();
+  }
+  ShowConfirmDialog(ok ? QStringLiteral("数据库还原成功！") : QStringLiteral("数据库还原失败！"), 0);
+}

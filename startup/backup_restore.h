@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// 帮助 > 数据备份 and 帮助 > 数据还原.
+void OnHelpMenuDataBackupSelected();
+void OnHelpMenuDataRestoreSelected();
+
+// What the restore needs of the windows: the record save question before,
+// and afterwards forgetting everything that pointed at the old rows.
+struct BackupRestoreHooks {
+  std::function<void()> askSaveQuestion;
+  std::function<void()> afterRestore;
+};
+BackupRestoreHooks& backupRestoreHooks();
+
+// The folder a backup dialog starts in when no earlier backup is known.
+QString DefaultBackupFolder();

@@ -1,0 +1,66 @@
+#include "startup/discharge_dialog.h"
+
+#include <QDateTimeEdit>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/main_window.h"
+
+DischargeDialog::DischargeDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("DischargeDialog"));
+  setWindowTitle(QStringLiteral("病历出科"));
+  auto* form = new QFormLayout(this);
+  form->addRow(new QLabel(QStringLiteral("患者：") + app().patientName, this));
+  date_ = new QDateTimeEdit(wb::clock::now(), this);
+  date_->setObjectName(QStringLiteral("出院日期框"));
+  date_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+  date_->setCalendarPopup(true);
+  form->addRow(QStringLiteral("出院日期："), date_);
+  cost_ = new QLineEdit(this);
+  cost_->setObjectName(QStringLiteral("费用框"));
+  cost_->setPlaceholderText(QStringLiteral("不填则保持原费用"));
+  auto* validator = new QDoubleValidator(0, 1e9, 2, cost_);
+  validator->setNotation(QDoubleValidator::StandardNotation);
+  cost_->setValidator(validator);
+  form->addRow(QStringLiteral("总费用："), cost_);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("确  定"), this);
+  ok->setObjectName(QStringLiteral("确定按钮"));
+  auto* cancel = new QPushButton(QStringLiteral("取  消"), this);
+  cancel->setObjectName(QStringLiteral("取消按钮"));
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  form->addRow(buttons);
+  connect(ok, &QPushButton::clicked, this, &DischargeDialog::OnOkClicked);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DischargeDialog::OnOkClicked() {
+  if (!cost_->text().isEmpty() && !cost_->hasAcceptableInput()) {
+    ShowConfirmDialog(QStringLiteral("请正确填写总费用！"), 0);
+    return;
+  }
+  accept();
+}
+
+DischargeDetails DischargeDialog::details() const {
+  QDateTime when = date_->dateTime();
+  when.setTime(QTime(when.time().hour(), when.time().minute()));
+  return {when, wb::trimBlanks(cost_->text())};
+}
+
+bool AskDischargeDetails(DischargeDetails* details) {
+  DischargeDialog dialog(mainWindow());
+  if (wb::dialogs().runModal(&dialog, dialog.objectName()) != QDialog::Accepted) return false;
+  *details = dialog.details();
+  return true;
+}

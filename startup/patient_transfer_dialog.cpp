@@ -1,0 +1,92 @@
+#include "startup/patient_transfer_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/patient_moves.h"
+
+PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("PatientTransferDialog"));
+  setWindowTitle(QStringLiteral("患者转入其他科室"));
+  setFixedSize(313, 300);
+
+  text_ = new QLabel(this);
+  text_->setObjectName(QStringLiteral("透明标签2"));
+  text_->setGeometry(24, 16, 265, 150);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text_->setTextFormat(Qt::PlainText);
+  text_->setWordWrap(true);
+
+  auto* l1 = new QLabel(QStringLiteral("转入科室"), this);
+  l1->setGeometry(24, 178, 64, 24);
+  departments_ = new QComboBox(this);
+  departments_->setObjectName(QStringLiteral("组合框1"));
+  departments_->setGeometry(96, 178, 190, 24);
+  auto* l2 = new QLabel(QStringLiteral("接收医生"), this);
+  l2->setGeometry(24, 210, 64, 24);
+  doctors_ = new QComboBox(this);
+  doctors_->setObjectName(QStringLiteral("组合框2"));
+  doctors_->setGeometry(96, 210, 190, 24);
+
+  confirm_ = new QPushButton(QStringLiteral("确  定"), this);
+  confirm_->setObjectName(QStringLiteral("超级按钮22"));
+  confirm_->setGeometry(120, 252, 76, 28);
+  auto* close = new QPushButton(QStringLiteral("关  闭"), this);
+  close->setObjectName(QStringLiteral("超级按钮20"));
+  close->setGeometry(210, 252, 76, 28);
+
+  connect(confirm_, &QPushButton::clicked, this, &PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  OnPatientTransferDialogCreated(inHospitalListShown);
+  connect(departments_, &QComboBox::currentIndexChanged, this,
+          &PatientTransferDialog::OnPatientTransferDialogComboBox1SelectionChanged);
+}
+
+void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListShown) {
+  const AppState& s = app();
+  if (!inHospitalListShown) {
+    text_->setText(QStringLiteral("病人转科失败，请确保打开在院病人。"));
+    return;
+  }
+  text_->setText(QStringLiteral("转科患者信息确认\n\n姓名：") + s.patientName + QStringLiteral("\n性别：") + s.patientSex +
+                 QStringLiteral("    年龄：") + s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
+                 QStringLiteral("\n当前主管医生：") + s.currentDepartment + QStringLiteral("  ") +
+                 s.patientAttendingDoctor);
+  if (!db_.open(app().mainDatabasePath())) return;
+  departments_->clear();
+  wb::Query q = db_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
+  while (q.next())
+    if (q.text(1) != s.currentDepartment) departments_->addItem(q.text(1));
+  // Filling the list chooses nothing: the user picks the department.
+  departments_->setCurrentIndex(-1);
+  db_.close();
+}
+
+void PatientTransferDialog::OnPatientTransferDialogComboBox1SelectionChanged() {
+  if (!db_.open(app().mainDatabasePath())) return;
+  doctors_->clear();
+  const QString department = departments_->currentText();
+  wb::Query q = db_.query(QStringLiteral("select 用户, 科室 from 用户 where 科室=? order by 编号"), {department});
+  while (q.next())
+    if (q.text(2) == department) doctors_->addItem(q.text(1));
+}
+
+void PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked() {
+  if (doctors_->currentText().isEmpty() || departments_->currentText().isEmpty()) {
+    ShowConfirmDialog(QStringLiteral("请正确输入主管医生与转入科室。"), 0);
+    return;
+  }
+  if (!db_.open(app().mainDatabasePath())) return;
+  const AppState& s = app();
+  const MovingPatient patient{0, s.patientName, s.patientInpatientNo};
+  if (!TransferPatientRow(db_, patient, departments_->currentText(), doctors_->currentText(), s.currentDepartment)) {
+    ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("病人转科失败"), 0);
+    return;
+  }
+  ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("病人转科成功"), 0);
+  transferred_ = true;
+  accept();
+}
