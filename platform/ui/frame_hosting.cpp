@@ -1,0 +1,51 @@
+#include "platform/ui/frame_hosting.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QWidget>
+
+namespace wb {
+
+namespace {
+const char* const kGone = "wbWindowGone";
+}
+
+void placeInFrame(QWidget* frame, QWidget* window, QPoint origin) {
+  if (!frame || !window) return;
+  if (window->parentWidget() != frame) window->setParent(frame, Qt::Widget);
+  window->setGeometry(QRect(origin, frame->contentsRect().size()));
+  window->show();
+}
+
+void destroyWindow(QWidget* window) {
+  if (!window || window->property(kGone).toBool()) return;
+  window->setProperty(kGone, true);
+  window->hide();
+  window->setEnabled(false);
+  window->deleteLater();
+}
+
+bool isWindowLoaded(const QWidget* window) {
+  return window && !window->property(kGone).toBool();
+}
+
+QWidget* loadedWindow(const QString& name) {
+  const QWidgetList all = QApplication::allWidgets();
+  for (QWidget* w : all)
+    if (w->objectName() == name && isWindowLoaded(w)) return w;
+  return nullptr;
+}
+
+void makeExclusive(const QList<QAbstractButton*>& buttons) {
+  for (QAbstractButton* b : buttons) {
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    QObject::connect(b, &QAbstractButton::toggled, b, [b, buttons](bool on) {
+      if (!on) return;
+      for (QAbstractButton* other : buttons)
+        if (other != b) other->setChecked(false);
+    });
+  }
+}
+
+}  // namespace wb

@@ -1,0 +1,35 @@
+#pragma once
+// Placing one window inside another, and ending a window so that the rest of
+// the program sees it gone at once even while it is still on the call stack.
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class QAbstractButton;
+class QWidget;
+
+namespace wb {
+
+// Makes `window` a child of `frame` at `origin`, sized to the frame's client
+// area, and shows it.
+void placeInFrame(QWidget* frame, QWidget* window, QPoint origin = QPoint(0, 0));
+
+// Ends `window`: it is hidden and counts as gone from this moment on
+// (isWindowLoaded, loadedWindow); the object itself is deleted when the event
+// loop next runs, so a routine of that window that is still running (a menu
+// item that replaces its own window) returns safely.
+void destroyWindow(QWidget* window);
+
+// False for nullptr and for a window that destroyWindow has ended.
+bool isWindowLoaded(const QWidget* window);
+
+// The loaded window whose object name is `name`, or nullptr.
+QWidget* loadedWindow(const QString& name);
+
+// Makes the buttons exclusive (checking one unchecks the others) while still
+// allowing the program to uncheck all of them, which auto-exclusive radio
+// buttons refuse.
+void makeExclusive(const QList<QAbstractButton*>& buttons);
+
+}  // namespace wb

@@ -1,0 +1,85 @@
+#pragma once
+// Routines of other subsystems that the main window, its tool bars and its
+// menu bar call. An entry that nobody has plugged in does nothing, so the
+// windows work before every subsystem exists. A subsystem plugs its routines
+// in from an installer function of its own, called from InstallHooks (a
+// static initialiser would not do: the program links a static library and
+// drops object files that nothing refers to).
+
+#include <functional>
+
+struct Hooks {
+  using Routine = std::function<void()>;
+
+  // The save question: when the record frame is shown and its document is
+  // modified, asks whether to save, then saves or clears the modified flag.
+  // Every route that ends the program calls it first.
+  Routine askSaveQuestion;
+
+  // Patient lists (the in-hospital list is shown when the main window opens).
+  Routine listInHospitalPatients;
+  Routine listPendingPatients;
+  Routine listDischargedPatients;
+
+  // 文件
+  Routine openFileIntoRecord;
+  Routine onFileMenuSaveRecordSelected;
+  Routine onFileMenuSaveAsSelected;
+  Routine printRecord;
+  Routine continuePrintRecord;
+
+  // 病历
+  Routine onRecordMenuRegisterPatientSelected;
+  Routine onRecordMenuDeletePatientSelected;
+  Routine movePatientToPending;
+  Routine dischargePatient;
+  Routine returnPatientToWard;
+
+  // 添加: position 1 to 20 of the item chosen; its key is
+  // app().addMenuTemplateKeys[position - 1].
+  std::function<void(int position)> onAddMenuItemSelected;
+  Routine onAddMenuMoreTemplatesSelected;
+
+  // 修订
+  Routine onRevisionMenuAcceptSelected;
+  Routine onRevisionMenuAcceptAllSelected;
+  Routine onRevisionMenuRejectSelected;
+  Routine onRevisionMenuRejectAllSelected;
+
+  // 编辑
+  Routine onEditMenuCutSelected;
+  Routine onEditMenuCopySelected;
+  Routine onEditMenuPasteSelected;
+  Routine onEditMenuUndoSelected;
+  Routine onEditMenuRedoSelected;
+  Routine onEditMenuReplaceSelected;
+  Routine onEditMenuFontSelected;
+  Routine onEditMenuCharacterSelected;
+  Routine onEditMenuPictureSelected;
+
+  // 统计, 维护
+  Routine onStatisticsMenuStatisticDataSelected;
+  Routine onMaintenanceMenuUserPasswordSelected;
+  Routine onMaintenanceMenuSettingsSelected;
+  Routine onMaintenanceMenuFormatTemplatesSelected;
+
+  // 帮助 (the help page and the two web pages are the main window's own)
+  Routine onHelpMenuDataBackupSelected;
+  Routine onHelpMenuDataRestoreSelected;
+
+  // Home tool bar buttons whose routines belong to other subsystems.
+  Routine onRegisterButtonClicked;
+  Routine onDeletePatientButtonClicked;
+  Routine onMainWindowSaveButtonClicked;
+};
+
+// The one registry.
+Hooks& hooks();
+
+// Plugs in every subsystem's routines; run once, before the main window opens.
+void InstallHooks();
+
+// Runs `routine` when one is plugged in.
+inline void callHook(const Hooks::Routine& routine) {
+  if (routine) routine();
+}

@@ -1,0 +1,402 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/frame_hosting.h"
+#include "platform/ui/tree_colours.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/login_window.h"
+#include "startup/main_menu_bar_window.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void closeMainWindow() {
+  delete mainWindow();
+  flushDeletes();
+}
+
+int distance(const QColor& a, const QColor& b) {
+  return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+// The item's background (sampled at its right end, where no text stands) and
+// the pixel that differs most from it (a pixel of the text).
+struct ItemColours {
+  QColor background, text;
+};
+ItemColours sample(QTreeWidget& tree, QTreeWidgetItem* item) {
+  const QImage image = tree.viewport()->grab().toImage();
+  const QRect r = tree.visualItemRect(item);
+  ItemColours c;
+  c.background = image.pixelColor(r.right() - 3, r.center().y());
+  int best = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x < r.right() - 6; ++x) {
+      const QColor p = image.pixelColor(x, y);
+      const int d = distance(p, c.background);
+      if (d > best) {
+        best = d;
+        c.text = p;
+      }
+    }
+  return c;
+}
+
+QString visibleUnitsIn(QWidget* frame) {
+  QStringList names;
+  for (QObject* o : frame->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && wb::isWindowLoaded(w)) names << w->objectName();
+  return names.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+class TstMainWindowFrame : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void cleanup() {
+    closeMainWindow();
+    hooks() = Hooks();
+  }
+
+  void opensAfterLoginWithTitleMenuBarAndClock() {
+    TestProgram p;
+    p.addDepartment("外科", "√");
+    p.addUser("张三", "1", "外科", {false, false, false, false, false, false, false, true});
+    p.mainDb().exec("UPDATE 备份 SET 医院名称=?", {"人民医院"});
+    int listed = 0;
+    hooks().listInHospitalPatients = [&] { ++listed; };
+    QPointer<LoginWindow> login = new LoginWindow;
+    login->show();
+    login->passwordBox()->setText("1");
+    QTest::mouseClick(login->okButton(), Qt::LeftButton);
+    MainWindow* w = mainWindow();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(login->isHidden());
+    flushDeletes();
+    QVERIFY(login.isNull());
+    QVERIFY(mainWindow() == w);  // the program goes on without the login window
+
+    const QString caption = "人民医院 电子病历书写系统    外科";
+    QCOMPARE(w->titleLabel()->text(), caption);
+    QCOMPARE(w->windowTitle(), caption);
+    QCOMPARE(w->unit("间隔线框")->width(), wb::gbkLength(caption) * 21 / 2);
+    QCOMPARE(w->unitAs<QLabel>("用户标签")->text(), QString("当前用户：张三"));
+    QCOMPARE(w->unitAs<QLabel>("医生标签")->text(), QString());
+    QVERIFY(w->inHospitalButton()->isChecked());
+    QCOMPARE(listed, 1);
+    QVERIFY(!w->unit("主页工具条")->isHidden());
+    QVERIFY(w->unit("系统设置工具条")->isHidden());
+    QVERIFY(w->unit("格式模板工具条")->isHidden());
+    QCOMPARE(wb::customDrawTree(), static_cast<QAbstractItemView*>(w->patientTree()));
+
+    MainMenuBarWindow* bar = w->menuBar();
+    QVERIFY(bar);
+    QCOMPARE(bar->parentWidget(), static_cast<QWidget*>(w->menuFrame()));
+    QCOMPARE(bar->geometry(), QRect(-1, 1, w->menuFrame()->width() + 1, w->menuFrame()->height()));
+    QCOMPARE(app().menuFrameChildren.size(), 1);
+
+    // The clock starts empty and shows the time at each tick.
+    QCOMPARE(w->clockLabel()->text(), QString());
+    QVERIFY(w->clockTimer()->isActive());
+    QVERIFY(w->clockTimer()->interval() <= 1000);
+    w->OnMainWindowTimer1Tick();
+    QCOMPARE(w->clockLabel()->text(), QString("8︰07︰09"));
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void separatorRuleFollowsCaptionBytes_data() {
+    QTest::addColumn<QString>("hospital");
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<int>("width");
+    // 21 bytes of fixed text between the two names.
+    QTest::newRow("30 bytes") << "A医院" << "外科" << 315;
+    QTest::newRow("31 bytes, half cut") << "AB医院" << "外科" << 325;
+    QTest::newRow("empty names") << "" << "" << 220;
+  }
+  void separatorRuleFollowsCaptionBytes() {
+    QFETCH(QString, hospital);
+    QFETCH(QString, department);
+    QFETCH(int, width);
+    TestProgram p;
+    app().hospitalName = hospital;
+    app().currentDepartment = department;
+    auto* w = new MainWindow;
+    QCOMPARE(w->unit("间隔线框")->width(), width);
+  }
+
+  void clockText_data() {
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("hour unpadded") << QTime(9, 5, 7) << "9︰05︰07";
+    QTest::newRow("midnight") << QTime(0, 0, 0) << "0︰00︰00";
+    QTest::newRow("evening") << QTime(23, 59, 10) << "23︰59︰10";
+  }
+  void clockText() {
+    QFETCH(QTime, time);
+    QFETCH(QString, text);
+    TestProgram p;
+    auto* w = new MainWindow;
+    wb::clock::setFixed(QDateTime(QDate(2013, 3, 5), time));
+    w->OnMainWindowTimer1Tick();
+    QCOMPARE(w->clockLabel()->text(), text);
+  }
+
+  void embeddingReplacesTheWindowAtOnce() {
+    TestProgram p;
+    auto* w = new MainWindow;
+    w->show();
+    QPointer<QWidget> a = new QWidget;
+    a->setObjectName("ChartA");
+    EmbedInContentFrame(a);
+    QCOMPARE(a->parentWidget(), static_cast<QWidget*>(w->contentFrame()));
+    QCOMPARE(a->geometry(), QRect(QPoint(0, 0), w->contentFrame()->size()));
+    QCOMPARE(wb::loadedWindow("ChartA"), a.data());
+
+    QPointer<QWidget> b = new QWidget;
+    b->setObjectName("ChartB");
+    EmbedInContentFrame(b);
+    // Gone before the event loop runs.
+    QVERIFY(!wb::isWindowLoaded(a));
+    QVERIFY(wb::loadedWindow("ChartA") == nullptr);
+    QVERIFY(a->isHidden());
+    QCOMPARE(app().contentFrameChildren.size(), 1);
+    QCOMPARE(app().contentFrameChildren.first().window.data(), b.data());
+    QCOMPARE(app().contentFrameChildren.first().windowName, QString("ChartB"));
+    QCOMPARE(visibleUnitsIn(w->contentFrame()), QString("ChartB"));
+    flushDeletes();
+    QVERIFY(a.isNull());
+    QVERIFY(wb::isWindowLoaded(b));
+
+    // The same window placed again stays.
+    EmbedInContentFrame(b);
+    QVERIFY(wb::isWindowLoaded(b));
+    QCOMPARE(app().contentFrameChildren.size(), 1);
+
+    // The settings frame at (0, 0), the menu frame at (-1, 1).
+    QPointer<QWidget> s = new QWidget;
+    EmbedInSettingsFrame(s);
+    QCOMPARE(s->geometry(), QRect(QPoint(0, 0), w->settingsFrame()->size()));
+    QPointer<QWidget> m = new QWidget;
+    m->setObjectName("FormatTemplateMenuWindow");
+    EmbedInMenuFrame(m);
+    QCOMPARE(m->pos(), QPoint(-1, 1));
+    QCOMPARE(m->size(), w->menuFrame()->size());
+    QVERIFY(w->menuBar() == nullptr);  // the menu bar went with it
+    QCOMPARE(app().menuFrameChildren.size(), 1);
+
+    // Loading the menu bar again removes the format-template menu at once.
+    MainMenuBarWindow* bar = LoadMainMenuBarWindow();
+    QVERIFY(!wb::isWindowLoaded(m));
+    QCOMPARE(w->menuBar(), bar);
+    QCOMPARE(visibleUnitsIn(w->menuFrame()), QString("MainMenuBarWindow"));
+    flushDeletes();
+    QVERIFY(m.isNull());
+  }
+
+  // A window whose own routine puts its successor in its place survives
+  // until that routine has returned.
+  void windowReplacedFromItsOwnRoutine() {
+    TestProgram p;
+    auto* w = new MainWindow;
+    QPointer<QWidget> first = new QWidget;
+    auto* button = new QPushButton(first);
+    QPointer<QWidget> second;
+    bool ranToEnd = false;
+    QObject::connect(button, &QPushButton::clicked, first, [&, button] {
+      second = new QWidget;
+      EmbedInMenuFrame(second);
+      // Still here: the routine may go on using its own window.
+      button->setText("done");
+      ranToEnd = true;
+    });
+    EmbedInMenuFrame(first);
+    button->click();
+    QVERIFY(ranToEnd);
+    QVERIFY(!wb::isWindowLoaded(first));
+    flushDeletes();
+    QVERIFY(first.isNull());
+    QCOMPARE(second->parentWidget(), static_cast<QWidget*>(w->menuFrame()));
+  }
+
+  void maximiseAndRestoreStick() {
+    TestProgram p;
+    auto* w = new MainWindow;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect area = w->screen()->availableGeometry();
+    QTRY_COMPARE(w->geometry(), area);
+    QVERIFY(w->isMaximisedLayout());
+    QCOMPARE(w->unit("最大按钮")->property("pictures").toString(), QString("restore"));
+    QVERIFY(!w->dragAnywhere());
+    // The layout ran for the work area.
+    QCOMPARE(w->unit("关闭按钮")->pos(), QPoint(area.width() - 47, 1));
+
+    QTest::mouseClick(w->unitAs<QToolButton>("最大按钮"), Qt::LeftButton);
+    const QRect restored(area.x() + (area.width() - 1000) / 2, area.y() + (area.height() - 700) / 2, 1000, 700);
+    QTRY_COMPARE(w->geometry(), restored);
+    QCOMPARE(w->unit("最大按钮")->property("pictures").toString(), QString("maximise"));
+    QVERIFY(w->dragAnywhere());
+    // Further size changes keep the restored size.
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->size(), QSize(1000, 700));
+    QCOMPARE(w->unit("关闭按钮")->pos(), QPoint(953, 1));
+    QCOMPARE(w->unit("病历外形框")->size(), QSize(802, 580));
+
+    // The tray's double click maximises again, and restores again.
+    w->OnMainWindowTrayEvent(2);
+    QTRY_COMPARE(w->geometry(), area);
+    QVERIFY(!w->dragAnywhere());
+    w->popupMenu("托盘菜单")->findChild<QAction*>("最大化")->trigger();
+    QTRY_COMPARE(w->size(), QSize(1000, 700));
+    w->OnMainWindowTrayEvent(1);  // other kinds do nothing
+    QCOMPARE(w->size(), QSize(1000, 700));
+  }
+
+  void popupMenusAndTray() {
+    TestProgram p;
+    auto* w = new MainWindow;
+    for (const char* name : {"助手菜单", "列表菜单", "托盘菜单", "选择夹菜单1", "选择夹菜单2", "病历菜单", "新增"}) {
+      QVERIFY2(w->popupMenu(name), name);
+      QVERIFY(!w->popupMenu(name)->isVisible());
+    }
+    QStringList tray;
+    for (QAction* a : w->popupMenu("托盘菜单")->actions()) tray << a->text();
+    QCOMPARE(tray, QStringList({"最大化", "关  闭"}));
+    // Offscreen there is no notification area: the program runs without the icon.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) QVERIFY(w->trayIcon() == nullptr);
+  }
+
+  // Every route out asks the save question first, then the window goes.
+  void exitRoutesAskTheSaveQuestion_data() {
+    QTest::addColumn<QString>("route");
+    QTest::newRow("close button") << "关闭按钮";
+    QTest::newRow("exit button") << "退出按钮";
+    QTest::newRow("file menu") << "退出系统";
+    QTest::newRow("tray menu") << "关  闭";
+  }
+  void exitRoutesAskTheSaveQuestion() {
+    QFETCH(QString, route);
+    TestProgram p;
+    int asked = 0;
+    hooks().askSaveQuestion = [&] {
+      QVERIFY(mainWindow() && mainWindow()->isVisible());
+      ++asked;
+    };
+    QPointer<MainWindow> w = new MainWindow;
+    w->show();
+    if (route == "退出系统")
+      w->menuBar()->item(" 文件 ", "退出系统")->trigger();
+    else if (route == "关  闭")
+      w->popupMenu("托盘菜单")->findChild<QAction*>("关  闭")->trigger();
+    else
+      QTest::mouseClick(w->unitAs<QToolButton>(route), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QVERIFY(w->isHidden());
+    QVERIFY(!w->clockTimer()->isActive());
+    flushDeletes();
+    QVERIFY(w.isNull());
+  }
+
+  void closeWaitsWhileAModalWindowIsOpen() {
+    TestProgram p;
+    int asked = 0;
+    hooks().askSaveQuestion = [&] { ++asked; };
+    QPointer<MainWindow> w = new MainWindow;
+    w->show();
+    {
+      QDialog modal(w);
+      modal.setWindowModality(Qt::ApplicationModal);
+      modal.show();
+      QVERIFY(QApplication::activeModalWidget() == &modal);
+      w->CloseMainWindow();
+      w->OnTrayPopupCloseSelected();
+      flushDeletes();
+      QVERIFY(!w.isNull());
+      QVERIFY(w->isVisible());
+      QCOMPARE(asked, 0);
+      modal.hide();
+    }
+    w->CloseMainWindow();
+    QCOMPARE(asked, 1);
+    flushDeletes();
+    QVERIFY(w.isNull());
+  }
+
+  void helpAndDownloadPages() {
+    TestProgram p;
+    auto* w = new MainWindow;
+    QString opened;
+    p.dialogs().expect("url", [&](wbtest::Request& r) { opened = r.text; return QVariant(true); });
+    w->menuBar()->item(" 帮助 ", "使用说明")->trigger();
+    QCOMPARE(opened, QUrl::fromLocalFile(p.folder() + "/青禾电子病历书写帮助/index.html").toString());
+    p.dialogs().expect("url", [&](wbtest::Request& r) { opened = r.text; return QVariant(true); });
+    w->menuBar()->menu(" 帮助 ")->findChild<QMenu*>("系统下载")->actions().at(0)->trigger();
+    QCOMPARE(opened, DownloadSite::Address1);
+    p.dialogs().expect("url", [&](wbtest::Request& r) { opened = r.text; return QVariant(true); });
+    w->menuBar()->menu(" 帮助 ")->findChild<QMenu*>("系统下载")->actions().at(1)->trigger();
+    QCOMPARE(opened, DownloadSite::Address2);
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  void treeColours() {
+    QTreeWidget tree, other;
+    for (QTreeWidget* t : {&tree, &other}) {
+      t->setHeaderHidden(true);
+      t->resize(200, 120);
+      for (const char* text : {"12床 王一", "3床  李二", "5床  赵三"}) new QTreeWidgetItem(t, {QString::fromUtf8(text)});
+      wb::installTreeColours(t);
+      t->setCurrentItem(t->topLevelItem(1));
+    }
+    wb::setCustomDrawTree(&tree);
+    ItemColours c = sample(tree, tree.topLevelItem(1));
+    QCOMPARE(c.background, wb::kCurrentItemBackground);
+    QVERIFY2(distance(c.text, wb::kCurrentItemText) < 60, qPrintable(c.text.name()));
+    for (int i : {0, 2}) {
+      c = sample(tree, tree.topLevelItem(i));
+      QCOMPARE(c.background, wb::kOtherItemBackground);
+      QVERIFY2(distance(c.text, wb::kOtherItemText) < 60, qPrintable(c.text.name()));
+    }
+    // Another tree is not coloured, even with the same delegate.
+    QVERIFY(sample(other, other.topLevelItem(1)).background != wb::kCurrentItemBackground);
+
+    // No current item: every item navy on white.
+    tree.setCurrentIndex(QModelIndex());
+    for (int i : {0, 1, 2}) {
+      c = sample(tree, tree.topLevelItem(i));
+      QCOMPARE(c.background, wb::kOtherItemBackground);
+      QVERIFY2(distance(c.text, wb::kOtherItemText) < 60, qPrintable(c.text.name()));
+    }
+
+    // The colouring follows the target at once.
+    wb::setCustomDrawTree(&other);
+    QCOMPARE(sample(other, other.topLevelItem(1)).background, wb::kCurrentItemBackground);
+    tree.setCurrentItem(tree.topLevelItem(0));
+    QVERIFY(sample(tree, tree.topLevelItem(0)).background != wb::kCurrentItemBackground);
+    wb::setCustomDrawTree(nullptr);
+  }
+};
+
+QTEST_MAIN(TstMainWindowFrame)
+#include "tst_mainwindow_frame.moc"
