@@ -16,7 +16,8 @@ struct Hooks {
   // Every route that ends the program calls it first.
   Routine askSaveQuestion;
 
-  // Patient lists (the in-hospital list is shown when the main window opens).
+  // Patient lists: bound to the clicks of 在院单选框, 待结单选框 and
+  // 出院单选框; the in-hospital list is also shown when the main window opens.
   Routine listInHospitalPatients;
   Routine listPendingPatients;
   Routine listDischargedPatients;

@@ -260,6 +260,9 @@ void MainWindow::buildUnits() {
   discharged_ = add<QRadioButton>(listFrame, "出院单选框", QRect(100, 28, 48, 20));
   discharged_->setText(PatientStatus::Discharged);
   wb::makeExclusive({inHospital_, pending_, discharged_});
+  connect(inHospital_, &QRadioButton::clicked, this, [] { callHook(hooks().listInHospitalPatients); });
+  connect(pending_, &QRadioButton::clicked, this, [] { callHook(hooks().listPendingPatients); });
+  connect(discharged_, &QRadioButton::clicked, this, [] { callHook(hooks().listDischargedPatients); });
   auto* query = add<QToolButton>(listFrame, "查询按钮", QRect(150, 28, 24, 20));
   query->setText(QStringLiteral("查"));
   query->setToolTip(QStringLiteral("查询"));
@@ -398,6 +401,19 @@ void MainWindow::OnMainWindowCreated() {
   inHospital_->setChecked(true);
   callHook(hooks().listInHospitalPatients);
   timer_->start();
+}
+
+bool MainWindow::replaceUnit(const QString& name, QWidget* replacement) {
+  QWidget* old = units_.value(name);
+  if (!old || !replacement || old == replacement) return false;
+  replacement->setParent(old->parentWidget());
+  replacement->setObjectName(name);
+  replacement->setGeometry(old->geometry());
+  replacement->setVisible(!old->isHidden());
+  replacement->stackUnder(old);
+  units_.insert(name, replacement);
+  delete old;
+  return true;
 }
 
 MainMenuBarWindow* MainWindow::menuBar() const {
@@ -620,5 +636,6 @@ void EmbedInSettingsFrame(QWidget* window) {
 
 MainMenuBarWindow* LoadMainMenuBarWindow() {
   MainWindow* w = mainWindow();
-  return new MainMenuBarWindow(w);
+  // Without a main window there is no frame to stand in.
+  return w ? new MainMenuBarWindow(w) : nullptr;
 }

@@ -50,6 +50,12 @@ class MainWindow : public QWidget {
   T* unitAs(const QString& name) const { return qobject_cast<T*>(unit(name)); }
   const wb::Units& units() const { return units_; }
 
+  // Puts `replacement` in the place of the unit `name` (same parent, name,
+  // rectangle and visibility; the layout moves it from now on) and deletes
+  // the unit that stood there. This is how the word-processing units take
+  // the places of 办公组件1 and 模板组件. False when there is no such unit.
+  bool replaceUnit(const QString& name, QWidget* replacement);
+
   // The host frames.
   QFrame* menuFrame() const { return menuFrame_; }        // 菜单框
   QFrame* contentFrame() const { return contentFrame_; }  // 窗口框

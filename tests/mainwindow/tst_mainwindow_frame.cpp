@@ -344,6 +344,45 @@ class TstMainWindowFrame : public QObject {
     QVERIFY(w.isNull());
   }
 
+  void statusButtonsListTheirState() {
+    TestProgram p;
+    QStringList calls;
+    hooks().listInHospitalPatients = [&] { calls << "在院"; };
+    hooks().listPendingPatients = [&] { calls << "待结"; };
+    hooks().listDischargedPatients = [&] { calls << "出院"; };
+    auto* w = new MainWindow;
+    w->show();
+    QTest::mouseClick(w->pendingButton(), Qt::LeftButton);
+    QTest::mouseClick(w->dischargedButton(), Qt::LeftButton);
+    QCOMPARE(calls, QStringList({"在院", "待结", "出院"}));
+    QVERIFY(!w->inHospitalButton()->isChecked() && !w->pendingButton()->isChecked());
+    // The program may leave no state chosen.
+    w->dischargedButton()->setChecked(false);
+    QVERIFY(!w->inHospitalButton()->isChecked() && !w->pendingButton()->isChecked() &&
+            !w->dischargedButton()->isChecked());
+  }
+
+  // The word-processing unit takes the place of its stand-in and is laid out from then on.
+  void replaceUnitKeepsPlaceAndLayout() {
+    TestProgram p;
+    auto* w = new MainWindow;
+    w->show();
+    QWidget* placeholder = w->unit("办公组件1");
+    QWidget* frame = placeholder->parentWidget();
+    const QRect place = placeholder->geometry();
+    QPointer<QWidget> old = placeholder;
+    auto* editor = new QLineEdit;
+    QVERIFY(w->replaceUnit("办公组件1", editor));
+    QVERIFY(old.isNull());
+    QCOMPARE(w->unit("办公组件1"), static_cast<QWidget*>(editor));
+    QCOMPARE(editor->objectName(), QString("办公组件1"));
+    QCOMPARE(editor->parentWidget(), frame);
+    QCOMPARE(editor->geometry(), place);
+    w->ToggleMainWindowSize();
+    QTRY_COMPARE(editor->geometry(), QRect(1, 34, 800, 545));
+    QVERIFY(!w->replaceUnit("没有这个", new QWidget(w)));
+  }
+
   void helpAndDownloadPages() {
     TestProgram p;
     auto* w = new MainWindow;
