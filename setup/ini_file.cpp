@@ -20,30 +20,30 @@ const IniFile::Section* IniFile::find(const QString& section) const {
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
   Section* s = find(section);
   if (!s) {
-    sections_.append(Section{section, {}});
+    sections_.append(Section{section, {}, {}});
     s = &sections_.last();
   }
-  for (auto& e : s->entries) {
-    if (e.first.compare(key, Qt::CaseInsensitive) == 0) {
-      e.second = value;
-      return;
-    }
+  const QString folded = key.toLower();
+  const auto at = s->index.constFind(folded);
+  if (at != s->index.constEnd()) {
+    s->entries[*at].second = value;
+    return;
   }
+  s->index.insert(folded, s->entries.size());
   s->entries.append({key, value});
 }
 
 QString IniFile::value(const QString& section, const QString& key) const {
-  if (const Section* s = find(section))
-    for (const auto& e : s->entries)
-      if (e.first.compare(key, Qt::CaseInsensitive) == 0) return e.second;
+  if (const Section* s = find(section)) {
+    const auto at = s->index.constFind(key.toLower());
+    if (at != s->index.constEnd()) return s->entries.at(*at).second;
+  }
   return {};
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const {
-  if (const Section* s = find(section))
-    for (const auto& e : s->entries)
-      if (e.first.compare(key, Qt::CaseInsensitive) == 0) return true;
-  return false;
+  const Section* s = find(section);
+  return s && s->index.contains(key.toLower());
 }
 
 QVector<QString> IniFile::keys(const QString& section) const {
@@ -80,7 +80,7 @@ bool IniFile::load(const QString& path) {
     if (line.endsWith(u'\r')) line.chop(1);
     if (line.startsWith(u'[') && line.endsWith(u']')) {
       section = line.mid(1, line.size() - 2);
-      if (!find(section)) sections_.append(Section{section, {}});
+      if (!find(section)) sections_.append(Section{section, {}, {}});
       continue;
     }
     const qsizetype eq = line.indexOf(u'=');

@@ -2,6 +2,7 @@
 // A small INI file that keeps sections and keys in the order they were first
 // written and writes non-ASCII keys and values as they are (UTF-8).
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -26,6 +27,7 @@ class IniFile {
   struct Section {
     QString name;
     QVector<QPair<QString, QString>> entries;
+    QHash<QString, qsizetype> index;  // lower-case key -> place in `entries`
   };
   Section* find(const QString& section);
   const Section* find(const QString& section) const;

@@ -100,6 +100,15 @@ QByteArray PackageReader::readBlob() {
 }
 
 QString PackageReader::decode(const QByteArray& bytes) {
+  // Most names are plain ASCII, which GBK leaves as it is.
+  bool ascii = true;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) return QString::fromLatin1(bytes);
   QString text;
   if (wb::fromGbk(bytes, &text)) return text;
   if (strict_) {

@@ -30,13 +30,18 @@ struct BenchUi : wardsetup::EngineUi {
   }
 };
 
+// A plain copy as cp does it: read and write each file in 1 MiB pieces.
 qint64 plainCopy(const QString& from, const QString& to) {
-  QDir().mkpath(to + QStringLiteral("/tree"));
   QElapsedTimer t;
   t.start();
+  QDir().mkpath(to + QStringLiteral("/tree"));
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
   for (int i = 0; i < kFiles; ++i) {
     const QString name = (i % 2 ? QStringLiteral("/tree/f%1.bin") : QStringLiteral("/f%1.bin")).arg(i);
-    if (!QFile::copy(from + name, to + name)) qFatal("copy failed");
+    QFile in(from + name), out(to + name);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) qFatal("copy failed");
+    for (qint64 n; (n = in.read(buffer.data(), buffer.size())) > 0;)
+      if (out.write(buffer.constData(), n) != n) qFatal("copy failed");
   }
   return t.elapsed();
 }
