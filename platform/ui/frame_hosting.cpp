@@ -45,6 +45,10 @@ void makeExclusive(const QList<QAbstractButton*>& buttons) {
       for (QAbstractButton* other : buttons)
         if (other != b) other->setChecked(false);
     });
+    // A click on the checked button leaves it checked, as with radio buttons.
+    QObject::connect(b, &QAbstractButton::clicked, b, [b] {
+      if (!b->isChecked()) b->setChecked(true);
+    });
   }
 }
 

@@ -27,9 +27,9 @@ bool isWindowLoaded(const QWidget* window);
 // The loaded window whose object name is `name`, or nullptr.
 QWidget* loadedWindow(const QString& name);
 
-// Makes the buttons exclusive (checking one unchecks the others) while still
-// allowing the program to uncheck all of them, which auto-exclusive radio
-// buttons refuse.
+// Makes the buttons exclusive (checking one unchecks the others, a click on
+// the checked one keeps it checked) while still allowing the program to
+// uncheck all of them, which auto-exclusive radio buttons refuse.
 void makeExclusive(const QList<QAbstractButton*>& buttons);
 
 }  // namespace wb

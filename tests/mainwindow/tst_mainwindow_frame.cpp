@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -88,6 +89,7 @@ class TstMainWindowFrame : public QObject {
     hooks().listInHospitalPatients = [&] { ++listed; };
     QPointer<LoginWindow> login = new LoginWindow;
     login->show();
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
     login->passwordBox()->setText("1");
     QTest::mouseClick(login->okButton(), Qt::LeftButton);
     MainWindow* w = mainWindow();
@@ -96,6 +98,7 @@ class TstMainWindowFrame : public QObject {
     flushDeletes();
     QVERIFY(login.isNull());
     QVERIFY(mainWindow() == w);  // the program goes on without the login window
+    QCOMPARE(lastWindowClosed.count(), 0);
 
     const QString caption = "人民医院 电子病历书写系统    外科";
     QCOMPARE(w->titleLabel()->text(), caption);
@@ -272,6 +275,9 @@ class TstMainWindowFrame : public QObject {
     QTRY_COMPARE(w->size(), QSize(1000, 700));
     w->OnMainWindowTrayEvent(1);  // other kinds do nothing
     QCOMPARE(w->size(), QSize(1000, 700));
+
+    QTest::mouseClick(w->unitAs<QToolButton>("最小按钮"), Qt::LeftButton);
+    QTRY_VERIFY(w->windowState() & Qt::WindowMinimized);
   }
 
   void popupMenusAndTray() {
@@ -354,7 +360,9 @@ class TstMainWindowFrame : public QObject {
     w->show();
     QTest::mouseClick(w->pendingButton(), Qt::LeftButton);
     QTest::mouseClick(w->dischargedButton(), Qt::LeftButton);
-    QCOMPARE(calls, QStringList({"在院", "待结", "出院"}));
+    QTest::mouseClick(w->dischargedButton(), Qt::LeftButton);  // stays chosen
+    QVERIFY(w->dischargedButton()->isChecked());
+    QCOMPARE(calls, QStringList({"在院", "待结", "出院", "出院"}));
     QVERIFY(!w->inHospitalButton()->isChecked() && !w->pendingButton()->isChecked());
     // The program may leave no state chosen.
     w->dischargedButton()->setChecked(false);
