@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFrame>
@@ -350,7 +351,8 @@ bool InstallerWizardWindow::RunInstallation() {
   backButton_->hide();
   nextButton_->hide();
   setPage(3);
-  state_.installDir = dir;
+  // A relative folder is taken from the current folder, so that the uninstall data name real places.
+  state_.installDir = QDir::cleanPath(QDir(currentFolder_).absoluteFilePath(dir));
   const InstallOutcome outcome = RunInstallEngine(state_, *this, services_, currentFolder_);
   if (outcome.status == InstallOutcome::Aborted) {
     done(QDialog::Rejected);

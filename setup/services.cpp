@@ -139,7 +139,8 @@ bool DesktopFileShortcuts::create(const QString& linkPath, const QString& target
   name.chop(kShortcutSuffix.size());
 
   QString text = QStringLiteral("[Desktop Entry]\n");
-  if (targetInfo.isFile() && targetInfo.isExecutable()) {
+  // A target that is not there yet is the uninstaller, which arrives after its shortcut.
+  if (!targetInfo.exists() || (targetInfo.isFile() && targetInfo.isExecutable())) {
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + entryValue(name) + u'\n';
     text += QStringLiteral("Exec=") + execValue(target) + u'\n';

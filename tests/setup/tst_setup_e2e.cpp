@@ -140,7 +140,8 @@ class TestSetupEndToEnd : public QObject {
     const QString programs = home_ + QStringLiteral("/.local/share/applications/");
     QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/病历系统.desktop")));
     QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/使用说明.desktop")));
-    QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/卸载.desktop")));
+    QVERIFY(readAll(programs + QStringLiteral("病历系统/卸载.desktop")).contains("Type=Application"));
+    QVERIFY(readAll(programs + QStringLiteral("病历系统/使用说明.desktop")).contains("Type=Link"));
     IniFile ini;
     QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
     const QString link = ini.value(QStringLiteral("Info"), QStringLiteral("LinkFileName"));
