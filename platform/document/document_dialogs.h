@@ -1,0 +1,118 @@
+#pragma once
+// The modal windows of the word-processing unit. Their fields are public so that
+// the editor reads them after the dialog seam ran them, and tests fill them in.
+
+#include <QDialog>
+
+#include "platform/document/document_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+class QTextEdit;
+
+namespace wb {
+
+class ParagraphDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ParagraphDialog(QWidget* parent = nullptr);
+  QDoubleSpinBox* leftIndent;       // millimetres
+  QDoubleSpinBox* rightIndent;
+  QDoubleSpinBox* firstLineIndent;
+  QDoubleSpinBox* spaceBefore;      // points
+  QDoubleSpinBox* spaceAfter;
+  QSpinBox* lineSpacing;            // percent of single spacing
+  QComboBox* alignment;             // 0 left 1 centre 2 right 3 distributed
+};
+
+class ReplaceDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ReplaceDialog(QWidget* parent = nullptr);
+  QLineEdit* findText;
+  QLineEdit* replaceText;
+  QCheckBox* matchCase;
+  QPushButton* findNextButton;
+  QPushButton* replaceButton;
+  QPushButton* replaceAllButton;
+  QPushButton* closeButton;
+  QLabel* status;
+};
+
+class SymbolDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit SymbolDialog(QWidget* parent = nullptr);
+  // The signs a clinical record uses, by group.
+  static QList<QPair<QString, QStringList>> groups();
+  QComboBox* group;
+  QTableWidget* table;
+  QString chosen() const;
+  void choose(const QString& symbol);  // selects it in the table (for keyboards and tests)
+
+ private:
+  void fill(int groupIndex);
+};
+
+class PageSetupDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit PageSetupDialog(const PageSetup& page, QWidget* parent = nullptr);
+  PageSetup page() const;
+  QComboBox* paper;  // A4, B5, 自定义
+  QDoubleSpinBox* paperWidth;  // millimetres
+  QDoubleSpinBox* paperHeight;
+  QDoubleSpinBox* marginLeft;
+  QDoubleSpinBox* marginTop;
+  QDoubleSpinBox* marginRight;
+  QDoubleSpinBox* marginBottom;
+  QRadioButton* portrait;
+  QRadioButton* landscape;
+};
+
+class PageNumberDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit PageNumberDialog(QWidget* parent = nullptr);
+  QComboBox* position;   // 0 page header, 1 page footer
+  QComboBox* alignment;  // 0 left 1 centre 2 right
+};
+
+class TableSizeDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TableSizeDialog(QWidget* parent = nullptr);
+  QSpinBox* rows;
+  QSpinBox* columns;
+};
+
+// Edits a copy of the page header or footer.
+class PartEditDialog : public QDialog {
+  Q_OBJECT
+ public:
+  PartEditDialog(const QString& title, QWidget* parent = nullptr);
+  QTextEdit* editor;
+  QComboBox* alignment;  // 0 left 1 centre 2 right 3 distributed
+};
+
+// Names the cell, table and text box at the caret and sets their lock and protection.
+class ObjectPropertiesDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ObjectPropertiesDialog(QWidget* parent = nullptr);
+  QLineEdit* cellName;
+  QCheckBox* cellLocked;
+  QLineEdit* tableName;
+  QCheckBox* tableProtected;
+  QLineEdit* textBoxName;
+  QCheckBox* textBoxProtected;
+};
+
+}  // namespace wb

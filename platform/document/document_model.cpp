@@ -1,0 +1,704 @@
+#include "platform/document/document_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QImageReader>
+#include <QBuffer>
+#include <QPen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextLength>
+#include <QTextTable>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace wb {
+
+int PageSetup::textWidth() const {
+  const int w = (landscape ? paperHeight : paperWidth) - marginLeft - marginRight;
+  return w < 100 ? 100 : w;
+}
+
+QVariant DocumentPart::loadResource(int type, const QUrl& name) {
+  if (type == QTextDocument::ImageResource && images_) {
+    auto it = images_->constFind(name.toString());
+    if (it != images_->constEnd()) return *it;
+  }
+  // Anything that is not embedded stays unresolved: no file or network access.
+  return QVariant();
+}
+
+namespace {
+
+// The bytes begin with this and the version; the end carries kTrailer so a cut
+// file is told from a whole one.
+constexpr char kMagic[] = "WBDOC";
+constexpr int kMagicLength = 5;
+constexpr quint16 kVersion = 1;
+constexpr quint32 kTrailer = 0x454E4421;  // "END!"
+constexpr quint32 kPartMagic = 0x50415254;  // "PART"
+
+constexpr int kMaxDepth = 8;
+constexpr int kMaxTableRows = 5000;
+constexpr int kMaxTableColumns = 100;
+constexpr int kMaxTableCells = 50000;
+
+enum ElementTag : quint8 { TagBlock = 1, TagTable = 2, TagFrame = 3 };
+
+enum ValueTag : quint8 {
+  VBool = 1, VInt = 2, VLongLong = 3, VDouble = 4, VString = 5, VColor = 6, VBrush = 7,
+  VPen = 8, VLength = 9, VLengthList = 10, VStringList = 11
+};
+
+class Writer {
+ public:
+  QByteArray out;
+  void u8(quint8 v) { out.append(char(v)); }
+  void u16(quint16 v) { u8(v & 0xff); u8(v >> 8); }
+  void u32(quint32 v) { for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff); }
+  void i32(qint32 v) { u32(quint32(v)); }
+  void i64(qint64 v) { u32(quint32(quint64(v) & 0xffffffffu)); u32(quint32(quint64(v) >> 32)); }
+  void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); i64(qint64(b)); }
+  void bytes(const QByteArray& b) { u32(quint32(b.size())); out.append(b); }
+  void str(const QString& s) { bytes(s.toUtf8()); }
+  qsizetype placeholder() { const qsizetype at = out.size(); u32(0); return at; }
+  void patch(qsizetype at, quint32 v) { for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xff); }
+};
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& b) : data_(b) {}
+  bool ok() const { return ok_; }
+  QString error() const { return error_; }
+  void fail(const QString& why) {
+    if (ok_) error_ = why;
+    ok_ = false;
+  }
+  qsizetype remaining() const { return data_.size() - pos_; }
+  bool need(qsizetype n) {
+    if (!ok_) return false;
+    if (n < 0 || remaining() < n) {
+      fail(QStringLiteral("文档数据不完整"));
+      return false;
+    }
+    return true;
+  }
+  quint8 u8() {
+    if (!need(1)) return 0;
+    return quint8(data_[pos_++]);
+  }
+  quint16 u16() { quint16 a = u8(); return quint16(a | (quint16(u8()) << 8)); }
+  quint32 u32() {
+    if (!need(4)) return 0;
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) v |= quint32(quint8(data_[pos_ + i])) << (8 * i);
+    pos_ += 4;
+    return v;
+  }
+  qint32 i32() { return qint32(u32()); }
+  qint64 i64() { quint64 lo = u32(); quint64 hi = u32(); return qint64(lo | (hi << 32)); }
+  double f64() { quint64 b = quint64(i64()); double v; std::memcpy(&v, &b, 8); return v; }
+  // A count of items that each take at least `minSize` bytes: never more than the bytes left.
+  quint32 count(int minSize) {
+    const quint32 n = u32();
+    if (ok_ && qsizetype(n) * minSize > remaining()) fail(QStringLiteral("文档数据的计数超出范围"));
+    return ok_ ? n : 0;
+  }
+  QByteArray bytes() {
+    const quint32 n = u32();
+    if (!need(qsizetype(n))) return {};
+    QByteArray b = data_.mid(pos_, n);
+    pos_ += n;
+    return b;
+  }
+  QString str() { return QString::fromUtf8(bytes()); }
+
+ private:
+  const QByteArray& data_;
+  qsizetype pos_ = 0;
+  bool ok_ = true;
+  QString error_;
+};
+
+// Properties that must not travel: object indices point into one document only.
+bool travels(int id) { return id != QTextFormat::ObjectIndex; }
+
+// Text that Qt inserts at the start of a cell takes the cell's object type and span
+// into its own format; on text they mean nothing, so they are not kept.
+bool meaningless(int id, const QVariant& v, bool onText) {
+  if (!onText) return false;
+  if (id == QTextFormat::ObjectType) return v.toInt() != QTextFormat::ImageObject;
+  return id == QTextFormat::TableCellRowSpan || id == QTextFormat::TableCellColumnSpan;
+}
+
+void writeProps(Writer& w, const QTextFormat& f, bool onText = false) {
+  const QMap<int, QVariant> props = f.properties();
+  const qsizetype at = w.placeholder();
+  quint32 n = 0;
+  for (auto it = props.cbegin(); it != props.cend(); ++it) {
+    if (!travels(it.key()) || meaningless(it.key(), it.value(), onText)) continue;
+    const QVariant& v = it.value();
+    const int type = v.userType();
+    const qsizetype mark = w.out.size();
+    w.i32(it.key());
+    if (type == QMetaType::Bool) {
+      w.u8(VBool); w.u8(v.toBool() ? 1 : 0);
+    } else if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::Short ||
+               type == QMetaType::UShort || type == QMetaType::Char || type == QMetaType::UChar) {
+      w.u8(VInt); w.i32(v.toInt());
+    } else if (type == QMetaType::LongLong || type == QMetaType::ULongLong) {
+      w.u8(VLongLong); w.i64(v.toLongLong());
+    } else if (type == QMetaType::Double || type == QMetaType::Float) {
+      w.u8(VDouble); w.f64(v.toDouble());
+    } else if (type == QMetaType::QString) {
+      w.u8(VString); w.str(v.toString());
+    } else if (type == QMetaType::QColor) {
+      w.u8(VColor); w.u32(v.value<QColor>().rgba()); w.u8(v.value<QColor>().isValid() ? 1 : 0);
+    } else if (type == QMetaType::QBrush) {
+      const QBrush b = v.value<QBrush>();
+      w.u8(VBrush);
+      Qt::BrushStyle style = b.style();
+      if (style > Qt::DiagCrossPattern) style = Qt::SolidPattern;  // gradients and textures: plain colour
+      w.i32(int(style)); w.u32(b.color().rgba());
+    } else if (type == QMetaType::QPen) {
+      const QPen p = v.value<QPen>();
+      w.u8(VPen); w.i32(int(p.style())); w.f64(p.widthF()); w.u32(p.color().rgba());
+    } else if (type == qMetaTypeId<QTextLength>()) {
+      const QTextLength l = v.value<QTextLength>();
+      w.u8(VLength); w.i32(int(l.type())); w.f64(l.rawValue());
+    } else if (type == QMetaType::QVariantList) {
+      // Qt keeps length lists (column widths) as a list of QTextLength variants.
+      const QVariantList list = v.toList();
+      bool lengths = true;
+      for (const QVariant& item : list) lengths = lengths && item.userType() == qMetaTypeId<QTextLength>();
+      if (!lengths) {
+        w.out.truncate(mark);
+        continue;
+      }
+      w.u8(VLengthList); w.u32(quint32(list.size()));
+      for (const QVariant& item : list) {
+        const QTextLength l = item.value<QTextLength>();
+        w.i32(int(l.type())); w.f64(l.rawValue());
+      }
+    } else if (type == QMetaType::QStringList) {
+      const QStringList list = v.toStringList();
+      w.u8(VStringList); w.u32(quint32(list.size()));
+      for (const QString& s : list) w.str(s);
+    } else {
+      w.out.truncate(mark);  // a kind of value we do not keep
+      continue;
+    }
+    ++n;
+  }
+  w.patch(at, n);
+}
+
+double saneDouble(double v, int id) {
+  if (!std::isfinite(v)) return 0;
+  double limit = 100000;
+  if (id == QTextFormat::FontPointSize) return qBound(1.0, v, 1000.0);
+  return qBound(-limit, v, limit);
+}
+
+int saneInt(qint32 v, int id) {
+  if (id == QTextFormat::FontPixelSize) return qBound(1, int(v), 1000);
+  if (id == QTextFormat::FontWeight) return qBound(1, int(v), 1000);
+  return qBound(-1000000, int(v), 1000000);
+}
+
+QTextLength readLength(Reader& r, int id) {
+  const int type = r.i32();
+  const double value = saneDouble(r.f64(), id);
+  if (type < QTextLength::VariableLength || type > QTextLength::PercentageLength) return QTextLength();
+  return QTextLength(QTextLength::Type(type), value);
+}
+
+QColor readColor(quint32 rgba) { return QColor::fromRgba(rgba); }
+
+void readProps(Reader& r, QTextFormat* f) {
+  const quint32 n = r.count(5);
+  for (quint32 i = 0; i < n && r.ok(); ++i) {
+    const int id = r.i32();
+    const quint8 tag = r.u8();
+    QVariant v;
+    switch (tag) {
+      case VBool: v = bool(r.u8()); break;
+      case VInt: v = saneInt(r.i32(), id); break;
+      case VLongLong: v = qint64(qBound(qint64(-1000000000), r.i64(), qint64(1000000000))); break;
+      case VDouble: v = saneDouble(r.f64(), id); break;
+      case VString: v = r.str(); break;
+      case VColor: {
+        const quint32 rgba = r.u32();
+        v = r.u8() ? readColor(rgba) : QColor();
+        break;
+      }
+      case VBrush: {
+        int style = r.i32();
+        const quint32 rgba = r.u32();
+        if (style < Qt::NoBrush || style > Qt::DiagCrossPattern) style = Qt::SolidPattern;
+        v = QBrush(readColor(rgba), Qt::BrushStyle(style));
+        break;
+      }
+      case VPen: {
+        int style = r.i32();
+        const double width = qBound(0.0, saneDouble(r.f64(), id), 1000.0);
+        const quint32 rgba = r.u32();
+        if (style < Qt::NoPen || style > Qt::DashDotDotLine) style = Qt::SolidLine;
+        QPen pen(QBrush(readColor(rgba)), width, Qt::PenStyle(style));
+        v = pen;
+        break;
+      }
+      case VLength: v = QVariant::fromValue(readLength(r, id)); break;
+      case VLengthList: {
+        const quint32 m = r.count(12);
+        QVariantList list;
+        for (quint32 k = 0; k < m && r.ok(); ++k) list << QVariant::fromValue(readLength(r, id));
+        v = list;
+        break;
+      }
+      case VStringList: {
+        const quint32 m = r.count(4);
+        QStringList list;
+        for (quint32 k = 0; k < m && r.ok(); ++k) list << r.str();
+        v = list;
+        break;
+      }
+      default: r.fail(QStringLiteral("文档数据含未知的格式值")); return;
+    }
+    if (!r.ok()) return;
+    if (!travels(id)) continue;
+    // Only pictures may be inline objects; other object kinds would reach into
+    // objects that this document does not have.
+    if (id == QTextFormat::ObjectType && !(f->isCharFormat() && v.toInt() == QTextFormat::ImageObject)) continue;
+    f->setProperty(id, v);
+  }
+}
+
+// Text of one fragment as it may go back into a block: no paragraph or frame markers.
+QString sanitizeFragment(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar ch : text) {
+    const char16_t u = ch.unicode();
+    if (u == u'\n' || u == u'\r' || u == 0x2029) out += QChar(0x2028);
+    else if (u == 0xFDD0 || u == 0xFDD1 || u == 0xFDEF) continue;
+    else out += ch;
+  }
+  return out;
+}
+
+void writeChildren(Writer& w, QTextFrame::iterator it);
+
+void writeBlock(Writer& w, const QTextBlock& block) {
+  w.u8(TagBlock);
+  writeProps(w, block.blockFormat());
+  writeProps(w, block.charFormat(), true);
+  const qsizetype at = w.placeholder();
+  quint32 n = 0;
+  for (auto f = block.begin(); !f.atEnd(); ++f) {
+    const QTextFragment frag = f.fragment();
+    if (!frag.isValid()) continue;
+    w.str(frag.text());
+    writeProps(w, frag.charFormat(), true);
+    ++n;
+  }
+  w.patch(at, n);
+}
+
+void writeTable(Writer& w, QTextTable* t) {
+  w.u8(TagTable);
+  writeProps(w, t->format());
+  w.i32(t->rows());
+  w.i32(t->columns());
+  const qsizetype at = w.placeholder();
+  quint32 n = 0;
+  for (int r = 0; r < t->rows(); ++r) {
+    for (int c = 0; c < t->columns(); ++c) {
+      const QTextTableCell cell = t->cellAt(r, c);
+      if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
+      w.i32(r); w.i32(c); w.i32(cell.rowSpan()); w.i32(cell.columnSpan());
+      writeProps(w, cell.format());
+      writeChildren(w, cell.begin());
+      ++n;
+    }
+  }
+  w.patch(at, n);
+}
+
+void writeChildren(Writer& w, QTextFrame::iterator it) {
+  const qsizetype at = w.placeholder();
+  quint32 n = 0;
+  for (; !it.atEnd(); ++it) {
+    if (QTextFrame* f = it.currentFrame()) {
+      if (auto* t = qobject_cast<QTextTable*>(f)) {
+        writeTable(w, t);
+      } else {
+        w.u8(TagFrame);
+        writeProps(w, f->frameFormat());
+        writeChildren(w, f->begin());
+      }
+      ++n;
+    } else if (it.currentBlock().isValid()) {
+      writeBlock(w, it.currentBlock());
+      ++n;
+    }
+  }
+  w.patch(at, n);
+}
+
+void writePart(Writer& w, const QTextDocument* doc) {
+  w.u32(kPartMagic);
+  writeProps(w, doc->rootFrame()->frameFormat());
+  writeChildren(w, doc->rootFrame()->begin());
+}
+
+// Fills the container whose first (empty) block holds `cur`. After a table or a
+// text box the cursor stands in the empty block that Qt keeps after every frame.
+// In a table cell the first block's character format is the cell's own format:
+// `inCell` keeps the cell format instead of overwriting it.
+void readChildren(Reader& r, QTextCursor& cur, int depth, bool inCell = false);
+
+void readBlock(Reader& r, QTextCursor& cur, bool fresh, bool keepCharFormat) {
+  QTextBlockFormat bf;
+  readProps(r, &bf);
+  QTextCharFormat cf;
+  readProps(r, &cf);
+  if (!r.ok()) return;
+  if (fresh) {
+    cur.setBlockFormat(bf);
+    if (!keepCharFormat) cur.setBlockCharFormat(cf);
+  } else {
+    cur.insertBlock(bf, cf);
+  }
+  const quint32 n = r.count(8);
+  for (quint32 i = 0; i < n && r.ok(); ++i) {
+    const QString text = sanitizeFragment(r.str());
+    QTextCharFormat ff;
+    readProps(r, &ff);
+    if (!r.ok()) return;
+    if (!text.isEmpty()) cur.insertText(text, ff);
+  }
+}
+
+void readTable(Reader& r, QTextCursor& cur, int depth) {
+  QTextTableFormat tf;
+  readProps(r, &tf);
+  const int rows = r.i32();
+  const int cols = r.i32();
+  if (!r.ok()) return;
+  if (rows < 1 || cols < 1 || rows > kMaxTableRows || cols > kMaxTableColumns || rows * cols > kMaxTableCells) {
+    r.fail(QStringLiteral("文档中的表格大小无效"));
+    return;
+  }
+  const quint32 n = r.count(24);
+  if (!r.ok()) return;
+  if (n > quint32(rows * cols)) {
+    r.fail(QStringLiteral("文档中的表格单元格数无效"));
+    return;
+  }
+  tf.clearProperty(QTextFormat::TableColumns);
+  tf.setObjectType(QTextFormat::TableObject);
+  if (tf.headerRowCount() < 0 || tf.headerRowCount() >= rows) tf.setHeaderRowCount(0);
+  QTextTable* t = cur.insertTable(rows, cols, tf);
+  QList<bool> covered(rows * cols, false);
+  for (quint32 i = 0; i < n && r.ok(); ++i) {
+    const int row = r.i32(), col = r.i32(), rs = r.i32(), cs = r.i32();
+    QTextCharFormat cellFormat;
+    readProps(r, &cellFormat);
+    if (!r.ok()) return;
+    if (row < 0 || col < 0 || row >= rows || col >= cols || rs < 1 || cs < 1 || rs > rows - row ||
+        cs > cols - col) {
+      r.fail(QStringLiteral("文档中的单元格位置无效"));
+      return;
+    }
+    for (int y = row; y < row + rs; ++y) {
+      for (int x = col; x < col + cs; ++x) {
+        if (covered[y * cols + x]) {
+          r.fail(QStringLiteral("文档中的合并单元格重叠"));
+          return;
+        }
+        covered[y * cols + x] = true;
+      }
+    }
+    if (rs > 1 || cs > 1) t->mergeCells(row, col, rs, cs);
+    QTextTableCell cell = t->cellAt(row, col);
+    cellFormat.setProperty(QTextFormat::TableCellRowSpan, rs);
+    cellFormat.setProperty(QTextFormat::TableCellColumnSpan, cs);
+    cell.setFormat(cellFormat);
+    QTextCursor inner = cell.firstCursorPosition();
+    readChildren(r, inner, depth + 1, true);
+  }
+  cur.setPosition(t->lastPosition() + 1);
+}
+
+void readFrame(Reader& r, QTextCursor& cur, int depth) {
+  QTextFrameFormat ff;
+  readProps(r, &ff);
+  if (!r.ok()) return;
+  QTextFrame* f = cur.insertFrame(ff);
+  QTextCursor inner = f->firstCursorPosition();
+  readChildren(r, inner, depth + 1);
+  cur.setPosition(f->lastPosition() + 1);
+}
+
+void readChildren(Reader& r, QTextCursor& cur, int depth, bool inCell) {
+  if (depth > kMaxDepth) {
+    r.fail(QStringLiteral("文档嵌套过深"));
+    return;
+  }
+  const quint32 n = r.count(1);
+  bool fresh = true;
+  for (quint32 i = 0; i < n && r.ok(); ++i) {
+    const quint8 tag = r.u8();
+    switch (tag) {
+      case TagBlock: readBlock(r, cur, fresh, fresh && inCell && i == 0); fresh = false; break;
+      case TagTable: readTable(r, cur, depth); fresh = true; break;
+      case TagFrame: readFrame(r, cur, depth); fresh = true; break;
+      default: r.fail(QStringLiteral("文档数据含未知的元素")); return;
+    }
+  }
+}
+
+void readPart(Reader& r, QTextDocument* doc) {
+  if (r.u32() != kPartMagic) {
+    r.fail(QStringLiteral("文档数据已损坏"));
+    return;
+  }
+  QTextFrameFormat root;
+  readProps(r, &root);
+  if (!r.ok()) return;
+  QTextCursor cur(doc);
+  cur.beginEditBlock();
+  doc->rootFrame()->setFrameFormat(root);
+  readChildren(r, cur, 0);
+  cur.endEditBlock();
+}
+
+QSet<QString> imageNamesIn(const QTextDocument* doc) {
+  QSet<QString> names;
+  for (const QTextFormat& f : doc->allFormats()) {
+    if (f.isImageFormat()) names.insert(f.toImageFormat().name());
+  }
+  return names;
+}
+
+void writeImages(Writer& w, const QHash<QString, QByteArray>& images, const QSet<QString>& used) {
+  QStringList names;
+  for (const QString& n : used) {
+    if (images.contains(n)) names << n;
+  }
+  names.sort();
+  w.u32(quint32(names.size()));
+  for (const QString& n : names) {
+    w.str(n);
+    w.bytes(images.value(n));
+  }
+}
+
+bool readImages(Reader& r, QHash<QString, QByteArray>* images) {
+  const quint32 n = r.count(8);
+  for (quint32 i = 0; i < n && r.ok(); ++i) {
+    const QString name = r.str();
+    const QByteArray data = r.bytes();
+    if (r.ok()) images->insert(name, data);
+  }
+  return r.ok();
+}
+
+void resetPart(QTextDocument* doc) {
+  doc->setUndoRedoEnabled(false);
+  doc->clear();
+  doc->rootFrame()->setFrameFormat(QTextFrameFormat());
+}
+
+void finishPart(QTextDocument* doc) {
+  doc->setUndoRedoEnabled(true);  // a load starts with an empty undo history
+  doc->setModified(false);
+}
+
+}  // namespace
+
+Document::Document(QObject* parent) : QObject(parent) { makeParts(); }
+
+Document::~Document() = default;
+
+QString Document::defaultSheetName() { return QStringLiteral("文档1"); }
+
+void Document::makeParts() {
+  body_ = new DocumentPart(&images_, this);
+  header_ = new DocumentPart(&images_, this);
+  footer_ = new DocumentPart(&images_, this);
+  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
+                           static_cast<QTextDocument*>(footer_)}) {
+    d->setUndoRedoEnabled(true);
+  }
+  sheetName = defaultSheetName();
+}
+
+QString Document::addImage(const QByteArray& bytes) {
+  const QString name = QStringLiteral("wbimg:%1")
+                           .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+  addImageAs(name, bytes);
+  return name;
+}
+
+void Document::addImageAs(const QString& name, const QByteArray& bytes) { images_.insert(name, bytes); }
+
+void Document::clear() {
+  images_.clear();
+  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
+                           static_cast<QTextDocument*>(footer_)}) {
+    resetPart(d);
+    finishPart(d);
+  }
+  page = PageSetup();
+  sheetName = defaultSheetName();
+  readOnly = false;
+  trackRevisions = false;
+}
+
+QByteArray Document::toBytes() const {
+  Writer w;
+  w.out.reserve(1 << 16);
+  w.out.append(kMagic, kMagicLength);
+  w.u16(kVersion);
+  w.str(sheetName);
+  w.u8((readOnly ? 1 : 0) | (trackRevisions ? 2 : 0));
+  w.i32(page.paperWidth); w.i32(page.paperHeight);
+  w.i32(page.marginLeft); w.i32(page.marginTop); w.i32(page.marginRight); w.i32(page.marginBottom);
+  w.u8(page.landscape ? 1 : 0);
+  QSet<QString> used = imageNamesIn(body_);
+  used.unite(imageNamesIn(header_));
+  used.unite(imageNamesIn(footer_));
+  writeImages(w, images_, used);
+  writePart(w, body_);
+  writePart(w, header_);
+  writePart(w, footer_);
+  w.u32(kTrailer);
+  return w.out;
+}
+
+bool Document::fromBytes(const QByteArray& bytes, QString* error) {
+  clear();
+  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
+                           static_cast<QTextDocument*>(footer_)}) {
+    resetPart(d);
+  }
+  Reader r(bytes);
+  auto fail = [&](const QString& why) {
+    clear();
+    if (error) *error = why;
+    return false;
+  };
+  if (bytes.size() < kMagicLength + 2 || std::memcmp(bytes.constData(), kMagic, kMagicLength) != 0) {
+    return fail(QStringLiteral("不是本程序的文档数据"));
+  }
+  for (int i = 0; i < kMagicLength; ++i) r.u8();
+  const quint16 version = r.u16();
+  if (version != kVersion) return fail(QStringLiteral("文档数据的版本 %1 无法读取").arg(version));
+  QString label = r.str();
+  const quint8 flags = r.u8();
+  PageSetup p;
+  p.paperWidth = r.i32(); p.paperHeight = r.i32();
+  p.marginLeft = r.i32(); p.marginTop = r.i32(); p.marginRight = r.i32(); p.marginBottom = r.i32();
+  p.landscape = r.u8() != 0;
+  if (r.ok()) {
+    const auto bad = [](int v, int lo, int hi) { return v < lo || v > hi; };
+    if (bad(p.paperWidth, 100, 100000) || bad(p.paperHeight, 100, 100000) || bad(p.marginLeft, 0, 50000) ||
+        bad(p.marginTop, 0, 50000) || bad(p.marginRight, 0, 50000) || bad(p.marginBottom, 0, 50000)) {
+      r.fail(QStringLiteral("文档的页面设置无效"));
+    }
+  }
+  QHash<QString, QByteArray> images;
+  readImages(r, &images);
+  if (!r.ok()) return fail(r.error());
+  images_ = images;
+  readPart(r, body_);
+  readPart(r, header_);
+  readPart(r, footer_);
+  if (r.ok() && r.u32() != kTrailer) r.fail(QStringLiteral("文档数据已损坏"));
+  if (r.ok() && r.remaining() != 0) r.fail(QStringLiteral("文档数据的结尾有多余内容"));
+  if (!r.ok()) return fail(r.error());
+  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
+                           static_cast<QTextDocument*>(footer_)}) {
+    finishPart(d);
+  }
+  page = p;
+  sheetName = label;
+  readOnly = flags & 1;
+  trackRevisions = flags & 2;
+  if (error) error->clear();
+  return true;
+}
+
+QByteArray Document::encodePart(const QTextDocument* part, const QHash<QString, QByteArray>& images) {
+  Writer w;
+  w.out.append(kMagic, kMagicLength);
+  w.u16(kVersion);
+  writeImages(w, images, imageNamesIn(part));
+  writePart(w, part);
+  w.u32(kTrailer);
+  return w.out;
+}
+
+bool Document::decodePart(const QByteArray& bytes, QTextDocument* into, QHash<QString, QByteArray>* images,
+                          QString* error) {
+  Reader r(bytes);
+  if (bytes.size() < kMagicLength + 2 || std::memcmp(bytes.constData(), kMagic, kMagicLength) != 0) {
+    if (error) *error = QStringLiteral("不是本程序的文档数据");
+    return false;
+  }
+  for (int i = 0; i < kMagicLength; ++i) r.u8();
+  if (r.u16() != kVersion) r.fail(QStringLiteral("文档数据的版本无法读取"));
+  QHash<QString, QByteArray> found;
+  readImages(r, &found);
+  into->setUndoRedoEnabled(false);
+  into->clear();
+  readPart(r, into);
+  if (r.ok() && r.u32() != kTrailer) r.fail(QStringLiteral("文档数据已损坏"));
+  if (!r.ok()) {
+    into->clear();
+    if (error) *error = r.error();
+    return false;
+  }
+  if (images) images->insert(found);
+  return true;
+}
+
+QTextFrame* innermostFrame(QTextDocument* doc, int position) {
+  QTextFrame* f = doc->frameAt(position);
+  return f == doc->rootFrame() ? nullptr : f;
+}
+
+QList<QTextFrame*> allFrames(QTextFrame* frame) {
+  QList<QTextFrame*> out;
+  for (QTextFrame* child : frame->childFrames()) {
+    out << child;
+    out << allFrames(child);
+  }
+  return out;
+}
+
+QString plainTextCrLf(const QTextDocument* doc) {
+  QStringList paragraphs;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QString text;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.isValid()) continue;
+      if (f.charFormat().intProperty(docprop::RevisionKind) == RevisionDelete) continue;
+      text += f.text();
+    }
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.replace(QChar(0x2028), QStringLiteral("\r\n"));
+    paragraphs << text;
+  }
+  return paragraphs.join(QStringLiteral("\r\n"));
+}
+
+}  // namespace wb

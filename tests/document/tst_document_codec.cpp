@@ -1,0 +1,257 @@
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextTable>
+
+#include "fixtures.h"
+#include "platform/document/document.h"
+#include "schema/blanks.h"
+
+using namespace wb;
+using namespace wbtest;
+
+namespace {
+
+// Writes the stored format by hand, so that hostile inputs can be made exactly.
+struct Bytes {
+  QByteArray b;
+  Bytes& u8(quint8 v) { b.append(char(v)); return *this; }
+  Bytes& u16(quint16 v) { return u8(v & 0xff).u8(v >> 8); }
+  Bytes& u32(quint32 v) { for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff); return *this; }
+  Bytes& i32(qint32 v) { return u32(quint32(v)); }
+  Bytes& str(const QByteArray& s) { u32(quint32(s.size())); b.append(s); return *this; }
+  Bytes& head(quint16 version = 1) {
+    b.append("WBDOC", 5);
+    u16(version).str("label").u8(0);
+    return i32(2100).i32(2970).i32(200).i32(250).i32(200).i32(250).u8(0);
+  }
+  Bytes& part() { return u32(0x50415254).u32(0); }       // root frame without properties
+  Bytes& emptyPart() { return part().u32(0); }
+  Bytes& block(const QByteArray& text) { return u8(1).u32(0).u32(0).u32(1).str(text).u32(0); }
+  Bytes& trailer() { return u32(0x454E4421); }
+};
+
+QByteArray withBody(const std::function<void(Bytes&)>& body) {
+  Bytes b;
+  b.head().u32(0);  // no pictures
+  b.part();
+  body(b);
+  b.emptyPart().emptyPart().trailer();
+  return b.b;
+}
+
+void verifyEmpty(const Document& d) {
+  QVERIFY(d.body()->isEmpty());
+  QVERIFY(d.header()->isEmpty());
+  QVERIFY(d.footer()->isEmpty());
+  QCOMPARE(d.sheetName, Document::defaultSheetName());
+  QCOMPARE(d.page, PageSetup());
+  QVERIFY(!d.readOnly);
+  QVERIFY(d.images().isEmpty());
+}
+
+}  // namespace
+
+class TstDocumentCodec : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void roundTripKeepsEveryFeature() {
+    const QByteArray bytes = richBytes();
+    Document d;
+    QString error;
+    QVERIFY2(d.fromBytes(bytes, &error), qPrintable(error));
+    // Re-encoding gives the same bytes: every format property, every block and cell came back.
+    const QByteArray again = d.toBytes();
+    int diff = 0;
+    while (diff < qMin(again.size(), bytes.size()) && again[diff] == bytes[diff]) ++diff;
+    QVERIFY2(again == bytes, qPrintable(QStringLiteral("first difference at %1 of %2/%3: %4 | %5")
+                                            .arg(diff).arg(bytes.size()).arg(again.size())
+                                            .arg(QString::fromLatin1(bytes.mid(qMax(0, diff - 40), 80).toHex(' ')),
+                                                 QString::fromLatin1(again.mid(qMax(0, diff - 40), 80).toHex(' ')))));
+
+    QCOMPARE(d.sheetName, QStringLiteral("当前病历： 入院记录"));
+    QCOMPARE(d.page, (PageSetup{1850, 2670, 150, 200, 120, 180, true}));
+    QVERIFY(d.readOnly);
+    QVERIFY(d.trackRevisions);
+    QVERIFY(!d.body()->isModified());
+    QVERIFY(!d.body()->isUndoAvailable());
+
+    const QTextBlock first = d.body()->begin();
+    QVERIFY(first.blockFormat().boolProperty(docprop::Distributed));
+    QCOMPARE(first.blockFormat().lineHeight(), 150.0);
+    QCOMPARE(first.text(), QStringLiteral("姓名：{姓名}新增删去2") + QChar(0x2028) + QStringLiteral("第二行"));
+    QTextCursor c(d.body());
+    c.setPosition(2);
+    QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
+    QCOMPARE(c.charFormat().fontPointSize(), 14.0);
+    QCOMPARE(c.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+    c.setPosition(first.text().indexOf(QStringLiteral("删")) + 1);
+    QCOMPARE(c.charFormat().intProperty(docprop::RevisionKind), int(RevisionDelete));
+    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionAuthor), QStringLiteral("李医生"));
+    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime), QStringLiteral("2026-01-03T04:05:06"));
+
+    QTextTable* t = firstTable(d.body());
+    QVERIFY(t);
+    QCOMPARE(t->rows(), 3);
+    QCOMPARE(t->columns(), 3);
+    QCOMPARE(t->cellAt(0, 0).columnSpan(), 2);
+    QCOMPARE(cellText(t, 0, 0), QStringLiteral("合并的单元格"));
+    QVERIFY(t->format().boolProperty(docprop::Protected));
+    QCOMPARE(t->format().columnWidthConstraints().size(), 3);
+    const QTextTableCellFormat xm = t->cellAt(1, 1).format().toTableCellFormat();
+    QCOMPARE(xm.stringProperty(docprop::FieldName), QStringLiteral("XM"));
+    QVERIFY(xm.boolProperty(docprop::Locked));
+    QCOMPARE(xm.topBorder(), 2.0);
+    QCOMPARE(xm.topBorderStyle(), QTextFrameFormat::BorderStyle_Dashed);
+    QCOMPARE(xm.leftBorderBrush().color(), QColor(0, 0, 0xFF));
+    QCOMPARE(cellText(t, 2, 2), QStringLiteral("一") + QChar(QChar::ParagraphSeparator) + QStringLiteral("二"));
+
+    QTextFrame* box = firstTextBox(d.body());
+    QVERIFY(box);
+    QCOMPARE(frameText(box), QStringLiteral("框内"));
+    QCOMPARE(box->frameFormat().stringProperty(docprop::FieldName), QStringLiteral("XM"));
+
+    QCOMPARE(d.images().size(), 1);
+    QCOMPARE(d.images().begin().value(), pngBytes(Qt::green));
+    const QImage shown = d.body()->resource(QTextDocument::ImageResource, QUrl(d.images().begin().key())).value<QImage>();
+    QVERIFY(!qvariant_cast<QByteArray>(d.body()->resource(QTextDocument::ImageResource, QUrl(d.images().begin().key()))).isEmpty() ||
+            !shown.isNull());
+
+    QCOMPARE(plainTextCrLf(d.header()), QStringLiteral("某医院病历续页\r\n姓名：{姓名}"));
+    QCOMPARE(d.header()->begin().blockFormat().alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(plainTextCrLf(d.footer()), QStringLiteral("第1页"));
+    QTextCursor fc(d.footer());
+    fc.setPosition(2);
+    QCOMPARE(fc.charFormat().intProperty(docprop::FieldKind), int(FieldPageNumber));
+  }
+
+  void blankBaseDocuments_data() {
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("A4") << int(schema::Paper::A4) << 2100 << 2970;
+    QTest::newRow("B5") << int(schema::Paper::B5) << 1850 << 2670;
+  }
+  void blankBaseDocuments() {
+    QFETCH(int, paper);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    Document d;
+    QVERIFY(d.fromBytes(schema::blankDocument(schema::Paper(paper))));
+    QCOMPARE(d.page.paperWidth, width);
+    QCOMPARE(d.page.paperHeight, height);
+    QVERIFY(d.body()->isEmpty());
+    QVERIFY(!d.readOnly);
+  }
+
+  void hostileInputIsRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("not a document at all");
+    QTest::newRow("magic only") << QByteArray("WBDOC");
+    Bytes v2;
+    v2.head(2).u32(0).emptyPart().emptyPart().emptyPart().trailer();
+    QTest::newRow("wrong version") << v2.b;
+    Bytes noTrailer;
+    noTrailer.head().u32(0).emptyPart().emptyPart().emptyPart();
+    QTest::newRow("no trailer") << noTrailer.b;
+    QTest::newRow("trailing junk") << withBody([](Bytes& b) { b.u32(1).block("x"); }) + QByteArray("junk");
+    Bytes hugeImages;
+    hugeImages.head().u32(0xFFFFFFFF);
+    QTest::newRow("huge picture count") << hugeImages.b;
+    Bytes hugeString;
+    hugeString.b.append("WBDOC", 5);
+    hugeString.u16(1).u32(0x7FFFFFFF);
+    QTest::newRow("huge label length") << hugeString.b;
+    QTest::newRow("huge child count") << withBody([](Bytes& b) { b.u32(0xFFFFFFF0).block("x"); });
+    QTest::newRow("huge fragment count") << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0).u32(0).u32(0x10000000); });
+    QTest::newRow("huge property count") << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0x20000000); });
+    QTest::newRow("huge table") << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(1000000).i32(1000000).u32(0); });
+    QTest::newRow("negative table") << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(-1).i32(3).u32(0); });
+    QTest::newRow("cell outside table") << withBody([](Bytes& b) {
+      b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(1).i32(5).i32(0).i32(1).i32(1).u32(0).u32(0);
+    });
+    QTest::newRow("span outside table") << withBody([](Bytes& b) {
+      b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(1).i32(0).i32(0).i32(3).i32(1).u32(0).u32(0);
+    });
+    QTest::newRow("overlapping merges") << withBody([](Bytes& b) {
+      b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(2);
+      b.i32(0).i32(0).i32(2).i32(2).u32(0).u32(0);
+      b.i32(1).i32(1).i32(1).i32(1).u32(0).u32(0);
+    });
+    QTest::newRow("unknown element") << withBody([](Bytes& b) { b.u32(1).u8(9); });
+    QTest::newRow("unknown value kind") << withBody([](Bytes& b) { b.u32(1).u8(1).u32(1).i32(0x1000).u8(77); });
+    QTest::newRow("nesting too deep") << withBody([](Bytes& b) {
+      b.u32(1);
+      for (int i = 0; i < 20; ++i) b.u8(3).u32(0).u32(1);
+      b.block("x");
+    });
+  }
+  void hostileInputIsRefused() {
+    QFETCH(QByteArray, bytes);
+    Document d;
+    QTextCursor(d.body()).insertText(QStringLiteral("earlier"));
+    QString error;
+    QVERIFY(!d.fromBytes(bytes, &error));
+    QVERIFY(!error.isEmpty());
+    verifyEmpty(d);
+  }
+
+  void handWrittenBytesAreReadable() {
+    // The hostile cases above differ from this one only in the fault they carry.
+    Document d;
+    QString error;
+    QVERIFY2(d.fromBytes(withBody([](Bytes& b) { b.u32(1).block("hello"); }), &error), qPrintable(error));
+    QCOMPARE(plainTextCrLf(d.body()), QStringLiteral("hello"));
+  }
+
+  void markersInStoredTextCannotMakeStructure() {
+    // Paragraph and frame markers inside stored fragment text stay plain text.
+    Document d;
+    QByteArray text = QStringLiteral("a\nb").toUtf8() + QString(QChar(0xFDD0)).toUtf8() + QByteArray("c\r\nd");
+    QVERIFY(d.fromBytes(withBody([&](Bytes& b) { b.u32(1).block(text); })));
+    QCOMPARE(d.body()->blockCount(), 1);
+    QVERIFY(allFrames(d.body()->rootFrame()).isEmpty());
+  }
+
+  void truncatedAtEveryLength() {
+    const QByteArray bytes = richBytes();
+    Document d;
+    for (int n = 0; n < bytes.size(); ++n) {
+      QString error;
+      QVERIFY2(!d.fromBytes(bytes.left(n), &error), qPrintable(QString::number(n)));
+      QVERIFY(!error.isEmpty());
+      QVERIFY(d.body()->isEmpty());
+    }
+  }
+
+  void flippedBytesNeverCrash() {
+    const QByteArray bytes = richBytes();
+    QRandomGenerator rng(20261212);
+    Document d;
+    for (int round = 0; round < 2000; ++round) {
+      QByteArray damaged = bytes;
+      const int flips = 1 + int(rng.bounded(4));
+      for (int i = 0; i < flips; ++i) damaged[int(rng.bounded(damaged.size()))] = char(rng.bounded(256));
+      if (!d.fromBytes(damaged)) {
+        QVERIFY(d.body()->isEmpty());
+      } else {
+        d.toBytes();  // whatever came in must write out again
+      }
+    }
+  }
+
+  void picturesOnlyFromTheStore() {
+    // A picture name that is not embedded never reaches for a file.
+    Document d;
+    QTextCursor c(d.body());
+    QTextImageFormat f;
+    f.setName(QStringLiteral("/etc/hostname"));
+    c.insertImage(f);
+    QVERIFY(!d.body()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/hostname"))).isValid());
+    QVERIFY(!d.body()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
+  }
+};
+
+QTEST_MAIN(TstDocumentCodec)
+#include "tst_document_codec.moc"

@@ -1,0 +1,282 @@
+// The editor as the record and template windows use it: bytes, the modified mark,
+// the placeholder fill, header, sheet label, plain text in and out.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextTable>
+
+#include "fixtures.h"
+#include "platform/document/document.h"
+#include "platform/ui/dialogs.h"
+#include "tests/support/scripted_dialogs.h"
+
+using namespace wb;
+using namespace wbtest;
+
+class TstDocumentEditor : public QObject {
+  Q_OBJECT
+
+  // The rich fixture, editable and without revision marking.
+  static QByteArray editableRich() {
+    Document d;
+    buildRichDocument(d);
+    d.readOnly = false;
+    d.trackRevisions = false;
+    return d.toBytes();
+  }
+
+ private Q_SLOTS:
+  void init() { clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(20, 7, 0))); }
+  void cleanup() { clock::setFixed(QDateTime()); }
+
+  void loadingClearsUndoAndModifiedMark() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    QSignalSpy changes(&ed, &DocumentEditor::modificationChanged);
+    QVERIFY(ed.LoadDocumentBytes(editableRich()));
+    QVERIFY(!ed.IsDocumentModified());
+    QTest::keyClicks(ed.textEdit(), QStringLiteral("x"));
+    QVERIFY(ed.IsDocumentModified());
+    QCOMPARE(changes.last().at(0).toBool(), true);
+    QVERIFY(ed.document()->body()->isUndoAvailable());
+    QVERIFY(ed.LoadDocumentBytes(editableRich()));
+    QVERIFY(!ed.IsDocumentModified());
+    QVERIFY(!ed.document()->body()->isUndoAvailable());
+    QCOMPARE(changes.last().at(0).toBool(), false);
+    ed.SetDocumentModified(true);
+    QVERIFY(ed.IsDocumentModified());
+    ed.StartBlankDocument();
+    QVERIFY(!ed.IsDocumentModified());
+    QVERIFY(ed.document()->body()->isEmpty());
+    QCOMPARE(ed.GetPageHeaderText(), QString());
+    QVERIFY(seam.failures().isEmpty());
+  }
+
+  void badBytesGiveAnEmptyDocument() {
+    DocumentEditor ed;
+    ed.InsertDocumentText(QStringLiteral("earlier text"));
+    ed.SetDocumentModified(true);
+    QVERIFY(!ed.LoadDocumentBytes(QByteArray("\x00\x01garbage", 9)));
+    QVERIFY(ed.document()->body()->isEmpty());
+    QVERIFY(!ed.IsDocumentModified());
+    QVERIFY(!ed.LoadDocumentBytes(QByteArray()));  // a NULL 数据 column
+    QVERIFY(ed.document()->body()->isEmpty());
+  }
+
+  void bytesRoundTripThroughTheEditor() {
+    DocumentEditor ed;
+    const QByteArray bytes = richBytes();
+    QVERIFY(ed.LoadDocumentBytes(bytes));
+    QCOMPARE(ed.GetDocumentBytes(), bytes);
+    QCOMPARE(ed.GetSheetName(1), QStringLiteral("当前病历： 入院记录"));
+    QCOMPARE(ed.sheetLabel()->text(), QStringLiteral("当前病历： 入院记录"));
+    QCOMPARE(ed.GetDocumentProtection(), 1);
+    QVERIFY(ed.IsRevisionMarking());
+  }
+
+  void fillReplacesEveryOccurrenceEverywhere() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    QVERIFY(ed.LoadDocumentBytes(editableRich()));
+    // body, header; the cell and text box bear names, not text placeholders
+    QTextCursor c(ed.document()->body());
+    QTextTable* t = firstTable(ed.document()->body());
+    t->cellAt(2, 0).firstCursorPosition().insertText(QStringLiteral("{姓名}"));
+    firstTextBox(ed.document()->body())->lastCursorPosition().insertText(QStringLiteral("{姓名}"));
+    QTextCursor(ed.document()->footer()).insertText(QStringLiteral("{姓名}"));
+    ed.LoadDocumentBytes(ed.GetDocumentBytes());  // as stored: unmodified, no undo
+
+    QCOMPARE(ed.ReplaceDocumentText(QStringLiteral("{姓名}"), QStringLiteral("王小明"), true), 5);
+    QVERIFY(ed.IsDocumentModified());
+    for (QTextDocument* part : {ed.document()->body(), ed.document()->header(), ed.document()->footer()}) {
+      QVERIFY(!part->toPlainText().contains(QStringLiteral("{姓名}")));
+    }
+    QCOMPARE(cellText(firstTable(ed.document()->body()), 2, 0), QStringLiteral("王小明"));
+    QCOMPARE(frameText(firstTextBox(ed.document()->body())), QStringLiteral("框内王小明"));
+    QVERIFY(ed.GetPageHeaderText().endsWith(QStringLiteral("姓名：王小明")));
+    QVERIFY(ed.GetPageFooterText().startsWith(QStringLiteral("王小明")));
+    // letter case counts; a value that holds the placeholder does not loop
+    QCOMPARE(ed.ReplaceDocumentText(QStringLiteral("{T}"), QStringLiteral("{T}{T}"), true), 1);
+    QVERIFY(ed.GetSheetText().contains(QStringLiteral("结尾 {T}{T} {t}")));
+    QCOMPARE(ed.ReplaceDocumentText(QStringLiteral("{缺}"), QStringLiteral("x"), true), 0);
+    QCOMPARE(ed.ReplaceDocumentText(QString(), QStringLiteral("x"), true), 0);
+    QVERIFY(seam.failures().isEmpty());
+  }
+
+  void fillKeepsTheFormatOfThePlaceholder() {
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    QTextCursor c(ed.document()->body());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("前"));
+    c.insertText(QStringLiteral("{床号}"), bold);
+    ed.ReplaceDocumentText(QStringLiteral("{床号}"), QStringLiteral("12床"), true);
+    QTextCursor at(ed.document()->body());
+    at.setPosition(3);
+    QCOMPARE(at.charFormat().fontWeight(), int(QFont::Bold));
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("前12床"));
+  }
+
+  void fillStaysOutOfUndo() {
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    ed.InsertDocumentText(QStringLiteral("姓名 {姓名}"));
+    QVERIFY(ed.document()->body()->isUndoAvailable());
+    ed.ReplaceDocumentText(QStringLiteral("{姓名}"), QStringLiteral("王小明"), true);
+    ed.ReplaceTableText(QStringLiteral("XM"), QStringLiteral("无"));  // no such cell: nothing happens
+    ed.UndoEdit();
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("姓名 王小明"));
+  }
+
+  void tableFillWritesWholeCellsAndBoxes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("box");
+    const QString ls(QChar(0x2028));
+    QTest::newRow("cell and box of one name") << "XM" << "王小明" << 2 << "王小明" << "王小明";
+    QTest::newRow("CR LF and LF become line breaks") << "XM" << "一\r\n二\n三" << 2 << "一" + ls + "二" + ls + "三"
+                                                      << "一" + ls + "二" + ls + "三";
+    QTest::newRow("empty value empties") << "XM" << "" << 2 << "" << "";
+    QTest::newRow("names are case-sensitive") << "xm" << "王小明" << 0 << "旧名" << "框内";
+    QTest::newRow("missing name changes nothing") << "ZZ" << "王小明" << 0 << "旧名" << "框内";
+  }
+  void tableFillWritesWholeCellsAndBoxes() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(int, count);
+    QFETCH(QString, cell);
+    QFETCH(QString, box);
+    DocumentEditor ed;
+    const QByteArray before = editableRich();
+    QVERIFY(ed.LoadDocumentBytes(before));
+    // XM sits in a locked cell of a protected table: the fill writes there all the same.
+    QCOMPARE(ed.ReplaceTableText(name, value), count);
+    QCOMPARE(cellText(firstTable(ed.document()->body()), 1, 1), cell);
+    QCOMPARE(frameText(firstTextBox(ed.document()->body())), box);
+    QCOMPARE(ed.IsDocumentModified(), count > 0);
+    if (count == 0) QCOMPARE(ed.GetDocumentBytes(), before);
+    // The cell keeps its name and lock.
+    const QTextCharFormat f = firstTable(ed.document()->body())->cellAt(1, 1).format();
+    QCOMPARE(f.stringProperty(docprop::FieldName), QStringLiteral("XM"));
+    QVERIFY(f.boolProperty(docprop::Locked));
+  }
+
+  void fillWritesIntoReadOnlyDocuments() {
+    DocumentEditor ed;
+    QVERIFY(ed.LoadDocumentBytes(richBytes()));  // read-only
+    QCOMPARE(ed.ReplaceTableText(QStringLiteral("XM"), QStringLiteral("王")), 2);
+    QCOMPARE(ed.ReplaceDocumentText(QStringLiteral("{T}"), QStringLiteral("36.5"), true), 1);
+  }
+
+  void plainTextRoundTrips_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line") << "主诉：发热三天";
+    QTest::newRow("paragraphs") << "第一段\r\n第二段\r\n\r\n第四段";
+    QTest::newRow("trailing break") << "末尾\r\n";
+    QTest::newRow("empty") << "";
+  }
+  void plainTextRoundTrips() {
+    QFETCH(QString, text);
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    ed.InsertDocumentText(text, 2);
+    QCOMPARE(ed.GetSheetText(1), text);
+    QCOMPARE(ed.document()->body()->blockCount(), int(text.count(QStringLiteral("\r\n"))) + 1);
+  }
+
+  void insertedTextGoesAtTheCaret() {
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    ed.InsertDocumentText(QStringLiteral("AC"));
+    QTextCursor c = ed.textEdit()->textCursor();
+    c.setPosition(1);
+    ed.textEdit()->setTextCursor(c);
+    ed.InsertDocumentText(QStringLiteral("B\r\nb"));
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("AB\r\nbC"));
+  }
+
+  void pageHeaderSetGetRemove() {
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    QVERIFY(ed.headerView()->isHidden());
+    const QString header = QStringLiteral("某医院病历续页\r姓名：王小明      住院号：123");
+    ed.SetPageHeaderText(header, 1);
+    QVERIFY(ed.IsDocumentModified());
+    QCOMPARE(ed.GetPageHeaderText(), header);
+    QVERIFY(!ed.headerView()->isHidden());
+    for (QTextBlock b = ed.document()->header()->begin(); b.isValid(); b = b.next()) {
+      QVERIFY(b.blockFormat().alignment() & Qt::AlignHCenter);
+    }
+    // kept through the bytes
+    DocumentEditor other;
+    QVERIFY(other.LoadDocumentBytes(ed.GetDocumentBytes()));
+    QCOMPARE(other.GetPageHeaderText(), header);
+    ed.SetDocumentModified(false);
+    ed.RemovePageHeader();
+    QVERIFY(ed.IsDocumentModified());
+    QCOMPARE(ed.GetPageHeaderText(), QString());
+    QVERIFY(ed.headerView()->isHidden());
+    // footer likewise
+    ed.SetPageFooterText(QStringLiteral("页脚"), 2);
+    QCOMPARE(ed.GetPageFooterText(), QStringLiteral("页脚"));
+    QVERIFY(ed.document()->footer()->begin().blockFormat().alignment() & Qt::AlignRight);
+  }
+
+  void sheetLabelDoesNotMarkModified() {
+    DocumentEditor ed;
+    QVERIFY(ed.LoadDocumentBytes(editableRich()));
+    ed.RenameSheet(QStringLiteral("当前病历： ") + QStringLiteral("病程记录"));
+    QCOMPARE(ed.GetSheetName(1), QStringLiteral("当前病历： 病程记录"));
+    QCOMPARE(ed.sheetLabel()->text(), QStringLiteral("当前病历： 病程记录"));
+    QVERIFY(!ed.IsDocumentModified());
+  }
+
+  void pageSetupCalls() {
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    ed.SetPaperSize(1400, 1800);
+    ed.SetPageMargins(100, 150, 100, 100);
+    QCOMPARE(ed.pageSetup(), (PageSetup{1400, 1800, 100, 150, 100, 100, false}));
+    QVERIFY(ed.IsDocumentModified());
+    ed.SetPaperSize(-5, 0);  // refused
+    QCOMPARE(ed.pageSetup().paperWidth, 1400);
+    DocumentEditor other;
+    QVERIFY(other.LoadDocumentBytes(ed.GetDocumentBytes()));
+    QCOMPARE(other.pageSetup(), ed.pageSetup());
+  }
+
+  void readOnlyAndRevisionMarkingSwitches() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.setUserName(QStringLiteral("李医生"));
+    QVERIFY(ed.LoadDocumentBytes(editableRich()));
+    const QString before = ed.GetSheetText();
+    ed.SetDocumentProtection(1);
+    QTest::keyClicks(ed.textEdit(), QStringLiteral("abc"));
+    QCOMPARE(ed.GetSheetText(), before);
+    QVERIFY(!ed.IsDocumentModified());
+    ed.SetDocumentProtection(0);
+    ed.SetRevisionMarking(true);
+    QTextCursor c(ed.document()->body());
+    c.movePosition(QTextCursor::End);
+    ed.textEdit()->setTextCursor(c);
+    typeKeys(ed.textEdit(), QStringLiteral("新"));
+    QTextCursor typed(ed.document()->body());
+    typed.movePosition(QTextCursor::End);
+    const QTextCharFormat f = typed.charFormat();
+    QCOMPARE(f.intProperty(docprop::RevisionKind), int(RevisionInsert));
+    QCOMPARE(f.stringProperty(docprop::RevisionAuthor), QStringLiteral("李医生"));
+    QCOMPARE(f.stringProperty(docprop::RevisionTime), QStringLiteral("2026-03-05T20:07:00"));
+    ed.SetRevisionMarking(false);
+    typeKeys(ed.textEdit(), QStringLiteral("旧"));
+    typed.movePosition(QTextCursor::End);
+    QCOMPARE(typed.charFormat().intProperty(docprop::RevisionKind), int(RevisionNone));
+  }
+};
+
+QTEST_MAIN(TstDocumentEditor)
+#include "tst_document_editor.moc"
