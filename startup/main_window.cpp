@@ -87,7 +87,7 @@ QIcon titleButtonIcon(const QString& kind) {
   return icon;
 }
 
-bool windowSystemPlacesWindows() {
+bool windowSystemRefusesPlacement() {
   // Wayland does not let a program place its own top-level window.
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
@@ -95,14 +95,6 @@ bool windowSystemPlacesWindows() {
 QRect workArea(const QWidget* w) {
   const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   return s ? s->availableGeometry() : QRect(0, 0, 1000, 700);
-}
-
-QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip) {
-  auto* b = new QToolButton(parent);
-  b->setText(text);
-  b->setToolTip(tip);
-  b->setAutoRaise(true);
-  return b;
 }
 
 }  // namespace
@@ -442,7 +434,7 @@ void MainWindow::OnMainWindowResized() {
 }
 
 void MainWindow::maximiseToWorkArea() {
-  if (windowSystemPlacesWindows()) {
+  if (windowSystemRefusesPlacement()) {
     if (!isMaximized()) showMaximized();
     return;
   }
@@ -471,7 +463,7 @@ void MainWindow::ToggleMainWindowSize() {
   // Halves cut toward zero, as integer division does.
   const QRect restored(area.x() + (area.width() - 1000) / 2, area.y() + (area.height() - 700) / 2,
                        1000, 700);
-  if (windowSystemPlacesWindows()) {
+  if (windowSystemRefusesPlacement()) {
     showNormal();
     resize(1000, 700);
   } else {
