@@ -251,7 +251,8 @@ void MainMenuBarWindow::LoadAddMenuCaptions() {
   if (s.addMenuTemplateKeys.size() < 20) s.addMenuTemplateKeys.resize(20);
   int n = 1;
   while (n <= 20 && q.next()) {
-    addItem(n)->setText(q.text(QStringLiteral("病历标题")));
+    // The title as stored: an "&" is shown, not taken as a shortcut mark.
+    addItem(n)->setText(q.text(QStringLiteral("病历标题")).replace(QLatin1Char('&'), QStringLiteral("&&")));
     addItem(n)->setVisible(true);
     s.addMenuTemplateKeys[n - 1] = q.text(QStringLiteral("检索"));
     ++n;

@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <type_traits>
+
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_hosting.h"
@@ -109,6 +111,8 @@ T* MainWindow::add(QWidget* parent, const char* name, const QRect& geometry) {
   const QString n = QString::fromUtf8(name);
   w->setObjectName(n);
   w->setGeometry(geometry);
+  // Labels show names and patient data as typed, never as markup.
+  if constexpr (std::is_same_v<T, QLabel>) w->setTextFormat(Qt::PlainText);
   units_.insert(n, w);
   return w;
 }

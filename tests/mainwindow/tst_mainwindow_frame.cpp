@@ -136,6 +136,7 @@ class TstMainWindowFrame : public QObject {
     QTest::newRow("30 bytes") << "A医院" << "外科" << 315;
     QTest::newRow("31 bytes, half cut") << "AB医院" << "外科" << 325;
     QTest::newRow("empty names") << "" << "" << 220;
+    QTest::newRow("markup shown as typed") << "<b>A</b>" << "" << 304;
   }
   void separatorRuleFollowsCaptionBytes() {
     QFETCH(QString, hospital);
@@ -146,6 +147,8 @@ class TstMainWindowFrame : public QObject {
     app().currentDepartment = department;
     auto* w = new MainWindow;
     QCOMPARE(w->unit("间隔线框")->width(), width);
+    QCOMPARE(w->titleLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(w->titleLabel()->text(), hospital + " 电子病历书写系统    " + department);
   }
 
   void clockText_data() {

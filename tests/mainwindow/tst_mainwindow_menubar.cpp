@@ -146,6 +146,11 @@ class TstMainWindowMenuBar : public QObject {
     QCOMPARE(app().addMenuFormatTable, QString("B格式模板"));
     QCOMPARE(addCaptions(w->menuBar()), QStringList({"记录1", "记录2", "记录3"}));
     QCOMPARE(visibleEntries(w->menuBar()->menu(" 添加 ")), QString("记录1|记录2|记录3|-|更多模板"));
+
+    // A title is shown as stored, "&" included.
+    QVERIFY(p.formatDb().exec("UPDATE B格式模板 SET 病历标题='出院&小结' WHERE 顺序=2"));
+    MainMenuBarWindow* bar = LoadMainMenuBarWindow();
+    QCOMPARE(bar->addItem(2)->iconText(), QString("出院&小结"));
   }
 
   void missingFormatDatabaseKeepsPaperAndHidesSlots() {
