@@ -201,7 +201,7 @@ PackageError ReadPackageHeader(const QStringList& arguments, PackageHeader* h) {
   h->fileSectionOffset = r.position();
 
   // Names that become files must stay inside their folders.
-  if (h->productName.contains(u'/') || h->productName.contains(u'\\') ||
+  if (h->productName.contains(u'/') || h->productName.contains(u'\\') || !isSafeName(h->productName) ||
       h->productName == QLatin1String(".") || h->productName == QLatin1String(".."))
     return PackageError::Malformed;
   for (const StartMenuEntry& e : h->startMenu) {

@@ -6,7 +6,15 @@ namespace wardsetup {
 
 namespace {
 bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
+// A line break in a name would split its line in uninstall.ini.
+bool hasControl(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+  return false;
+}
 }  // namespace
+
+bool isSafeName(const QString& text) { return !hasControl(text); }
 
 QString fromPackagePath(const QString& path) {
   QString p = path;
@@ -16,7 +24,7 @@ QString fromPackagePath(const QString& path) {
 
 bool isConfinedOrEmpty(const QString& path) {
   if (path.isEmpty()) return true;
-  if (isSeparator(path.front())) return false;
+  if (isSeparator(path.front()) || hasControl(path)) return false;
   if (path.contains(u':')) return false;  // a drive, or a stream name
   const QStringList parts = fromPackagePath(path).split(u'/');
   for (const QString& part : parts) {
@@ -30,8 +38,9 @@ bool isConfinedRelativePath(const QString& path) { return !path.isEmpty() && isC
 bool isPlainName(const QString& name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
   for (QChar c : name) {
-    if (isSeparator(c) || c == QChar(0)) return false;
+    if (isSeparator(c)) return false;
   }
+  if (hasControl(name)) return false;
   return !name.contains(u':');
 }
 

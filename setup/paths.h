@@ -17,6 +17,9 @@ bool isConfinedOrEmpty(const QString& path);
 // A single folder or file name: not empty, no separator, not "." or "..".
 bool isPlainName(const QString& name);
 
+// No control characters (line breaks would corrupt the uninstall data).
+bool isSafeName(const QString& text);
+
 // The part after the last separator (the whole text when there is none).
 QString GetPathLastPart(const QString& path);
 // The part before the last separator (the whole text when there is none).

@@ -299,6 +299,7 @@ class TestSetupEngine : public QObject {
     QTest::newRow("huge file count") << 8;
     QTest::newRow("negative node content") << 9;
     QTest::newRow("huge tree count") << 10;
+    QTest::newRow("line break in a node name") << 11;
   }
   void malformedSections() {
     QFETCH(int, kind);
@@ -320,6 +321,7 @@ class TestSetupEngine : public QObject {
       case 8: p.files.clear(); break;
       case 9: p.tree = {{0, 1, QStringLiteral("neg.txt"), {}}}; break;
       case 10: break;
+      case 11: p.tree = {{0, 0, QStringLiteral("x\n"), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
     }
     QByteArray bytes = setuptest::buildPackage(p);
     const QString path = root + QStringLiteral("/cwd/setup.pkg");

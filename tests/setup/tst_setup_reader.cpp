@@ -132,12 +132,14 @@ class TestSetupReader : public QObject {
     p.entryCount = count;
     const QByteArray bytes = setuptest::buildPackage(p);
     PackageHeader h;
-    QCOMPARE(read(bytes, &h), PackageError::None);
     if (count <= 0) {
+      QCOMPARE(read(bytes, &h), PackageError::None);
       QVERIFY(h.startMenu.isEmpty());
       QCOMPARE(h.defaultInstallDir, QStringLiteral("病历系统"));
     } else {
-      // The count cannot hold more entries than the bytes that are left.
+      // The count cannot hold more entries than the bytes that are left; the
+      // header's own numbers read as entry names hold control bytes and are refused.
+      QCOMPARE(read(bytes, &h), PackageError::Malformed);
       QVERIFY(h.startMenu.size() <= bytes.size() / 6);
     }
   }
@@ -169,6 +171,7 @@ class TestSetupReader : public QObject {
     QTest::newRow("slash target") << "x" << "/etc/x" << "P";
     QTest::newRow("product with separator") << "x" << "x" << "a\\b";
     QTest::newRow("product dot-dot") << "x" << "x" << "..";
+    QTest::newRow("line break in a link") << "a\nb" << "x" << "P";
   }
   void namesThatLeaveTheirFolder() {
     QFETCH(QString, link);
