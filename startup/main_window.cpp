@@ -630,6 +630,13 @@ void EmbedInSettingsFrame(QWidget* window) {
   if (MainWindow* w = mainWindow()) embed(w->settingsFrame(), app().settingsFrameChildren, window, QPoint(0, 0));
 }
 
+void CloseContentFrameWindow() {
+  QVector<FrameChild>& children = app().contentFrameChildren;
+  if (children.isEmpty()) return;
+  const FrameChild first = children.takeFirst();
+  wb::destroyWindow(first.window);
+}
+
 MainMenuBarWindow* LoadMainMenuBarWindow() {
   MainWindow* w = mainWindow();
   // Without a main window there is no frame to stand in.

@@ -166,6 +166,10 @@ void EmbedInMenuFrame(QWidget* window);
 void EmbedInContentFrame(QWidget* window);
 void EmbedInSettingsFrame(QWidget* window);
 
+// Closes the window that stands in the content frame (the temperature chart),
+// if any: it is gone at once and the frame's list is empty.
+void CloseContentFrameWindow();
+
 // Creates a new MainMenuBarWindow, which places itself into the menu frame
 // (at start and whenever the format-template page is left).
 MainMenuBarWindow* LoadMainMenuBarWindow();

@@ -199,6 +199,12 @@ class TstMainWindowFrame : public QObject {
     QVERIFY(wb::isWindowLoaded(b));
     QCOMPARE(app().contentFrameChildren.size(), 1);
 
+    // Closing the content frame's window: gone at once, the list empty.
+    CloseContentFrameWindow();
+    QVERIFY(!wb::isWindowLoaded(b));
+    QVERIFY(app().contentFrameChildren.isEmpty());
+    CloseContentFrameWindow();  // nothing there: nothing happens
+
     // The settings frame at (0, 0), the menu frame at (-1, 1).
     QPointer<QWidget> s = new QWidget;
     EmbedInSettingsFrame(s);
