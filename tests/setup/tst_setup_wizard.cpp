@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "setup/ini_file.h"
 #include "setup/installer.h"
 #include "setup/paths.h"
 #include "tests/setup/fakes.h"
@@ -271,6 +272,38 @@ class TestSetupWizard : public QObject {
     QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     QCOMPARE(script.asked().last().text, QStringLiteral("复制文件“%1/gone.dat”失败!").arg(dir));
     QVERIFY(QFileInfo::exists(f.package));  // kept for another try
+  }
+
+  void wizardOnlyRunsWithoutBackdrop() {
+    wbtest::ScriptedDialogs script;
+    Package p = basic();
+    p.wizardOnly = 1;
+    const Fixture f = prepare(p);
+    setuptest::FakeDesktop desk(f.root);
+    bool backdropShown = true, minimise = false;
+    // No modal run: the wizard shows on its own and the installer waits for it.
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("InstallerBackgroundWindow")) backdropShown = w->isVisible();
+        if (w->objectName() == QLatin1String("InstallerWizardWindow") && w->isVisible()) {
+          minimise = w->windowFlags() & Qt::WindowMinimizeButtonHint;
+          button(w, "下一步按钮")->click();
+          folderBox(w)->setText(QStringLiteral("rel/inst"));  // taken from the current folder
+          button(w, "下一步按钮")->click();
+          button(w, "下一步按钮")->click();
+          button(w, "取消按钮")->click();
+        }
+      }
+    });
+    QCOMPARE(StartInstaller({f.package}, desk.services, f.cwd), 0);
+    QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
+    QVERIFY(!backdropShown);
+    QVERIFY(minimise);
+    QVERIFY(QFileInfo::exists(f.cwd + QStringLiteral("/rel/inst/t.txt")));
+    IniFile ini;
+    QVERIFY(ini.load(f.cwd + QStringLiteral("/rel/inst/uninstall.ini")));
+    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("1")), f.cwd + QStringLiteral("/rel/inst/wardbook"));
+    QVERIFY(!QFileInfo::exists(f.package));
   }
 
   void defaultFolderRule_data() {
