@@ -157,7 +157,6 @@ double pxToMm(double px) { return px * 25.4 / 96.0; }
 // ------------------------------------------------------------------ text view
 
 DocumentTextEdit::DocumentTextEdit(DocumentEditor* owner) : QTextEdit(owner), owner_(owner) {
-  setAcceptDrops(true);
   setTabChangesFocus(false);
 }
 
@@ -289,28 +288,38 @@ void DocumentTextEdit::dragMoveEvent(QDragMoveEvent* e) {
 }
 
 void DocumentTextEdit::dropEvent(QDropEvent* e) {
-  e->ignore();
-  QTextCursor at = cursorForPosition(e->position().toPoint());
-  if (!owner_->mayEdit(at)) {
-    dialogs().beep();
+  const bool internal = e->source() == viewport() || e->source() == this;
+  const Qt::DropAction done = dropMime(e->mimeData(), e->position().toPoint(), e->dropAction(), internal);
+  if (done == Qt::IgnoreAction) {
+    e->ignore();
     return;
   }
-  const bool internal = e->source() == viewport() || e->source() == this;
+  e->setDropAction(done);
+  e->accept();
+}
+
+Qt::DropAction DocumentTextEdit::dropMime(const QMimeData* mime, const QPoint& pos, Qt::DropAction action,
+                                          bool internal) {
+  QTextCursor at = cursorForPosition(pos);
+  if (!owner_->mayEdit(at)) {
+    dialogs().beep();
+    return Qt::IgnoreAction;
+  }
   QTextCursor source = textCursor();
   if (internal && source.hasSelection() && at.position() >= source.selectionStart() &&
       at.position() <= source.selectionEnd()) {
-    return;  // dropped onto itself
+    return Qt::IgnoreAction;  // dropped onto itself
   }
-  const bool move = internal && source.hasSelection() && e->dropAction() == Qt::MoveAction && owner_->mayEdit(source);
+  // Only a move inside this view removes its source, and only where that may be edited.
+  const bool move = internal && source.hasSelection() && action == Qt::MoveAction && owner_->mayEdit(source);
   QTextCursor group(document());
   group.beginEditBlock();
-  const bool ok = owner_->pasteMime(e->mimeData(), at);
+  const bool ok = owner_->pasteMime(mime, at);
   if (ok && move) owner_->removeRange(source);
   group.endEditBlock();
-  if (!ok) return;
+  if (!ok) return Qt::IgnoreAction;
   setTextCursor(at);
-  e->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
-  e->accept();
+  return move ? Qt::MoveAction : Qt::CopyAction;
 }
 
 bool DocumentTextEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -388,6 +397,8 @@ void DocumentEditor::refreshSheetLabel() { sheetLabel_->setText(doc_->sheetName)
 
 void DocumentEditor::refreshProtection() {
   body_->setReadOnly(doc_->readOnly);
+  // Drops always reach our handlers, which refuse them where editing is not allowed.
+  body_->viewport()->setAcceptDrops(true);
   if (doc_->readOnly) body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 

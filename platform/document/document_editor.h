@@ -26,6 +26,10 @@ class DocumentTextEdit : public QTextEdit {
  public:
   explicit DocumentTextEdit(DocumentEditor* owner);
 
+  // What a drop at `pos` (viewport coordinates) does; `internal` when the drag
+  // started in this view. Returns the action taken, IgnoreAction when refused.
+  Qt::DropAction dropMime(const QMimeData* mime, const QPoint& pos, Qt::DropAction action, bool internal);
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
