@@ -577,9 +577,9 @@ void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QS
   copy.setUndoRedoEnabled(true);
   dlg.editor->setDocument(&copy);
   dlg.alignment->setCurrentIndex(part->isEmpty() ? 1 : fromBlockFormat(part->begin().blockFormat()));
-  const int previousAlignment = dlg.alignment->currentIndex();
   if (dialogs().runModal(&dlg, name) != QDialog::Accepted) return;
-  if (dlg.alignment->currentIndex() != previousAlignment) {
+  {
+    // One alignment for the whole strip, as the dialog shows it.
     QTextCursor all(&copy);
     all.select(QTextCursor::Document);
     QTextBlockFormat bf;
