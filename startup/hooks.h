@@ -72,6 +72,15 @@ struct Hooks {
   Routine onRegisterButtonClicked;
   Routine onDeletePatientButtonClicked;
   Routine onMainWindowSaveButtonClicked;
+
+  // Other subsystems' windows that the patient routines close or refresh.
+  Routine closeTemplateDocumentWindow;
+  // Whether the temperature chart stands in the content frame, and showing
+  // the current patient's chart there.
+  std::function<bool()> isTemperatureChartLoaded;
+  Routine showTemperatureChartTab;
+  // Clearing the record editor's modified mark (after its patient is gone).
+  Routine clearRecordModified;
 };
 
 // The one registry.

@@ -30,6 +30,10 @@
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
 #include "startup/app_state.h"
+#include "startup/general_info_form.h"
+#include "startup/patient_list.h"
+#include "startup/patient_move_commands.h"
+#include "startup/patient_selection.h"
 #include "startup/hooks.h"
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window_layout.h"
@@ -125,6 +129,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   resize(1000, 722);
   theMainWindow = this;
   buildUnits();
+  BindPatientListUnits();
+  BindPatientSelectionUnits();
+  BindPatientMoveUnits();
   OnMainWindowCreated();
 }
 
@@ -294,7 +301,7 @@ void MainWindow::buildUnits() {
   recordTabs->setExpanding(false);
   // The record editor stands here; the word-processing unit takes this place.
   add<QWidget>(recordFrame, "办公组件1", QRect(1, 34, 800, 567));
-  add<QFrame>(recordFrame, "一般信息框", QRect(1, 34, 800, 567));
+  BuildGeneralInfoForm(*this, add<QFrame>(recordFrame, "一般信息框", QRect(1, 34, 800, 567)));
   recordFrame->hide();
 
   // Content and settings frames.
@@ -354,9 +361,15 @@ void MainWindow::buildUnits() {
   };
   connect(item("托盘菜单", "最大化"), &QAction::triggered, this, &MainWindow::OnTrayPopupMaximizeSelected);
   connect(item("托盘菜单", "关  闭"), &QAction::triggered, this, &MainWindow::OnTrayPopupCloseSelected);
+  item("列表菜单", "患者病历");
+  item("列表菜单", "体 温 单");
+  popups_.value(QStringLiteral("列表菜单"))->addSeparator();
   item("列表菜单", "患者待结");
   item("列表菜单", "患者出院");
   item("列表菜单", "患者返院");
+  popups_.value(QStringLiteral("列表菜单"))->addSeparator();
+  item("列表菜单", "患者转科");
+  item("列表菜单", "删除患者");
   item("选择夹菜单1", "保存信息");
   item("选择夹菜单2", "保存病历");
   item("病历菜单", "保存");
@@ -589,11 +602,6 @@ void MainWindow::ReapplyPatientMenuGating() {
 MainWindow* mainWindow() { return theMainWindow.data(); }
 
 MainWindow* OpenMainWindow(QWidget* loginWindow) {
-  static bool hooksInstalled = false;
-  if (!hooksInstalled) {
-    InstallHooks();
-    hooksInstalled = true;
-  }
   auto* w = new MainWindow;
   w->show();
   if (loginWindow) {

@@ -55,6 +55,8 @@ class MainWindow : public QWidget {
   // the unit that stood there. This is how the word-processing units take
   // the places of 办公组件1 and 模板组件. False when there is no such unit.
   bool replaceUnit(const QString& name, QWidget* replacement);
+  // Makes `widget` reachable through unit() under its object name.
+  void registerUnit(QWidget* widget) { units_.insert(widget->objectName(), widget); }
 
   // The host frames.
   QFrame* menuFrame() const { return menuFrame_; }        // 菜单框

@@ -4,6 +4,7 @@
 
 #include "platform/ui/fonts.h"
 #include "startup/app_state.h"
+#include "startup/hooks.h"
 #include "startup/login_window.h"
 
 int StartProgram(int argc, char** argv) {
@@ -12,6 +13,7 @@ int StartProgram(int argc, char** argv) {
   wb::installFontSubstitutions();
   QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
   InitGlobals();
+  InstallHooks();
   auto* login = new LoginWindow;
   login->setAttribute(Qt::WA_DeleteOnClose);
   login->show();

@@ -221,7 +221,7 @@ class TstMainWindowMenuBar : public QObject {
       QVERIFY(!bar->menu(" 病历 ")->isEnabled());
       QCOMPARE(visibleEntries(bar->menu(" 病历 ")), QString("登记患者|删除患者|-|病历出科|患者返院"));
       QVERIFY(!w->unit("删除患者按钮")->isEnabled());
-      QCOMPARE(visibleEntries(w->popupMenu("列表菜单")), QString("患者出院|患者返院"));
+      QCOMPARE(visibleEntries(w->popupMenu("列表菜单")), QString("患者病历|体 温 单|-|患者出院|患者返院|-|患者转科|删除患者"));
     };
     check(w->menuBar());
     check(LoadMainMenuBarWindow());

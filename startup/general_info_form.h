@@ -1,0 +1,17 @@
+#pragma once
+// The general-information form (一般信息框): the current patient's data on
+// the first record tab, editable and saved back with 修改按钮.
+
+#include "startup/patient_registry.h"
+
+class MainWindow;
+class QFrame;
+
+// Creates the form's units inside `frame` and registers them with the window.
+void BuildGeneralInfoForm(MainWindow& window, QFrame* frame);
+
+// Fills the form from the current-patient fields.
+void FillGeneralInfoForm();
+
+// The values the form holds now.
+PatientInfoValues ReadGeneralInfoForm();

@@ -1,0 +1,223 @@
+#include "startup/patient_list.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "platform/text/text.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+
+namespace {
+
+MainWindow& mw() { return *mainWindow(); }
+QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
+template <class T>
+T* unitAs(const char* name) {
+  return mw().unitAs<T>(QString::fromUtf8(name));
+}
+
+bool ownPatientsTab() { return unitAs<QTabBar>("患者选择夹")->currentIndex() == 0; }
+
+// The doctor whose patients the list shows: the user on the own-patients tab.
+QString doctorFilter() {
+  if (!ownPatientsTab()) return QString();
+  const QString& user = app().currentUserName;
+  return user.isNull() ? QString(QLatin1String("")) : user;
+}
+
+void ListPatients(const QString& status) {
+  if (!mainWindow()) return;
+  wb::Database& db = mw().externalDatabase1();
+  if (!db.open(app().mainDatabasePath())) return;
+  // Asked before the list is read, so a save from the question cannot empty it.
+  if (!unit("病历外形框")->isHidden()) callHook(hooks().askSaveQuestion);
+  CloseContentFrameWindow();
+  bool ok = false;
+  const QVector<PatientListRow> rows = QueryPatientList(db, status, app().currentDepartment, doctorFilter(),
+                                                        PatientSearch::None, QString(), &ok);
+  app().patientStatus = status;
+  unit("查询外形框")->hide();
+  unit("透明标签2")->show();
+  unit("透明标签5")->show();
+  FillPatientTree(rows, QStringLiteral("姓名"));
+  db.close();
+  LayoutListView();
+  unit("病历外形框")->hide();
+}
+
+QIcon picture(bool woman, int group) {
+  // group: 0 grown, 1 old, 2 child.
+  QPixmap pm(16, 16);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor body = woman ? QColor(214, 92, 140) : QColor(40, 110, 190);
+  p.setPen(Qt::NoPen);
+  p.setBrush(group == 1 ? body.darker(140) : body);
+  const int head = group == 2 ? 5 : 6;
+  p.drawEllipse(QRectF(8 - head / 2.0, group == 2 ? 4 : 1, head, head));
+  p.drawRoundedRect(QRectF(group == 2 ? 4.5 : 3, 8, group == 2 ? 7 : 10, group == 2 ? 6 : 8), 3, 3);
+  if (group == 1) {
+    p.setBrush(QColor(220, 220, 220));
+    p.drawRect(QRectF(4, 1, 8, 2));
+  }
+  return QIcon(pm);
+}
+
+// Clicking into the search box clears its hint or result line.
+class SearchBoxClick : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) OnSearchEditBoxLeftButtonDown();
+    return false;
+  }
+};
+
+}  // namespace
+
+const QVector<QIcon>& PatientPictures() {
+  static const QVector<QIcon> pictures{picture(true, 0),  picture(false, 0), picture(true, 1),
+                                       picture(false, 1), picture(true, 2),  picture(false, 2)};
+  return pictures;
+}
+
+void ListInHospitalPatients() { ListPatients(PatientStatus::InHospital); }
+void ListPendingPatients() { ListPatients(PatientStatus::AwaitingSettlement); }
+void ListDischargedPatients() { ListPatients(PatientStatus::Discharged); }
+
+void RelistShownPatients() {
+  if (mw().inHospitalButton()->isChecked()) ListInHospitalPatients();
+  else if (mw().pendingButton()->isChecked()) ListPendingPatients();
+  else if (mw().dischargedButton()->isChecked()) ListDischargedPatients();
+}
+
+void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownField) {
+  QTreeWidget* tree = mw().patientTree();
+  {
+    // Refilling is not a user's choice: it must not open a patient.
+    const QSignalBlocker block(tree);
+    tree->setCurrentItem(nullptr);
+    tree->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    const QVector<QIcon>& pictures = PatientPictures();
+    for (const PatientListRow& row : rows) {
+      auto* item = new QTreeWidgetItem;
+      item->setText(0, PatientItemText(row, shownField));
+      item->setIcon(0, pictures.at(PatientPictureIndex(row.sex, row.age)));
+      item->setData(0, Qt::UserRole, row.id);
+      items << item;
+    }
+    tree->addTopLevelItems(items);
+    tree->setCurrentItem(nullptr);
+  }
+  unitAs<QLabel>("透明标签2")->setText(QStringLiteral("共有患者 %1 人").arg(tree->topLevelItemCount()));
+  tree->viewport()->update();
+}
+
+void LayoutListView() {
+  MainWindow& w = mw();
+  QWidget* assistant = unit("助手外形框");
+  assistant->hide();
+  assistant->resize(28, assistant->height());
+  unit("模板外形框")->resize(0, unit("模板外形框")->height());
+  {
+    const QSignalBlocker block(unit("助手选择夹"));
+    unitAs<QTabBar>("助手选择夹")->setCurrentIndex(0);
+  }
+  unitAs<QLabel>("医生标签")->setText(QString());
+  const QSize client = w.size();
+  QWidget* content = w.contentFrame();
+  content->resize(client.width() - 198, content->height());
+  callHook(hooks().closeTemplateDocumentWindow);
+  QWidget* record = unit("病历外形框");
+  record->setGeometry(192, 94, client.width() - 198, client.height() - 120);
+  QWidget* tabs = unit("病历选择夹");
+  tabs->setGeometry(1, 1, record->width() - 3, tabs->height());
+  const QRect inner(1, 34, record->width() - 2, record->height() - 35);
+  unit("办公组件1")->setGeometry(inner);
+  unit("一般信息框")->setGeometry(inner);
+}
+
+void OnButton8Clicked() {
+  MainWindow& w = mw();
+  auto* box = unitAs<QLineEdit>("检索编辑框");
+  if (!w.inHospitalButton()->isChecked() && !w.pendingButton()->isChecked() &&
+      !w.dischargedButton()->isChecked()) {
+    box->setText(QStringLiteral("请选择病人来源。"));
+    return;
+  }
+  // The search hides the record view: ask about a modified record first.
+  if (!unit("病历外形框")->isHidden()) callHook(hooks().askSaveQuestion);
+  LayoutListView();
+  unit("病历外形框")->hide();
+  CloseContentFrameWindow();
+  QTreeWidget* tree = w.patientTree();
+  {
+    const QSignalBlocker block(tree);
+    tree->clear();
+  }
+  wb::Database& db = w.externalDatabase1();
+  if (!db.open(app().mainDatabasePath())) return;
+  const bool byName = unitAs<QRadioButton>("单选框6")->isChecked();
+  const bool byDiagnosis = unitAs<QRadioButton>("单选框7")->isChecked();
+  if (byName || byDiagnosis) {
+    const QVector<PatientListRow> rows =
+        QueryPatientList(db, app().patientStatus, app().currentDepartment, doctorFilter(),
+                         byName ? PatientSearch::NameInitials : PatientSearch::Diagnosis, box->text());
+    FillPatientTree(rows, byName ? QStringLiteral("姓名") : QStringLiteral("诊断"));
+  }
+  db.close();
+  box->setText(QStringLiteral("查询到 %1 人").arg(tree->topLevelItemCount()));
+}
+
+void OnQueryButtonClicked() {
+  QWidget* search = unit("查询外形框");
+  if (!search->isHidden()) {
+    search->hide();
+    unit("透明标签2")->show();
+    unit("透明标签5")->show();
+  } else {
+    search->show();
+    search->raise();
+    unitAs<QLineEdit>("检索编辑框")->clear();
+    unit("透明标签2")->hide();
+    unit("透明标签5")->hide();
+  }
+}
+
+void OnSearchEditBoxLeftButtonDown() { unitAs<QLineEdit>("检索编辑框")->clear(); }
+
+void OnPatientTabsTabChanged() {
+  MainWindow& w = mw();
+  if (!unit("病历外形框")->isHidden()) {
+    callHook(hooks().askSaveQuestion);
+    unit("病历外形框")->hide();
+  }
+  CloseContentFrameWindow();
+  {
+    const QSignalBlocker block(w.patientTree());
+    w.patientTree()->clear();
+  }
+  for (QRadioButton* b : {w.inHospitalButton(), w.pendingButton(), w.dischargedButton()}) b->setChecked(false);
+}
+
+void BindPatientListUnits() {
+  MainWindow& w = mw();
+  QObject::connect(unitAs<QToolButton>("按钮8"), &QToolButton::clicked, &w, [] { OnButton8Clicked(); });
+  QObject::connect(unitAs<QToolButton>("查询按钮"), &QToolButton::clicked, &w, [] { OnQueryButtonClicked(); });
+  QObject::connect(unitAs<QTabBar>("患者选择夹"), &QTabBar::currentChanged, &w, [] { OnPatientTabsTabChanged(); });
+  unitAs<QLineEdit>("检索编辑框")->installEventFilter(new SearchBoxClick(&w));
+  // 姓名 is the search chosen by default.
+  unitAs<QRadioButton>("单选框6")->setChecked(true);
+}

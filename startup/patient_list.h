@@ -1,0 +1,26 @@
+#pragma once
+// The patient pane of the main window: the three state lists, the two list
+// tabs, the search.
+
+#include <QString>
+#include <QVector>
+
+#include "startup/patient_registry.h"
+
+void ListInHospitalPatients();
+void ListPendingPatients();
+void ListDischargedPatients();
+// The list routine of whichever state button is checked (nothing when none is).
+void RelistShownPatients();
+void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownField);
+void LayoutListView();
+void OnButton8Clicked();
+void OnQueryButtonClicked();
+void OnSearchEditBoxLeftButtonDown();
+void OnPatientTabsTabChanged();
+
+// The six patient pictures (by sex and age group), in list order.
+const QVector<QIcon>& PatientPictures();
+
+// Binds the pane's units to these routines (once, when the main window is made).
+void BindPatientListUnits();

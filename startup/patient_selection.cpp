@@ -1,0 +1,183 @@
+#include "startup/patient_selection.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "platform/text/text.h"
+#include "platform/ui/tree_colours.h"
+#include "records/record_view.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/general_info_form.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "startup/patient_registry.h"
+
+namespace {
+
+MainWindow& mw() { return *mainWindow(); }
+QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
+
+qint64 currentPatientId() {
+  QTreeWidgetItem* item = mw().patientTree()->currentItem();
+  return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
+
+bool temperatureChartLoaded() {
+  return hooks().isTemperatureChartLoaded && hooks().isTemperatureChartLoaded();
+}
+
+QString infoLabelText(const AppState& s) {
+  const QDateTime admitted = wb::ToDateTime(s.patientAdmissionDate);
+  const QString admittedText =
+      wb::isEmptyDate(admitted) ? QString() : wb::platformDateText(QDateTime(admitted.date(), QTime(0, 0)));
+  return QStringLiteral("【姓  名】") + s.patientName + QStringLiteral("\n【性  别】") + s.patientSex +
+         QStringLiteral("\n【年  龄】") + s.patientAge + QStringLiteral("\n【住院号】") + s.patientInpatientNo +
+         QStringLiteral("\n【床  号】") + s.patientBed + QStringLiteral("床\n【诊断】") + s.patientDiagnosis +
+         QStringLiteral("\n【住址】") + s.patientAddress + QStringLiteral("\n【入院日期】") + admittedText +
+         QStringLiteral("\n【主管医生】") + s.patientAttendingDoctor + QStringLiteral("\n【医疗证号】") +
+         s.patientMedicalCardNo;
+}
+
+}  // namespace
+
+bool LoadSelectedPatient() {
+  wb::Database& db = mw().externalDatabase1();
+  const qint64 id = currentPatientId();
+  const QString table = PatientStatus::patientTable(app().patientStatus);
+  if (id <= 0 || table.isEmpty()) return false;
+  if (!db.open(app().mainDatabasePath())) return false;
+  wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {id});
+  if (!q.next()) {
+    q = wb::Query();
+    db.close();
+    return false;
+  }
+  AppState& s = app();
+  auto t = [&](const char* column) { return q.text(QString::fromUtf8(column)); };
+  s.patientName = t("姓名");
+  s.patientInpatientNo = t("住院号");
+  s.patientAge = t("年龄");
+  s.patientAddress = t("住址");
+  s.patientDepartment = t("科室");
+  s.patientComplaint = t("主诉");
+  s.patientDiagnosis = t("诊断");
+  s.patientSex = t("性别");
+  s.patientAdmissionDate = t("入院日期");
+  s.patientBed = t("床号");
+  s.patientAttendingDoctor = t("主管医生");
+  s.patientNotice = t("通知");
+  s.patientNoticeTime = t("通知时间");
+  s.patientNoticeRead = t("是否已读");
+  s.patientWard = t("病室");
+  s.patientMedicalCardNo = t("医疗证号");
+  s.patientOccupation = t("职业");
+  s.patientBirthDate = t("出生日期");
+  s.patientPhone = t("联系电话");
+  s.patientIdCardNo = t("身份证号");
+  s.patientContact = t("联系人");
+  s.patientContactRelation = t("患者关系");
+  s.patientTemperature = t("体温");
+  s.patientPulse = t("脉搏");
+  s.patientRespiration = t("呼吸");
+  s.patientBloodPressure = t("血压");
+  q = wb::Query();
+  db.close();
+  mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
+  return true;
+}
+
+void OpenSelectedPatient(int cause) {
+  if (cause != 1 || !mainWindow()) return;
+  MainWindow& w = mw();
+  QWidget* record = unit("病历外形框");
+  if (!record->isHidden()) callHook(hooks().askSaveQuestion);
+  if (!LoadSelectedPatient()) {
+    // No current patient: nothing to show, and nothing may point at the last one.
+    record->hide();
+    return;
+  }
+  const bool chart = temperatureChartLoaded();
+  if (!record->isHidden() || !chart) {
+    record->show();
+    record->raise();
+    ListRecordTabs();
+    SelectRecordTab(0);
+    ShowRecordTab();
+    LayoutRecordView();
+  }
+  if (chart) callHook(hooks().showTemperatureChartTab);
+  wb::setCustomDrawTree(w.patientTree());
+  w.ApplyPatientMenuGating();
+}
+
+void SavePatientInfo() {
+  MainWindow& w = mw();
+  wb::Database& db = w.externalDatabase1();
+  const qint64 id = currentPatientId();
+  if (id > 0 && db.open(app().mainDatabasePath())) {
+    const PatientInfoValues v = ReadGeneralInfoForm();
+    const AppState& s = app();
+    switch (SavePatientInfoValues(db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v,
+                                  s.currentDepartment)) {
+      case PatientInfoSaveResult::Saved:
+        ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
+        if (QTreeWidgetItem* item = w.patientTree()->currentItem())
+          item->setText(0, PatientBedText(v.bed) + v.name);
+        break;
+      case PatientInfoSaveResult::DuplicateInpatientNo:
+        ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
+        break;
+      default:
+        ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
+        break;
+    }
+  }
+  OpenSelectedPatient(1);
+}
+
+void OnPatientTreeRightClicked() {
+  OpenSelectedPatient(1);
+  if (QMenu* menu = mw().popupMenu(QStringLiteral("列表菜单"))) menu->popup(QCursor::pos());
+}
+
+void OnInfoTabPopupSaveInfoSelected() { SavePatientInfo(); }
+
+void OpenNextPatientAfterRemoval(int removedIndex) {
+  QTreeWidget* tree = mw().patientTree();
+  const int n = tree->topLevelItemCount();
+  if (n == 0) {
+    unit("病历外形框")->hide();
+    return;
+  }
+  {
+    const QSignalBlocker block(tree);
+    tree->setCurrentItem(tree->topLevelItem(qMin(removedIndex, n - 1)));
+  }
+  OpenSelectedPatient(1);
+}
+
+void BindPatientSelectionUnits() {
+  MainWindow& w = mw();
+  QTreeWidget* tree = w.patientTree();
+  // Only a user's choice reaches here: the program's own refills block the signal.
+  QObject::connect(tree, &QTreeWidget::currentItemChanged, &w, [](QTreeWidgetItem* now) {
+    if (now) OpenSelectedPatient(1);
+  });
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tree, &QTreeWidget::customContextMenuRequested, &w, [tree](const QPoint& pos) {
+    if (QTreeWidgetItem* item = tree->itemAt(pos)) {
+      const QSignalBlocker block(tree);
+      tree->setCurrentItem(item);
+    }
+    OnPatientTreeRightClicked();
+  });
+  if (QMenu* menu = w.popupMenu(QStringLiteral("选择夹菜单1")))
+    if (QAction* a = menu->findChild<QAction*>(QStringLiteral("保存信息")))
+      QObject::connect(a, &QAction::triggered, &w, [] { OnInfoTabPopupSaveInfoSelected(); });
+}
