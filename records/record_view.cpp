@@ -1,12 +1,21 @@
 #include "records/record_view.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
 
+#include "platform/document/document_editor.h"
+#include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
 #include "startup/general_info_form.h"
 #include "startup/hooks.h"
+#include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
 
 namespace {
@@ -15,7 +24,106 @@ MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 QTabBar* recordTabs() { return mw().unitAs<QTabBar>(QStringLiteral("病历选择夹")); }
 
+// The record the editor holds, whatever tab is current: the save question on
+// a tab change must act on the record being left.
+qint64 shownRecordId = 0;
+
+QAction* popupItem(const char* menu, const char* caption) {
+  QMenu* m = mw().popupMenu(QString::fromUtf8(menu));
+  return m ? m->findChild<QAction*>(QString::fromUtf8(caption)) : nullptr;
+}
+
+void setSaveEntriesEnabled(bool on) {
+  if (QAction* a = popupItem("病历菜单", "保存")) a->setEnabled(on);
+  if (QAction* a = popupItem("选择夹菜单2", "保存病历")) a->setEnabled(on);
+  if (MainMenuBarWindow* bar = mw().menuBar())
+    if (QAction* a = bar->item(QStringLiteral(" 文件 "), QStringLiteral("保存病历"))) a->setEnabled(on);
+  if (QWidget* b = unit("保存按钮")) b->setEnabled(on);
+}
+
+void applyRecordRightsImpl() {
+  const AppState& s = app();
+  const bool own = IsOwnPatient();
+  wb::DocumentEditor* editor = recordEditor();
+  const bool writable = MayWriteCurrentPatientRecords();
+  editor->setUserName(s.currentUserName);
+  editor->SetDocumentProtection(writable ? 0 : 1);
+  setSaveEntriesEnabled(writable);
+  if (QAction* a = popupItem("选择夹菜单2", "删除病历")) a->setEnabled(writable);
+  editor->SetRevisionMarking(s.rightReviseOthersRecords && !own);
+  if (MainMenuBarWindow* bar = mw().menuBar())
+    if (QMenu* m = bar->menu(QStringLiteral(" 修订 "))) m->setEnabled(own);
+}
+
+// The save itself, for the record the editor holds.
+void saveShownRecord() {
+  MainWindow& w = mw();
+  wb::Database& db = w.externalDatabase1();
+  if (!db.open(app().mainDatabasePath())) return;
+  const AppState& s = app();
+  const QString table = PatientStatus::recordTable(s.patientStatus);
+  if (!w.patientTree()->currentItem() || shownRecordId <= 0 || table.isEmpty() ||
+      s.openRecord.value(0) != table || s.openRecord.value(1) != QString::number(shownRecordId))
+    return;
+  const QString title = s.openRecord.value(2);
+  wb::DocumentEditor* editor = recordEditor();
+  if (!MayWriteCurrentPatientRecords()) {
+    ShowConfirmDialog(QStringLiteral("你无权修改其他医生患者的病历！"), 0);
+    return;
+  }
+  int changed = 0;
+  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=?").arg(table),
+                          {editor->GetDocumentBytes(), shownRecordId}, &changed) &&
+                  changed == 1;
+  const QString patient = QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
+  if (ok) {
+    const bool modified = editor->IsDocumentModified();
+    WritePatientLogEntry(db, s.patientInpatientNo, s.patientName,
+                         modified ? LogKind::RecordModified : LogKind::RecordSaved,
+                         (modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) + title,
+                         s.currentDepartment);
+    ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
+    editor->SetDocumentModified(false);
+  } else {
+    // The row was moved, deleted or restored away: nothing was saved.
+    ShowConfirmDialog(patient + QStringLiteral("》保存失败！"), 0);
+  }
+  db.close();
+}
+
+bool recordFrameShown() { return !unit("病历外形框")->isHidden(); }
+
 }  // namespace
+
+void InstallRecordEditor(MainWindow& window) {
+  auto* editor = new wb::DocumentEditor;
+  window.replaceUnit(QStringLiteral("办公组件1"), editor);
+}
+
+wb::DocumentEditor* recordEditor() { return mw().unitAs<wb::DocumentEditor>(QStringLiteral("办公组件1")); }
+
+bool IsOwnPatient() { return app().patientAttendingDoctor == app().currentUserName; }
+
+bool MayWriteCurrentPatientRecords() { return IsOwnPatient() || app().rightWriteOthersRecords; }
+
+bool MayReadShownRecords() {
+  return app().patientStatus != PatientStatus::Discharged || app().rightReadDischargedRecords;
+}
+
+qint64 ShownRecordId() { return shownRecordId; }
+
+void ApplyRecordRights() { applyRecordRightsImpl(); }
+
+void SetShownRecord(qint64 id, const QString& caption) {
+  recordEditor()->RenameSheet(QStringLiteral("当前病历： ") + caption);
+  app().openRecord = QStringList{PatientStatus::recordTable(app().patientStatus), QString::number(id), caption};
+  shownRecordId = id;
+}
+
+void ForgetShownRecord() {
+  shownRecordId = 0;
+  if (mainWindow()) recordEditor()->SetDocumentModified(false);
+}
 
 void SelectRecordTab(int index) {
   QTabBar* tabs = recordTabs();
@@ -27,30 +135,76 @@ void ListRecordTabs() {
   wb::Database& db = mw().externalDatabase1();
   if (!db.open(app().mainDatabasePath())) return;
   QTabBar* tabs = recordTabs();
-  const QSignalBlocker block(tabs);
-  if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
-  while (tabs->count() > 1) tabs->removeTab(tabs->count() - 1);
-  const AppState& s = app();
-  const QString table = PatientStatus::recordTable(s.patientStatus);
-  if (!table.isEmpty()) {
-    wb::Query q = db.query(QStringLiteral("select 编号, 病历 from %1 where 检索=? order by 顺序 ASC, 编号 ASC").arg(table),
-                           {s.patientName + s.patientInpatientNo});
-    while (q.next()) {
-      const int i = tabs->addTab(q.text(QStringLiteral("病历")));
-      tabs->setTabData(i, q.integer(QStringLiteral("编号")));
+  {
+    const QSignalBlocker block(tabs);
+    if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
+    while (tabs->count() > 1) tabs->removeTab(tabs->count() - 1);
+    const AppState& s = app();
+    const QString table = PatientStatus::recordTable(s.patientStatus);
+    if (!table.isEmpty()) {
+      wb::Query q = db.query(
+          QStringLiteral("select 编号, 病历 from %1 where 检索=? order by 顺序 ASC, 编号 ASC").arg(table),
+          {s.patientName + s.patientInpatientNo});
+      while (q.next()) {
+        const int i = tabs->addTab(q.text(QStringLiteral("病历")));
+        tabs->setTabData(i, q.integer(QStringLiteral("编号")));
+      }
     }
   }
   db.close();
 }
 
 void ShowRecordTab() {
-  if (recordTabs()->currentIndex() <= 0) {
+  QTabBar* tabs = recordTabs();
+  wb::DocumentEditor* editor = recordEditor();
+  const int current = tabs->currentIndex();
+  if (current <= 0) {
     QWidget* form = unit("一般信息框");
     form->show();
     form->raise();
-    unit("办公组件1")->hide();
+    editor->hide();
     FillGeneralInfoForm();
+  } else if (!MayReadShownRecords()) {
+    // Without the right, a discharged patient's record is not even loaded.
+    unit("一般信息框")->hide();
+    editor->hide();
+    ShowConfirmDialog(QStringLiteral("你无权查阅出院患者的病历！"), 0);
+  } else {
+    wb::Database& db = mw().externalDatabase1();
+    if (db.open(app().mainDatabasePath())) {
+      unit("一般信息框")->hide();
+      editor->show();
+      const qint64 id = tabs->tabData(current).toLongLong();
+      const QString table = PatientStatus::recordTable(app().patientStatus);
+      wb::Query q = db.query(QStringLiteral("select 数据 from %1 where 编号=?").arg(table), {id});
+      const bool found = q.next();
+      const QByteArray bytes = found ? q.bytes(QStringLiteral("数据")) : QByteArray();
+      q = wb::Query();
+      db.close();
+      app().openRecord = QStringList{QString(), QString(), QString()};
+      shownRecordId = 0;
+      bool loaded = false;
+      if (!found) {
+        ShowConfirmDialog(QStringLiteral("此病历已不存在，请重新打开患者！"), 0);
+      } else if (bytes.isEmpty()) {
+        editor->StartBlankDocument();
+        loaded = true;
+      } else if (editor->LoadDocumentBytes(bytes)) {
+        loaded = true;
+      } else {
+        // Never offer to save over a record that could not be read.
+        ShowConfirmDialog(QStringLiteral("此病历的数据已损坏，无法打开！"), 0);
+      }
+      if (loaded) {
+        SetShownRecord(id, tabs->tabText(current));
+      } else {
+        editor->StartBlankDocument();
+        editor->hide();
+      }
+      callHook(hooks().relistSimilarRecords);
+    }
   }
+  applyRecordRightsImpl();
 }
 
 void LayoutRecordView() {
@@ -77,4 +231,120 @@ void LayoutRecordView() {
   assistant->move(content->x() + content->width(), assistant->y());
   unit("助手选择夹")->move(panel->width(), unit("助手选择夹")->y());
   callHook(hooks().closeTemplateDocumentWindow);
+  if (auto* tree = w.unitAs<QTreeWidget>(QStringLiteral("模板列表框"))) tree->clear();
+}
+
+void OnPatientListPopupRecordsSelected() {
+  QWidget* record = unit("病历外形框");
+  record->show();
+  record->raise();
+  SelectRecordTab(0);
+  LayoutRecordView();
+  ListRecordTabs();
+  ShowRecordTab();
+}
+
+void OnRecordTabPopupDeleteRecordSelected() {
+  QTabBar* tabs = recordTabs();
+  const int current = tabs->currentIndex();
+  if (current <= 0) return;
+  const AppState& s = app();
+  if (!MayWriteCurrentPatientRecords()) {
+    ShowConfirmDialog(QStringLiteral("你无权删除其他医生患者的病历！"), 0);
+    return;
+  }
+  const QString caption = tabs->tabText(current);
+  app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName + QStringLiteral("—") +
+                                                  caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
+                                              1);
+  if (app().lastConfirmAnswer != 1) return;
+  // The tab's own record, not openRecord (which may name another after a failed open).
+  const qint64 id = tabs->tabData(current).toLongLong();
+  const QString table = PatientStatus::recordTable(s.patientStatus);
+  wb::Database& db = mw().externalDatabase1();
+  bool ok = false;
+  if (id > 0 && !table.isEmpty() && db.open(app().mainDatabasePath())) {
+    ok = db.transaction([&] {
+      int changed = 0;
+      return WritePatientLogEntry(db, s.patientInpatientNo, s.patientName, LogKind::RecordDeleted,
+                                  QStringLiteral("删除病历：") + caption, s.currentDepartment) &&
+             db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) && changed == 1;
+    });
+    db.close();
+  }
+  if (!ok) {
+    ShowConfirmDialog(QStringLiteral("删除病历失败！"), 0);
+    return;
+  }
+  if (id == shownRecordId) ForgetShownRecord();
+  {
+    const QSignalBlocker block(tabs);
+    tabs->removeTab(current);
+  }
+  ShowRecordTab();
+}
+
+void SaveCurrentRecord() {
+  if (recordTabs()->currentIndex() <= 0) return;
+  saveShownRecord();
+}
+
+void AskSaveQuestion() {
+  if (!mainWindow()) return;
+  wb::DocumentEditor* editor = recordEditor();
+  if (!editor->IsDocumentModified()) return;
+  const AppState& s = app();
+  // A record the user may not write is never saved: its changes are dropped.
+  if (shownRecordId <= 0 || !MayWriteCurrentPatientRecords()) {
+    editor->SetDocumentModified(false);
+    return;
+  }
+  app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("     患者     【") + s.patientName + QStringLiteral("】\r\r《") +
+                                                  s.openRecord.value(2) + QStringLiteral("》已修改，是否保存？"),
+                                              1);
+  if (app().lastConfirmAnswer == 1)
+    saveShownRecord();
+  else
+    editor->SetDocumentModified(false);
+}
+
+void OnMainWindowSaveButtonClicked() {
+  if (recordFrameShown()) SaveCurrentRecord();
+}
+void OnFileMenuSaveRecordSelected() {
+  if (recordFrameShown()) SaveCurrentRecord();
+}
+void OnRecordTabPopupSaveRecordSelected() {
+  if (recordFrameShown()) SaveCurrentRecord();
+}
+void OnDocumentPopupSaveSelected() { SaveCurrentRecord(); }
+
+void BindRecordViewUnits() {
+  MainWindow& w = mw();
+  QTabBar* tabs = recordTabs();
+  if (tabs->count() == 0) {
+    const QSignalBlocker block(tabs);
+    tabs->addTab(QStringLiteral("一般信息"));
+  }
+  // The tab bar reports the change after it happened; the editor still holds
+  // the record being left, so the question acts on that one.
+  QObject::connect(tabs, &QTabBar::currentChanged, &w, [] {
+    AskSaveQuestion();
+    ShowRecordTab();
+  });
+  tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tabs, &QWidget::customContextMenuRequested, &w, [tabs](const QPoint& pos) {
+    QMenu* m = mw().popupMenu(tabs->currentIndex() == 0 ? QStringLiteral("选择夹菜单1") : QStringLiteral("选择夹菜单2"));
+    if (m) m->popup(tabs->mapToGlobal(pos));
+  });
+  QObject::connect(recordEditor(), &wb::DocumentEditor::rightClicked, &w, [](const QPoint& global) {
+    if (QMenu* m = mw().popupMenu(QStringLiteral("病历菜单"))) m->popup(global);
+  });
+  auto bind = [&](const char* menu, const char* caption, void (*routine)()) {
+    if (QAction* a = popupItem(menu, caption)) QObject::connect(a, &QAction::triggered, &w, routine);
+  };
+  bind("选择夹菜单2", "保存病历", &OnRecordTabPopupSaveRecordSelected);
+  bind("选择夹菜单2", "删除病历", &OnRecordTabPopupDeleteRecordSelected);
+  bind("病历菜单", "保存", &OnDocumentPopupSaveSelected);
+  bind("列表菜单", "患者病历", &OnPatientListPopupRecordsSelected);
 }

@@ -1,10 +1,55 @@
 #pragma once
 // The record view of the main window: the record tabs of the current patient
-// (tab 0 is the general information), the record shown in the editor, and
-// its layout.
+// (tab 0 is the general information), the record shown in the editor 办公组件1,
+// the save question, saving, deleting, and the rights that decide what the
+// user may do with the shown record.
+
+#include <QString>
+
+namespace wb {
+class DocumentEditor;
+}
+class MainWindow;
+
+// 办公组件1: puts the record editor into its place (when the main window is made).
+void InstallRecordEditor(MainWindow& window);
+wb::DocumentEditor* recordEditor();
 
 void ListRecordTabs();
 void ShowRecordTab();
 void LayoutRecordView();
 // Makes `index` the current record tab without running the tab-change routines.
 void SelectRecordTab(int index);
+void OnPatientListPopupRecordsSelected();
+void OnRecordTabPopupDeleteRecordSelected();
+
+// Saving.
+void SaveCurrentRecord();
+// The save question before a routine leaves, replaces or hides the shown record:
+// asks when the editor's document is modified; OK saves, anything else drops the
+// changes (clears the modified mark).
+void AskSaveQuestion();
+void OnMainWindowSaveButtonClicked();
+void OnFileMenuSaveRecordSelected();
+void OnRecordTabPopupSaveRecordSelected();
+void OnDocumentPopupSaveSelected();
+
+// Rights over the current patient's records.
+bool IsOwnPatient();
+// May the user change the current patient's records (own patient, or SXBL)?
+bool MayWriteCurrentPatientRecords();
+// May the user read records of the list on show (CYBL for the discharged list)?
+bool MayReadShownRecords();
+
+// Applies the rights to the editor and the save entries (after any load).
+void ApplyRecordRights();
+// Shows `id` as the record in the editor: openRecord, the sheet label, rights.
+void SetShownRecord(qint64 id, const QString& caption);
+
+// The 编号 of the record that the editor holds now (0 when none).
+qint64 ShownRecordId();
+// Forgets the shown record (its row is gone or was replaced).
+void ForgetShownRecord();
+
+// Binds the record view's units (once, when the main window is made).
+void BindRecordViewUnits();

@@ -1,5 +1,7 @@
 #include "startup/hooks.h"
 
+#include "records/record_add.h"
+#include "records/record_view.h"
 #include "startup/backup_restore.h"
 #include "startup/patient_list.h"
 #include "startup/patient_move_commands.h"
@@ -20,6 +22,12 @@ Hooks& hooks() {
 void InstallHooks() {
   // Each subsystem adds one call to its own installer here.
   Hooks& h = hooks();
+  h.askSaveQuestion = AskSaveQuestion;
+  h.clearRecordModified = ForgetShownRecord;
+  h.onMainWindowSaveButtonClicked = OnMainWindowSaveButtonClicked;
+  h.onFileMenuSaveRecordSelected = OnFileMenuSaveRecordSelected;
+  h.onAddMenuItemSelected = OnAddMenuItemSelected;
+  h.onAddMenuMoreTemplatesSelected = OnAddMenuMoreTemplatesSelected;
   h.listInHospitalPatients = ListInHospitalPatients;
   h.listPendingPatients = ListPendingPatients;
   h.listDischargedPatients = ListDischargedPatients;

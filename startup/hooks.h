@@ -81,6 +81,8 @@ struct Hooks {
   Routine showTemperatureChartTab;
   // Clearing the record editor's modified mark (after its patient is gone).
   Routine clearRecordModified;
+  // Relisting the similar-records tab of the assistant pane when it is open.
+  Routine relistSimilarRecords;
 };
 
 // The one registry.

@@ -29,6 +29,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
+#include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/general_info_form.h"
 #include "startup/patient_list.h"
@@ -129,6 +130,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   resize(1000, 722);
   theMainWindow = this;
   buildUnits();
+  InstallRecordEditor(*this);
+  BindRecordViewUnits();
   BindPatientListUnits();
   BindPatientSelectionUnits();
   BindPatientMoveUnits();
@@ -372,6 +375,12 @@ void MainWindow::buildUnits() {
   item("列表菜单", "删除患者");
   item("选择夹菜单1", "保存信息");
   item("选择夹菜单2", "保存病历");
+  popups_.value(QStringLiteral("选择夹菜单2"))->addSeparator();
+  item("选择夹菜单2", "删除病历");
+  item("病历菜单", "剪切");
+  item("病历菜单", "复制");
+  item("病历菜单", "粘贴");
+  popups_.value(QStringLiteral("病历菜单"))->addSeparator();
   item("病历菜单", "保存");
 }
 

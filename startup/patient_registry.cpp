@@ -26,21 +26,6 @@ QString upperAscii(const QString& text) {
   return out;
 }
 
-// The last `bytes` GBK bytes of `text`.
-QString gbkRight(const QString& text, int bytes) {
-  const QList<uint> cps = text.toUcs4();
-  int used = 0;
-  qsizetype i = cps.size();
-  while (i > 0) {
-    const int w = cps.at(i - 1) < 0x80 ? 1 : 2;
-    if (used + w > bytes) break;
-    used += w;
-    --i;
-  }
-  const QList<uint> tail = cps.mid(i);
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(tail.constData()), tail.size());
-}
-
 QString monthPart(const QDateTime& d) { return QString::number(d.date().month()) + QStringLiteral("月"); }
 
 }  // namespace
@@ -200,7 +185,7 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
       QString suffix;
       if (!r.count.isEmpty())
         suffix = r.count.startsWith(oldKey) ? r.count.mid(oldKey.size())
-                                            : gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
+                                            : wb::gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
       // The title keeps its template key: only the leading old number changes.
       QString title = r.title;
       if (!oldInpatientNo.isEmpty() && title.startsWith(oldInpatientNo))

@@ -61,6 +61,24 @@ QString gbkLeft(const QString& text, int bytes) {
   return out;
 }
 
+QString gbkRight(const QString& text, int bytes) {
+  const QList<uint> cps = text.toUcs4();
+  int used = 0;
+  qsizetype i = cps.size();
+  while (i > 0) {
+    const int w = charBytes(cps.at(i - 1));
+    if (used + w > bytes) break;
+    used += w;
+    --i;
+  }
+  QString out;
+  for (qsizetype k = i; k < cps.size(); ++k) {
+    const char32_t cp = cps.at(k);
+    out += QString::fromUcs4(&cp, 1);
+  }
+  return out;
+}
+
 QString gbkPadRight(const QString& text, int bytes) {
   const int len = gbkLength(text);
   return len >= bytes ? text : text + QString(bytes - len, u' ');

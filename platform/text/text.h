@@ -16,6 +16,9 @@ int gbkLength(const QString& text);
 // character that would be split is left out whole.
 QString gbkLeft(const QString& text, int bytes);
 
+// The longest end of `text` that fits in `bytes` GBK bytes.
+QString gbkRight(const QString& text, int bytes);
+
 // `text` followed by blanks up to `bytes` GBK bytes (unchanged when longer).
 QString gbkPadRight(const QString& text, int bytes);
 

@@ -73,7 +73,8 @@ QVariant ScriptedDialogs::answer(Request request) {
   }
   Step step = std::move(steps_.front().second);
   steps_.pop_front();
-  return step(asked_.last());
+  // A step may open further dialogs, which grow the record: work on a copy.
+  return step(request);
 }
 
 int ScriptedDialogs::runModal(QDialog* dialog, const QString& name) {
