@@ -96,6 +96,7 @@ bool recordFrameShown() { return !unit("病历外形框")->isHidden(); }
 }  // namespace
 
 void InstallRecordEditor(MainWindow& window) {
+  shownRecordId = 0;
   auto* editor = new wb::DocumentEditor;
   window.replaceUnit(QStringLiteral("办公组件1"), editor);
 }
@@ -168,6 +169,9 @@ void ShowRecordTab() {
     // Without the right, a discharged patient's record is not even loaded.
     unit("一般信息框")->hide();
     editor->hide();
+    editor->StartBlankDocument();
+    ForgetShownRecord();
+    app().openRecord = QStringList{QString(), QString(), QString()};
     ShowConfirmDialog(QStringLiteral("你无权查阅出院患者的病历！"), 0);
   } else {
     wb::Database& db = mw().externalDatabase1();

@@ -1,5 +1,7 @@
 #include "schema/schema.h"
 
+#include "schema/starter_templates.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -221,6 +223,22 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
         if (!q.exec()) {
           *err = q.lastError().text();
           return false;
+        }
+        for (const auto& [table, paper] : {std::pair{QStringLiteral("A格式模板"), Paper::A4},
+                                           std::pair{QStringLiteral("B格式模板"), Paper::B5}}) {
+          for (const StarterTemplate& t : starterTemplates(paper)) {
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO %1 (检索, 标题, 病历标题, 页眉, 添加, 选中, 删除, 顺序, 数据) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
+                               .arg(table));
+            for (const QVariant& v : QVariantList{t.key, t.title, t.recordTitle, t.header, t.repeatable,
+                                                  t.shown ? 1 : 0, t.order, t.data})
+              insert.addBindValue(v);
+            if (!insert.exec()) {
+              *err = insert.lastError().text();
+              return false;
+            }
+          }
         }
         return true;
       },

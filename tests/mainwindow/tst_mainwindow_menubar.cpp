@@ -14,6 +14,14 @@
 using wbtest::TestProgram;
 
 namespace {
+// These tests count the add menu's entries: start from empty template tables.
+void clearStarterTemplates(TestProgram& p) {
+  p.formatDb().exec("DELETE FROM A格式模板");
+  p.formatDb().exec("DELETE FROM B格式模板");
+}
+}  // namespace
+
+namespace {
 
 void closeMainWindow() {
   delete mainWindow();
@@ -62,6 +70,7 @@ class TstMainWindowMenuBar : public QObject {
 
   void menusAndCaptions() {
     TestProgram p;
+    clearStarterTemplates(p);
     app().rightSystemAdmin = true;
     app().rightStatisticsQuery = true;
     auto* w = new MainWindow;
@@ -108,6 +117,7 @@ class TstMainWindowMenuBar : public QObject {
   // Twenty slots in numeric 顺序 order, the keys at the same positions.
   void twentyTemplatesInNumericOrder() {
     TestProgram p;
+    clearStarterTemplates(p);
     // 顺序 9 to 33 stored out of order; as text "10" would sort before "9".
     for (int order : {33, 10, 9, 21, 12, 11, 30, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32})
       addTemplate(p, "A格式模板", order);
@@ -138,6 +148,7 @@ class TstMainWindowMenuBar : public QObject {
 
   void fewTemplatesOnB5Paper() {
     TestProgram p;
+    clearStarterTemplates(p);
     QVERIFY(p.formatDb().exec("UPDATE 基础模板 SET 纸张数据=0"));
     for (int order : {3, 1, 2}) addTemplate(p, "B格式模板", order);
     addTemplate(p, "A格式模板", 4);
@@ -155,6 +166,7 @@ class TstMainWindowMenuBar : public QObject {
 
   void missingFormatDatabaseKeepsPaperAndHidesSlots() {
     TestProgram p;
+    clearStarterTemplates(p);
     for (int order : {1, 2}) addTemplate(p, "A格式模板", order);
     auto* w = new MainWindow;
     QCOMPARE(addCaptions(w->menuBar()).size(), 2);

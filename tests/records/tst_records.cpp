@@ -1,0 +1,379 @@
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <QTest>
+
+#include "platform/document/document_editor.h"
+#include "platform/text/text.h"
+#include "records/placeholders.h"
+#include "records/record_add.h"
+#include "records/record_view.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_menu_bar_window.h"
+#include "startup/main_window.h"
+#include "startup/patient_list.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+
+qint64 addPatient(wb::Database& db, const QString& state, const QString& name, const QString& no,
+                  const QString& doctor, const QString& sex = "男") {
+  qint64 id = 0;
+  db.transaction([&] {
+    id = db.nextNumber("病人");
+    return db.exec(QString("INSERT INTO %1病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期) "
+                           "VALUES (?,?,?,?,'内科',?,'30岁','1','2013年3月1日8时','1983年5月6日')").arg(state),
+                   {id, name, no, doctor, sex});
+  });
+  return id;
+}
+
+QTabBar* tabs() { return mainWindow()->unitAs<QTabBar>("病历选择夹"); }
+wb::DocumentEditor* editor() { return recordEditor(); }
+
+QStringList tabCaptions() {
+  QStringList t;
+  for (int i = 0; i < tabs()->count(); ++i) t << tabs()->tabText(i);
+  return t;
+}
+
+void choose(int i) {
+  QTreeWidget* tree = mainWindow()->patientTree();
+  tree->setCurrentItem(tree->topLevelItem(i));
+}
+
+int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
+
+void typeText(const QString& text) {
+  QTextEdit* body = editor()->textEdit();
+  body->moveCursor(QTextCursor::End);
+  // Typed as a user types: one key event per character.
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(body, &press);
+  }
+}
+
+}  // namespace
+
+class TstRecords : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestProgram> p;
+
+  void openAs(const QString& user, QList<bool> rights = {}) {
+    p = std::make_unique<TestProgram>();
+    wb::Database& db = p->mainDb();
+    addPatient(db, "在院", "张三", "100", "王医生");
+    addPatient(db, "在院", "李四", "101", "赵医生", "女");
+    addPatient(db, "出院", "钱六", "300", "王医生");
+    AppState& s = app();
+    s.currentUserName = user;
+    s.currentDepartment = "内科";
+    s.hospitalName = "第一医院";
+    s.rightWriteOthersRecords = rights.value(0);
+    s.rightReviseOthersRecords = rights.value(1);
+    s.rightReadDischargedRecords = rights.value(2);
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+    mainWindow()->unitAs<QTabBar>("患者选择夹")->setCurrentIndex(1);
+    mainWindow()->inHospitalButton()->click();
+  }
+
+  int count(const QString& sql, const QVariantList& v = {}) { return p->mainDb().scalar(sql, v).toInt(); }
+
+ private Q_SLOTS:
+  void cleanup() {
+    delete mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (p) WB_VERIFY_DIALOGS(*p);
+    p.reset();
+  }
+
+  void mainRoad() {
+    openAs("王医生");
+    choose(0);
+    const int course = addMenuPosition("病程记录");
+    QVERIFY(course > 0);
+    for (int i = 0; i < 3; ++i) OnAddMenuItemSelected(course);
+    QCOMPARE(tabCaptions(), QStringList({"一般信息", "病程记录", "病程记录2", "病程记录3"}));
+    QCOMPARE(tabs()->currentIndex(), 3);
+    wb::Query q = p->mainDb().query("SELECT 病历, 标题, 病历次数, 顺序 FROM 在院病历 ORDER BY 编号");
+    QStringList rows;
+    while (q.next()) rows << q.text(1) + "|" + q.text(2) + "|" + q.text(3) + "|" + q.text(4);
+    QCOMPARE(rows, QStringList({"病程记录|100病程记录|张三100病程记录|5", "病程记录2|100病程记录2|张三100病程记录|5",
+                                "病程记录3|100病程记录3|张三100病程记录|5"}));
+    wb::Query log = p->mainDb().query("SELECT CZNR FROM 操作日志 WHERE CZSX='添加病历' ORDER BY ID");
+    QStringList logs;
+    while (log.next()) logs << log.text(1);
+    QCOMPARE(logs, QStringList({"添加病历：病程记录1", "添加病历：病程记录2", "添加病历：病程记录3"}));
+    // The fill reached the new record.
+    QVERIFY(editor()->GetPageHeaderText().startsWith("第一医院病历续页"));
+    QVERIFY(!editor()->IsDocumentModified());
+
+    // A once-only template is refused the second time, also after the number changed.
+    const int first = addMenuPosition("首次病程记录");
+    OnAddMenuItemSelected(first);
+    QCOMPARE(tabs()->tabText(tabs()->currentIndex()), QString("首次病程记录"));
+    QVERIFY(editor()->GetSheetText().contains("患者张三，男性，30岁"));
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(first);
+    QCOMPARE(p->dialogs().texts().last(), QString("你已经添加【首次病程记录】模块"));
+    SelectRecordTab(0);
+    ShowRecordTab();
+    mainWindow()->unitAs<QLineEdit>("住院号框")->setText("100A");
+    p->dialogs().confirmOk();
+    mainWindow()->unit("修改按钮")->findChild<QPushButton*>();
+    static_cast<QPushButton*>(mainWindow()->unit("修改按钮"))->click();
+    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 标题='100A首次病程记录'"), 1);
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(first);
+    QCOMPARE(p->dialogs().texts().last(), QString("你已经添加【首次病程记录】模块"));
+
+    // Type, save, leave for another patient, come back: the text is there.
+    tabs()->setCurrentIndex(tabCaptions().indexOf("病程记录2"));
+    typeText("今日查房");
+    QVERIFY(editor()->IsDocumentModified());
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录2》保存成功！"));
+    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(), QString("修改并保存病历：病程记录2"));
+    QVERIFY(!editor()->IsDocumentModified());
+    choose(1);
+    choose(0);
+    tabs()->setCurrentIndex(tabCaptions().indexOf("病程记录2"));
+    QVERIFY(editor()->GetSheetText().contains("今日查房"));
+    // Saving unchanged still stores and logs it as a plain save.
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->mainDb().scalar("SELECT CZSX FROM 操作日志 ORDER BY ID DESC").toString(), QString("保存病历"));
+  }
+
+  void questionActsOnTheTabBeingLeft() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    OnAddMenuItemSelected(addMenuPosition("出院记录"));
+    const qint64 courseId = tabs()->tabData(1).toLongLong();
+    tabs()->setCurrentIndex(1);
+    typeText("修改内容");
+    p->dialogs().confirmOk();  // the question
+    p->dialogs().confirmOk();  // saved
+    tabs()->setCurrentIndex(0);
+    QVERIFY(p->dialogs().texts().at(p->dialogs().texts().size() - 2).contains("《病程记录》已修改，是否保存？"));
+    wb::Document saved;
+    QVERIFY(saved.fromBytes(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {courseId}).toByteArray()));
+    QVERIFY(wb::plainTextCrLf(saved.body()).contains("修改内容"));
+    // Cancel drops the changes: no second question for them.
+    tabs()->setCurrentIndex(1);
+    typeText("丢弃");
+    p->dialogs().confirmCancel();
+    tabs()->setCurrentIndex(2);
+    tabs()->setCurrentIndex(0);
+    QVERIFY(!p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {courseId}).toByteArray().isEmpty());
+  }
+
+  void addingAsksFirstAndFailureRestores() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    typeText("未保存的字");
+    // The add asks about the modified record before replacing it.
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(addMenuPosition("出院记录"));
+    QVERIFY(p->dialogs().texts().at(0).contains("已修改，是否保存？"));
+    QCOMPARE(tabCaptions().size(), 3);
+    // An insert that fails leaves no tab, no row and no log, and shows the record before.
+    const QStringList before = app().openRecord;
+    const int logs = count("SELECT count(*) FROM 操作日志");
+    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE INSERT ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(addMenuPosition("手术记录"));
+    QCOMPARE(p->dialogs().texts().last(), QString("添加病历失败！"));
+    QCOMPARE(tabCaptions().size(), 3);
+    QCOMPARE(app().openRecord, before);
+    QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
+    QVERIFY(editor()->GetSheetText().contains("出院记录"));
+    // A template that is gone adds nothing and says so.
+    p->mainDb().exec("DROP TRIGGER 拒绝");
+    app().addTemplateKey = "不存在的模板";
+    p->dialogs().confirmOk();
+    QVERIFY(!AddRecordFromFormatTemplate());
+    QCOMPARE(p->dialogs().texts().last(), QString("没有找到所选的格式模板！"));
+  }
+
+  void admissionRecordBySex() {
+    openAs("赵医生");
+    choose(1);  // 李四, 女
+    OnAddMenuItemSelected(addMenuPosition("成人住院病历"));
+    QCOMPARE(app().addTemplateKey, QString("女成人住院病历"));
+    QVERIFY(editor()->GetSheetText().contains("月经史"));
+    QCOMPARE(p->mainDb().scalar("SELECT 标题 FROM 在院病历").toString(), QString("101女成人住院病历"));
+  }
+
+  void deletionUsesTheTabsOwnRecord() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    OnAddMenuItemSelected(addMenuPosition("出院记录"));
+    const qint64 first = tabs()->tabData(1).toLongLong();
+    // openRecord names another record than the current tab's.
+    app().openRecord[1] = QString::number(tabs()->tabData(2).toLongLong());
+    SelectRecordTab(1);
+    p->dialogs().confirmCancel();
+    OnRecordTabPopupDeleteRecordSelected();
+    QCOMPARE(tabCaptions().size(), 3);
+    p->dialogs().confirmOk();
+    OnRecordTabPopupDeleteRecordSelected();
+    QVERIFY(p->dialogs().texts().at(1).startsWith("你确定要删除患者【张三—病程记录】吗？"));
+    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 编号=?", {first}), 0);
+    QCOMPARE(count("SELECT count(*) FROM 在院病历"), 1);
+    QCOMPARE(tabCaptions(), QStringList({"一般信息", "出院记录"}));
+    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(), QString("删除病历：病程记录"));
+    // A failed delete says so and keeps the tab.
+    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE DELETE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    SelectRecordTab(1);
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    OnRecordTabPopupDeleteRecordSelected();
+    QCOMPARE(p->dialogs().texts().last(), QString("删除病历失败！"));
+    QCOMPARE(tabCaptions(), QStringList({"一般信息", "出院记录"}));
+  }
+
+  void saveThatTouchesNoRowFails() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    typeText("字");
+    p->mainDb().exec("DELETE FROM 在院病历");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存失败！"));
+    QVERIFY(editor()->IsDocumentModified());
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"), 0);
+    // The main window then closes without losing track: the question drops the edit.
+    p->dialogs().confirmCancel();
+    AskSaveQuestion();
+    QVERIFY(!editor()->IsDocumentModified());
+  }
+
+  void importMarksTheRecordModified() {
+    openAs("王医生");
+    choose(0);
+    wb::DocumentEditor source;
+    source.StartBlankDocument();
+    source.InsertDocumentText("模板：{姓名}");
+    // Nothing to import into while the general information is shown.
+    p->dialogs().confirmOk();
+    QVERIFY(!ImportTemplateIntoRecord(&source));
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    QVERIFY(ImportTemplateIntoRecord(&source));
+    QCOMPARE(editor()->GetSheetText(), QString("模板：张三"));
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetPageHeaderText().startsWith("第一医院病历续页"));
+    // So the next patient choice asks.
+    p->dialogs().confirmCancel();
+    choose(1);
+  }
+
+  void rights_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("sxbl");
+    QTest::addColumn<bool>("xgbl");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("revisions");
+    QTest::newRow("own, no rights") << "王医生" << false << false << false << false;
+    QTest::newRow("own, all rights") << "王医生" << true << true << false << false;
+    QTest::newRow("other, none") << "赵医生" << false << false << true << false;
+    QTest::newRow("other, revise only") << "赵医生" << false << true << true << true;
+    QTest::newRow("other, write only") << "赵医生" << true << false << false << false;
+    QTest::newRow("other, both") << "赵医生" << true << true << false << true;
+  }
+  void rights() {
+    QFETCH(QString, user);
+    QFETCH(bool, sxbl);
+    QFETCH(bool, xgbl);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, revisions);
+    openAs(user, {sxbl, xgbl, false});
+    // 王医生's patient 张三 has a record written by 王医生.
+    {
+      const QString keep = app().currentUserName;
+      const bool keepWrite = app().rightWriteOthersRecords;
+      app().currentUserName = "王医生";
+      app().rightWriteOthersRecords = true;
+      choose(0);
+      OnAddMenuItemSelected(addMenuPosition("病程记录"));
+      app().currentUserName = keep;
+      app().rightWriteOthersRecords = keepWrite;
+    }
+    choose(1);
+    choose(0);
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(editor()->GetDocumentProtection() == 1, readOnly);
+    QCOMPARE(editor()->IsRevisionMarking(), revisions);
+    QCOMPARE(mainWindow()->unit("保存按钮")->isEnabled(), !readOnly);
+    MainMenuBarWindow* bar = mainWindow()->menuBar();
+    QCOMPARE(bar->menu(" 修订 ")->isEnabled(), user == "王医生");
+    QCOMPARE(bar->item(" 文件 ", "保存病历")->isEnabled(), !readOnly);
+    if (readOnly) {
+      // The routines refuse as well, whatever road reaches them.
+      p->dialogs().confirmOk();
+      SaveCurrentRecord();
+      QCOMPARE(p->dialogs().texts().last(), QString("你无权修改其他医生患者的病历！"));
+      p->dialogs().confirmOk();
+      OnRecordTabPopupDeleteRecordSelected();
+      QCOMPARE(p->dialogs().texts().last(), QString("你无权删除其他医生患者的病历！"));
+      p->dialogs().confirmOk();
+      OnAddMenuItemSelected(addMenuPosition("出院记录"));
+      QCOMPARE(p->dialogs().texts().last(), QString("你无权为其他医生的患者添加病历！"));
+      QCOMPARE(count("SELECT count(*) FROM 在院病历"), 1);
+    }
+  }
+
+  void dischargedRecordsNeedTheRight_data() {
+    QTest::addColumn<bool>("cybl");
+    QTest::newRow("without") << false;
+    QTest::newRow("with") << true;
+  }
+  void dischargedRecordsNeedTheRight() {
+    QFETCH(bool, cybl);
+    openAs("王医生", {false, false, cybl});
+    p->mainDb().exec("INSERT INTO 出院病历 (编号, 检索, 病历, 标题, 数据) VALUES (900, '钱六300', '出院记录', '300出院记录', ?)",
+                     {wb::Document().toBytes()});
+    mainWindow()->dischargedButton()->click();
+    choose(0);
+    if (!cybl) p->dialogs().confirmOk();
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(editor()->isHidden(), !cybl);
+    QCOMPARE(ShownRecordId(), cybl ? 900 : 0);
+    if (!cybl) QCOMPARE(p->dialogs().texts().last(), QString("你无权查阅出院患者的病历！"));
+  }
+
+  void damagedRecordIsNeverSavedOver() {
+    openAs("王医生");
+    p->mainDb().exec("INSERT INTO 在院病历 (编号, 检索, 病历, 标题, 数据) VALUES (901, '张三100', '坏记录', 'x', ?)",
+                     {QByteArray("garbage bytes")});
+    choose(0);
+    p->dialogs().confirmOk();
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(p->dialogs().texts().last(), QString("此病历的数据已损坏，无法打开！"));
+    QCOMPARE(ShownRecordId(), 0);
+    SaveCurrentRecord();
+    QCOMPARE(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=901").toByteArray(), QByteArray("garbage bytes"));
+  }
+};
+
+QTEST_MAIN(TstRecords)
+#include "tst_records.moc"
