@@ -23,6 +23,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/document/document_dialogs.h"
@@ -334,6 +335,11 @@ void DocumentTextEdit::insertFromMimeData(const QMimeData* source) {
 
 QMimeData* DocumentTextEdit::createMimeDataFromSelection() const { return owner_->mimeForSelection(); }
 
+void DocumentTextEdit::paintEvent(QPaintEvent* e) {
+  owner_->endFillBatch();  // never paint a half-applied layout
+  QTextEdit::paintEvent(e);
+}
+
 // ------------------------------------------------------------------ editor
 
 DocumentEditor::DocumentEditor(QWidget* parent)
@@ -359,7 +365,8 @@ DocumentEditor::DocumentEditor(QWidget* parent)
   body_->setObjectName(QStringLiteral("documentBody"));
   body_->setDocument(doc_->body());
   body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-  revisionShading_ = new RevisionShading(doc_->body());
+  revisionShading_ = new RevisionShading(static_cast<QObject*>(this));
+  revisionShading_->setDocument(doc_->body());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -368,20 +375,23 @@ DocumentEditor::DocumentEditor(QWidget* parent)
   layout->addWidget(body_, 1);
   layout->addWidget(footerView_);
   connect(doc_->body(), &QTextDocument::modificationChanged, this, &DocumentEditor::modificationChanged);
+  connect(doc_, &Document::partsReplaced, this, &DocumentEditor::attachParts);
   relayout();
   refreshSheetLabel();
   refreshProtection();
 }
 
-DocumentEditor::~DocumentEditor() = default;
+DocumentEditor::~DocumentEditor() { endFillBatch(); }
 
 QTextEdit* DocumentEditor::textEdit() const { return body_; }
 
 void DocumentEditor::relayout() {
   const int px = int(mmToPx(doc_->page.textWidth() / 10.0));
+  // Setting the wrap width lays the whole document out again, even when it is
+  // unchanged: only set it when the page really changed.
   for (QTextEdit* e : {static_cast<QTextEdit*>(body_), headerView_, footerView_}) {
-    e->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    e->setLineWrapColumnOrWidth(px);
+    if (e->lineWrapMode() != QTextEdit::FixedPixelWidth) e->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    if (e->lineWrapColumnOrWidth() != px) e->setLineWrapColumnOrWidth(px);
   }
   for (QTextEdit* strip : {headerView_, footerView_}) {
     const bool empty = strip->document()->isEmpty();
@@ -407,8 +417,10 @@ void DocumentEditor::markModified() { doc_->body()->setModified(true); }
 // ---- bytes
 
 bool DocumentEditor::LoadDocumentBytes(const QByteArray& bytes) {
+  endFillBatch();
   LeaveTableMode();
   QString error;
+  const bool wasModified = IsDocumentModified();
   const bool ok = doc_->fromBytes(bytes, &error);
   if (!ok) qWarning("document bytes refused: %s", qUtf8Printable(error));
   body_->setTextCursor(QTextCursor(doc_->body()));
@@ -416,16 +428,32 @@ bool DocumentEditor::LoadDocumentBytes(const QByteArray& bytes) {
   refreshSheetLabel();
   refreshProtection();
   SetDocumentModified(false);
+  if (wasModified) Q_EMIT modificationChanged(false);
   return ok;
+}
+
+void DocumentEditor::attachParts() {
+  body_->setDocument(doc_->body());
+  headerView_->setDocument(doc_->header());
+  footerView_->setDocument(doc_->footer());
+  // The shading looks at every block; attached afresh, it does so after the first
+  // page is on screen rather than before.
+  revisionShading_->setDocument(doc_->body());
+  connect(doc_->body(), &QTextDocument::modificationChanged, this, &DocumentEditor::modificationChanged);
+  relayout();
 }
 
 QByteArray DocumentEditor::GetDocumentBytes() const { return doc_->toBytes(); }
 
 bool DocumentEditor::IsDocumentModified() const { return doc_->body()->isModified(); }
 
-void DocumentEditor::SetDocumentModified(bool modified) { doc_->body()->setModified(modified); }
+void DocumentEditor::SetDocumentModified(bool modified) {
+  endFillBatch();
+  doc_->body()->setModified(modified);
+}
 
 void DocumentEditor::StartBlankDocument() {
+  endFillBatch();
   LeaveTableMode();
   doc_->clear();
   body_->setTextCursor(QTextCursor(doc_->body()));
@@ -463,6 +491,7 @@ bool DocumentEditor::SaveDocumentFile(const QString& path) {
 }
 
 bool DocumentEditor::importFile(const QString& path, QString* error) {
+  endFillBatch();
   ImportedFile imported;
   if (!importDocumentFile(path, &imported, error)) return false;
   LeaveTableMode();
@@ -565,6 +594,7 @@ void DocumentEditor::RemovePageFooter() {
 }
 
 void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QString& title) {
+  endFillBatch();
   if (doc_->readOnly) {
     dialogs().beep();
     return;
@@ -598,6 +628,7 @@ void DocumentEditor::EditPageHeader() { editPart(doc_->header(), QStringLiteral(
 void DocumentEditor::EditPageFooter() { editPart(doc_->footer(), QStringLiteral("PageFooterDialog"), QStringLiteral("页脚")); }
 
 void DocumentEditor::ShowPageNumberDialog() {
+  endFillBatch();
   if (doc_->readOnly) {
     dialogs().beep();
     return;
@@ -663,25 +694,68 @@ PageSetup DocumentEditor::pageSetup() const { return doc_->page; }
 // ---- the placeholder fill
 
 namespace {
-// Runs `fill` with the body's undo history off: the fill shifts every position
-// that earlier undo steps recorded, so those steps cannot be kept either.
+// Runs `fill` and leaves no undo step of it: the fill shifts every position that
+// earlier undo steps recorded, so those steps cannot be kept either. (Switching
+// undo off instead would compact the whole text on every call.)
 template <typename F>
-int outsideUndo(QTextDocument* body, F fill) {
-  body->setUndoRedoEnabled(false);
+int outsideUndo(QTextDocument* part, F fill) {
+  QTextCursor group(part);
+  group.beginEditBlock();
   const int n = fill();
-  body->setUndoRedoEnabled(true);
+  group.endEditBlock();
+  part->clearUndoRedoStacks();
   return n;
 }
 }  // namespace
+
+// The fill of one event (a window sets dozens of names in a row) runs in one edit
+// block of the body that closes when the event loop runs again or when any other
+// operation starts: a large document is then laid out once, not once per name.
+void DocumentEditor::beginFillBatch() {
+  if (fillBatch_) return;
+  fillBatch_ = std::make_unique<QTextCursor>(doc_->body());
+  fillBatch_->beginEditBlock();
+  QTimer::singleShot(0, this, [this] { endFillBatch(); });
+}
+
+void DocumentEditor::endFillBatch() {
+  if (!fillBatch_) return;
+  fillBatch_->endEditBlock();
+  fillBatch_.reset();
+  batchRawValid_ = false;
+  batchRaw_.clear();
+  doc_->body()->clearUndoRedoStacks();
+}
+
+template <typename F>
+int DocumentEditor::fillPart(QTextDocument* part, F fill) {
+  if (part != doc_->body()) return outsideUndo(part, fill);
+  beginFillBatch();
+  batchRawValid_ = false;
+  return fill();
+}
 
 int DocumentEditor::ReplaceDocumentText(const QString& find, const QString& replacement, bool caseSensitive) {
   if (find.isEmpty()) return 0;
   const QTextDocument::FindFlags flags = caseSensitive ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
   const QString value = lineBreaks(replacement);
   int total = 0;
+  const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  beginFillBatch();
   for (QTextDocument* part : {doc_->body(), doc_->header(), doc_->footer()}) {
-    if (part->find(find, 0, flags).isNull()) continue;
-    total += outsideUndo(part, [&] {
+    // One look at the raw text is far cheaper than a search block by block; within
+    // one fill the body's raw text is taken once until something is replaced.
+    if (part == doc_->body()) {
+      if (!batchRawValid_) {
+        batchRaw_ = part->toRawText();
+        batchRawValid_ = true;
+      }
+      if (!batchRaw_.contains(find, cs)) continue;
+      batchRawValid_ = false;
+    } else if (!part->toRawText().contains(find, cs)) {
+      continue;
+    }
+    total += fillPart(part, [&] {
       int n = 0;
       QTextCursor c = part->find(find, 0, flags);
       while (!c.isNull()) {
@@ -708,6 +782,7 @@ int DocumentEditor::ReplaceDocumentText(const QString& find, const QString& repl
 
 int DocumentEditor::ReplaceTableText(const QString& name, const QString& value) {
   if (name.isEmpty()) return 0;
+  beginFillBatch();
   const QString text = lineBreaks(value);
   struct Target {
     QPointer<QTextFrame> frame;
@@ -730,7 +805,7 @@ int DocumentEditor::ReplaceTableText(const QString& name, const QString& value) 
       }
     }
     if (targets.isEmpty()) continue;
-    total += outsideUndo(part, [&] {
+    total += fillPart(part, [&] {
       int n = 0;
       for (const Target& t : targets) {
         if (!t.frame) continue;
@@ -744,11 +819,12 @@ int DocumentEditor::ReplaceTableText(const QString& name, const QString& value) 
           c = t.frame->firstCursorPosition();
           c.setPosition(t.frame->lastCursorPosition().position(), QTextCursor::KeepAnchor);
         }
+        // The format of the first character stays (moving a cursor would lay the page out).
         QTextCursor first(c);
         first.setPosition(c.selectionStart());
         QTextCharFormat f = first.blockCharFormat();
         if (c.hasSelection()) {
-          first.movePosition(QTextCursor::NextCharacter);
+          first.setPosition(c.selectionStart() + 1);
           f = first.charFormat();
         }
         c.insertText(text, typingFormat(f));
@@ -831,6 +907,7 @@ bool DocumentEditor::removeRange(QTextCursor range) {
 }
 
 bool DocumentEditor::typeText(const QString& text) {
+  endFillBatch();
   if (text.isEmpty()) return false;
   QTextCursor c = body_->textCursor();
   if (!mayEdit(c)) {
@@ -851,6 +928,7 @@ bool DocumentEditor::typeText(const QString& text) {
 }
 
 bool DocumentEditor::insertParagraph() {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   if (!mayEdit(c)) {
     dialogs().beep();
@@ -870,6 +948,7 @@ bool DocumentEditor::insertParagraph() {
 }
 
 bool DocumentEditor::deleteKey(DeleteKind kind) {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   QTextDocument* d = doc_->body();
   const bool backwards = kind == DeleteKind::Previous || kind == DeleteKind::PreviousWord;
@@ -925,6 +1004,7 @@ QMimeData* DocumentEditor::mimeForSelection() const {
 
 
 bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
+  endFillBatch();
   if (!mime) return false;
   if (!mayEdit(at)) {
     dialogs().beep();
@@ -985,6 +1065,7 @@ bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
 bool DocumentEditor::mayFormat(const QTextCursor& range) const { return mayEdit(range); }
 
 void DocumentEditor::applyCharFormat(const QTextCharFormat& format) {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   if (!mayFormat(c)) {
     dialogs().beep();
@@ -995,6 +1076,7 @@ void DocumentEditor::applyCharFormat(const QTextCharFormat& format) {
 }
 
 void DocumentEditor::applyBlockFormat(const std::function<void(QTextBlockFormat&)>& change) {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   if (!mayFormat(c)) {
     dialogs().beep();
@@ -1037,16 +1119,19 @@ void DocumentEditor::PasteClipboard() {
 }
 
 void DocumentEditor::UndoEdit() {
+  endFillBatch();
   if (doc_->readOnly) return;
   doc_->body()->undo();
 }
 
 void DocumentEditor::RedoEdit() {
+  endFillBatch();
   if (doc_->readOnly) return;
   doc_->body()->redo();
 }
 
 bool DocumentEditor::FindNext(const QString& text, bool matchCase) {
+  endFillBatch();
   if (text.isEmpty()) return false;
   QTextDocument* d = doc_->body();
   const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
@@ -1071,6 +1156,7 @@ bool DocumentEditor::ReplaceCurrent(const QString& text, const QString& replacem
 }
 
 int DocumentEditor::ReplaceAll(const QString& text, const QString& replacement, bool matchCase) {
+  endFillBatch();
   if (text.isEmpty() || doc_->readOnly) return 0;
   QTextDocument* d = doc_->body();
   const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
@@ -1194,6 +1280,7 @@ int DocumentEditor::nextObjectNumber(int kind) const {
 }
 
 bool DocumentEditor::InsertDocumentObject(int kind) {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   if (!mayEdit(c)) {
     dialogs().beep();
@@ -1291,6 +1378,7 @@ QString DocumentEditor::GetCurrentObjectName() const {
 }
 
 int DocumentEditor::SetObjectProtection(const QString& name, int mode) {
+  endFillBatch();
   if (name.isEmpty() || doc_->readOnly) return 0;
   int n = 0;
   QTextCursor group(doc_->body());
@@ -1307,6 +1395,7 @@ int DocumentEditor::SetObjectProtection(const QString& name, int mode) {
 }
 
 bool DocumentEditor::SetCellLock(bool locked) {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   QTextTable* t = c.currentTable();
   if (!tableEditable(t)) {
@@ -1348,6 +1437,7 @@ bool anyLocked(QTextTable* t, int row, int column, int rows, int columns) {
 }  // namespace
 
 bool DocumentEditor::MergeTableCells() {
+  endFillBatch();
   QTextCursor c = body_->textCursor();
   QTextTable* t = c.currentTable();
   int row, rows, column, columns;
@@ -1362,6 +1452,7 @@ bool DocumentEditor::MergeTableCells() {
 }
 
 bool DocumentEditor::DeleteTableRow() {
+  endFillBatch();
   QTextTableCell cell;
   QTextTable* t = tableAtCaret(&cell);
   if (!t) return false;
@@ -1374,6 +1465,7 @@ bool DocumentEditor::DeleteTableRow() {
 }
 
 bool DocumentEditor::DeleteTableColumn() {
+  endFillBatch();
   QTextTableCell cell;
   QTextTable* t = tableAtCaret(&cell);
   if (!t) return false;
@@ -1440,6 +1532,7 @@ bool DocumentEditor::splitCell(QTextTable* t, const QTextTableCell& cell, bool a
 }
 
 bool DocumentEditor::DrawTableLine(const QPoint& from, const QPoint& to) {
+  endFillBatch();
   const QTextCursor a = body_->cursorForPosition(from);
   const QTextCursor b = body_->cursorForPosition(to);
   QTextTable* t = a.currentTable();
@@ -1456,6 +1549,7 @@ bool DocumentEditor::DrawTableLine(const QPoint& from, const QPoint& to) {
 }
 
 bool DocumentEditor::EraseTableLine(const QPoint& at) {
+  endFillBatch();
   const QTextCursor a = body_->cursorForPosition(at);
   QTextTable* t = a.currentTable();
   if (!t) return false;
@@ -1493,6 +1587,7 @@ bool DocumentEditor::EraseTableLine(const QPoint& at) {
 }
 
 void DocumentEditor::RunTextFrameCommand() {
+  endFillBatch();
   QTextTableCell cell;
   QTextTable* table = tableAtCaret(&cell);
   QTextFrame* box = nullptr;
@@ -1565,6 +1660,7 @@ void DocumentEditor::SetDocumentProtection(int mode) {
 int DocumentEditor::GetDocumentProtection() const { return doc_->readOnly ? 1 : 0; }
 
 int DocumentEditor::actOnRevisions(QTextCursor range, bool accept) {
+  endFillBatch();
   if (doc_->readOnly || !range.hasSelection()) return 0;
   QTextDocument* d = doc_->body();
   const QList<Segment> segs = segments(d, range.selectionStart(), range.selectionEnd());

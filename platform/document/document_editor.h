@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "platform/document/document_model.h"
 
@@ -37,6 +38,7 @@ class DocumentTextEdit : public QTextEdit {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
   void dropEvent(QDropEvent* e) override;
@@ -177,6 +179,7 @@ class DocumentEditor : public QWidget {
   void setPartText(QTextDocument* part, const QString& text, int alignment);
   void editPart(QTextDocument* part, const QString& name, const QString& title);
   void relayout();
+  void attachParts();
   void refreshSheetLabel();
   void refreshProtection();
   void markModified();
@@ -186,6 +189,10 @@ class DocumentEditor : public QWidget {
   bool tableEditable(QTextTable* table) const;
   bool splitCell(QTextTable* table, const QTextTableCell& cell, bool across);
   int nextObjectNumber(int kind) const;
+  void beginFillBatch();
+  void endFillBatch();
+  template <typename F>
+  int fillPart(QTextDocument* part, F fill);
 
   Document* doc_;
   DocumentTextEdit* body_;
@@ -196,6 +203,9 @@ class DocumentEditor : public QWidget {
   QString userName_;
   std::function<QDateTime()> clock_;
   TableMode tableMode_ = TableMode::None;
+  std::unique_ptr<QTextCursor> fillBatch_;
+  QString batchRaw_;
+  bool batchRawValid_ = false;
 };
 
 }  // namespace wb

@@ -584,11 +584,6 @@ QByteArray Document::toBytes() const {
 }
 
 bool Document::fromBytes(const QByteArray& bytes, QString* error) {
-  clear();
-  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
-                           static_cast<QTextDocument*>(footer_)}) {
-    resetPart(d);
-  }
   Reader r(bytes);
   auto fail = [&](const QString& why) {
     clear();
@@ -617,21 +612,34 @@ bool Document::fromBytes(const QByteArray& bytes, QString* error) {
   QHash<QString, QByteArray> images;
   readImages(r, &images);
   if (!r.ok()) return fail(r.error());
-  images_ = images;
-  readPart(r, body_);
-  readPart(r, header_);
-  readPart(r, footer_);
+  // The text goes into fresh parts that no view lays out yet: building a large
+  // document inside a shown editor would lay it out block by block.
+  std::unique_ptr<DocumentPart> parts[3];
+  for (auto& part : parts) {
+    part = std::make_unique<DocumentPart>(&images_);
+    resetPart(part.get());
+    if (r.ok()) readPart(r, part.get());
+  }
   if (r.ok() && r.u32() != kTrailer) r.fail(QStringLiteral("文档数据已损坏"));
   if (r.ok() && r.remaining() != 0) r.fail(QStringLiteral("文档数据的结尾有多余内容"));
   if (!r.ok()) return fail(r.error());
-  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
-                           static_cast<QTextDocument*>(footer_)}) {
-    finishPart(d);
-  }
+  for (auto& part : parts) finishPart(part.get());
+  images_ = images;
   page = p;
   sheetName = label;
   readOnly = flags & 1;
   trackRevisions = flags & 2;
+  const std::unique_ptr<QTextDocument> old[3] = {std::unique_ptr<QTextDocument>(body_),
+                                                 std::unique_ptr<QTextDocument>(header_),
+                                                 std::unique_ptr<QTextDocument>(footer_)};
+  body_ = parts[0].release();
+  header_ = parts[1].release();
+  footer_ = parts[2].release();
+  for (QTextDocument* d : {static_cast<QTextDocument*>(body_), static_cast<QTextDocument*>(header_),
+                           static_cast<QTextDocument*>(footer_)}) {
+    d->setParent(this);
+  }
+  Q_EMIT partsReplaced();  // views move to the new parts before the old ones go
   if (error) error->clear();
   return true;
 }

@@ -102,6 +102,10 @@ class Document : public QObject {
 
   static QString defaultSheetName();
 
+ Q_SIGNALS:
+  // fromBytes put new QTextDocuments in place of body(), header() and footer().
+  void partsReplaced();
+
  private:
   void makeParts();
 
