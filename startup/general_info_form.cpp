@@ -57,7 +57,9 @@ void BuildGeneralInfoForm(MainWindow& window, QFrame* frame) {
     auto* d = new QDateTimeEdit(frame);
     d->setDisplayFormat(format);
     d->setCalendarPopup(true);
-    d->setMinimumDate(QDate(100, 1, 1));
+    d->setMinimumDateTime(wb::emptyDate());
+    // A date the record does not hold shows as blank, not as the year 100.
+    d->setSpecialValueText(QStringLiteral(" "));
     return reg(d, name);
   };
 

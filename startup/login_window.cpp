@@ -83,6 +83,8 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
 
   connect(ok_, &QPushButton::clicked, this, &LoginWindow::OnLoginWindowButton1Clicked);
   connect(cancel_, &QPushButton::clicked, this, &LoginWindow::OnLoginWindowButton2Clicked);
+  // Enter in the password box logs in, as the default button would in a dialog.
+  connect(password_, &QLineEdit::returnPressed, ok_, &QPushButton::click);
   OnLoginWindowCreated();
   // Only a user's choice relists the users; the fill above has done its own listing.
   connect(departments_, &QComboBox::currentIndexChanged, this,

@@ -139,6 +139,8 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
 
   const QString oldKey = oldName + oldInpatientNo;
   const QString newKey = v.name + v.inpatientNo;
+  // A birth date left blank stays blank rather than becoming "100年1月1日".
+  const QString bornText = wb::isEmptyDate(v.born) ? QString(QLatin1String("")) : wb::platformDateText(v.born);
   const bool ok = db.transaction([&] {
     int changed = 0;
     if (!db.exec(QStringLiteral("UPDATE %1 SET 姓名=?,姓名检索=?,主管医生=?,年龄=?,病室=?,医疗证号=?,住院号=?,"
@@ -149,7 +151,7 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
                  {v.name, wb::MakePinyinInitials(v.name), v.doctor, v.age, v.ward, v.medicalCardNo,
                   v.inpatientNo, v.address, v.diagnosis, v.complaint, v.sex, wb::platformDateText(v.admitted),
                   wb::isoDateTime(v.admitted), monthPart(v.admitted), v.bed, department,
-                  wb::platformDateText(v.born), v.temperature, v.pulse, v.respiration, v.bloodPressure,
+                  bornText, v.temperature, v.pulse, v.respiration, v.bloodPressure,
                   v.phone, v.idCardNo, v.occupation, v.contact, v.relation, id},
                  &changed) ||
         changed != 1)

@@ -125,7 +125,8 @@ class TstLogin : public QObject {
     QCOMPARE(w.userBox()->count(), 2);
     w.userBox()->setCurrentIndex(1);
     w.passwordBox()->setText(QString::fromUtf8(" 秘密 1\u3000"));
-    QVERIFY(pressOk(w));
+    QTest::keyClick(w.passwordBox(), Qt::Key_Return);  // Enter logs in like the button
+    QVERIFY(mainWindow() != nullptr);
     const AppState& s = app();
     QCOMPARE(s.currentUserName, QString("李医生"));
     QCOMPARE(s.currentDepartment, QString("外科"));

@@ -235,8 +235,9 @@ class TstRegistry : public QObject {
     v.bed = "9";
     v.doctor = "王医生";
     v.admitted = QDateTime(QDate(2013, 5, 6), QTime(8, 30));
-    v.born = QDateTime(QDate(1970, 1, 2), QTime(0, 0));
+    v.born = wb::emptyDate();  // left blank in the form
     QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三", "100", v, "内科"), PatientInfoSaveResult::Saved);
+    QCOMPARE(db.scalar("SELECT 出生日期 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString(""));
     QCOMPARE(db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("ZSF"));
     QCOMPARE(db.scalar("SELECT 日期部分 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("2013-05-06 08:30:00"));
     QCOMPARE(db.scalar("SELECT 入院日期 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("2013年5月6日8时30分"));
