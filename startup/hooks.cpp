@@ -1,6 +1,7 @@
 #include "startup/hooks.h"
 
 #include "records/record_add.h"
+#include "records/record_commands.h"
 #include "records/record_view.h"
 #include "startup/backup_restore.h"
 #include "startup/patient_list.h"
@@ -28,6 +29,7 @@ void InstallHooks() {
   h.onFileMenuSaveRecordSelected = OnFileMenuSaveRecordSelected;
   h.onAddMenuItemSelected = OnAddMenuItemSelected;
   h.onAddMenuMoreTemplatesSelected = OnAddMenuMoreTemplatesSelected;
+  InstallRecordCommandHooks();
   h.listInHospitalPatients = ListInHospitalPatients;
   h.listPendingPatients = ListPendingPatients;
   h.listDischargedPatients = ListDischargedPatients;

@@ -29,6 +29,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
+#include "records/record_commands.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/general_info_form.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   buildUnits();
   InstallRecordEditor(*this);
   BindRecordViewUnits();
+  BindRecordCommandUnits();
   BindPatientListUnits();
   BindPatientSelectionUnits();
   BindPatientMoveUnits();
