@@ -30,6 +30,9 @@ void InstallHooks() {
   h.onAddMenuItemSelected = OnAddMenuItemSelected;
   h.onAddMenuMoreTemplatesSelected = OnAddMenuMoreTemplatesSelected;
   InstallRecordCommandHooks();
+  InstallTemplateHooks();
+  InstallChartHooks();
+  InstallAdminHooks();
   h.listInHospitalPatients = ListInHospitalPatients;
   h.listPendingPatients = ListPendingPatients;
   h.listDischargedPatients = ListDischargedPatients;

@@ -7,6 +7,7 @@
 // drops object files that nothing refers to).
 
 #include <functional>
+#include <vector>
 
 struct Hooks {
   using Routine = std::function<void()>;
@@ -83,7 +84,16 @@ struct Hooks {
   Routine clearRecordModified;
   // Relisting the similar-records tab of the assistant pane when it is open.
   Routine relistSimilarRecords;
+
+  // Run at the end of MainWindow's construction, before its created routine:
+  // each subsystem binds its own routines to the window's units here.
+  std::vector<Routine> mainWindowCreated;
 };
+
+// Each subsystem's installer (its own file), called by InstallHooks.
+void InstallTemplateHooks();
+void InstallChartHooks();
+void InstallAdminHooks();
 
 // The one registry.
 Hooks& hooks();

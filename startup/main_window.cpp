@@ -137,6 +137,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   BindPatientListUnits();
   BindPatientSelectionUnits();
   BindPatientMoveUnits();
+  for (const Hooks::Routine& bind : hooks().mainWindowCreated) callHook(bind);
   OnMainWindowCreated();
 }
 

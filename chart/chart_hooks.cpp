@@ -1,0 +1,4 @@
+#include "startup/hooks.h"
+
+// The temperature chart plugs its routines in here.
+void InstallChartHooks() {}
