@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
@@ -212,6 +213,48 @@ class TstDocumentCodec : public QObject {
     QVERIFY(d.fromBytes(withBody([&](Bytes& b) { b.u32(1).block(text); })));
     QCOMPARE(d.body()->blockCount(), 1);
     QVERIFY(allFrames(d.body()->rootFrame()).isEmpty());
+  }
+
+  // Inputs that once broke the decoder (found by flipping bytes): they load or are
+  // refused, but never crash, and what loads writes out again.
+  void inputsThatOnceBrokeIt_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    const int objectType = QTextFormat::ObjectType;
+    QTest::newRow("table format claims to be a picture") << withBody([&](Bytes& b) {
+      b.u32(1).u8(2).u32(1).i32(objectType).u8(2).i32(QTextFormat::ImageObject);
+      b.i32(1).i32(1).u32(1).i32(0).i32(0).i32(1).i32(1).u32(0).u32(0);
+    });
+    QTest::newRow("text box claims to be a table") << withBody([&](Bytes& b) {
+      b.u32(1).u8(3).u32(1).i32(objectType).u8(2).i32(QTextFormat::TableObject).u32(0);
+    });
+    QTest::newRow("cell text claims to be a table cell") << withBody([&](Bytes& b) {
+      b.u32(1).u8(1).u32(0).u32(1).i32(objectType).u8(2).i32(QTextFormat::TableCellObject).u32(1).str("x").u32(0);
+    });
+    QTest::newRow("absurd font weight and size") << withBody([](Bytes& b) {
+      b.u32(1).u8(1).u32(0).u32(0).u32(1).str("x").u32(2);
+      b.i32(QTextFormat::FontWeight).u8(2).i32(1000000);
+      b.i32(QTextFormat::FontPixelSize).u8(2).i32(-5);
+    });
+    QTest::newRow("header rows beyond the table") << withBody([](Bytes& b) {
+      b.u32(1).u8(2).u32(1).i32(QTextFormat::TableHeaderRowCount).u8(2).i32(99);
+      b.i32(1).i32(1).u32(0);
+    });
+  }
+  void inputsThatOnceBrokeIt() {
+    QFETCH(QByteArray, bytes);
+    Document d;
+    QString error;
+    if (d.fromBytes(bytes, &error)) {
+      Document again;
+      QVERIFY(again.fromBytes(d.toBytes()));
+      for (QTextFrame* f : allFrames(again.body()->rootFrame())) QVERIFY(f->document() == again.body());
+    } else {
+      QVERIFY(!error.isEmpty());
+    }
+    // Laying it out and drawing it must hold as well.
+    QImage canvas(400, 300, QImage::Format_ARGB32);
+    QPainter p(&canvas);
+    d.body()->drawContents(&p);
   }
 
   void truncatedAtEveryLength() {

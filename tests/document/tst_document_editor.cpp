@@ -1,6 +1,9 @@
 // The editor as the record and template windows use it: bytes, the modified mark,
 // the placeholder fill, header, sheet label, plain text in and out.
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -275,6 +278,86 @@ class TstDocumentEditor : public QObject {
     typeKeys(ed.textEdit(), QStringLiteral("旧"));
     typed.movePosition(QTextCursor::End);
     QCOMPARE(typed.charFormat().intProperty(docprop::RevisionKind), int(RevisionNone));
+  }
+
+  void copyAndPasteKeepWhatTheCodecKeeps() {
+    ScriptedDialogs seam;
+    DocumentEditor from;
+    QVERIFY(from.LoadDocumentBytes(editableRich()));
+    QTextCursor all(from.document()->body());
+    all.select(QTextCursor::Document);
+    from.textEdit()->setTextCursor(all);
+    from.CopySelection();
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-wardbook-document")));
+    DocumentEditor to;
+    to.StartBlankDocument();
+    to.PasteClipboard();
+    QTextTable* t = firstTable(to.document()->body());
+    QVERIFY(t);
+    const QTextCharFormat xm = t->cellAt(1, 1).format();
+    QCOMPARE(xm.stringProperty(docprop::FieldName), QStringLiteral("XM"));
+    QCOMPARE(to.document()->images().size(), 1);
+    QVERIFY(firstTextBox(to.document()->body()));
+    // Deleted text of the source does not come along; its insertions lose their marks.
+    QVERIFY(!to.GetSheetText().contains(QStringLiteral("删去")));
+    QTextCursor c(to.document()->body());
+    c.setPosition(to.GetSheetText().indexOf(QStringLiteral("新增")) + 1);
+    QCOMPARE(c.charFormat().intProperty(docprop::RevisionKind), int(RevisionNone));
+    QVERIFY(to.IsDocumentModified());
+    QVERIFY(seam.failures().isEmpty());
+  }
+
+  void pastedHtmlIsCleaned() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>见<a href=\"http://example.com/\">化验单</a><img src=\"file:///etc/hostname\">"
+                                 "<img src=\"http://example.com/a.png\"></p><table><tr><td>格</td></tr></table>"));
+    QApplication::clipboard()->setMimeData(mime);
+    ed.PasteClipboard();
+    QVERIFY(ed.GetSheetText().startsWith(QStringLiteral("见化验单")));
+    QVERIFY(firstTable(ed.document()->body()));
+    for (QTextBlock b = ed.document()->body()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        QVERIFY(!it.fragment().charFormat().isAnchor());
+        QVERIFY(!it.fragment().charFormat().isImageFormat());
+      }
+    }
+    QVERIFY(ed.document()->images().isEmpty());
+    // A picture on the clipboard is embedded.
+    auto* picture = new QMimeData;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    picture->setImageData(image);
+    QApplication::clipboard()->setMimeData(picture);
+    ed.PasteClipboard();
+    QCOMPARE(ed.document()->images().size(), 1);
+  }
+
+  void undoRedoAndTheRightClick() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    typeKeys(ed.textEdit(), QStringLiteral("甲乙"));
+    ed.UndoEdit();
+    ed.UndoEdit();
+    QCOMPARE(ed.GetSheetText(), QString());
+    ed.RedoEdit();
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("甲"));
+    ed.SetDocumentProtection(1);  // read-only: no undo either
+    ed.UndoEdit();
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("甲"));
+    ed.SetDocumentProtection(0);
+    QSignalSpy clicks(&ed, &DocumentEditor::rightClicked);
+    ed.resize(400, 300);
+    ed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), ed.textEdit()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(ed.textEdit()->viewport(), &menu);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.first().at(0).toPoint(), ed.textEdit()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QVERIFY(!QApplication::activePopupWidget());  // no menu of our own
   }
 };
 
