@@ -8,7 +8,8 @@
 //     margins always left, top, right, bottom); `sheetName`; flags `readOnly`,
 //     `trackRevisions`; embedded pictures. toBytes() / fromBytes(bytes, &error) are the
 //     DocumentImage codec (also the .wbd file format); bad bytes give false, an error
-//     text and an empty document.
+//     text and an empty document. Each load puts new QTextDocuments in place: ask
+//     body()/header()/footer() again after it rather than keeping the pointers.
 //
 //   wb::DocumentEditor : QWidget (document_editor.h) — the unit as the windows use it.
 //     Bytes:     LoadDocumentBytes(bytes) -> bool, GetDocumentBytes(), StartBlankDocument(),
@@ -22,7 +23,8 @@
 //                body, cells, text boxes, header and footer; ReplaceTableText(name, value) —
 //                every cell or text box of that name gets the value as its whole text. Both
 //                write into locked cells and protected objects and stay out of undo.
-//     Page:      Get/SetPageHeaderText(text, alignment), RemovePageHeader(), the same for
+//     Page:      Get/SetPageHeaderText(text, alignment) (lines split at CR, CR LF or LF;
+//                no separate "start header editing" call is needed), RemovePageHeader(), the same for
 //                the footer, EditPageHeader/Footer(), ShowPageNumberDialog(),
 //                ShowPageSetupDialog(), SetPaperSize(w, h), SetPageMargins(l, t, r, b).
 //     Editing:   CutSelection, CopySelection, PasteClipboard, UndoEdit, RedoEdit,

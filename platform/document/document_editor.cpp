@@ -599,10 +599,11 @@ void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QS
     dialogs().beep();
     return;
   }
-  PartEditDialog dlg(title, this);
-  dlg.setObjectName(name);
+  // The copy outlives the dialog whose editor shows it.
   QHash<QString, QByteArray> images = doc_->images();
   DocumentPart copy(&images);
+  PartEditDialog dlg(title, this);
+  dlg.setObjectName(name);
   Document::decodePart(Document::encodePart(part, doc_->images()), &copy, &images, nullptr);
   copy.setUndoRedoEnabled(true);
   dlg.editor->setDocument(&copy);
@@ -619,7 +620,6 @@ void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QS
   QHash<QString, QByteArray> kept;
   Document::decodePart(Document::encodePart(&copy, images), part, &kept, nullptr);
   for (auto it = kept.cbegin(); it != kept.cend(); ++it) doc_->addImageAs(it.key(), it.value());
-  dlg.editor->setDocument(nullptr);
   markModified();
   relayout();
 }

@@ -272,6 +272,9 @@ void readProps(Reader& r, QTextFormat* f) {
     }
     if (!r.ok()) return;
     if (!travels(id)) continue;
+    // Font sizes and weight of another kind than Qt reads would reach QFont as 0.
+    if ((id == QTextFormat::FontPixelSize || id == QTextFormat::FontWeight) && tag != VInt) continue;
+    if (id == QTextFormat::FontPointSize && tag != VDouble) continue;
     // Only pictures may be inline objects; other object kinds would reach into
     // objects that this document does not have.
     if (id == QTextFormat::ObjectType && !(f->isCharFormat() && v.toInt() == QTextFormat::ImageObject)) continue;
