@@ -34,6 +34,7 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, c
   if (discharging && (!discharge || !discharge->when.isValid())) return false;
 
   const MoveLog log = logFor(to, patient.name);
+  const wb::Database::LargeWrite large(db);
   return db.transaction([&] {
     int changed = 0;
     if (!db.exec(QStringLiteral("insert into %1 select * from %2 where 编号=?").arg(toPatients, fromPatients),

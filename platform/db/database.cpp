@@ -1,6 +1,8 @@
 #include "platform/db/database.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
@@ -24,18 +26,18 @@ QString samePathKey(const QString& path) {
   return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
 }
 
-QVariant column(const QSqlQuery& q, const QString& name) {
-  const int i = q.record().indexOf(name);
+QVariant column(const QSqlQuery& q, const QSqlRecord& columns, const QString& name) {
+  const int i = columns.indexOf(name);
   return i < 0 ? QVariant() : q.value(i);
 }
 }  // namespace
 
 bool Query::next() { return ok_ && q_.next(); }
 
-QVariant Query::value(const QString& name) const { return column(q_, name); }
+QVariant Query::value(const QString& name) const { return column(q_, columns_, name); }
 
 QVariant Query::value(int position) const {
-  if (position < 1 || position > q_.record().count()) return {};
+  if (position < 1 || position > columns_.count()) return {};
   return q_.value(position - 1);
 }
 
@@ -66,9 +68,9 @@ qint64 Query::integer(const QString& name) const { return value(name).toLongLong
 
 QByteArray Query::bytes(const QString& name) const { return value(name).toByteArray(); }
 
-int Query::columnCount() const { return q_.record().count(); }
+int Query::columnCount() const { return columns_.count(); }
 
-QString Query::columnName(int position) const { return q_.record().fieldName(position - 1); }
+QString Query::columnName(int position) const { return columns_.fieldName(position - 1); }
 
 Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) { liveUnits().insert(this); }
 
@@ -162,6 +164,7 @@ Query Database::query(const QString& sql, const QVariantList& values) {
   r.q_.setForwardOnly(true);
   r.ok_ = prepareAndRun(r.q_, sql, values, &r.error_);
   if (!r.ok_) lastError_ = r.error_;
+  else r.columns_ = r.q_.record();
   return r;
 }
 
@@ -227,5 +230,29 @@ int Database::closeAllOn(const QString& path) {
     }
   }
   return n;
+}
+}  // namespace wb
+
+namespace wb {
+Database::LargeWrite::LargeWrite(Database& db) : db_(db) {
+  secureDelete_ = db_.scalar(QStringLiteral("PRAGMA secure_delete"));
+  autoCheckpoint_ = db_.scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+  QSqlQuery q(db_.handle());
+  q.exec(QStringLiteral("PRAGMA secure_delete=FAST"));
+  q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+}
+
+Database::LargeWrite::~LargeWrite() {
+  if (!db_.isOpen()) return;
+  QSqlQuery q(db_.handle());
+  if (secureDelete_.isValid()) q.exec(QStringLiteral("PRAGMA secure_delete=%1").arg(secureDelete_.toInt()));
+  if (autoCheckpoint_.isValid()) q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint_.toInt()));
+  // Fold the log into the file once the event loop is idle again.
+  const QString path = db_.path();
+  if (QCoreApplication::instance())
+    QTimer::singleShot(0, QCoreApplication::instance(), [path] {
+      Database d;
+      if (d.open(path)) QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    });
 }
 }  // namespace wb

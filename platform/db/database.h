@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -37,6 +38,7 @@ class Query {
  private:
   friend class Database;
   QSqlQuery q_;
+  QSqlRecord columns_;  // read once: a list reads thousands of values
   bool ok_ = false;
   QString error_;
 };
@@ -73,6 +75,18 @@ class Database {
   qint64 nextNumber(const QString& sequence);
 
   QSqlDatabase& handle() { return db_; }
+
+  // For one large write: freed pages are not zeroed (what they held is copied,
+  // not gone) and the write-ahead log is folded into the file after the call
+  // returns, from the event loop, instead of while the user waits.
+  class LargeWrite {
+   public:
+    explicit LargeWrite(Database& db);
+    ~LargeWrite();
+   private:
+    Database& db_;
+    QVariant secureDelete_, autoCheckpoint_;
+  };
 
   // Closes every unit of the program that holds `path` open (before the file
   // is replaced). Returns how many were closed.
