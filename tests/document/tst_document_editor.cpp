@@ -162,6 +162,10 @@ class TstDocumentEditor : public QObject {
     QCOMPARE(frameText(firstTextBox(ed.document()->body())), box);
     QCOMPARE(ed.IsDocumentModified(), count > 0);
     if (count == 0) QCOMPARE(ed.GetDocumentBytes(), before);
+    // The bytes taken straight after the fill (as the record window does) hold it.
+    DocumentEditor stored;
+    QVERIFY(stored.LoadDocumentBytes(ed.GetDocumentBytes()));
+    QCOMPARE(cellText(firstTable(stored.document()->body()), 1, 1), cell);
     // The cell keeps its name and lock.
     const QTextCharFormat f = firstTable(ed.document()->body())->cellAt(1, 1).format();
     QCOMPARE(f.stringProperty(docprop::FieldName), QStringLiteral("XM"));
