@@ -1211,8 +1211,9 @@ void DocumentEditor::ShowFontDialog() {
 }
 
 void DocumentEditor::SetSelectionFont(const QFont& font) {
+  // The whole font record applies: face, size, weight, italic, underline, strike-out.
   QTextCharFormat f;
-  f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  f.setFont(font, QTextCharFormat::FontPropertiesAll);
   applyCharFormat(f);
 }
 

@@ -107,12 +107,19 @@ class TstDocumentDialogs : public QObject {
     QCOMPARE(ed.textEdit()->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignNormal);
     ed.SetSelectionTextColor(255);  // the platform's red, 0x00BBGGRR
     QCOMPARE(ed.textEdit()->textCursor().charFormat().foreground().color(), QColor(255, 0, 0));
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    QTextCursor it = ed.textEdit()->textCursor();
+    it.mergeCharFormat(italic);
+    // The tool bar's bold button hands over a whole font record: what it does not
+    // set (italic here) is off afterwards.
     QFont f(QStringLiteral("AR PL UMing CN"));
     f.setPointSize(12);
     f.setBold(true);
     ed.SetSelectionFont(f);
     QCOMPARE(ed.textEdit()->textCursor().charFormat().fontPointSize(), 12.0);
     QCOMPARE(ed.textEdit()->textCursor().charFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(!ed.textEdit()->textCursor().charFormat().fontItalic());
   }
 
   void findAndReplaceDialog() {
