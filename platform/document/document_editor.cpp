@@ -941,7 +941,8 @@ bool DocumentEditor::insertParagraph() {
     removeRange(sel);
     if (doc_->trackRevisions) c.setPosition(end);
   }
-  c.insertBlock(c.blockFormat(), typingFormat(c.charFormat()));
+  // With marking on, the new block's own format carries the mark of the break.
+  c.insertBlock(c.blockFormat(), insertionFormat(c.charFormat()));
   c.endEditBlock();
   body_->setTextCursor(c);
   return true;
@@ -1676,6 +1677,24 @@ int DocumentEditor::actOnRevisions(QTextCursor range, bool accept) {
     const bool removeText = (kind == RevisionInsert) != accept;
     if (removeText) c.removeSelectedText();
     else c.setCharFormat(withoutRevision(it->format));
+    ++n;
+  }
+  // Paragraph breaks typed with marking on: the mark sits on the block they begin.
+  QList<int> breaks;
+  for (QTextBlock b = d->findBlock(range.selectionStart()); b.isValid() && b.position() <= range.selectionEnd();
+       b = b.next()) {
+    if (b.position() > range.selectionStart() && b.charFormat().intProperty(docprop::RevisionKind) == RevisionInsert) {
+      breaks << b.position();
+    }
+  }
+  for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
+    c.setPosition(*it);
+    if (accept) {
+      c.setBlockCharFormat(withoutRevision(c.blockCharFormat()));
+    } else if (sameContainer(d, *it - 1, *it)) {
+      c.setPosition(*it - 1, QTextCursor::KeepAnchor);
+      c.removeSelectedText();
+    }
     ++n;
   }
   c.endEditBlock();

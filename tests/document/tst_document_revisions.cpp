@@ -149,12 +149,23 @@ class TstDocumentRevisions : public QObject {
       QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("甲病程记录正\n乙文"));
       if (accept) ed.AcceptAllRevisions();
       else ed.RejectAllRevisions();
-      // Paragraph breaks carry no mark: a rejected one stays.
+      // The inserted paragraph break goes with a rejection as well.
       QCOMPARE(ed.document()->body()->toPlainText(),
-               accept ? QStringLiteral("甲病程记录正\n乙") : QStringLiteral("病程记录正\n文"));
+               accept ? QStringLiteral("甲病程记录正\n乙") : QStringLiteral("病程记录正文"));
       for (QTextBlock b = ed.document()->body()->begin(); b.isValid(); b = b.next()) {
+        QCOMPARE(b.charFormat().intProperty(docprop::RevisionKind), 0);
         for (auto it = b.begin(); !it.atEnd(); ++it) QCOMPARE(it.fragment().charFormat().intProperty(docprop::RevisionKind), 0);
       }
+    }
+    // A break made with Enter is marked the same way.
+    DocumentEditor ed;
+    reviewerEditor(ed);
+    caretAt(ed, 2);
+    QTest::keyClick(ed.textEdit(), Qt::Key_Return);
+    QCOMPARE(ed.document()->body()->blockCount(), 2);
+    ed.RejectAllRevisions();
+    QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("病程记录正文"));
+    {
     }
   }
 
