@@ -199,7 +199,7 @@ void writeProps(Writer& w, const QTextFormat& f, bool onText = false) {
 }
 
 double saneDouble(double v, int id) {
-  if (!std::isfinite(v)) return 0;
+  if (!std::isfinite(v)) v = 0;
   double limit = 100000;
   if (id == QTextFormat::FontPointSize) return qBound(1.0, v, 1000.0);
   return qBound(-limit, v, limit);
