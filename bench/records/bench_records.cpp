@@ -1,0 +1,334 @@
+// Speed of the record view on a large record, in the real main window (offscreen):
+//   (a) record tab change -> first page of a 1 MB record painted     target < 100 ms
+//   (b) SaveCurrentRecord of that record, its confirm answered          target < 100 ms
+//   (c) OnAddMenuItemSelected on a starter template, with the fill     target < 200 ms
+// (c) is timed three ways: from the general information (the editor holds a small
+// record), and with the 1 MB record on show for 成人住院病历 and 出院记录; the add
+// keeps the shown document for its rollback and drops its parts, so what is on
+// show counts. The databases live in $TMPDIR: on a busy disk the commits' syncs
+// set the max of (b) and (c); TMPDIR=/dev/shm takes the disk out.
+// Usage: QT_QPA_PLATFORM=offscreen bench_records [runs]. Prints median and max
+// of each figure against its target; always exits 0 (the figures are the result).
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextTable>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/document/document.h"
+#include "records/record_add.h"
+#include "records/record_view.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+namespace {
+
+const QString kDoctor = QStringLiteral("王医生");
+
+double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Every run counts, the first (cold) one too; it is shown apart as it is often the
+// max, and p90 tells a lone spike from a pattern.
+void report(const char* what, QVector<double> v, double target) {
+  const double first = v.first();
+  std::sort(v.begin(), v.end());
+  const double median = v.at(v.size() / 2);
+  const QByteArray verdict = target > 0 ? QStringLiteral("target < %1 ms  %2")
+                                               .arg(target, 3, 'f', 0)
+                                               .arg(median < target ? QStringLiteral("met") : QStringLiteral("MISSED"), -6)
+                                               .toUtf8()
+                                         : QByteArray("(no target)          ");
+  const double p90 = v.at((v.size() * 9) / 10);
+  std::printf("median %6.1f ms  p90 %6.1f ms  max %6.1f ms  min %6.1f ms  first %6.1f ms  (%d runs)  %s  %s\n", median,
+              p90, v.last(), v.first(), first, static_cast<int>(v.size()), verdict.constData(), what);
+}
+
+// A picture that does not compress: its bytes are what the record stores.
+QByteArray noisePicture(int seed, int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  QRandomGenerator rng(seed);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] = rng.generate();
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// A long course record: numbered paragraphs of mixed formatting, a table of
+// named, locked cells every 12 pages, and four pictures; about 1 MB of bytes.
+QByteArray largeRecord() {
+  wb::Document d;
+  QTextCursor c(d.body());
+  const QString words = QStringLiteral(
+      "患者今日查房，诉仍有咳嗽咳痰，痰白量少，无发热，饮食睡眠可，二便正常。查体：神清，双肺呼吸音粗，"
+      "右下肺可闻及少许湿性啰音，心率八十次每分，律齐，腹软无压痛。");
+  QRandomGenerator rng(20130305);
+  QTextCharFormat plain, bold, italic;
+  plain.setFontFamilies({QStringLiteral("宋体")});
+  plain.setFontPointSize(10.5);
+  bold = plain;
+  bold.setFontWeight(QFont::Bold);
+  italic = plain;
+  italic.setFontItalic(true);
+  int field = 0, pictures = 0;
+  for (int page = 0; page < 55; ++page) {
+    c.insertBlock();
+    c.insertText(QStringLiteral("2013年3月%1日 查房记录").arg(page % 28 + 1), bold);
+    for (int p = 0; p < 30; ++p) {
+      c.insertBlock();
+      c.insertText(QStringLiteral("%1、").arg(p + 1), bold);
+      const int from = int(rng.bounded(30));
+      c.insertText(words.mid(from), plain);
+      c.insertText(QStringLiteral("体温%1℃").arg(36.5 + rng.bounded(20) / 10.0), italic);
+      c.insertText(words.left(int(rng.bounded(40))), plain);
+    }
+    if (page % 12 == 6) {
+      QTextTableFormat tf;
+      tf.setBorder(1);
+      tf.setCellPadding(3);
+      tf.setProperty(wb::docprop::ObjectKind, int(wb::ObjectTable));
+      QTextTable* t = c.insertTable(5, 4, tf);
+      for (int r = 0; r < 5; ++r) {
+        for (int col = 0; col < 4; ++col) {
+          QTextTableCell cell = t->cellAt(r, col);
+          if (col % 2 == 1) {
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            cf.setProperty(wb::docprop::FieldName, QStringLiteral("F%1").arg(field++));
+            cf.setProperty(wb::docprop::Locked, true);
+            cell.setFormat(cf);
+          }
+          cell.firstCursorPosition().insertText(QStringLiteral("项目%1").arg(r * 4 + col), plain);
+        }
+      }
+      c.movePosition(QTextCursor::End);
+    }
+    if (page % 13 == 5 && pictures < 4) {
+      QTextImageFormat img;
+      img.setName(d.addImage(noisePicture(page, 130)));
+      img.setWidth(130);
+      img.setHeight(130);
+      c.insertBlock();
+      c.insertImage(img);
+      ++pictures;
+    }
+  }
+  return d.toBytes();
+}
+
+qint64 addPatient(wb::Database& db, const QString& name, const QString& no, const QString& sex) {
+  qint64 id = 0;
+  db.transaction([&] {
+    id = db.nextNumber(QStringLiteral("病人"));
+    return db.exec(QStringLiteral("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期,"
+                                  "诊断,住址) VALUES (?,?,?,?,'内科',?,'56岁','12','2013年3月1日8时','1957年5月6日',"
+                                  "'社区获得性肺炎','城关镇幸福路8号')"),
+                   {id, name, no, kDoctor, sex});
+  });
+  return id;
+}
+
+qint64 addRecord(wb::Database& db, const QString& key, const QString& caption, const QByteArray& data) {
+  qint64 id = 0;
+  db.transaction([&] {
+    id = db.nextNumber(QStringLiteral("病历"));
+    return db.exec(QStringLiteral("INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,5,?,?,?)"),
+                   {id, key, caption, key + caption, caption, data});
+  });
+  return id;
+}
+
+QTabBar* recordTabs() { return mainWindow()->unitAs<QTabBar>(QStringLiteral("病历选择夹")); }
+
+void choosePatient(int row) {
+  QTreeWidget* tree = mainWindow()->patientTree();
+  tree->setCurrentItem(tree->topLevelItem(row));
+  QCoreApplication::processEvents();
+}
+
+int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
+
+// Notes a paint of one widget.
+class PaintWatch : public QObject {
+ public:
+  QObject* target = nullptr;
+  bool painted = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == target && e->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+// Drops the rows a timed add made and shows tab `show` (outside the timing).
+void undoAdds(wbtest::TestProgram& p, const QString& patientKey, qint64 keepAbove, int show) {
+  p.mainDb().exec(QStringLiteral("DELETE FROM 在院病历 WHERE 检索=? AND 编号>?"), {patientKey, keepAbove});
+  SelectRecordTab(0);
+  ListRecordTabs();
+  ShowRecordTab();
+  if (show > 0) recordTabs()->setCurrentIndex(show);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
+
+  wbtest::TestProgram p;
+  wbtest::ScriptedDialogs& dialogs = p.dialogs();
+  wb::Database& db = p.mainDb();
+  QElapsedTimer setup;
+  setup.start();
+  const QByteArray big = largeRecord();
+  {
+    wb::Document check;
+    if (!check.fromBytes(big)) qFatal("the large record does not read back");
+    std::printf("record: %.2f MB of bytes, %d paragraphs, %d pictures (built in %.1f s)\n", big.size() / 1e6,
+                check.body()->blockCount(), static_cast<int>(check.images().size()), setup.elapsed() / 1000.0);
+  }
+  addPatient(db, QStringLiteral("张三"), QStringLiteral("100"), QStringLiteral("男"));
+  addPatient(db, QStringLiteral("李四"), QStringLiteral("101"), QStringLiteral("女"));
+  const QString bigKey = QStringLiteral("张三100"), smallKey = QStringLiteral("李四101");
+  const qint64 bigId = addRecord(db, bigKey, QStringLiteral("病程记录"), big);
+
+  AppState& s = app();
+  s.currentUserName = kDoctor;
+  s.currentDepartment = QStringLiteral("内科");
+  s.hospitalName = QStringLiteral("第一医院");
+  hooks() = Hooks();
+  InstallHooks();
+  OpenMainWindow(nullptr);
+  mainWindow()->unitAs<QTabBar>(QStringLiteral("患者选择夹"))->setCurrentIndex(1);
+  mainWindow()->inHospitalButton()->click();
+  QCoreApplication::processEvents();
+  QTreeWidget* tree = mainWindow()->patientTree();
+  if (tree->topLevelItemCount() != 2) qFatal("expected two patients in the list, got %d", tree->topLevelItemCount());
+  choosePatient(0);
+  const int bigRow = app().patientName == QStringLiteral("张三") ? 0 : 1;
+
+  const int admission = addMenuPosition(QStringLiteral("成人住院病历"));
+  const int discharge = addMenuPosition(QStringLiteral("出院记录"));
+  if (admission <= 0 || discharge <= 0) qFatal("the starter templates are not on the 添加 menu");
+
+  QVector<double> open, save, addAdmission, addDischarge, addAdmissionFromInfo;
+
+  // (c) from the general information of a patient whose editor holds a small
+  // record: the add alone.
+  choosePatient(1 - bigRow);
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer t;
+    t.start();
+    OnAddMenuItemSelected(admission);
+    addAdmissionFromInfo << msSince(t);
+    if (ShownRecordId() <= 0) qFatal("the add did not show a new record");
+    undoAdds(p, smallKey, 0, 0);
+  }
+
+  choosePatient(bigRow);
+  QTabBar* tabs = recordTabs();
+  if (tabs->count() != 2) qFatal("expected the large record's tab, got %d tabs", tabs->count());
+  QTextEdit* body = recordEditor()->textEdit();
+  PaintWatch watch;
+  watch.target = body->viewport();
+  application.installEventFilter(&watch);
+
+  // (a) 一般信息 -> the large record: load, lay out, first page painted.
+  int forced = 0;
+  for (int i = 0; i < runs; ++i) {
+    tabs->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    watch.painted = false;
+    QElapsedTimer t;
+    t.start();
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    if (!watch.painted) {
+      ++forced;
+      body->viewport()->repaint();
+    }
+    open << msSince(t);
+    if (!watch.painted || ShownRecordId() != bigId) qFatal("the large record was not shown and painted");
+    QCoreApplication::processEvents();
+  }
+  application.removeEventFilter(&watch);
+
+  // (b) one typed character, then the save with its success message.
+  for (int i = 0; i < runs; ++i) {
+    body->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("。"));
+    QApplication::sendEvent(body, &press);
+    QCoreApplication::processEvents();
+    if (!recordEditor()->IsDocumentModified()) qFatal("the typed character did not modify the record");
+    dialogs.confirmOk();
+    QElapsedTimer t;
+    t.start();
+    SaveCurrentRecord();
+    save << msSince(t);
+    if (!dialogs.texts().last().endsWith(QStringLiteral("保存成功！"))) qFatal("the save did not succeed");
+    QCoreApplication::processEvents();
+  }
+
+  // (c) with the large record on show: the add keeps it for a rollback.
+  for (int i = 0; i < runs; ++i) {
+    QElapsedTimer t;
+    t.start();
+    OnAddMenuItemSelected(admission);
+    addAdmission << msSince(t);
+    undoAdds(p, bigKey, bigId, 1);
+    t.restart();
+    OnAddMenuItemSelected(discharge);
+    addDischarge << msSince(t);
+    undoAdds(p, bigKey, bigId, 1);
+  }
+
+  // For reading the figures: the codec alone on the same bytes, no window.
+  QVector<double> decode, encode;
+  for (int i = 0; i < runs; ++i) {
+    wb::Document d;
+    QElapsedTimer t;
+    t.start();
+    d.fromBytes(big);
+    decode << msSince(t);
+    t.restart();
+    const QByteArray again = d.toBytes();
+    encode << msSince(t);
+    if (again.isEmpty()) qFatal("the codec wrote nothing");
+  }
+
+  std::printf("\n");
+  std::printf("editor viewport %dx%d\n", body->viewport()->width(), body->viewport()->height());
+  report("(a) tab change -> 1 MB record, first page painted", open, 100);
+  if (forced) std::printf("    (%d of %d runs painted by repaint() after processEvents)\n", forced, runs);
+  report("(b) SaveCurrentRecord of the 1 MB record, confirm answered", save, 100);
+  report("(c) add 成人住院病历 + fill, from 一般信息 (small editor doc)", addAdmissionFromInfo, 200);
+  report("(c) add 成人住院病历 + fill, 1 MB record on show", addAdmission, 200);
+  report("(c) add 出院记录 + fill, 1 MB record on show", addDischarge, 200);
+
+  std::printf("for reference, the codec alone on the same record:\n");
+  report("    Document::fromBytes", decode, 0);
+  report("    Document::toBytes", encode, 0);
+
+  if (!dialogs.failures().isEmpty() || dialogs.pending() != 0)
+    std::printf("warning: dialog script: %s (pending %d)\n", qPrintable(dialogs.failures().join(QStringLiteral("; "))),
+                dialogs.pending());
+  delete mainWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
+}
