@@ -1,0 +1,154 @@
+#include "chart/chart_geometry.h"
+
+#include <cmath>
+
+namespace chart {
+
+namespace {
+QRect at(const wb::UnitRects& r, const char* name) { return r.value(QString::fromUtf8(name)); }
+void put(wb::UnitRects& r, const char* name, int left, int top, int width, int height) {
+  r.insert(QString::fromUtf8(name), QRect(left, top, width, height));
+}
+}  // namespace
+
+wb::UnitRects layoutChartWindow(const wb::UnitRects& current, QSize client) {
+  wb::UnitRects r = current;
+  const int W = client.width(), H = client.height();
+  put(r, "体温外形框", 2, 2, W - 4, H - 4);
+  const QRect outer = at(r, "体温外形框");
+  const QRect tabs0 = at(r, "体温选择夹");
+  put(r, "体温选择夹", tabs0.left(), tabs0.top(), outer.width() - 2, outer.height() - 4);
+  const QRect tabs = at(r, "体温选择夹");
+  put(r, "边线框", 0, 30, outer.width(), outer.height() - 32);
+  const QRect border = at(r, "边线框");
+  put(r, "体温滚动框", 1, 2, border.width() - 2, border.height() - 2);
+  const QRect frame = at(r, "体温滚动框");
+  int x0 = static_cast<int>(std::floor((frame.width() - 645) / 2.0));
+  if (x0 < 6) x0 = 5;
+  int y0 = static_cast<int>(std::floor((frame.height() - 922) / 2.0));
+  if (y0 < 21) y0 = 20;
+  put(r, "阴影框", x0, y0, kShadowWidth, kShadowHeight);
+  put(r, "体温画板", 0, 0, kPageWidth, kPageHeight);
+  const QRect bar0 = at(r, "体温滚动条");
+  put(r, "体温滚动条", frame.width() - 22, 1, bar0.width(), frame.height() - 2);
+  for (const char* grid : {"体温表格", "数据表格", "事项表格"}) {
+    const QRect g = at(r, grid);
+    put(r, grid, g.left(), g.top(), tabs.width() - 2, tabs.height() - 60);
+  }
+  for (const char* label : {"数据提示标签", "事项提示标签"}) {
+    const QRect l = at(r, label);
+    put(r, label, l.left(), l.top(), tabs.width() - 120, l.height());
+  }
+  const QRect notes = at(r, "说明编辑框");
+  put(r, "说明编辑框", notes.left(), notes.top(), tabs.width() - 2, tabs.height() - 34);
+  const QRect bar1 = at(r, "体温滚动条");
+  put(r, "体温滚动条", frame.width() - 20, 0, bar1.width(), frame.height());
+  const QRect bar = at(r, "体温滚动条");
+  const QRect down = at(r, "下按钮");
+  put(r, "下按钮", down.left(), bar.height() - 21, down.width(), down.height());
+  return r;
+}
+
+ThumbLayout layoutThumb(int barHeight, int frameHeight) {
+  ThumbLayout t;
+  const int track = barHeight - 40;
+  // A frame with no height shows nothing of the page: the smallest thumb.
+  const int thumb = frameHeight > 0
+                        ? static_cast<int>(std::floor(track / (double(kShadowHeight) / frameHeight)))
+                        : 0;
+  if (thumb < 20) {
+    t.height = 20;
+  } else if (thumb > track) {
+    t.height = 20;
+    t.visible = false;
+  } else {
+    t.height = thumb;
+  }
+  t.top = 20;
+  t.gripTop = static_cast<int>(t.top + (t.height - 20) / 2.0 + 2);
+  // With no travel left for the thumb the page cannot be scrolled by it.
+  const int travel = track - t.height;
+  t.ratio = travel > 0 ? static_cast<int>(std::floor(double(kShadowHeight - frameHeight - 40) / travel)) : 0;
+  return t;
+}
+
+ScrollPosition clampScroll(int t, double pageMove, int thumbHeight, int barHeight, int frameHeight,
+                           int pageTop) {
+  ScrollPosition p;
+  if (t < 20) {
+    p.thumbTop = 21;
+    p.pageTop = 20;
+  } else if (t + thumbHeight > barHeight - 20) {
+    p.thumbTop = barHeight - 21 - thumbHeight;
+    p.pageTop = frameHeight - kShadowHeight - 20;
+  } else {
+    p.thumbTop = t;
+    p.pageTop = static_cast<int>(std::trunc(pageTop + pageMove));
+  }
+  p.gripTop = static_cast<int>(p.thumbTop + (thumbHeight - 20) / 2.0 + 2);
+  return p;
+}
+
+int slotX(int k, int s) { return (k - 1) * 66 + 11 * s + 133; }
+
+int temperatureY(double celsius) {
+  return 645 - static_cast<int>(std::floor((celsius - 33) * 50 + 1e-9));
+}
+
+int pulseY(double beats) { return 645 - static_cast<int>(std::floor(beats / 20 * 50 + 1e-9)); }
+
+int dayX(int k) { return (k - 1) * 66 + 132; }
+
+int bloodPressureDayX(int k) { return k == 7 ? 542 : (k - 1) * 66 + 148; }
+
+int centredDayTextX(int i, int bytes, int d) {
+  return static_cast<int>(std::floor(128 + (i - 1) * 66 + (66 - bytes * 8) / 2.0)) + d;
+}
+
+QDateTime midnight(const QDateTime& value) { return QDateTime(value.date(), QTime(0, 0)); }
+
+int wholeDays(const QDateTime& from, const QDateTime& to) {
+  return static_cast<int>(from.date().daysTo(to.date()));
+}
+
+int stayDay(const QDateTime& admission, const QDateTime& rowDate) { return wholeDays(admission, rowDate) + 1; }
+
+int pageOfStayDay(int day) {
+  // Cut towards zero, as the page test does: the six days before admission
+  // still count as page 1.
+  return (day - 1) / 7 + 1;
+}
+
+int dayPlace(int day) {
+  const int k = day % 7;
+  return k == 0 ? 7 : k;
+}
+
+int lastPageIndex(double days) { return static_cast<int>(std::floor((days + 1) / 7)); }
+
+QString slotForHour(int hour) {
+  if (hour >= 3 && hour <= 6) return QStringLiteral("上4");
+  if (hour >= 7 && hour <= 10) return QStringLiteral("上8");
+  if (hour >= 11 && hour <= 14) return QStringLiteral("上12");
+  if (hour >= 15 && hour <= 18) return QStringLiteral("下4");
+  if (hour >= 19 && hour <= 22) return QStringLiteral("下8");
+  return QStringLiteral("下12");
+}
+
+int slotNumber(const QString& slot) {
+  static const QStringList slots = {"上4", "上8", "上12", "下4", "下8", "下12"};
+  return static_cast<int>(slots.indexOf(slot)) + 1;
+}
+
+QString slotColumnText(const QString& slot) {
+  const int n = slotNumber(slot);
+  return n > 0 ? QString::number(n - 1) : slot;
+}
+
+PrintLayout printLayoutFor(const QString& paperField) {
+  if (paperField == QStringLiteral("B5数据")) return {QSize(1850, 2670), QRect(10, 0, 1750, 2520)};
+  if (paperField == QStringLiteral("A4数据")) return {QSize(2100, 2970), QRect(10, 50, 2000, 2820)};
+  return {};
+}
+
+}  // namespace chart

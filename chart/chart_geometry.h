@@ -1,0 +1,78 @@
+#pragma once
+// The numbers of the temperature chart as pure functions: the window's layout
+// on resize, the scroll bar, the chart page's coordinates, the time slots and
+// the printed sheet. The window and the painters only apply what these give.
+
+#include <QDateTime>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "platform/ui/unit_geometry.h"
+
+namespace chart {
+
+// Size of the chart page (the canvas) and of the box that carries it.
+inline constexpr int kPageWidth = 620;
+inline constexpr int kPageHeight = 868;
+inline constexpr int kShadowWidth = 635;
+inline constexpr int kShadowHeight = 882;
+
+// The scroll bar's thumb as the resize sets it up.
+struct ThumbLayout {
+  int height = 20;
+  int top = 20;
+  int gripTop = 20;
+  bool visible = true;
+  int ratio = 0;  // page pixels moved per pixel of thumb travel
+};
+
+// The resize of the window: `current` holds the units' present rectangles
+// (their unchanged parts are kept), `client` the window's client size.
+wb::UnitRects layoutChartWindow(const wb::UnitRects& current, QSize client);
+// The thumb for a bar of `barHeight` over a frame of `frameHeight`.
+ThumbLayout layoutThumb(int barHeight, int frameHeight);
+
+// Where the thumb, the grip and the page stand after one scrolling step.
+struct ScrollPosition {
+  int thumbTop = 20;
+  int gripTop = 20;
+  int pageTop = 20;
+};
+// The one clamp rule of every scrolling event: t the new thumb top, pageMove
+// the page's move (added to its top) when the thumb stays inside the track.
+ScrollPosition clampScroll(int t, double pageMove, int thumbHeight, int barHeight, int frameHeight,
+                           int pageTop);
+
+// Chart page coordinates.
+int slotX(int k, int s);                  // centre of slot s (0-5) of day place k (1-7)
+int temperatureY(double celsius);         // 42 ℃ → 195, 35 ℃ → 545
+int pulseY(double beats);                 // 180 → 195, 20 → 595
+int dayX(int k);                          // one-value rows: (k − 1) × 66 + 132
+int bloodPressureDayX(int k);             // (k − 1) × 66 + 148, 542 on day 7
+int centredDayTextX(int i, int bytes, int d);  // a text centred in day i of the page
+
+// Days, pages and places.
+QDateTime midnight(const QDateTime& value);
+// Whole days from `from` to `to`, times of day dropped.
+int wholeDays(const QDateTime& from, const QDateTime& to);
+int stayDay(const QDateTime& admission, const QDateTime& rowDate);  // the admission day is 1
+int pageOfStayDay(int stayDay);  // 1-based page a day of stay falls on
+int dayPlace(int stayDay);       // 1-7 on its page
+int lastPageIndex(double daysSinceAdmission);  // floor((days + 1) / 7)
+
+// Time slots: 上4 上8 上12 下4 下8 下12.
+QString slotForHour(int hour);
+int slotNumber(const QString& slot);  // 1-6, 0 for any other text
+QString slotColumnText(const QString& slot);  // "0"-"5", any other text unchanged
+
+// The printed sheet for a paper format: sheet size and picture rectangle in
+// tenths of a millimetre; an empty sheet for any other format.
+struct PrintLayout {
+  QSize sheet;
+  QRect picture;
+  bool valid() const { return !sheet.isEmpty(); }
+};
+PrintLayout printLayoutFor(const QString& paperField);
+
+}  // namespace chart

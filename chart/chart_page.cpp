@@ -1,0 +1,435 @@
+#include "chart/chart_page.h"
+
+#include <QStringDecoder>
+
+#include <cmath>
+
+#include "chart/chart_canvas.h"
+#include "chart/chart_geometry.h"
+#include "platform/db/database.h"
+#include "platform/text/text.h"
+
+namespace chart {
+
+namespace {
+
+const QColor kBlack(0, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kWhite(255, 255, 255);
+
+QString v(const ChartRow& row, const char* column) { return row.value(QString::fromUtf8(column)); }
+
+// Each piece decoded on its own: a piece that cuts a character shows what
+// its bytes make, as the platform's byte cutting did.
+QString decodePiece(const QByteArray& bytes) {
+  QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
+  return decoder.decode(bytes);
+}
+
+}  // namespace
+
+int pageNumber(const QString& pageText) { return wb::toInt(pageText); }
+
+QString verticalText(const QString& text) {
+  const QByteArray bytes = wb::toGb18030(text);
+  QStringList pieces;
+  pieces << decodePiece(bytes.left(2));
+  const int n = static_cast<int>(bytes.size() / 2.0 - 1);
+  for (int j = 1; j <= n; ++j) pieces << decodePiece(bytes.mid(2 * j, 2));
+  return pieces.join(QLatin1Char('\r'));
+}
+
+void ChartPage::DrawChartDot(int x, int y, const QColor& colour) {
+  c_.penWidth = 5;
+  c_.penColor = colour;
+  c_.ellipse(x - 3, y - 3, x + 3, y + 3);
+}
+
+void ChartPage::DrawChartCross(int x, int y, const QColor& colour) {
+  c_.penWidth = 2;
+  c_.penColor = colour;
+  c_.line(x - 3, y + 3, x + 3, y - 3);
+  c_.line(x - 3, y - 3, x + 3, y + 3);
+}
+
+void ChartPage::DrawChartCircle(int x, int y, const QColor& colour) {
+  c_.penWidth = 2;
+  c_.penColor = colour;
+  c_.ellipse(x - 5, y - 5, x + 5, y + 5);
+}
+
+void ChartPage::DrawChartLine(int x1, int y1, int x2, int y2, const QColor& colour) {
+  c_.penWidth = 1;
+  c_.penColor = colour;
+  c_.line(x1, y1, x2, y2);
+}
+
+void ChartPage::DrawChartFrame(const ChartPageInputs& in) {
+  const int W = kPageWidth, H = kPageHeight;
+  c_.clear(QRect(0, 0, W, H));
+  c_.fontSize = 20;
+  c_.textColor = kBlack;
+  c_.fontBold = true;
+  const QString title = in.hospitalName + QStringLiteral("体温单");
+  c_.text(static_cast<int>((W - wb::gbkLength(title) * 13) / 2.0), 35, title);
+  c_.fontSize = 10;
+  c_.fontBold = false;
+  c_.text(30, 70,
+          QStringLiteral("姓名:") + in.patientName + QStringLiteral("              科室:") + in.patientDepartment +
+              QStringLiteral("               床号:") + in.patientBed + QStringLiteral("             住院号:") +
+              in.patientInpatientNo);
+  c_.text(static_cast<int>(W / 2.0 - 10), static_cast<int>(H - 35.0),
+          QStringLiteral("第 ") + in.pageText + QStringLiteral(" 页"));
+
+  auto pen = [&](int width, const QColor& colour) {
+    c_.penWidth = width;
+    c_.penColor = colour;
+  };
+  pen(2, kBlack);
+  c_.rectangle(30, 85, 590, 830);
+  pen(1, kBlack);
+  for (int y : {104, 123, 142, 165}) c_.line(30, y, 590, y);
+  for (int i = 1; i <= 9; ++i) {
+    const int y = 826 - 20 * i;
+    c_.line(i == 4 || i == 5 ? 50 : 30, y, 590, y);
+  }
+  c_.line(50, 706, 50, 766);
+  c_.line(95, 165, 95, 646);
+  for (int i = 1; i <= 9; ++i) {
+    pen(2, i == 6 ? kRed : kBlack);
+    c_.line(128, 145 + 50 * i, 588, 145 + 50 * i);
+  }
+  for (int i = 1; i <= 49; ++i) {
+    if (i <= 42 && i % 6 != 0) {
+      const bool noon = i % 3 == 0;
+      pen(noon ? 2 : 1, kBlack);
+      c_.line(590 - 11 * i, noon ? 142 : 155, 590 - 11 * i, 666);
+    }
+    if (i != 30) {
+      pen(1, kBlack);
+      c_.line(128, 145 + 10 * i, 590, 145 + 10 * i);
+    }
+  }
+  for (int i = 1; i <= 7; ++i) {
+    if (i <= 6) pen(2, kRed);
+    else pen(1, kBlack);
+    c_.line(590 - 66 * i, 86, 590 - 66 * i, 827);
+  }
+
+  auto write = [&](int x, int y, int size, const QColor& colour, const QString& text) {
+    c_.fontSize = size;
+    c_.textColor = colour;
+    c_.text(x, y, text);
+  };
+  const char* headers[] = {"日    期", "住院日数", "手术日数", "时    间"};
+  for (int i = 0; i < 4; ++i) write(55, 88 + 20 * i, 10, kBlack, QString::fromUtf8(headers[i]));
+  write(35, 167, 9, kRed, QStringLiteral("脉搏"));
+  write(35, 179, 9, kRed, QStringLiteral("(次/分)"));
+  write(98, 167, 9, kRed, QStringLiteral("体温"));
+  write(98, 179, 9, kRed, QStringLiteral("℃"));
+  for (int i = 1; i <= 14; ++i)
+    write(592 - 33 * i, 145, 8, kBlack, i % 2 ? QStringLiteral("下午") : QStringLiteral("上午"));
+  for (int i = 1; i <= 14; ++i) write(613 - 33 * i, 155, 7, kBlack, QStringLiteral("12"));
+  for (int i = 1; i <= 14; ++i) {
+    write(592 - 33 * i, 155, 8, kRed, QStringLiteral("4"));
+    write(603 - 33 * i, 155, 8, kRed, QStringLiteral("8"));
+  }
+  for (int i = 1; i <= 9; ++i) write(75, 142 + 50 * i, 8, kRed, QString::number(200 - 20 * i));
+  for (int i = 1; i <= 9; ++i) write(105, 142 + 50 * i, 8, kBlack, QString::number(43 - i));
+  const char* lower1[] = {"呼吸(次/分)", "血压(mmHg)", "总液体量(ml)"};
+  for (int i = 0; i < 3; ++i) write(35, 652 + 20 * i, 10, kBlack, QString::fromUtf8(lower1[i]));
+  const char* lower2[] = {"大便(次)", "尿量(ml)", "其他"};
+  for (int i = 0; i < 3; ++i) write(60, 712 + 20 * i, 10, kBlack, QString::fromUtf8(lower2[i]));
+  const char* lower3[] = {"排", "出", "量"};
+  for (int i = 0; i < 3; ++i) write(35, 710 + 20 * i, 10, kBlack, QString::fromUtf8(lower3[i]));
+  const char* lower4[] = {"体 重(Kg)", "皮    试", "其    他"};
+  for (int i = 0; i < 3; ++i) write(35, 772 + 20 * i, 10, kBlack, QString::fromUtf8(lower4[i]));
+  const char* legend[] = {"口表", "液表", "肛表", "脉搏", "心率"};
+  for (int i = 0; i < 5; ++i) write(32, 548 + 20 * i, 9, kBlack, QString::fromUtf8(legend[i]));
+  DrawChartDot(62, 553, kBlue);
+  DrawChartCross(62, 573, kBlue);
+  DrawChartCircle(62, 593, kBlue);
+  DrawChartDot(62, 613, kRed);
+  DrawChartCircle(62, 633, kRed);
+}
+
+void ChartPage::DrawDateRow(const ChartPageInputs& in) {
+  const int page = pageNumber(in.pageText);
+  const QDateTime admission = midnight(wb::ToDateTime(in.admissionDate));
+  c_.textColor = kBlack;
+  c_.fontSize = 10;
+  for (int i = 1; i <= 7; ++i) {
+    const QDateTime day = admission.addDays((page - 1) * 7 + i - 1);
+    const int Y = day.date().year(), M = day.date().month(), D = day.date().day();
+    const QString full = QStringLiteral("%1-%2-%3").arg(Y).arg(M).arg(D);
+    QString text;
+    int d = 5;
+    if (wholeDays(admission, day) % 7 == 0) {
+      text = full;
+      d = 3;
+    } else if (M == 1 && D == 1) {
+      text = full;
+    } else if (D == 1) {
+      text = QStringLiteral("%1-%2").arg(M).arg(D);
+    } else {
+      // Also the other days of January: the day alone, as in every month.
+      text = QString::number(D);
+    }
+    c_.text(centredDayTextX(i, wb::gbkLength(text), d), 88, text);
+  }
+}
+
+void ChartPage::DrawHospitalDayRow(const ChartPageInputs& in) {
+  const int page = pageNumber(in.pageText);
+  c_.textColor = kBlack;
+  c_.fontSize = 10;
+  for (int i = 1; i <= 7; ++i) {
+    const QString text = QString::number(page * 7 - 7 + i);
+    c_.text(centredDayTextX(i, wb::gbkLength(text), 5), 108, text);
+  }
+}
+
+void ChartPage::DrawDaysAfterOperation(const ChartPageInputs& in) {
+  const int page = pageNumber(in.pageText);
+  const QDateTime admission = wb::ToDateTime(in.admissionDate);
+  c_.textColor = kRed;
+  c_.fontSize = 10;
+  const int opPage = wholeDays(admission, wb::ToDateTime(st_.operationDate)) / 7 + 1;
+  if (opPage == page) {
+    const int k = wb::toInt(st_.operationStayDay) - 7 * (page - 1);
+    for (int j = 0; j <= 7 - k; ++j) {
+      const QString n = QString::number(j);
+      const int x = static_cast<int>(std::floor(128 + (k + j - 1) * 66 + (66 - wb::gbkLength(n) * 8) / 2.0));
+      if (j == 0) c_.text(x - 5, 128, QStringLiteral("手术"));
+      else c_.text(x + 5, 128, n);
+      st_.operationCounter = n;
+    }
+    return;
+  }
+  const int L = wb::toInt(st_.operationCounter);
+  int offset = 0;
+  if (st_.pageDirection == 1 && L >= 0 && L < 14) offset = 0;
+  else if (st_.pageDirection == -1 && L >= 6 && L <= 20) offset = -7;
+  else return;
+  for (int i = 1; i <= 7; ++i) {
+    const int number = L + i + offset;
+    const QString text = QString::number(number);
+    c_.text(centredDayTextX(i, wb::gbkLength(text), 5), 128, text);
+    if (number >= 15) break;
+  }
+}
+
+int ChartPage::slotXOf(ChartRow& row, int k) {
+  // The slot's digit replaces the slot text; later painters find the digit.
+  QString& slot = row[QStringLiteral("时刻")];
+  slot = slotColumnText(slot);
+  return slotX(k, static_cast<int>(wb::toNumber(slot)));
+}
+
+void ChartPage::DrawChartEventText(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  c_.textColor = kRed;
+  c_.fontSize = 7;
+  const QString cr(QLatin1Char('\r'));
+  const QString e1 = v(row, "事项1"), e2 = v(row, "事项2");
+  if (!e1.isEmpty()) {
+    const int y = temperatureY(41.95);
+    const QString t1 = v(row, "事项时间1");
+    c_.clear(QRect(x - 4, y, 9, 5 * wb::gbkLength(e1 + QStringLiteral("  ") + t1)));
+    c_.text(x - 4, y - 1, verticalText(e1) + cr + cr + verticalText(t1));
+  }
+  if (!e2.isEmpty()) {
+    const int y = temperatureY(34.95);
+    c_.clear(QRect(x - 4, y, 9, 5 * wb::gbkLength(e2)));
+    c_.text(x - 3, y - 1, verticalText(e2) + cr + cr + verticalText(v(row, "事项时间2")));
+  }
+}
+
+void ChartPage::PlotHeartRateAtPulse(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  if (k == 1) return;
+  DrawChartLine(st_.prevHeartRate.x(), st_.prevHeartRate.y(), x, pulseY(wb::toNumber(v(row, "脉搏"))), kRed);
+}
+
+void ChartPage::PlotHeartRate(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  const int yp = pulseY(wb::toNumber(v(row, "脉搏")));
+  const int yh = pulseY(wb::toNumber(v(row, "心率")));
+  if (k == 1) {
+    st_.prevPulse = QPoint(x, yh);
+    DrawChartDot(x, yh, kRed);
+  } else {
+    const QPoint from = st_.prevHeartRateX == 0 ? st_.prevPulse : st_.prevHeartRate;
+    DrawChartLine(from.x(), from.y(), x, yh, kRed);
+  }
+  c_.penWidth = 2;
+  c_.penColor = kRed;
+  c_.ellipse(x - 5, yh - 5, x + 5, yh + 5);
+  c_.penColor = kWhite;
+  c_.ellipse(x - 3, yh - 3, x + 3, yh + 3);
+  c_.penWidth = 0;
+  c_.penColor = kRed;
+  c_.line(x, yp, x, yh + 4);
+  st_.prevHeartRate = QPoint(x, yh);
+  st_.prevHeartRateX = x;
+}
+
+void ChartPage::PlotPulse(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  const int y = pulseY(wb::toNumber(v(row, "脉搏")));
+  const bool same = v(row, "心率") == v(row, "脉搏");
+  if (k == 1) {
+    if (same) st_.prevHeartRateX = 0;
+    st_.prevPulse = QPoint(x, y);
+    st_.pulseLinked = 1;
+    DrawChartDot(x, y, kRed);
+    return;
+  }
+  DrawChartDot(x, y, kRed);
+  if (st_.pulseLinked == 1) DrawChartLine(st_.prevPulse.x(), st_.prevPulse.y(), x, y, kRed);
+  st_.prevPulse = QPoint(x, y);
+  if (same) st_.prevHeartRateX = 0;
+  st_.pulseLinked = k == 7 ? 0 : 1;
+}
+
+void ChartPage::DrawLowTemperatureArrow(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  const int y = 545;
+  c_.penColor = kBlue;
+  c_.penWidth = 4;
+  c_.ellipse(x - 3, y - 3, x + 3, y + 3);
+  c_.penWidth = 1;
+  c_.line(x, y + 3, x, y + 20);
+  c_.line(x, y + 20, x - 3, y + 15);
+  c_.line(x, y + 20, x + 3, y + 15);
+}
+
+void ChartPage::PlotTemperature(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  const double t = wb::toNumber(v(row, "体温1"));
+  const int y = temperatureY(t);
+  if (k == 1) {
+    st_.temperatureLinked = 1;
+  } else {
+    if (st_.temperatureLinked == 1)
+      DrawChartLine(st_.prevTemperature.x(), st_.prevTemperature.y(), x, y, kBlue);
+    st_.temperatureLinked = k == 7 ? 0 : 1;
+  }
+  if (t > 35) {
+    const QString kind = v(row, "体温类型");
+    if (kind == QStringLiteral("腋温")) DrawChartCross(x, y, kBlue);
+    else if (kind == QStringLiteral("口温")) DrawChartDot(x, y, kBlue);
+    else if (kind == QStringLiteral("肛温")) DrawChartCircle(x, y, kBlue);
+  }
+  st_.prevTemperature = QPoint(x, y);
+}
+
+void ChartPage::PlotCooledTemperature(ChartRow& row, int k) {
+  const int x = slotXOf(row, k);
+  const int y1 = temperatureY(wb::toNumber(v(row, "体温1")));
+  const int y2 = temperatureY(wb::toNumber(v(row, "体温2")));
+  c_.penColor = kRed;
+  c_.penWidth = 0;
+  c_.line(x, y1 + 4, x, y2);
+  c_.penWidth = 2;
+  c_.ellipse(x - 5, y2 - 5, x + 5, y2 + 5);
+  c_.penColor = kWhite;
+  c_.ellipse(x - 3, y2 - 3, x + 3, y2 + 3);
+}
+
+void ChartPage::drawRowValue(const QString& value, int x, int y, int font) {
+  c_.textColor = kRed;
+  c_.fontSize = font;
+  c_.text(x, y, value);
+}
+
+void ChartPage::plotRow(ChartRow& row, int k) {
+  const QString pulse = v(row, "脉搏"), heart = v(row, "心率");
+  if (!v(row, "事项1").isEmpty() || !v(row, "事项2").isEmpty()) {
+    const QString e2 = v(row, "事项2");
+    if (e2 == QStringLiteral("请假") || e2 == QStringLiteral("外出") || e2 == QStringLiteral("拒测")) {
+      st_.temperatureLinked = 0;
+      st_.pulseLinked = 0;
+    }
+    DrawChartEventText(row, k);
+  }
+  if (st_.prevHeartRateX != 0 && heart == pulse) PlotHeartRateAtPulse(row, k);
+  if (!pulse.isEmpty() && !heart.isEmpty() && heart != pulse) PlotHeartRate(row, k);
+  if (!pulse.isEmpty()) PlotPulse(row, k);
+  if (!v(row, "体温1").isEmpty()) {
+    if (wb::toNumber(v(row, "体温1")) <= 35 + 0.0000001) {
+      DrawLowTemperatureArrow(row, k);
+      row[QStringLiteral("体温1")] = QStringLiteral("35");
+    }
+    PlotTemperature(row, k);
+  }
+  if (!v(row, "体温1").isEmpty() && !v(row, "体温2").isEmpty()) PlotCooledTemperature(row, k);
+
+  const int s = static_cast<int>(wb::toNumber(slotColumnText(v(row, "时刻"))));
+  const int dx = k == 7 ? 536 : dayX(k);
+  const QString respiration = v(row, "呼吸");
+  if (!respiration.isEmpty()) {
+    const int y = st_.lastRespirationY != 646 ? 646 : 656;
+    drawRowValue(respiration, slotXOf(row, k) - 3, y, 6);
+    st_.lastRespirationY = y;
+  }
+  if (!v(row, "药物过敏").isEmpty()) drawRowValue(v(row, "药物过敏"), (k == 7 ? 526 : dayX(k)) - 2, 792, 8);
+  if (!v(row, "大便次数").isEmpty()) drawRowValue(v(row, "大便次数"), dx + 20, 712, 8);
+  if (!v(row, "小便次数").isEmpty()) drawRowValue(v(row, "小便次数"), dx + 20, 732, 8);
+  if (!v(row, "总入量").isEmpty()) drawRowValue(v(row, "总入量"), dx + 20, 692, 8);
+  if (!v(row, "总出量").isEmpty()) drawRowValue(v(row, "总出量"), dx + 20, 752, 8);
+  if (!v(row, "体重").isEmpty()) drawRowValue(v(row, "体重"), dx + 20, 772, 8);
+  if (!v(row, "血压").isEmpty()) {
+    const int bx = bloodPressureDayX(k);
+    if (s >= 4) drawRowValue(v(row, "血压"), bx + 15, 673, 7);
+    else drawRowValue(v(row, "血压"), bx - 17, 669, 7);
+  }
+  if (!v(row, "扩展1").isEmpty()) drawRowValue(v(row, "扩展1"), dx - 2, 812, 7);
+}
+
+void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows) {
+  const int page = pageNumber(in.pageText);
+  const QDateTime admission = wb::ToDateTime(in.admissionDate);
+  st_.prevHeartRateX = 0;
+  st_.rowDrawn = false;
+  for (ChartRow row : rows) {
+    const QDateTime date = wb::ToDateTime(v(row, "日期"));
+    const int day = stayDay(admission, date);
+    if ((day - 1) / 7 != page - 1) continue;
+    const int k = [day] {
+      const int r = day % 7;
+      return r == 0 ? 7 : r;
+    }();
+    st_.rowDrawn = true;
+    st_.lastPulse = v(row, "脉搏");
+    st_.lastRespiration = v(row, "呼吸");
+    st_.lastBloodPressure = v(row, "血压");
+    st_.lastOperationDays = v(row, "手术日数");
+    plotRow(row, k);
+    if (v(row, "事项1") == QStringLiteral("手术")) {
+      st_.operationFound = 1;
+      st_.operationDate = wb::platformDateText(midnight(date));
+      st_.operationStayDay = QString::number(day);
+    }
+  }
+  DrawDateRow(in);
+  DrawHospitalDayRow(in);
+  if (st_.operationFound == 1) DrawDaysAfterOperation(in);
+}
+
+bool ChartPage::PlotChartData(wb::Database& db, const ChartPageInputs& in) {
+  wb::Query q = db.query(QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
+                         {in.patientName + in.patientInpatientNo});
+  if (!q.ok()) return false;
+  QList<ChartRow> rows;
+  while (q.next()) {
+    ChartRow row;
+    for (int i = 1; i <= q.columnCount(); ++i) row.insert(q.columnName(i), q.text(i));
+    rows << row;
+  }
+  PlotRows(in, rows);
+  return true;
+}
+
+}  // namespace chart

@@ -1,0 +1,89 @@
+#pragma once
+// Drawing one seven-day page of the temperature chart on the panel: the fixed
+// frame, the page-dependent header rows, and the plotting of the stored rows.
+// The window keeps one of these; it carries the drawing state from one row to
+// the next and from one drawing to the next.
+
+#include <QDateTime>
+#include <QHash>
+#include <QPoint>
+#include <QString>
+
+namespace wb {
+class Database;
+}
+
+namespace chart {
+
+class ChartCanvas;
+
+// What the page shows of the patient and where the page stands.
+struct ChartPageInputs {
+  QString hospitalName;
+  QString patientName, patientDepartment, patientBed, patientInpatientNo;
+  QString admissionDate;  // the admission date as text
+  QString pageText;       // the text of 页码编辑框
+};
+
+// One row of 体温单 as the painters read it (texts; 日期 as a date-time).
+using ChartRow = QHash<QString, QString>;
+
+struct ChartDrawState {
+  int temperatureLinked = 0;
+  int pulseLinked = 0;
+  QPoint prevTemperature, prevPulse, prevHeartRate;
+  int prevHeartRateX = 0;
+  int lastRespirationY = 0;
+  int operationFound = 0;
+  QString operationDate;     // date text of the operation row
+  QString operationStayDay;  // its day of stay
+  int pageDirection = 0;     // 1 after 下一页, −1 after 上一页
+  QString operationCounter = QStringLiteral("手术日期记录");  // caption of 透明标签3
+  // The current-patient values of the last row drawn (empty when none was).
+  bool rowDrawn = false;
+  QString lastPulse, lastRespiration, lastBloodPressure, lastOperationDays;
+};
+
+class ChartPage {
+ public:
+  ChartPage(ChartCanvas& canvas, ChartDrawState& state) : c_(canvas), st_(state) {}
+
+  void DrawChartFrame(const ChartPageInputs& in);
+  // Plots the rows of the patient (ordered by 日期, then 排序4) that fall on
+  // the page, then the page-dependent header rows.
+  void PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows);
+  // Reads the patient's rows from `db` (open) and plots them; false when the
+  // query fails (nothing is drawn then).
+  bool PlotChartData(wb::Database& db, const ChartPageInputs& in);
+
+  void DrawChartDot(int x, int y, const QColor& colour);
+  void DrawChartCross(int x, int y, const QColor& colour);
+  void DrawChartCircle(int x, int y, const QColor& colour);
+  void DrawChartLine(int x1, int y1, int x2, int y2, const QColor& colour);
+
+  void DrawDateRow(const ChartPageInputs& in);
+  void DrawHospitalDayRow(const ChartPageInputs& in);
+  void DrawDaysAfterOperation(const ChartPageInputs& in);
+
+ private:
+  void plotRow(ChartRow& row, int k);
+  void DrawChartEventText(ChartRow& row, int k);
+  void PlotHeartRateAtPulse(ChartRow& row, int k);
+  void PlotHeartRate(ChartRow& row, int k);
+  void PlotPulse(ChartRow& row, int k);
+  void DrawLowTemperatureArrow(ChartRow& row, int k);
+  void PlotTemperature(ChartRow& row, int k);
+  void PlotCooledTemperature(ChartRow& row, int k);
+  void drawRowValue(const QString& value, int x, int y, int font);
+  int slotXOf(ChartRow& row, int k);
+
+  ChartCanvas& c_;
+  ChartDrawState& st_;
+};
+
+// The page number in the page box (its leading number).
+int pageNumber(const QString& pageText);
+// The vertical form of an event text: 2-byte pieces joined by CR.
+QString verticalText(const QString& text);
+
+}  // namespace chart

@@ -1,0 +1,224 @@
+#include <QApplication>
+#include <QTest>
+
+#include "chart/chart_canvas.h"
+#include "chart/chart_geometry.h"
+#include "chart/chart_page.h"
+#include "platform/ui/fonts.h"
+
+using namespace chart;
+
+namespace {
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+// A row on day `day` of the stay (admission 2013-03-01) in `slot`.
+ChartRow row(int day, const QString& slot, const QHash<QString, QString>& values) {
+  ChartRow r = values;
+  r.insert("日期", QDate(2013, 3, 1).addDays(day - 1).toString("yyyy-MM-dd") + " 00:00:00");
+  r.insert("时刻", slot);
+  return r;
+}
+
+ChartPageInputs inputs(const QString& page = "1") {
+  ChartPageInputs in;
+  in.hospitalName = "人民医院";
+  in.patientName = "张三";
+  in.patientDepartment = "内科";
+  in.patientBed = "12";
+  in.patientInpatientNo = "100";
+  in.admissionDate = "2013-03-01 08:30:00";
+  in.pageText = page;
+  return in;
+}
+
+// Whether any pixel of `colour` lies in the rectangle.
+bool anyPixel(const QImage& image, const QRect& area, QRgb colour) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) == colour) return true;
+  return false;
+}
+
+QStringList textsAt(const ChartCanvas& canvas, int y) {
+  QStringList t;
+  for (const DrawnText& d : canvas.drawnTexts())
+    if (d.at.y() == y) t << QString("%1:%2").arg(d.at.x()).arg(d.text);
+  return t;
+}
+
+}  // namespace
+
+class TstChartDrawing : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<ChartCanvas> canvas;
+  ChartDrawState state;
+
+  ChartPage page() { return ChartPage(*canvas, state); }
+  QRgb at(int x, int y) { return canvas->picture().pixel(x, y); }
+
+  void draw(const QList<ChartRow>& rows, const QString& pageText = "1") {
+    page().DrawChartFrame(inputs(pageText));
+    page().PlotRows(inputs(pageText), rows);
+  }
+
+ private Q_SLOTS:
+  void initTestCase() { wb::installFontSubstitutions(); }
+  void init() {
+    canvas = std::make_unique<ChartCanvas>();
+    state = ChartDrawState();
+  }
+
+  void frameLinesAndTexts() {
+    page().DrawChartFrame(inputs());
+    QCOMPARE(at(30, 400), kBlack);    // border
+    QCOMPARE(at(300, 445), kRed);     // 37 ℃ line
+    QCOMPARE(at(524, 300), kRed);     // day line
+    QCOMPARE(at(128, 300), kBlack);   // first day line
+    QCOMPARE(at(141, 200), kWhite);   // inside a small square
+    QCOMPARE(at(62, 553), kBlue);     // legend dot
+    QCOMPARE(at(62, 613), kRed);
+    // Title centred by its bytes (13 px each), patient line, page line.
+    QCOMPARE(textsAt(*canvas, 35), QStringList({QString("%1:人民医院体温单").arg((620 - 14 * 13) / 2)}));
+    QCOMPARE(textsAt(*canvas, 70), QStringList({"30:姓名:张三              科室:内科               床号:12             住院号:100"}));
+    QCOMPARE(textsAt(*canvas, 833), QStringList({"300:第 1 页"}));
+    QVERIFY(textsAt(*canvas, 145).contains("559:下午"));
+    QVERIFY(textsAt(*canvas, 145).contains("526:上午"));
+    QVERIFY(textsAt(*canvas, 192).contains("75:180"));
+    QVERIFY(textsAt(*canvas, 192).contains("105:42"));
+  }
+
+  void dateAndDayRows() {
+    // Admitted 2013-3-28: page 2 shows 2013-4-4 then the day alone, days 8 to 14.
+    ChartPageInputs in = inputs("2");
+    in.admissionDate = "2013-03-28 10:00:00";
+    page().DrawChartFrame(in);
+    page().PlotRows(in, {});
+    const QStringList dates = textsAt(*canvas, 88);
+    QVERIFY(dates.contains(QString("%1:2013-4-4").arg(128 + (66 - 8 * 8) / 2 + 3)));
+    for (const QString& d : {"5", "6", "7", "8", "9", "10"}) QVERIFY2(dates.join(',').contains(":" + QString(d)), qPrintable(d));
+    QStringList days = textsAt(*canvas, 108);
+    days.removeAll(QString("55:住院日数"));
+    QCOMPARE(days.size(), 7);
+    QVERIFY(days.first().endsWith(":8"));
+    QVERIFY(days.last().endsWith(":14"));
+    // A page holding 1 March shows 3-1; one holding 1 January the full date.
+    in.admissionDate = "2013-02-26";
+    in.pageText = "1";
+    page().DrawChartFrame(in);
+    page().PlotRows(in, {});
+    QVERIFY(textsAt(*canvas, 88).join(',').contains(":3-1"));
+    in.admissionDate = "2012-12-30";
+    page().DrawChartFrame(in);
+    page().PlotRows(in, {});
+    QVERIFY(textsAt(*canvas, 88).join(',').contains(":2013-1-1"));
+    QVERIFY(textsAt(*canvas, 88).join(',').contains(":2,"));  // other January days: the day alone
+  }
+
+  void temperatureCurveAndMarks() {
+    draw({row(1, "下4", {{"体温1", "37.5"}, {"体温类型", "腋温"}}),
+          row(2, "上8", {{"体温1", "37.0"}, {"体温类型", "口温"}}),
+          row(3, "上4", {{"体温1", "34.2"}, {"体温类型", "口温"}})});
+    QCOMPARE(at(210, 445), kBlue);  // oral dot
+    // Joined to the day-1 point (166, 420).
+    QVERIFY(anyPixel(canvas->picture(), QRect(188, 430, 1, 6), kBlue));
+    // 34.2: the arrow below the 35 ℃ line, the point on it, joined to day 2.
+    const int x = slotX(3, 0);
+    QCOMPARE(at(x, 555), kBlue);
+    QVERIFY(anyPixel(canvas->picture(), QRect((x + 210) / 2, 445, 1, 100), kBlue));
+  }
+
+  void coolingPulseAndHeartRate() {
+    draw({row(2, "上8", {{"体温1", "39.5"}, {"体温2", "38.2"}, {"体温类型", "腋温"}, {"脉搏", "90"}, {"心率", "110"}})});
+    const int x = 210;
+    QCOMPARE(at(x + 5, 385), kRed);  // the cooled ring
+    QCOMPARE(at(x, 350), kRed);      // thin line from just below 320 down to the ring
+    QCOMPARE(at(x, 420), kRed);      // pulse dot
+    QCOMPARE(at(x + 5, 370), kRed);  // heart-rate ring
+    QCOMPARE(at(x, 395), kRed);      // pulse and heart rate joined
+    QCOMPARE(state.prevHeartRateX, x);
+    QCOMPARE(state.lastPulse, QString("90"));
+  }
+
+  void joiningRules() {
+    // Two points on the first day are not joined; the second day's first point joins the second.
+    draw({row(1, "上4", {{"体温1", "36.0"}, {"体温类型", "口温"}}),
+          row(1, "下4", {{"体温1", "38.0"}, {"体温类型", "口温"}}),
+          row(2, "上4", {{"体温1", "38.0"}, {"体温类型", "口温"}})});
+    QVERIFY(!anyPixel(canvas->picture(), QRect(150, 400, 1, 90), kBlue));  // between 133 and 166 on day 1
+    QVERIFY(anyPixel(canvas->picture(), QRect(183, 394, 1, 3), kBlue));    // 166 → 199 at y 395
+    // On the seventh day only the first point is joined.
+    init();
+    draw({row(6, "上4", {{"脉搏", "80"}}), row(7, "上4", {{"脉搏", "80"}}), row(7, "下12", {{"脉搏", "100"}})});
+    QVERIFY(anyPixel(canvas->picture(), QRect(500, 445, 1, 1), kRed));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(560, 400, 1, 44), kRed));
+    QCOMPARE(state.pulseLinked, 0);
+    // A refused measurement breaks both curves.
+    init();
+    draw({row(2, "上4", {{"体温1", "37.0"}, {"体温类型", "口温"}}),
+          row(3, "上4", {{"事项2", "拒测"}}),
+          row(4, "上4", {{"体温1", "39.0"}, {"体温类型", "口温"}})});
+    QVERIFY(!anyPixel(canvas->picture(), QRect(300, 300, 1, 140), kBlue));
+  }
+
+  void eventsAndOperationCounter() {
+    draw({row(3, "下4", {{"事项1", "手术"}, {"事项时间1", "10时30分"}})});
+    const int x = slotX(3, 3);
+    bool found = false;
+    for (const DrawnText& d : canvas->drawnTexts())
+      if (d.at == QPoint(x - 4, 197) && d.text == "手\r术\r\r10\r时\r30\r分" && d.colour == QColor(kRed) && d.size == 7)
+        found = true;
+    QVERIFY(found);
+    QVERIFY(anyPixel(canvas->picture(), QRect(x - 4, 197, 10, 100), kRed));
+    // Day 3 of page 1: 手术, 1, 2, 3, 4; the counter ends at 4.
+    QStringList row128 = textsAt(*canvas, 128);
+    row128.removeAll(QString("55:手术日数"));
+    QCOMPARE(row128.size(), 5);
+    QVERIFY(row128.first().endsWith(":手术"));
+    QVERIFY(row128.last().endsWith(":4"));
+    QCOMPARE(state.operationCounter, QString("4"));
+    QCOMPARE(state.operationFound, 1);
+    QCOMPARE(state.operationStayDay, QString("3"));
+    // The next page counts on from the counter and stops after 15.
+    state.pageDirection = 1;
+    draw({}, "2");
+    row128 = textsAt(*canvas, 128);
+    row128.removeAll(QString("55:手术日数"));
+    QCOMPARE(row128.size(), 7);
+    QVERIFY(row128.first().endsWith(":5") && row128.last().endsWith(":11"));
+    state.operationCounter = "11";
+    draw({}, "3");
+    row128 = textsAt(*canvas, 128);
+    row128.removeAll(QString("55:手术日数"));
+    QCOMPARE(row128.size(), 4);
+    QVERIFY(row128.last().endsWith(":15"));
+  }
+
+  void lowerRows() {
+    draw({row(1, "上4", {{"呼吸", "18"}, {"血压", "120/80"}}), row(1, "上8", {{"呼吸", "20"}}),
+          row(1, "下8", {{"呼吸", "19"}, {"血压", "110/70"}, {"体重", "60"}, {"药物过敏", "青霉素"}}),
+          row(7, "上4", {{"总入量", "1500"}, {"扩展1", "腹围80"}})});
+    QCOMPARE(textsAt(*canvas, 646), QStringList({"130:18", "174:19"}));
+    QCOMPARE(textsAt(*canvas, 656), QStringList({"141:20"}));
+    QCOMPARE(state.lastRespirationY, 646);
+    QCOMPARE(textsAt(*canvas, 669), QStringList({"131:120/80"}));
+    QCOMPARE(textsAt(*canvas, 673), QStringList({"163:110/70"}));
+    QVERIFY(textsAt(*canvas, 772).contains("152:60"));
+    QVERIFY(textsAt(*canvas, 792).contains("130:青霉素"));
+    QVERIFY(textsAt(*canvas, 692).contains("556:1500"));
+    QVERIFY(textsAt(*canvas, 812).contains("534:腹围80"));
+  }
+
+  void rowsOffThePageAreNotDrawn() {
+    draw({row(8, "上4", {{"脉搏", "80"}})});
+    QVERIFY(!state.rowDrawn);
+    QCOMPARE(at(133, 450), kWhite);  // where the dot would be
+  }
+};
+
+QTEST_MAIN(TstChartDrawing)
+#include "tst_chart_drawing.moc"

@@ -1,0 +1,183 @@
+#include <QTest>
+
+#include "chart/chart_geometry.h"
+#include "chart/chart_page.h"
+#include "chart/temperature_chart_window.h"
+
+using namespace chart;
+
+class TstChartGeometry : public QObject {
+  Q_OBJECT
+
+  static wb::UnitRects designed() {
+    wb::UnitRects r;
+    r.insert("体温选择夹", QRect(1, 1, 830, 519));
+    r.insert("体温滚动条", QRect(804, 1, 20, 454));
+    r.insert("下按钮", QRect(0, 152, 20, 20));
+    r.insert("体温表格", QRect(0, 30, 826, 460));
+    r.insert("数据提示标签", QRect(310, 6, 500, 20));
+    r.insert("说明编辑框", QRect(0, 0, 826, 485));
+    return r;
+  }
+
+ private Q_SLOTS:
+  void windowLayout() {
+    const wb::UnitRects r = layoutChartWindow(designed(), QSize(836, 527));
+    QCOMPARE(r.value("体温外形框"), QRect(2, 2, 832, 523));
+    QCOMPARE(r.value("体温选择夹"), QRect(1, 1, 830, 519));
+    QCOMPARE(r.value("边线框"), QRect(0, 30, 832, 491));
+    QCOMPARE(r.value("体温滚动框"), QRect(1, 2, 830, 489));
+    // Wider than 657: centred; lower than 964: 20 from the top.
+    QCOMPARE(r.value("阴影框"), QRect(92, 20, 635, 882));
+    QCOMPARE(r.value("体温画板"), QRect(0, 0, 620, 868));
+    QCOMPARE(r.value("体温滚动条"), QRect(810, 0, 20, 489));
+    QCOMPARE(r.value("下按钮"), QRect(0, 468, 20, 20));
+    QCOMPARE(r.value("体温表格"), QRect(0, 30, 828, 459));
+    QCOMPARE(r.value("数据提示标签"), QRect(310, 6, 710, 20));
+    QCOMPARE(r.value("说明编辑框"), QRect(0, 0, 828, 485));
+  }
+
+  void pagePlaceInTheScrollFrame_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QPoint>("page");
+    // Scroll frame = client − (4 + 2, 4 + 32 + 2): 656 × 963 puts the page at (5, 20).
+    QTest::newRow("narrow and low") << QSize(662, 1001) << QPoint(5, 20);
+    QTest::newRow("just wide and high enough") << QSize(663, 1002) << QPoint(6, 21);
+    QTest::newRow("large") << QSize(1206, 1501) << QPoint(277, 270);
+  }
+  void pagePlaceInTheScrollFrame() {
+    QFETCH(QSize, client);
+    QFETCH(QPoint, page);
+    QCOMPARE(layoutChartWindow(designed(), client).value("阴影框").topLeft(), page);
+  }
+
+  void thumb() {
+    ThumbLayout t = layoutThumb(489, 489);
+    QCOMPARE(t.height, 248);  // floor(449 / (882 / 489))
+    QCOMPARE(t.top, 20);
+    QCOMPARE(t.gripTop, 136);
+    QVERIFY(t.visible);
+    QCOMPARE(t.ratio, 1);  // floor((882 − 489 − 40) / (449 − 248))
+    t = layoutThumb(300, 300);
+    QCOMPARE(t.height, 88);
+    QCOMPARE(t.ratio, 3);
+    // The whole page fits: no thumb, no grip.
+    t = layoutThumb(1000, 1000);
+    QVERIFY(!t.visible);
+    QCOMPARE(t.height, 20);
+    // A track no longer than the thumb leaves nothing to scroll (no division by zero).
+    t = layoutThumb(60, 60);
+    QCOMPARE(t.height, 20);
+    QCOMPARE(t.ratio, 0);
+    QCOMPARE(layoutThumb(40, 0).ratio, 0);
+  }
+
+  void scrollClamp() {
+    // Down button with the thumb 10 pixels above the down button: thumb to the bottom.
+    ScrollPosition p = clampScroll(211 + 20, -20, 248, 489, 489, 20);
+    QCOMPARE(p.thumbTop, 489 - 21 - 248);
+    QCOMPARE(p.pageTop, 489 - 882 - 20);
+    QCOMPARE(p.gripTop, 220 + 114 + 2);
+    // Up button with the thumb at 21: stays at 21, page at 20.
+    p = clampScroll(21 - 20, 20, 248, 489, 489, 20);
+    QCOMPARE(p.thumbTop, 21);
+    QCOMPARE(p.pageTop, 20);
+    // One notch towards the user: thumb 20 down, page up by 20 × ratio.
+    p = clampScroll(40 + 20, -1 * 3 * 20, 88, 300, 300, 20);
+    QCOMPARE(p.thumbTop, 60);
+    QCOMPARE(p.pageTop, -40);
+    // A drag of 7 pixels down.
+    p = clampScroll(60 + 7, -7 * 3, 88, 300, 300, -40);
+    QCOMPARE(p.thumbTop, 67);
+    QCOMPARE(p.pageTop, -61);
+  }
+
+  void coordinates() {
+    QCOMPARE(slotX(1, 0), 133);
+    QCOMPARE(slotX(7, 5), 584);
+    QCOMPARE(slotX(2, 1), 210);
+    const QList<QPair<double, int>> temperatures = {{42, 195}, {37, 445}, {35, 545}, {34, 595}, {39.5, 320},
+                                                    {38.2, 385}, {41.95, 198}, {34.95, 548}, {0, 2295}};
+    for (const auto& [t, y] : temperatures) QCOMPARE(temperatureY(t), y);
+    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445}, {20, 595}, {90, 420}, {110, 370}, {0, 645}};
+    for (const auto& [v, y] : pulses) QCOMPARE(pulseY(v), y);
+    QCOMPARE(dayX(1), 132);
+    QCOMPARE(bloodPressureDayX(7), 542);
+    QCOMPARE(bloodPressureDayX(2), 214);
+    QCOMPARE(centredDayTextX(1, 8, 3), 128 + 1 + 3);
+    QCOMPARE(centredDayTextX(2, 1, 5), 194 + 29 + 5);
+  }
+
+  void daysAndPages() {
+    const QDateTime admitted(QDate(2013, 3, 28), QTime(10, 0));
+    QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 3, 28), QTime(23, 0))), 1);
+    QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 4, 4), QTime())), 8);
+    QCOMPARE(pageOfStayDay(8), 2);
+    QCOMPARE(dayPlace(8), 1);
+    QCOMPARE(dayPlace(14), 7);
+    // The day before admission falls on page 1 in the seventh day's place.
+    QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 3, 27), QTime())), 0);
+    QCOMPARE(pageOfStayDay(0), 1);
+    QCOMPARE(dayPlace(0), 7);
+    QCOMPARE(lastPageIndex(0.3), 0);
+    QCOMPARE(lastPageIndex(6.0), 1);
+    QCOMPARE(lastPageIndex(5 + 23 / 24.0), 0);
+  }
+
+  void slots_data() {
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("02") << 2 << "下12";
+    QTest::newRow("03") << 3 << "上4";
+    QTest::newRow("10") << 10 << "上8";
+    QTest::newRow("11") << 11 << "上12";
+    QTest::newRow("18") << 18 << "下4";
+    QTest::newRow("19") << 19 << "下8";
+    QTest::newRow("23") << 23 << "下12";
+    QTest::newRow("00") << 0 << "下12";
+  }
+  void slots() {
+    QFETCH(int, hour);
+    QFETCH(QString, slot);
+    QCOMPARE(slotForHour(hour), slot);
+  }
+
+  void slotNumbersAndColumns() {
+    QCOMPARE(slotNumber("上4"), 1);
+    QCOMPARE(slotNumber("下12"), 6);
+    QCOMPARE(slotNumber("中午"), 0);
+    QCOMPARE(slotColumnText("下4"), QString("3"));
+    QCOMPARE(slotColumnText("2"), QString("2"));
+  }
+
+  void printLayouts() {
+    PrintLayout b5 = printLayoutFor("B5数据");
+    QCOMPARE(b5.sheet, QSize(1850, 2670));
+    QCOMPARE(b5.picture, QRect(10, 0, 1750, 2520));
+    PrintLayout a4 = printLayoutFor("A4数据");
+    QCOMPARE(a4.sheet, QSize(2100, 2970));
+    QCOMPARE(a4.picture, QRect(10, 50, 2000, 2820));
+    QVERIFY(!printLayoutFor("").valid());
+    QVERIFY(!printLayoutFor("B5").valid());
+  }
+
+  void textsOfTheGrids() {
+    QCOMPARE(chineseClockText(20, 7), QString("二十时七分"));
+    QCOMPARE(chineseClockText(10, 30), QString("十时三十分"));
+    QCOMPARE(chineseClockText(0, 5), QString("零时五分"));
+    QCOMPARE(chineseClockText(8, 0), QString("八时零分"));
+    QCOMPARE(verticalText("手术"), QString("手\r术"));
+    QCOMPARE(verticalText("10时30分"), QString("10\r时\r30\r分"));
+    QCOMPARE(verticalText("abc"), QString("ab"));  // a last odd byte is dropped
+    QCOMPARE(verticalText(""), QString(""));
+    QCOMPARE(dataItemColumn("小便量"), QString("小便次数"));
+    QCOMPARE(dataItemColumn("其他排除量"), QString("总出量"));
+    QCOMPARE(dataItemColumn("其他"), QString("扩展1"));
+    QCOMPARE(dataItemColumn("腹围"), QString("腹围"));  // a value column typed by name
+    QCOMPARE(dataItemColumn("检索"), QString());       // never a key
+    QCOMPARE(dataItemColumn("血压='1',检索"), QString());
+  }
+};
+
+QTEST_MAIN(TstChartGeometry)
+#include "tst_chart_geometry.moc"
