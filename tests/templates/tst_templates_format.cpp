@@ -1,0 +1,421 @@
+// The format-template page: entry and exit, listing, loading, the template
+// prompt, saving with its flags, the header box, the list maintenance, the
+// paper switch and the editor commands of its menu window and tool bar.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include "platform/document/document_editor.h"
+#include "records/format_template_menu_window.h"
+#include "records/format_template_page.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_menu_bar_window.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+
+QWidget* unit(const char* name) { return mainWindow()->unit(QString::fromUtf8(name)); }
+template <class T>
+T* unitAs(const char* name) { return mainWindow()->unitAs<T>(QString::fromUtf8(name)); }
+QTreeWidget* tree() { return unitAs<QTreeWidget>("格式模板列表框"); }
+wb::DocumentEditor* editor() { return templateEditor(); }
+void click(const char* name) { unitAs<QAbstractButton>(name)->click(); }
+
+QStringList listed() {
+  QStringList t;
+  for (int i = 0; i < tree()->topLevelItemCount(); ++i) t << tree()->topLevelItem(i)->text(0);
+  return t;
+}
+
+FormatTemplateMenuWindow* menuWindow() {
+  for (const FrameChild& c : app().menuFrameChildren)
+    if (auto* w = qobject_cast<FormatTemplateMenuWindow*>(c.window.data())) return w;
+  return nullptr;
+}
+
+QToolButton* toolbarButton(int index) {
+  for (QToolButton* b : unit("工具条1")->findChildren<QToolButton*>())
+    if (b->property("index").toInt() == index) return b;
+  return nullptr;
+}
+
+}  // namespace
+
+class TstTemplatesFormat : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestProgram> p;
+
+  void open(bool admin = true) {
+    p = std::make_unique<TestProgram>();
+    AppState& s = app();
+    s.currentUserName = "管理员甲";
+    s.currentDepartment = "内科";
+    s.hospitalName = "第一医院";
+    s.rightSystemAdmin = admin;
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+  }
+  void enter() { mainWindow()->menuBar()->item(" 维护 ", "格式模板")->trigger(); }
+
+  QStringList dbTitles(const QString& table) {
+    QStringList t;
+    wb::Query q = p->formatDb().query(QString("select 标题 from %1 order by 顺序, 编号").arg(table));
+    while (q.next()) t << q.text(1);
+    return t;
+  }
+  qint64 idOf(int row) { return tree()->topLevelItem(row)->data(0, Qt::UserRole).toLongLong(); }
+  QString lastLog(const QString& column) {
+    return p->mainDb().scalar(QString("select %1 from 操作日志 order by ID desc limit 1").arg(column)).toString();
+  }
+
+ private Q_SLOTS:
+  void cleanup() {
+    delete mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (p) WB_VERIFY_DIALOGS(*p);
+    p.reset();
+  }
+
+  void entryListsLoadsAndLeaves() {
+    open();
+    p->formatDb().exec("UPDATE A格式模板 SET 删除=1 WHERE 编号=(select 编号 from A格式模板 order by 顺序, 编号 limit 1)");
+    enter();
+    QVERIFY(menuWindow());
+    QVERIFY(!mainWindow()->menuBar());  // the home menu bar is gone at once
+    QVERIFY(unit("格式模板框")->isVisible());
+    QVERIFY(unit("格式模板工具条")->isVisible());
+    QVERIFY(!unit("主页工具条")->isVisible());
+    QVERIFY(unitAs<QCheckBox>("A4选择框")->isChecked());
+    QVERIFY(unit("B5选择框")->isHidden());
+    QCOMPARE(app().formatTemplateTable, QString("A格式模板"));
+    const QStringList titles = dbTitles("A格式模板");
+    QVERIFY(titles.size() >= 2);
+    QCOMPARE(listed(), titles);
+    QCOMPARE(unitAs<QLabel>("数量标签")->text(), QString("共有模板%1个").arg(titles.size()));
+    QVERIFY(editor()->isVisible());
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), titles.first());
+    QCOMPARE(app().currentFormatTemplateId, QString::number(idOf(0)));
+    QCOMPARE(editor()->GetSheetName(1), "当前模板： " + titles.first());
+    QVERIFY(!unit("删除模板按钮")->isEnabled());  // its 删除 flag is set
+    QVERIFY(!editor()->IsDocumentModified());
+
+    click("退出按钮2");
+    QVERIFY(mainWindow()->menuBar());
+    QVERIFY(!menuWindow());
+    QVERIFY(unit("格式模板框")->isHidden());
+    QVERIFY(unit("主页工具条")->isVisible());
+  }
+
+  void refusedWithoutAdminRight() {
+    open(false);
+    p->dialogs().confirmOk();
+    callHook(hooks().onMaintenanceMenuFormatTemplatesSelected);
+    QCOMPARE(p->dialogs().texts().last(), QString("你无权维护格式模板！"));
+    QVERIFY(unit("格式模板框")->isHidden());
+    QVERIFY(mainWindow()->menuBar());
+    // The page's writers refuse as well, whatever reaches them.
+    const int before = p->formatDb().scalar("select count(*) from A格式模板").toInt();
+    app().formatTemplateTable = "A格式模板";
+    unitAs<QCheckBox>("A4选择框")->setChecked(true);
+    AddFormatTemplate();
+    QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板").toInt(), before);
+  }
+
+  void emptyTableLoadsNothing() {
+    open();
+    p->formatDb().exec("DELETE FROM A格式模板");
+    enter();
+    QCOMPARE(tree()->topLevelItemCount(), 0);
+    QCOMPARE(unitAs<QLabel>("数量标签")->text(), QString("共有模板0个"));
+    QVERIFY(editor()->isHidden());
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().texts().last(), QString("文件不存在"));
+    // Guarded commands stay silent; 打开 says why.
+    p->dialogs().confirmOk();
+    menuWindow()->item(" 文件 ", "打开")->trigger();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板未打开，无法打开文件！"));
+    menuWindow()->item(" 文件 ", "另存")->trigger();
+    menuWindow()->item(" 格式 ", "字体")->trigger();
+    toolbarButton(25)->click();
+  }
+
+  void saveWritesDocumentFlagsAndLog() {
+    open();
+    enter();
+    const qint64 id = idOf(0);
+    const QString recordTitle = unitAs<QLineEdit>("病历标题框")->text();
+    for (const char* b : {"选择框1", "选择框2", "选择框3"}) unitAs<QCheckBox>(b)->setChecked(true);
+    editor()->InsertDocumentText("新写的一句", 2);
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().texts().last(), unitAs<QLineEdit>("模板标题框")->text() + "模板保存成功！");
+    wb::Query q = p->formatDb().query("select 选中, 页眉, 添加, 数据 from A格式模板 where 编号=?", {id});
+    QVERIFY(q.next());
+    QCOMPARE(q.integer("选中"), 1);
+    QCOMPARE(q.text("页眉"), QString("真"));
+    QCOMPARE(q.text("添加"), QString("是"));
+    wb::Document check;
+    QString error;
+    QVERIFY(check.fromBytes(q.bytes("数据"), &error));
+    QVERIFY(check.body()->toPlainText().contains("新写的一句"));
+    QCOMPARE(lastLog("CZSX"), QString("保存模版"));
+    QCOMPARE(lastLog("CZNR"), "保存模版：" + recordTitle);
+    QCOMPARE(lastLog("HZXM"), QString("A格式模板"));
+    q = wb::Query();
+
+    // Unticked boxes write the other values.
+    for (const char* b : {"选择框1", "选择框2", "选择框3"}) unitAs<QCheckBox>(b)->setChecked(false);
+    p->dialogs().confirmOk();
+    SaveFormatTemplate();
+    QCOMPARE(p->formatDb().scalar("select 选中||页眉||添加 from A格式模板 where 编号=?", {id}).toString(), QString("0假否"));
+
+    // The row is gone behind the page: a failure, and nothing logged.
+    const int logs = p->mainDb().scalar("select count(*) from 操作日志").toInt();
+    p->formatDb().exec("DELETE FROM A格式模板 WHERE 编号=?", {id});
+    p->dialogs().confirmOk();
+    SaveFormatTemplate();
+    QCOMPARE(p->dialogs().texts().last(), unitAs<QLineEdit>("模板标题框")->text() + "模板保存失败！");
+    QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
+  }
+
+  void switchingAsksAboutTheModifiedTemplate() {
+    open();
+    enter();
+    const QString first = listed().at(0);
+    const QByteArray stored = p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(0)}).toByteArray();
+    editor()->InsertDocumentText("改动", 2);
+    p->dialogs().confirmCancel();
+    tree()->setCurrentItem(tree()->topLevelItem(1));  // the user's click
+    QCOMPARE(p->dialogs().texts().last(), first + "已修改，是否保存？");
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), listed().at(1));
+    QVERIFY(!editor()->IsDocumentModified());
+    QCOMPARE(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(0)}).toByteArray(), stored);
+
+    // OK saves the template being left (not the one chosen).
+    editor()->InsertDocumentText("第二处改动", 2);
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QCOMPARE(p->dialogs().texts().last(), listed().at(1) + "模板保存成功！");
+    wb::Document check;
+    QString error;
+    QVERIFY(check.fromBytes(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(1)}).toByteArray(), &error));
+    QVERIFY(check.body()->toPlainText().contains("第二处改动"));
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
+  }
+
+  void damagedTemplateIsNotOffered() {
+    open();
+    p->formatDb().exec("UPDATE A格式模板 SET 数据=? WHERE 编号=(select 编号 from A格式模板 order by 顺序, 编号 limit 1)",
+                       {QByteArray("not a document")});
+    p->dialogs().confirmOk();
+    enter();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板数据已损坏，无法打开！"));
+    QVERIFY(editor()->isHidden());
+    p->dialogs().confirmOk();
+    SaveFormatTemplate();
+    QCOMPARE(p->dialogs().texts().last(), QString("文件不存在"));
+  }
+
+  void headerBoxWritesAndRemovesTheHeader() {
+    open();
+    enter();
+    editor()->RemovePageHeader();
+    QCheckBox* box = unitAs<QCheckBox>("选择框3");
+    box->setChecked(false);
+    box->click();
+    QCOMPARE(editor()->GetPageHeaderText(),
+             "第一医院病历续页\r姓名：" + QString(59, ' ') + "住院号：" + QString(8, ' '));
+    QCOMPARE(unitAs<QLineEdit>("是否显示页眉框")->text(), QString("真"));
+    QCOMPARE(app().templateToolbarFont.size, 12);
+    box->click();
+    QVERIFY(editor()->GetPageHeaderText().trimmed().isEmpty());
+    QCOMPARE(unitAs<QLineEdit>("是否显示页眉框")->text(), QString("假"));
+  }
+
+  void keysAndWheelDoNotMoveTheChoice() {
+    open();
+    enter();
+    QTreeWidgetItem* first = tree()->currentItem();
+    QVERIFY(first);
+    QTest::keyClick(tree(), Qt::Key_Down);
+    QTest::keyClick(tree(), Qt::Key_End);
+    QWheelEvent wheel(QPointF(5, 5), tree()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tree()->viewport(), &wheel);
+    QCOMPARE(tree()->currentItem(), first);
+  }
+
+  void addRenameMoveDelete() {
+    open();
+    enter();
+    const int n = tree()->topLevelItemCount();
+    const qint64 k = p->formatDb().scalar("select max(编号)+1 from A格式模板").toLongLong();
+    const QString headerFlag = unitAs<QLineEdit>("是否显示页眉框")->text();
+    click("新增模板按钮");
+    QCOMPARE(tree()->topLevelItemCount(), n + 1);
+    QCOMPARE(tree()->currentItem()->text(0), QString("新增模板"));
+    QCOMPARE(tree()->currentItem()->data(0, Qt::UserRole).toLongLong(), k);
+    QCOMPARE(app().currentFormatTemplateId, QString::number(k));
+    QCOMPARE(unitAs<QLineEdit>("病历标题框")->text(), QString("新增模板%1").arg(k));
+    wb::Query q = p->formatDb().query("select 检索, 标题, 病历标题, 页眉, 顺序 from A格式模板 where 编号=?", {k});
+    QVERIFY(q.next());
+    QCOMPARE(QStringList({q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)}),
+             QStringList({QString("新增模板%1").arg(k), "新增模板", QString("新增模板%1").arg(k), headerFlag, QString::number(n + 1)}));
+    q = wb::Query();
+    QCOMPARE(lastLog("CZNR"), QString("新增模版：A4模板"));
+    QCOMPARE(unitAs<QLabel>("数量标签")->text(), QString("共有模板%1个").arg(n + 1));
+
+    // A title with a quote is stored as typed.
+    unitAs<QLineEdit>("模板标题框")->setText("出院'小结");
+    unitAs<QLineEdit>("病历标题框")->setText("出院小结");
+    p->dialogs().confirmOk();
+    click("修改标题按钮");
+    QCOMPARE(p->dialogs().texts().last(), QString("患者出院'小结模板标题保存成功！"));
+    QCOMPARE(p->formatDb().scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {k}).toString(),
+             QString("出院'小结|出院小结"));
+    QCOMPARE(tree()->currentItem()->text(0), QString("出院'小结"));
+    QCOMPARE(lastLog("HZXM"), QString("新增模板"));
+    QCOMPARE(lastLog("CZNR"), QString("修改模版标题：出院'小结"));
+
+    // Moves exchange 顺序, so the list and the table keep one order.
+    click("下移按钮");  // the last one: nothing moves
+    QCOMPARE(listed(), dbTitles("A格式模板"));
+    click("上移按钮");
+    QCOMPARE(listed().at(n - 1), QString("出院'小结"));
+    QCOMPARE(tree()->currentItem()->text(0), QString("出院'小结"));
+    QCOMPARE(listed(), dbTitles("A格式模板"));
+    {
+      const QSignalBlocker block(tree());
+      tree()->setCurrentItem(tree()->topLevelItem(0));
+    }
+    p->dialogs().confirmOk();
+    click("上移按钮");
+    QCOMPARE(p->dialogs().texts().last(), QString("请真确选择上移项目"));
+    click("下移按钮");
+    QCOMPARE(listed(), dbTitles("A格式模板"));
+
+    // Deleting asks with the list title; cancel keeps it.
+    tree()->setCurrentItem(tree()->topLevelItem(n - 1));
+    QCOMPARE(tree()->currentItem()->text(0), QString("出院'小结"));
+    p->dialogs().confirmCancel();
+    click("删除患者按钮2");
+    QCOMPARE(p->dialogs().texts().last(), QString("你确定要删除模板【出院'小结】吗？\n\n   注意：删除后病历不可恢复！"));
+    QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板 where 编号=?", {k}).toInt(), 1);
+    p->dialogs().confirmOk();
+    click("删除患者按钮2");
+    QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板 where 编号=?", {k}).toInt(), 0);
+    QCOMPARE(lastLog("CZNR"), QString("删除模版：出院小结"));
+    QCOMPARE(tree()->topLevelItemCount(), n);
+    QVERIFY(tree()->currentItem());
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), tree()->currentItem()->text(0));
+    QCOMPARE(app().currentFormatTemplateId, QString::number(tree()->currentItem()->data(0, Qt::UserRole).toLongLong()));
+  }
+
+  void paperSwitchListsTheOtherFormat() {
+    open();
+    enter();
+    p->dialogs().confirmCancel();
+    click("纸张按钮");
+    QCOMPARE(p->dialogs().texts().last(), QString("你确定要更换你院模板 \nA4数据 吗？"));
+    QCOMPARE(app().paperField, QString("A4数据"));
+    p->dialogs().confirmOk();
+    click("纸张按钮");
+    QCOMPARE(app().paperField, QString("B5数据"));
+    QCOMPARE(app().formatTemplateTable, QString("B格式模板"));
+    QVERIFY(unitAs<QCheckBox>("B5选择框")->isChecked());
+    QVERIFY(!unit("B5选择框")->isHidden());
+    QVERIFY(unit("A4选择框")->isHidden());
+    QCOMPARE(listed(), dbTitles("B格式模板"));
+    QVERIFY(editor()->isHidden());
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 0);
+    // B5 header spacing.
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+    editor()->RemovePageHeader();
+    unitAs<QCheckBox>("选择框3")->setChecked(false);
+    unitAs<QCheckBox>("选择框3")->click();
+    QCOMPARE(editor()->GetPageHeaderText(),
+             "第一医院病历续页\r姓名：" + QString(55, ' ') + "住院号：" + QString(6, ' '));
+    // Adding on B5 logs the B5 text.
+    p->dialogs().confirmCancel();  // the header change: not saved
+    click("登记按钮2");
+    QCOMPARE(lastLog("CZNR"), QString("新增模版： B5模板 "));
+    QCOMPARE(lastLog("HZXM"), QString("B5模板"));
+    // Leaving the page: the menu bar reads the new format.
+    click("退出按钮2");
+    QCOMPARE(app().addMenuFormatTable, QString("B格式模板"));
+  }
+
+  void editorCommandsAndToolbar() {
+    open();
+    enter();
+    wb::DocumentEditor* e = editor();
+    e->StartBlankDocument();
+    e->InsertDocumentText("粗体试验", 2);
+    QTextCursor c = e->textEdit()->textCursor();
+    c.movePosition(QTextCursor::Start);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    e->textEdit()->setTextCursor(c);
+    toolbarButton(26)->click();
+    QVERIFY(toolbarButton(26)->isChecked());
+    QVERIFY(app().templateToolbarFont.bold);
+    QCOMPARE(e->textEdit()->textCursor().charFormat().font().bold(), true);
+    QCOMPARE(app().templateToolbarFont.size, 12);
+    toolbarButton(26)->click();
+    QVERIFY(!toolbarButton(26)->isChecked());
+    QCOMPARE(e->textEdit()->textCursor().charFormat().font().bold(), false);
+    QCOMPARE(e->textEdit()->textCursor().charFormat().font().pointSize(), 12);
+
+    toolbarButton(10)->click();  // 居中
+    QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    menuWindow()->item(" 格式 ", "右对齐")->trigger();
+    QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+    // 另存 with another ending appends ".wbd" and clears the modified mark.
+    const QString path = p->folder() + "/模板副本.ost";
+    p->dialogs().chooseFile("save", path);
+    p->dialogs().confirmOk();
+    toolbarButton(2)->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("文件保存成功！"));
+    QVERIFY(QFile::exists(path + ".wbd"));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!e->IsDocumentModified());
+
+    // The placeholder help window.
+    p->dialogs().modal("PlaceholderHelpWindow", [](QDialog* d) {
+      auto* tabs = d->findChild<QTabWidget*>("高级选择夹1");
+      QVERIFY(tabs);
+      QCOMPARE(tabs->count(), 3);
+      QCOMPARE(tabs->tabText(1), QString("时间变量"));
+      d->findChild<QToolButton*>("关闭按钮")->click();
+    });
+    menuWindow()->item(" 帮助 ", "变量格式")->trigger();
+    QVERIFY(PlaceholderHelpWindow::codeTable(0).contains("主管医生"));
+    QVERIFY(PlaceholderHelpWindow::codeTable(1).contains("RYRQ5"));
+    QVERIFY(PlaceholderHelpWindow::codeTable(2).contains("医院名称+临时医嘱单"));
+    // 文件 > 退出 leaves the page.
+    menuWindow()->item(" 文件 ", "退出")->trigger();
+    QVERIFY(mainWindow()->menuBar());
+  }
+};
+
+QTEST_MAIN(TstTemplatesFormat)
+#include "tst_templates_format.moc"
