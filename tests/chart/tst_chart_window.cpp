@@ -1,0 +1,330 @@
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "chart/chart_canvas.h"
+#include "chart/temperature_chart_window.h"
+#include "platform/document/document_editor.h"
+#include "platform/text/text.h"
+#include "records/record_view.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+using chart::TemperatureChartWindow;
+
+namespace {
+
+qint64 addPatient(wb::Database& db, const QString& name, const QString& no, const QString& admitted) {
+  qint64 id = 0;
+  db.transaction([&] {
+    id = db.nextNumber("病人");
+    return db.exec("INSERT INTO 在院病人 (编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号,入院日期) "
+                   "VALUES (?,?,?,?,'王医生','肺炎','内科','女','30岁','12',?)",
+                   {id, name, wb::MakePinyinInitials(name), no, admitted});
+  });
+  return id;
+}
+
+void choose(int i) {
+  QTreeWidget* tree = mainWindow()->patientTree();
+  tree->setCurrentItem(tree->topLevelItem(i));
+}
+
+TemperatureChartWindow* chartWindow() { return temperatureChartWindow(); }
+QPushButton* button(const char* name) { return chartWindow()->unitAs<QPushButton>(QString::fromUtf8(name)); }
+QString labelText(const char* name) { return chartWindow()->unitAs<QLabel>(QString::fromUtf8(name))->text(); }
+QString pageText() { return chartWindow()->unitAs<QLineEdit>("页码编辑框")->text(); }
+QWidget* unitOf(const char* name) { return chartWindow()->unit(QString::fromUtf8(name)); }
+
+QStringList patientLine() {
+  QStringList t;
+  for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
+    if (d.at == QPoint(30, 70)) t << d.text;
+  return t;
+}
+
+// Answers the print dialog by sending the job to a PDF file (or cancelling).
+class PdfPrintSeam : public wbtest::ScriptedDialogs {
+ public:
+  QString file;
+  bool accept = true;
+  int asked = 0;
+  bool printDialog(QWidget*, QPrinter* printer) override {
+    ++asked;
+    if (accept) printer->setOutputFileName(file);
+    return accept;
+  }
+};
+
+// The page box of the first page of a PDF, in points.
+QSizeF mediaBox(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QRegularExpression re(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])");
+  const QRegularExpressionMatch m = re.match(QString::fromLatin1(f.readAll()));
+  return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+}  // namespace
+
+class TstChartWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestProgram> p;
+
+  // 王医生 of 内科 with one patient admitted at `admitted`, chosen, then the chart opened.
+  void openChart(const QString& admitted, bool withRight = true) {
+    p = std::make_unique<TestProgram>();
+    addPatient(p->mainDb(), "张三", "100", admitted);
+    addPatient(p->mainDb(), "李四", "101", "2013-03-01 09:00:00");
+    app().currentUserName = "王医生";
+    app().currentDepartment = "内科";
+    app().hospitalName = "人民医院";
+    app().rightDrawTemperatureChart = withRight;
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+    choose(0);
+    // Through the list menu's own item, as the user chooses it.
+    QAction* item = mainWindow()->popupMenu("列表菜单")->findChild<QAction*>("体 温 单");
+    QVERIFY(item);
+    item->trigger();
+    QVERIFY(chartWindow());
+  }
+
+ private Q_SLOTS:
+  void cleanup() {
+    delete mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (p) WB_VERIFY_DIALOGS(*p);
+    p.reset();
+  }
+
+  void opensOnTheChartTabInTheContentFrame() {
+    openChart("2013-03-05 07:00:00");  // admitted today
+    TemperatureChartWindow* w = chartWindow();
+    QCOMPARE(w->parentWidget(), mainWindow()->contentFrame());
+    QCOMPARE(w->size(), mainWindow()->contentFrame()->contentsRect().size());
+    QVERIFY(hooks().isTemperatureChartLoaded());
+    QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
+    QCOMPARE(w->tabs()->currentIndex(), 3);
+    QCOMPARE(w->tabs()->tabText(0), QString("体温\\脉搏"));
+    QCOMPARE(labelText("透明标签10"), QString("共 1 页"));
+    QCOMPARE(pageText(), QString("1"));
+    QVERIFY(!button("按钮6")->isEnabled());
+    QVERIFY(!button("按钮7")->isEnabled());
+    QVERIFY(unitOf("信息标签")->isHidden());
+    QCOMPARE(patientLine().size(), 1);
+    QVERIFY(patientLine().first().startsWith("姓名:张三 "));
+    // Chosen again while open: the window keeps what it shows.
+    w->unitAs<QLineEdit>("页码编辑框")->setText("2");
+    OnPatientListPopupTemperatureChartSelected();
+    QCOMPARE(chartWindow(), w);
+    QCOMPARE(pageText(), QString("2"));
+    // The records of the patient take the frame back and the chart is gone.
+    CloseContentFrameWindow();
+    QVERIFY(!hooks().isTemperatureChartLoaded());
+  }
+
+  void pageCount_data() {
+    QTest::addColumn<QString>("admitted");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("6 days ago at the same hour") << "2013-02-27 08:07:09" << "共 2 页" << true;
+    QTest::newRow("5 days and 23 hours ago") << "2013-02-27 09:07:09" << "共 1 页" << false;
+    QTest::newRow("no admission date") << "" << QString("共 %1 页").arg(int((QDate(100, 1, 1).daysTo(QDate(2013, 3, 5)) + 1.33) / 7) + 1) << true;
+  }
+  void pageCount() {
+    QFETCH(QString, admitted);
+    QFETCH(QString, count);
+    QFETCH(bool, next);
+    openChart(admitted);
+    QCOMPARE(labelText("透明标签10"), count);
+    QCOMPARE(button("按钮6")->isEnabled(), next);
+  }
+
+  void pagingAndTheOperationCounter() {
+    openChart("2013-02-18 08:00:00");  // 15 days: three pages
+    // An operation on day 3 of page 1, and a pulse on page 2.
+    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,事项1,事项时间1,排序4) VALUES ('张三100','2013-02-20 00:00:00','下4','手术','十时',4)");
+    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,脉搏,呼吸,血压,排序4) VALUES ('张三100','2013-02-26 00:00:00','上8','88','19','120/80',2)");
+    chartWindow()->ShowTemperatureChartTab();
+    QCOMPARE(labelText("透明标签10"), QString("共 3 页"));
+    QCOMPARE(labelText("透明标签3"), QString("4"));
+    button("按钮6")->click();
+    QCOMPARE(pageText(), QString("2"));
+    QCOMPARE(labelText("透明标签3"), QString("11"));
+    QVERIFY(button("按钮6")->isEnabled() && button("按钮7")->isEnabled());
+    // The chart's values of the last row drawn become the patient's.
+    QCOMPARE(app().patientPulse, QString("88"));
+    QCOMPARE(app().patientBloodPressure, QString("120/80"));
+    button("按钮6")->click();
+    QCOMPARE(pageText(), QString("3"));
+    QVERIFY(!button("按钮6")->isEnabled());
+    QVERIFY(button("按钮7")->isEnabled());
+    button("按钮7")->click();
+    button("按钮7")->click();
+    QCOMPARE(pageText(), QString("1"));
+    QVERIFY(!button("按钮7")->isEnabled());
+    QVERIFY(button("按钮6")->isEnabled());
+    QCOMPARE(labelText("透明标签3"), QString("4"));  // set by the operation page itself
+  }
+
+  void anotherPatientRestartsTheChart() {
+    openChart("2013-02-18 08:00:00");
+    button("按钮6")->click();
+    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,事项1,排序4) VALUES ('张三100','2013-02-20 00:00:00','下4','手术',4)");
+    // Another patient chosen while the chart is open: page 1 of that patient's chart.
+    choose(1);
+    QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
+    QCOMPARE(chartWindow()->tabs()->currentIndex(), 3);
+    QCOMPARE(pageText(), QString("1"));
+    QVERIFY(patientLine().first().startsWith("姓名:李四 "));
+    // The first patient's operation is not carried over.
+    QCOMPARE(chartWindow()->drawState().operationFound, 0);
+  }
+
+  void theSaveQuestionComesFirst() {
+    p = std::make_unique<TestProgram>();
+    addPatient(p->mainDb(), "张三", "100", "2013-03-01 09:00:00");
+    app().currentUserName = "王医生";
+    app().currentDepartment = "内科";
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+    choose(0);
+    p->mainDb().exec("INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (99, '张三100', '病程记录', '张三100病程记录', '100病程记录')");
+    OnPatientListPopupRecordsSelected();
+    mainWindow()->unitAs<QTabBar>("病历选择夹")->setCurrentIndex(1);
+    recordEditor()->SetDocumentModified(true);
+    p->dialogs().confirmCancel();
+    OnPatientListPopupTemperatureChartSelected();
+    QVERIFY(p->dialogs().texts().last().contains("是否保存"));
+    QVERIFY(chartWindow());
+    QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
+  }
+
+  void rightsHideTheEditingButtons() {
+    openChart("2013-03-01 09:00:00", false);
+    for (int tab : {0, 1, 2, 4, 3}) {
+      chartWindow()->tabs()->setCurrentIndex(tab);
+      for (const char* what : {"体温", "数据", "事项"}) {
+        for (const char* op : {"新增", "修改", "保存"})
+          QVERIFY(button((QByteArray(op) + what + "按钮").constData())->isHidden());
+        for (const char* op : {"浏览", "取消"})
+          QVERIFY(!button((QByteArray(op) + what + "按钮").constData())->isHidden());
+      }
+    }
+    QVERIFY(!button("按钮9")->isHidden());
+    cleanup();
+    openChart("2013-03-01 09:00:00", true);
+    QVERIFY(!button("新增体温按钮")->isHidden());
+  }
+
+  void scrollBar() {
+    openChart("2013-03-01 09:00:00");
+    TemperatureChartWindow* w = chartWindow();
+    QWidget* thumb = unitOf("移动条");
+    QWidget* page = unitOf("阴影框");
+    QWidget* bar = unitOf("体温滚动条");
+    const int ratio = w->thumb().ratio;
+    QVERIFY(w->thumb().visible);
+    QVERIFY(ratio > 0);
+    QCOMPARE(thumb->y(), 20);
+    button("下按钮")->click();
+    QCOMPARE(thumb->y(), 40);
+    QCOMPARE(page->y(), 20 - 20 * ratio);
+    button("上按钮")->click();
+    button("上按钮")->click();
+    QCOMPARE(thumb->y(), 21);
+    QCOMPARE(page->y(), 20);
+    w->OnMovingBarMouseWheel(-1);
+    QCOMPARE(thumb->y(), 41);
+    QCOMPARE(page->y(), 20 - 20 * ratio);
+    // A drag: 7 pixels down between two ticks.
+    int mouseY = 300;
+    TemperatureChartWindow::mouseScreenY() = [&] { return mouseY; };
+    w->OnMovingBarLeftButtonDown();
+    QVERIFY(w->thumbDragging());
+    mouseY = 307;
+    w->OnTemperatureChartWindowTimer1Tick();
+    QCOMPARE(thumb->y(), 48);
+    QCOMPARE(page->y(), 20 - 20 * ratio - 7 * ratio);
+    w->OnMiddlePieceLeftButtonUp();
+    mouseY = 400;
+    w->OnTemperatureChartWindowTimer1Tick();
+    QCOMPARE(thumb->y(), 48);
+    // To the bottom: the page's bottom 20 above the frame's bottom.
+    for (int i = 0; i < 100; ++i) button("下按钮")->click();
+    QCOMPARE(thumb->y(), bar->height() - 21 - thumb->height());
+    QCOMPARE(page->y(), unitOf("体温滚动框")->height() - 882 - 20);
+    TemperatureChartWindow::mouseScreenY() = [] { return QCursor::pos().y(); };
+    // The page buttons redraw without moving the page.
+    const int before = page->y();
+    w->ShowTemperatureChartTab();
+    QCOMPARE(page->y(), before);
+  }
+
+  void printing_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QSizeF>("sheetMm");
+    QTest::newRow("B5") << "B5数据" << QSizeF(185.0, 267.0);
+    QTest::newRow("A4") << "A4数据" << QSizeF(210.0, 297.0);
+  }
+  void printing() {
+    QFETCH(QString, paper);
+    QFETCH(QSizeF, sheetMm);
+    openChart("2013-03-01 09:00:00");
+    app().paperField = paper;
+    PdfPrintSeam seam;
+    seam.file = p->folder() + "/chart.pdf";
+    wb::setDialogSeam(&seam);
+    // Printed while a grid tab is shown: the page last drawn.
+    chartWindow()->tabs()->setCurrentIndex(0);
+    button("按钮9")->click();
+    QCOMPARE(seam.asked, 1);
+    const QSizeF box = mediaBox(seam.file);
+    QVERIFY2(qAbs(box.width() - sheetMm.width() / 25.4 * 72) < 1, qPrintable(QString::number(box.width())));
+    QVERIFY2(qAbs(box.height() - sheetMm.height() / 25.4 * 72) < 1, qPrintable(QString::number(box.height())));
+    QVERIFY(QFileInfo(seam.file).size() > 10000);
+    // A cancelled dialog prints nothing.
+    QFile::remove(seam.file);
+    seam.accept = false;
+    button("按钮9")->click();
+    QVERIFY(!QFile::exists(seam.file));
+    // A paper format of neither kind asks nothing and prints nothing.
+    app().paperField = "C5";
+    button("按钮9")->click();
+    QCOMPARE(seam.asked, 2);
+    wb::setDialogSeam(&p->dialogs());
+  }
+
+  void printedPictureSitsWhereTheLayoutSays() {
+    QImage picture(620, 868, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPrinter printer(QPrinter::HighResolution);
+    const chart::PrintLayout layout = chart::printLayoutFor("A4数据");
+    TemperatureChartWindow::SetUpPrinter(printer, layout);
+    QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter), QSizeF(210, 297));
+    QVERIFY(printer.fullPage());
+    const QString file = QDir::temp().filePath("wardbook_chart_layout.pdf");
+    printer.setOutputFileName(file);
+    QVERIFY(TemperatureChartWindow::PrintChartPicture(printer, picture, layout));
+    QVERIFY(QFile::exists(file));
+    QFile::remove(file);
+  }
+};
+
+QTEST_MAIN(TstChartWindow)
+#include "tst_chart_window.moc"
