@@ -27,6 +27,12 @@ namespace {
 const QString kA4Table = QStringLiteral("A格式模板");
 const QString kB5Table = QStringLiteral("B格式模板");
 
+// The table the template in the editor came from. The ticks of the two paper
+// boxes can change while a template is shown (a click on the ticked box ticks
+// the other one), and a save must never write one table's template into a
+// row of the other.
+QString loadedTemplateTable;
+
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 template <class T>
@@ -77,7 +83,7 @@ bool saveFormatTemplateImpl() {
     return false;
   }
   if (!app().rightSystemAdmin) return false;
-  const QString table = shownFormatTemplateTable();
+  const QString table = loadedTemplateTable;
   const QByteArray bytes = editor->GetDocumentBytes();
   wb::Database& db = mw().externalDatabase1();
   if (table.isEmpty() || !db.open(app().formatDatabasePath())) return false;
@@ -319,6 +325,7 @@ void OpenSelectedFormatTemplate(int cause) {
   q = wb::Query();
   listTitleBox()->setText(item->text(0));
   app().currentFormatTemplateId = QString::number(itemId(item));
+  loadedTemplateTable = table;
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： ") + item->text(0));
   editor->SetDocumentModified(false);
@@ -389,6 +396,7 @@ void OnSplitterMoved(int position) {
 
 void BindFormatTemplatePageUnits() {
   MainWindow& w = mw();
+  loadedTemplateTable.clear();
   auto* editor = new wb::DocumentEditor;
   w.replaceUnit(QStringLiteral("模板组件"), editor);
   editor->hide();
@@ -506,6 +514,7 @@ void AddFormatTemplate() {
   unit("删除模板按钮")->setEnabled(true);
   setCountLabel();
   app().currentFormatTemplateId = QString::number(k);
+  loadedTemplateTable = table;
 }
 
 void DeleteFormatTemplate() {

@@ -137,6 +137,20 @@ class TstTemplatesAssistant : public QObject {
     mainWindow()->unitAs<QRadioButton>("科室单选框")->click();
     // Private rows of anyone are missing; empty and null 加密 are shared.
     QCOMPARE(shape(), QStringList({"感冒[丙]", "肺炎[乙,丁]"}));
+    // Only the owner makes a template private or shared again.
+    mainWindow()->unitAs<QRadioButton>("个人单选框")->click();
+    choose("乙");
+    QAction* makePrivate = mainWindow()->popupMenu("助手菜单")->findChild<QAction*>("加密模板");
+    makePrivate->trigger();
+    QCOMPARE(p->mainDb().scalar("select 加密 from 疾病模板 where 名称2='乙'").toString(), QString("是"));
+    QVERIFY(find("乙")->font(0).bold());
+    app().currentUserName = "赵医生";
+    p->dialogs().confirmOk();
+    mainWindow()->popupMenu("助手菜单")->findChild<QAction*>("共享模板")->trigger();
+    QCOMPARE(p->dialogs().texts().last(), QString("只有模板的所有者才能加密或共享模板！"));
+    QCOMPARE(p->mainDb().scalar("select 加密 from 疾病模板 where 名称2='乙'").toString(), QString("是"));
+    app().currentUserName = "王医生";
+    UnloadTemplateDocumentWindow();
     // Folding empties the tree and gives the width back.
     OnAssistantTabsClicked();
     QCOMPARE(unit("模板外形框")->width(), 0);

@@ -196,6 +196,26 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
   }
 
+  void saveKeepsToTheTableTheTemplateCameFrom() {
+    open();
+    enter();
+    const qint64 id = idOf(0);
+    const QByteArray otherBefore = p->formatDb().scalar("select 数据 from B格式模板 where 编号=?", {id}).toByteArray();
+    // A click on the ticked A4 box empties the list and ticks the hidden B5 box.
+    click("A4选择框");
+    QCOMPARE(tree()->topLevelItemCount(), 0);
+    QVERIFY(unitAs<QCheckBox>("B5选择框")->isChecked());
+    editor()->InsertDocumentText("只属于A4", 2);
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->formatDb().scalar("select 数据 from B格式模板 where 编号=?", {id}).toByteArray(), otherBefore);
+    wb::Document check;
+    QVERIFY(check.fromBytes(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {id}).toByteArray()));
+    QVERIFY(check.body()->toPlainText().contains("只属于A4"));
+    click("A4选择框");
+    QCOMPARE(listed(), dbTitles("A格式模板"));
+  }
+
   void switchingAsksAboutTheModifiedTemplate() {
     open();
     enter();
