@@ -171,6 +171,8 @@ class PageFilter : public QObject {
           event->type() == QEvent::Wheel)
         return true;
     } else if (watched == splitter_) {
+      // Taking the press keeps the moves of the drag coming to the splitter.
+      if (event->type() == QEvent::MouseButtonPress) return true;
       if (event->type() == QEvent::MouseMove) {
         auto* m = static_cast<QMouseEvent*>(event);
         if (m->buttons() & Qt::LeftButton) OnSplitterMoved(splitter_->mapToParent(m->position().toPoint()).x());

@@ -284,6 +284,22 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(tree()->currentItem(), first);
   }
 
+  void splitterDragMovesListAndEditor() {
+    open();
+    enter();
+    QWidget* splitter = unit("分隔条");
+    QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, QPoint(2, 100));
+    QTest::mouseMove(splitter, QPoint(2 + 100, 100));
+    QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, QPoint(2 + 100, 100));
+    const int left = splitter->x();
+    QVERIFY2(left > 182, qPrintable(QString::number(left)));
+    QCOMPARE(unit("列表分组框")->width(), left - 2);
+    QCOMPARE(tree()->width(), left - 2 - 6);
+    QCOMPARE(editor()->x(), left + 5);
+    QCOMPARE(editor()->width(), unit("格式模板框")->width() - left - 5);
+    QCOMPARE(editor()->height(), tree()->height() - unit("工具条1")->height() - 35);
+  }
+
   void addRenameMoveDelete() {
     open();
     enter();
