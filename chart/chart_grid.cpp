@@ -138,9 +138,11 @@ void ChartGrid::SetGridCell(int row, int column, const QString& text) {
 }
 
 QString ChartGrid::GetGridCell(int row, int column) const {
-  if (row < 0 || row >= gridRowCount() || column < 0 || column >= columnCount()) return QString();
+  // An empty cell is an empty text (stored as such), never a missing value.
+  if (row < 0 || row >= gridRowCount() || column < 0 || column >= columnCount()) return QStringLiteral("");
   const QTableWidgetItem* i = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
-  return i ? i->text() : QString();
+  const QString text = i ? i->text() : QString();
+  return text.isNull() ? QStringLiteral("") : text;
 }
 
 int ChartGrid::GetGridCurrentRow() const { return currentRow() >= 0 ? currentRow() + 1 : 0; }
