@@ -133,6 +133,11 @@ class TstTemplatesAssistant : public QObject {
     open();
     unfold(0);
     QCOMPARE(unit("模板外形框")->width(), 170);
+    const int W = mainWindow()->width();
+    QWidget* content = mainWindow()->contentFrame();
+    QCOMPARE(content->width(), W - 170 - 226);
+    QCOMPARE(unit("助手外形框")->geometry(), QRect(content->x() + content->width() + 4, 94, 198, content->height()));
+    QCOMPARE(unit("病历外形框")->geometry(), QRect(192, 94, content->width(), content->height()));
     QCOMPARE(shape(), QStringList({"感冒[丙]", "肺炎[甲*,乙]"}));
     mainWindow()->unitAs<QRadioButton>("科室单选框")->click();
     // Private rows of anyone are missing; empty and null 加密 are shared.
@@ -152,8 +157,13 @@ class TstTemplatesAssistant : public QObject {
     app().currentUserName = "王医生";
     UnloadTemplateDocumentWindow();
     // Folding empties the tree and gives the width back.
+    choose("丙");
+    QVERIFY(window());
     OnAssistantTabsClicked();
+    QVERIFY(!window());  // folding closes the template window
     QCOMPARE(unit("模板外形框")->width(), 0);
+    QCOMPARE(content->width(), W - 226);
+    QCOMPARE(unit("助手外形框")->geometry(), QRect(content->x() + content->width(), 94, 28, content->height()));
     QCOMPARE(tree()->topLevelItemCount(), 0);
   }
 
