@@ -240,6 +240,19 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(check.fromBytes(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(1)}).toByteArray(), &error));
     QVERIFY(check.body()->toPlainText().contains("第二处改动"));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
+
+    // OK with a save that fails keeps the changes and the template on show.
+    editor()->InsertDocumentText("保不住的改动", 2);
+    p->formatDb().exec("DELETE FROM A格式模板 WHERE 编号=?", {idOf(0)});
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+    QCOMPARE(p->dialogs().texts().last(), first + "模板保存失败！");
+    QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetSheetText().contains("保不住的改动"));
+    editor()->SetDocumentModified(false);
   }
 
   void damagedTemplateIsNotOffered() {
