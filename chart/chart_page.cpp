@@ -259,9 +259,12 @@ void ChartPage::PlotHeartRate(ChartRow& row, int k) {
   if (k == 1) {
     st_.prevPulse = QPoint(x, yh);
     DrawChartDot(x, yh, kRed);
-  } else {
-    const QPoint from = st_.prevHeartRateX == 0 ? st_.prevPulse : st_.prevHeartRate;
-    DrawChartLine(from.x(), from.y(), x, yh, kRed);
+  } else if (st_.prevHeartRateX != 0) {
+    DrawChartLine(st_.prevHeartRate.x(), st_.prevHeartRate.y(), x, yh, kRed);
+  } else if (st_.pulseLinked == 1) {
+    // Only a pulse point drawn on this page can be joined: without one there
+    // is nothing to start the line from.
+    DrawChartLine(st_.prevPulse.x(), st_.prevPulse.y(), x, yh, kRed);
   }
   c_.penWidth = 2;
   c_.penColor = kRed;
@@ -392,6 +395,10 @@ void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows)
   const int page = pageNumber(in.pageText);
   const QDateTime admission = wb::ToDateTime(in.admissionDate);
   st_.prevHeartRateX = 0;
+  // The curves start afresh on every page: a point of the page drawn before
+  // is not on this one and cannot be joined.
+  st_.temperatureLinked = 0;
+  st_.pulseLinked = 0;
   st_.rowDrawn = false;
   for (ChartRow row : rows) {
     const QDateTime date = wb::ToDateTime(v(row, "日期"));

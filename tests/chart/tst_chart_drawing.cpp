@@ -165,6 +165,20 @@ class TstChartDrawing : public QObject {
     QVERIFY(!anyPixel(canvas->picture(), QRect(300, 300, 1, 140), kBlue));
   }
 
+  void noLineFromAPointNotOnThePage() {
+    // Page 1 ends with a point on day 5; page 2's first point on day 3 stands alone.
+    draw({row(5, "上4", {{"体温1", "37.0"}, {"体温类型", "口温"}, {"脉搏", "80"}})});
+    state.pageDirection = 1;
+    draw({row(10, "上4", {{"体温1", "38.0"}, {"体温类型", "口温"}, {"脉搏", "100"}})}, "2");
+    QVERIFY(!anyPixel(canvas->picture(), QRect(300, 380, 1, 60), kBlue));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(300, 380, 1, 60), kRed));
+    // A heart rate with no pulse point before it on the page: its ring, no stray line.
+    init();
+    draw({row(2, "上8", {{"脉搏", "90"}, {"心率", "110"}})});
+    QCOMPARE(at(215, 370), kRed);
+    QVERIFY(!anyPixel(canvas->picture(), QRect(50, 85, 1, 6), kRed));
+  }
+
   void eventsAndOperationCounter() {
     draw({row(3, "下4", {{"事项1", "手术"}, {"事项时间1", "10时30分"}})});
     const int x = slotX(3, 3);
