@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -261,7 +262,20 @@ void TemperatureChartWindow::OnTemperatureChartWindowCreated() {
 }
 
 void TemperatureChartWindow::OnTemperatureChartWindowResized() {
-  wb::applyUnitGeometries(units_, layoutChartWindow(wb::readUnitGeometries(units_), size()));
+  const wb::UnitRects current = wb::readUnitGeometries(units_);
+  wb::UnitRects rects = layoutChartWindow(current, size());
+  // Our tab strip and page frame take more height than the page control the
+  // numbers were made for, which would cut off the bottom of the chart area
+  // and its down button: the chart area alone is laid out for a window
+  // lower by what would be cut off.
+  const int pageHeight = rects.value(QStringLiteral("体温选择夹")).height() - tabs_->tabBar()->sizeHint().height() - 4;
+  const int overflow = rects.value(QStringLiteral("边线框")).bottom() + 1 - pageHeight;
+  if (overflow > 0) {
+    const wb::UnitRects fitted = layoutChartWindow(current, QSize(width(), height() - overflow));
+    for (const char* name : {"边线框", "体温滚动框", "阴影框", "体温滚动条", "下按钮"})
+      rects.insert(QString::fromUtf8(name), fitted.value(QString::fromUtf8(name)));
+  }
+  wb::applyUnitGeometries(units_, rects);
   QWidget* bar = unit(QStringLiteral("体温滚动条"));
   QWidget* frame = unit(QStringLiteral("体温滚动框"));
   QWidget* thumb = unit(QStringLiteral("移动条"));

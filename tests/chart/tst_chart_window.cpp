@@ -242,6 +242,9 @@ class TstChartWindow : public QObject {
     QVERIFY(w->thumb().visible);
     QVERIFY(ratio > 0);
     QCOMPARE(thumb->y(), 20);
+    // The chart area and its down button stay inside the tab page.
+    const QPoint downBottom = button("下按钮")->mapTo(w->tabs()->widget(3), QPoint(0, 19));
+    QVERIFY2(downBottom.y() < w->tabs()->widget(3)->height(), qPrintable(QString::number(downBottom.y())));
     button("下按钮")->click();
     QCOMPARE(thumb->y(), 40);
     QCOMPARE(page->y(), 20 - 20 * ratio);
