@@ -227,6 +227,14 @@ class TstChartDrawing : public QObject {
     QVERIFY(textsAt(*canvas, 812).contains("534:腹围80"));
   }
 
+  void damagedRowsAndPageTextsDrawWithoutHarm() {
+    ChartRow broken{{"日期", ""}, {"时刻", "x"}, {"体温1", "abc"}, {"脉搏", "x"}, {"心率", "y"}, {"事项1", "手"}};
+    draw({broken, row(1, "zz", {{"脉搏", "abc"}, {"体温1", "x"}, {"体温2", "'"}, {"血压", "1"}})});
+    draw({row(2, "上4", {{"体温1", "37"}})}, "abc");
+    draw({row(2, "上4", {{"事项1", "手术"}})}, "-3");
+    QCOMPARE(textsAt(*canvas, 833), QStringList({"300:第 -3 页"}));
+  }
+
   void rowsOffThePageAreNotDrawn() {
     draw({row(8, "上4", {{"脉搏", "80"}})});
     QVERIFY(!state.rowDrawn);

@@ -195,6 +195,21 @@ class TstChartWindow : public QObject {
     QCOMPARE(chartWindow()->drawState().operationFound, 0);
   }
 
+  void aMissingDatabaseLeavesTheEmptyPage() {
+    openChart("2013-03-01 09:00:00");
+    p->mainDb().close();
+    QVERIFY(QFile::remove(p->mainPath()));
+    chartWindow()->ShowTemperatureChartTab();
+    QStringList dates;
+    for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
+      if (d.at.y() == 88) dates << d.text;
+    QCOMPARE(dates, QStringList({"日    期"}));  // the frame only, no dates
+    // The grids stay silent too.
+    chartWindow()->tabs()->setCurrentIndex(0);
+    button("浏览体温按钮")->click();
+    QVERIFY(!button("修改体温按钮")->isEnabled());
+  }
+
   void theSaveQuestionComesFirst() {
     p = std::make_unique<TestProgram>();
     addPatient(p->mainDb(), "张三", "100", "2013-03-01 09:00:00");
