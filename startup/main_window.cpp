@@ -346,6 +346,12 @@ void MainWindow::buildUnits() {
   add<QWidget>(page, "模板组件", QRect(187, 63, 801, 536));
   page->hide();
 
+  // The pages and frames that stand over one another cover what lies beneath.
+  for (QWidget* cover : {static_cast<QWidget*>(pane), static_cast<QWidget*>(recordFrame),
+                         static_cast<QWidget*>(contentFrame_), static_cast<QWidget*>(settingsFrame_),
+                         static_cast<QWidget*>(page)})
+    cover->setAutoFillBackground(true);
+
   // Status line.
   add<QLabel>(this, "用户标签", QRect(16, 700, 180, 18));
   add<QLabel>(this, "医生标签", QRect(200, 700, 240, 18));
