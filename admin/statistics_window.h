@@ -1,0 +1,71 @@
+#pragma once
+// The statistics page: twenty-two statistics in five groups of a roll-up
+// menu, each shown as grid rows or as a bar chart, most over a date range.
+
+#include <QDate>
+#include <QSize>
+#include <QWidget>
+
+#include "platform/db/database.h"
+#include "platform/ui/unit_geometry.h"
+
+class QDateEdit;
+class QLineEdit;
+class QToolBox;
+namespace wb {
+class BarChart;
+class GridUnit;
+}
+
+// "2013-03-05 00:00:00" and "2013-03-05 23:59:59": the ends of a day.
+QString FormatDayStart(const QDate& day);
+QString FormatDayEnd(const QDate& day);
+// A number taken to the nearest hundredth, halves away from zero, with two decimals.
+QString FormatTwoDecimals(double value);
+
+class StatisticsWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StatisticsWindow(QWidget* owner = nullptr);
+
+  wb::GridUnit* grid() const { return grid_; }       // 统计表格
+  wb::BarChart* chart() const { return chart_; }     // 统计柱状图
+  QDateEdit* startDateBox() const { return start_; }  // 起始日期框
+  QDateEdit* endDateBox() const { return end_; }      // 终止日期框
+  QLineEdit* nameBox() const { return name_; }        // 编辑框1
+  QWidget* unit(const QString& name) const { return units_.value(name); }
+  int currentGroup() const { return group_; }
+  int currentItem() const { return item_; }
+
+  // The layout rule: unit rectangles for a client size.
+  static wb::UnitRects layoutFor(QSize client);
+
+  // What a click on the roll-up menu does: chooses and prepares the statistic.
+  void chooseStatistic(int group, int item);
+  void SetUpStatisticsItem(int group, int item);
+  void OnStatisticsButtonClicked();
+  void OnStatisticsWindowExitButtonClicked();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void OnStatisticsWindowCreated();
+  void OnStatisticsWindowResized();
+  void runGridStatistic(int group, int item, const QString& start, const QString& end);
+  void runChartStatistic(int item, const QString& start, const QString& end);
+  void FillPatientStatisticsRows(wb::Query* query);
+  void showDateRange(bool shown);
+
+  wb::Units units_;
+  QToolBox* menu_ = nullptr;  // 卷帘式菜单1
+  wb::GridUnit* grid_ = nullptr;
+  wb::BarChart* chart_ = nullptr;
+  QDateEdit* start_ = nullptr;
+  QDateEdit* end_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  int group_ = 0, item_ = 0;
+  wb::Database db_;  // 外部数据库1
+};
+
+void OnStatisticsMenuStatisticDataSelected();

@@ -1,0 +1,520 @@
+#include "admin/system_settings_window.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "admin/grid_unit.h"
+#include "platform/text/text.h"
+#include "platform/ui/frame_hosting.h"
+#include "platform/ui/tree_colours.h"
+#include "records/record_view.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/main_window.h"
+
+namespace {
+
+enum Item { HospitalName = 0, Departments = 1, Users = 2, FirstList = 3, LastList = 9, Paper = 10, Header = 11 };
+
+const char* const kCaptions[12] = {"医院名称", "科室设置", "用户权限", "诊断名称", "常用主诉", "常用地址",
+                                   "医嘱用法", "医嘱频次", "草药用法", "文字医嘱", "格式纸张", "页眉项目"};
+
+const char* const kHelp[12] = {
+    "双击医院名称行，进入编辑状态后输入医院名称，输入完毕后鼠标在空白处点击，结束编辑状态然后再保存。",
+    "在此可以维护医院临床科室，可随意添加、删除科室。输入科室床位数后便于统计功能。鼠标双击可设置默认科室，设置默认科室后。每次登陆系统时会自动选择默认科室。",
+    "在此可设置每个用户的权限，如果要添加、删除用户。请进入 维护-用户密码窗口设置。",
+    "此处维护的诊断信息，在添加患者窗口中可选择。",
+    "此处维护的主诉信息，在添加患者窗口中可选择。",
+    "此处维护的地址信息，在添加患者窗口中可选择。",
+    "此处维护的医嘱用法信息，为具医嘱时选择项。",
+    "此处维护的医嘱频次信息，为具医嘱时选择项。",
+    "此处维护的草药用法信息，为具医嘱时选择项。",
+    "此处维护的文字医嘱信息，为具医嘱时选择项。",
+    "此处维护医院病历纸张大小格式",
+    "此处维护病历页眉中显示的项目，此处显示项目，前提为格式模版中选中【添加页眉】"};
+
+// 备注 of the dictionary lists (items 3 to 9), their column captions and save messages.
+const char* const kCategories[7] = {"疾病名称", "主诉", "联系地址", "医嘱用法", "医嘱频次", "草药用法", "文字医嘱"};
+const char* const kListHeaders[7] = {"常 用 诊 断", "常 用 主 诉", "常 用 地 址", "医 嘱 用 法",
+                                     "医 嘱 频 次", "草 药 用 法", "文 字 医 嘱"};
+const char* const kListSaved[7] = {"诊断信息", "主诉信息", "联系地址", "医嘱用法", "医嘱频次", "草药用法", "文字医嘱"};
+
+const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL", "HZTW", "YZCF", "YZWH", "TJCX"};
+
+const QString kMark = QStringLiteral("√");
+const QColor kHeaderColour(0, 62, 62);
+
+struct Column {
+  const char* header;
+  int width;
+};
+
+void setColumns(wb::GridUnit* grid, int rows, std::initializer_list<Column> columns) {
+  grid->setRowCount(rows);
+  grid->setColumnCount(static_cast<int>(columns.size()));
+  int c = 0;
+  for (const Column& col : columns) {
+    grid->setColumnWidth(c, col.width);
+    grid->SetGridCell(0, c, QString::fromUtf8(col.header));
+    ++c;
+  }
+  grid->setRowHeight(0, 30);
+}
+
+QPointer<SystemSettingsWindow>& theSettingsWindow() {
+  static QPointer<SystemSettingsWindow> window;
+  return window;
+}
+
+// "…保存成功！" when the write went through, "…保存失败！" when it did not.
+void showSaveResult(const QString& what, bool ok) {
+  ShowConfirmDialog(what + (ok ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！")), 0);
+}
+
+}  // namespace
+
+SystemSettingsWindow* loadedSystemSettingsWindow() {
+  SystemSettingsWindow* w = theSettingsWindow().data();
+  return wb::isWindowLoaded(w) ? w : nullptr;
+}
+
+SystemSettingsWindow::SystemSettingsWindow(QWidget* owner) : QWidget(owner) {
+  setObjectName(QStringLiteral("SystemSettingsWindow"));
+  resize(750, 526);
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QStringLiteral("项目列表框"));
+  tree_->setGeometry(1, 1, 160, 424);
+  tree_->setHeaderHidden(true);
+  tree_->setRootIsDecorated(false);
+  for (const char* caption : kCaptions) new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(caption)});
+  wb::installTreeColours(tree_);
+  grid_ = new wb::GridUnit(this);
+  grid_->setObjectName(QStringLiteral("高级表格1"));
+  grid_->setGeometry(170, 1, 480, 343);
+  help_ = new QLabel(this);
+  help_->setObjectName(QStringLiteral("帮助标签"));
+  help_->setGeometry(170, 344, 296, 80);
+  help_->setWordWrap(true);
+  help_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  help_->setTextFormat(Qt::PlainText);
+  for (QWidget* w : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(grid_), static_cast<QWidget*>(help_)})
+    units_.insert(w->objectName(), w);
+
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ShowSettingsItem(1); });
+  connect(grid_, &QTableWidget::cellClicked, this, [this](int, int) {
+    const QPoint p = grid_->lastPressPosition();
+    OnAdvancedGrid1ClickedAt(p.x(), p.y());
+  });
+  if (MainWindow* m = mainWindow()) patientTree_ = m->patientTree();
+  theSettingsWindow() = this;
+  OnSystemSettingsWindowCreated();
+}
+
+SystemSettingsWindow::~SystemSettingsWindow() { OnSystemSettingsWindowWillBeDestroyed(); }
+
+void SystemSettingsWindow::OnSystemSettingsWindowCreated() {
+  EmbedInSettingsFrame(this);
+  {
+    const QSignalBlocker quiet(tree_);
+    tree_->setCurrentItem(tree_->topLevelItem(0));
+  }
+  ShowSettingsItem(1);
+  wb::setCustomDrawTree(tree_);
+}
+
+void SystemSettingsWindow::OnSystemSettingsWindowWillBeDestroyed() {
+  // The tree goes: the patient list is coloured again, unless it went first
+  // (the whole main window closing).
+  if (wb::customDrawTree() == tree_) wb::setCustomDrawTree(patientTree_.data());
+}
+
+wb::UnitRects SystemSettingsWindow::layoutFor(QSize client) {
+  const int w = client.width(), h = client.height();
+  wb::UnitRects r;
+  r.insert(QStringLiteral("项目列表框"), QRect(1, 1, 160, h - 2));
+  const QRect grid(170, 1, w - 171, h - 83);
+  r.insert(QStringLiteral("高级表格1"), grid);
+  r.insert(QStringLiteral("帮助标签"), QRect(170, grid.top() + grid.height() + 1, w - 171, 80));
+  return r;
+}
+
+void SystemSettingsWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  OnSystemSettingsWindowResized();
+}
+
+void SystemSettingsWindow::OnSystemSettingsWindowResized() { wb::applyUnitGeometries(units_, layoutFor(size())); }
+
+int SystemSettingsWindow::currentItem() const {
+  QTreeWidgetItem* it = tree_->currentItem();
+  return it ? tree_->indexOfTopLevelItem(it) : -1;
+}
+
+QString SystemSettingsWindow::itemCaption() const {
+  QTreeWidgetItem* it = tree_->currentItem();
+  return it ? it->text(0) : QString();
+}
+
+void SystemSettingsWindow::setItemButtonsEnabled(bool enabled) {
+  if (MainWindow* w = mainWindow())
+    for (const char* name : {"添加项目按钮", "删除项目按钮"})
+      if (QWidget* b = w->unit(QString::fromUtf8(name))) b->setEnabled(enabled);
+}
+
+bool SystemSettingsWindow::OpenSettingsDatabase() { return connection_.open(app().mainDatabasePath()); }
+
+void SystemSettingsWindow::fillDictionary(const QString& category) {
+  if (!connection_.open(app().formatDatabasePath())) return;
+  {
+    wb::Query q = connection_.query(QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"), {category});
+    while (q.next()) {
+      const int r = grid_->InsertGridRow();
+      grid_->SetGridCell(r, 0, QString::number(r));
+      grid_->SetGridCell(r, 1, q.text(1));
+    }
+  }
+  connection_.close();
+}
+
+void SystemSettingsWindow::ShowSettingsItem(int) {
+  AppState& s = app();
+  grid_->ResetGridFormatting();
+  setItemButtonsEnabled(true);
+  const int item = currentItem();
+  if (item < 0 || item > 11) return;
+  if (item == HospitalName || item == Users || item == Paper || item == Header) setItemButtonsEnabled(false);
+  help_->setText(QString::fromUtf8(kHelp[item]));
+  const Qt::Alignment centre = Qt::AlignHCenter, left = Qt::AlignLeft;
+
+  switch (item) {
+    case HospitalName: {
+      setColumns(grid_, 2, {{"编号", 40}, {"医 院 名 称", 400}});
+      if (OpenSettingsDatabase()) {
+        wb::Query q = connection_.query(QStringLiteral("select 医院名称 from 备份 order by rowid limit 1"));
+        if (q.next()) s.hospitalName = q.text(1);
+      }
+      grid_->SetGridCell(1, 0, QStringLiteral("1"));
+      grid_->SetGridCell(1, 1, s.hospitalName);
+      grid_->SetGridRangeAlignment(1, 0, 1, 0, centre);
+      break;
+    }
+    case Departments: {
+      setColumns(grid_, 1, {{"编号", 40}, {"科室名称", 140}, {"床位数", 60}, {"设为默认", 100}});
+      if (OpenSettingsDatabase()) {
+        wb::Query q = connection_.query(QStringLiteral("select 科室, 床位, 默认 from 科室 order by 编号"));
+        while (q.next()) {
+          const int r = grid_->InsertGridRow();
+          grid_->SetGridCell(r, 0, QString::number(r));
+          grid_->SetGridCell(r, 1, q.text(1));
+          grid_->SetGridCell(r, 2, q.text(2));
+          grid_->SetGridCell(r, 3, q.text(3));
+        }
+      }
+      grid_->SetGridRangeReadOnly(0, 3, grid_->rowCount() - 1, 3);
+      break;
+    }
+    case Users: {
+      setColumns(grid_, 1,
+                 {{"编号", 30}, {"姓名", 70}, {"级别", 65}, {"科室", 70}, {"系统管理", 70}, {"书写权限", 70},
+                  {"修改权限", 70}, {"查阅权限", 70}, {"绘制体温", 70}, {"医嘱处方", 70}, {"医嘱维护", 70},
+                  {"统计查询", 70}, {"", 0}});
+      grid_->SetGridCell(0, 12, QString());
+      grid_->setColumnHidden(12, true);
+      grid_->SetGridColumnChoices(2, {QStringLiteral("医师"), QStringLiteral("护师")});
+      QStringList departments;
+      if (OpenSettingsDatabase()) {
+        {
+          wb::Query q = connection_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
+          while (q.next()) departments << q.text(1);
+        }
+        grid_->SetGridColumnChoices(3, departments);
+        for (int c = 4; c <= 11; ++c) grid_->SetGridColumnCheckBoxes(c);
+        wb::Query q = connection_.query(QStringLiteral("select * from 用户 order by 编号"));
+        while (q.next()) {
+          const int r = grid_->InsertGridRow();
+          grid_->setRowHeight(r, 26);
+          grid_->SetGridCell(r, 0, QString::number(r));
+          grid_->SetGridCell(r, 1, q.text(QStringLiteral("用户")));
+          grid_->SetGridCell(r, 2, q.text(QStringLiteral("级别")));
+          grid_->SetGridCell(r, 3, q.text(QStringLiteral("科室")));
+          for (int i = 0; i < 8; ++i) grid_->SetGridCheck(r, 4 + i, q.boolean(QString::fromUtf8(kRightColumns[i])));
+          grid_->SetGridCell(r, 12, q.text(QStringLiteral("编号")));
+        }
+      }
+      grid_->SetGridRangeWordWrap(0, 4, 0, 12);
+      break;
+    }
+    case Paper: {
+      setColumns(grid_, 3, {{"编号", 40}, {"纸张格式", 400}, {"是否应用", 80}});
+      const bool a4 = s.paperField == QStringLiteral("A4数据");
+      grid_->SetGridCell(1, 0, QStringLiteral("1"));
+      grid_->SetGridCell(1, 1, QStringLiteral("A4 纸张"));
+      grid_->SetGridCell(1, 2, a4 ? kMark : QString(""));
+      grid_->SetGridCell(2, 0, QStringLiteral("2"));
+      grid_->SetGridCell(2, 1, QStringLiteral("16K 纸张"));
+      grid_->SetGridCell(2, 2, a4 ? QString("") : kMark);
+      grid_->SetGridRangeAlignment(0, 0, 2, 2, centre);
+      grid_->SetGridRangeReadOnly(1, 1, 2, 2);
+      break;
+    }
+    case Header: {
+      setColumns(grid_, 1, {{"编号", 40}, {"页眉项目", 400}, {"是否显示", 80}});
+      if (connection_.open(s.formatDatabasePath())) {
+        {
+          wb::Query q = connection_.query(QStringLiteral("select 项目, 选中 from 抬头 order by 编号"));
+          while (q.next()) {
+            const int r = grid_->InsertGridRow();
+            grid_->SetGridCell(r, 0, QString::number(r));
+            grid_->SetGridCell(r, 1, q.text(1));
+            grid_->SetGridCell(r, 2, q.boolean(QStringLiteral("选中")) ? kMark : QString(""));
+          }
+        }
+        connection_.close();
+      }
+      grid_->SetGridRangeAlignment(0, 0, grid_->rowCount() - 1, 2, centre);
+      grid_->SetGridRangeReadOnly(1, 1, grid_->rowCount() - 1, 2);
+      break;
+    }
+    default: {  // the dictionary lists
+      const int k = item - FirstList;
+      setColumns(grid_, 1, {{"编号", 40}, {kListHeaders[k], 400}});
+      fillDictionary(QString::fromUtf8(kCategories[k]));
+      grid_->SetGridRangeAlignment(1, 1, grid_->rowCount() - 1, 1, left);
+      break;
+    }
+  }
+  grid_->FormatHeaderRow(30, kHeaderColour, item == Users);
+}
+
+void SystemSettingsWindow::OnAdvancedGrid1ClickedAt(int x, int) {
+  const int item = currentItem();
+  const int row = grid_->currentRow();
+  if (row <= 0) return;
+  // One mark in the column: a click on the marked row clears it.
+  auto single = [&](int column) {
+    if (grid_->GetGridCell(row, column) == kMark) {
+      grid_->SetGridCell(row, column, QString(""));
+      return;
+    }
+    for (int r = 1; r < grid_->rowCount(); ++r) grid_->SetGridCell(r, column, QString(""));
+    grid_->SetGridCell(row, column, kMark);
+  };
+  if (item == Departments && x > 240) {
+    single(3);
+  } else if (item == Paper && x > 440) {
+    single(2);
+  } else if (item == Header && x > 440) {
+    grid_->SetGridCell(row, 2, grid_->GetGridCell(row, 2) == kMark ? QString("") : kMark);
+  }
+}
+
+void SystemSettingsWindow::OnAddItemButtonClicked() {
+  if (!app().rightSystemAdmin) return;
+  const int item = currentItem();
+  if (item != Departments && (item < FirstList || item > LastList)) return;
+  const int r = grid_->InsertGridRow();
+  grid_->SetGridCell(r, 0, QString::number(grid_->rowCount() - 1));
+  grid_->SetGridCell(r, 1, QString(""));
+  grid_->SetGridRangeAlignment(1, 1, grid_->rowCount() - 1, 1, Qt::AlignLeft);
+  if (item == Departments) grid_->SetGridRangeReadOnly(0, 3, grid_->rowCount() - 1, 3);
+}
+
+void SystemSettingsWindow::OnDeleteItemButtonClicked() {
+  if (!app().rightSystemAdmin) return;
+  const int item = currentItem();
+  if (item != Departments && (item < FirstList || item > LastList)) return;
+  const int row = grid_->currentRow();
+  // The header row is not an entry: nothing is deleted (or logged).
+  if (row < 1) return;
+  wb::Database db;
+  if (db.open(app().mainDatabasePath()))
+    WriteSettingsLogEntry(db, LogKind::Settings,
+                          QStringLiteral("删除设置：") + itemCaption() + QStringLiteral("—") + grid_->GetGridCell(row, 1));
+  grid_->DeleteGridRow(row);
+}
+
+void SystemSettingsWindow::OnSaveItemButtonClicked() { SaveSettingsItem(); }
+
+bool SystemSettingsWindow::saveSettings() {
+  AppState& s = app();
+  const int item = currentItem();
+  const int rows = grid_->rowCount();
+  auto cell = [&](int r, int c) { return grid_->GetGridCell(r, c); };
+  // Texts as typed; an empty cell is stored as an empty text, not NULL.
+  auto text = [&](int r, int c) { return QVariant(cell(r, c).isNull() ? QString("") : cell(r, c)); };
+
+  switch (item) {
+    case HospitalName: {
+      const QString name = cell(1, 1).isNull() ? QString("") : cell(1, 1);
+      bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
+        if (connection_.scalar(QStringLiteral("select count(*) from 备份")).toInt() == 0)
+          return connection_.exec(QStringLiteral("insert into 备份 (医院名称, 备份地址) values (?, '')"), {name});
+        return connection_.exec(
+            QStringLiteral("update 备份 set 医院名称=? where rowid=(select min(rowid) from 备份)"), {name});
+      });
+      if (ok) {
+        s.hospitalName = name;
+        RefreshMainWindowTitle();
+      }
+      showSaveResult(QStringLiteral("医院名称"), ok);
+      return true;
+    }
+    case Departments: {
+      QString chosen;
+      bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
+        if (!connection_.exec(QStringLiteral("delete from 科室"))) return false;
+        for (int r = 1; r < rows; ++r) {
+          if (cell(r, 3) == kMark) chosen = cell(r, 1);
+          if (!connection_.exec(QStringLiteral("insert into 科室 (科室, 床位, 默认) values (?, ?, ?)"),
+                                {text(r, 1), text(r, 2), text(r, 3)}))
+            return false;
+        }
+        return true;
+      });
+      if (ok && !chosen.isNull()) {
+        s.currentDepartment = chosen;
+        RefreshMainWindowTitle();
+      }
+      showSaveResult(QStringLiteral("科室信息"), ok);
+      return true;
+    }
+    case Users: {
+      if (!OpenSettingsDatabase()) return true;
+      const bool ok = connection_.transaction([&] {
+        for (int r = 1; r < rows; ++r) {
+          QVariantList v{text(r, 1), text(r, 2), text(r, 3)};
+          for (int c = 4; c <= 11; ++c) v << (grid_->GetGridCheck(r, c) ? 1 : 0);
+          v << cell(r, 12);
+          if (!connection_.exec(QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
+                                               "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=?"),
+                                v))
+            return false;
+        }
+        return true;
+      });
+      showSaveResult(QStringLiteral("用户信息"), ok);
+      return true;
+    }
+    case Paper: {
+      const bool a4 = cell(1, 2) == kMark;
+      const bool ok = connection_.open(s.formatDatabasePath()) &&
+                      connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0});
+      connection_.close();
+      if (ok) {
+        s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
+        s.addMenuFormatTable = a4 ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
+      }
+      showSaveResult(QStringLiteral("纸张格式"), ok);
+      return true;
+    }
+    case Header: {
+      // Grid row i stands for the 抬头 row 编号 i; both files keep the same
+      // choice, since the menu bar reads it back from dzbl.mdb.
+      bool shown[5];
+      for (int i = 1; i <= 5; ++i) shown[i - 1] = cell(i, 2) == kMark;
+      auto write = [&](const QString& path) {
+        wb::Database db;
+        return db.open(path) && db.transaction([&] {
+          for (int i = 1; i <= 5; ++i)
+            if (!db.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"), {shown[i - 1] ? 1 : 0, i}))
+              return false;
+          return true;
+        });
+      };
+      const bool ok = write(s.formatDatabasePath()) && write(s.mainDatabasePath());
+      if (ok) {
+        s.headerShowsName = shown[0];
+        s.headerShowsDepartment = shown[1];
+        s.headerShowsWard = shown[2];
+        s.headerShowsBed = shown[3];
+        s.headerShowsInpatientNo = shown[4];
+      }
+      showSaveResult(QStringLiteral("页眉项目"), ok);
+      return true;
+    }
+    default: {
+      if (item < FirstList || item > LastList) return false;
+      const int k = item - FirstList;
+      const QString category = QString::fromUtf8(kCategories[k]);
+      const bool ok = connection_.open(s.formatDatabasePath()) && connection_.transaction([&] {
+        if (!connection_.exec(QStringLiteral("delete from 系统设置 where 备注=?"), {category})) return false;
+        for (int r = 1; r < rows; ++r)
+          if (!connection_.exec(QStringLiteral("insert into 系统设置 (项目, 备注) values (?, ?)"),
+                                {text(r, 1), category}))
+            return false;
+        return true;
+      });
+      connection_.close();
+      showSaveResult(QString::fromUtf8(kListSaved[k]), ok);
+      return true;
+    }
+  }
+}
+
+void SystemSettingsWindow::SaveSettingsItem() {
+  if (!app().rightSystemAdmin) return;
+  // An edit still open in the grid belongs to what is saved.
+  if (QWidget* editor = grid_->focusWidget(); editor && editor != grid_ && grid_->isAncestorOf(editor))
+    grid_->setFocus();
+  if (!saveSettings()) return;
+  wb::Database db;
+  if (db.open(app().mainDatabasePath()))
+    WriteSettingsLogEntry(db, LogKind::Settings, QStringLiteral("保存设置：") + itemCaption());
+}
+
+void RefreshMainWindowTitle() {
+  MainWindow* w = mainWindow();
+  if (!w) return;
+  const AppState& s = app();
+  const QString caption = s.hospitalName + QStringLiteral(" 电子病历书写系统    ") + s.currentDepartment;
+  w->titleLabel()->setText(caption);
+  w->setWindowTitle(w->titleLabel()->text());
+  if (QWidget* rule = w->unit(QStringLiteral("间隔线框")))
+    rule->resize(wb::gbkLength(w->windowTitle()) * 21 / 2, rule->height());
+}
+
+void OnMaintenanceMenuSettingsSelected() {
+  MainWindow* w = mainWindow();
+  // Settings are a system manager's: no other road leads here.
+  if (!w || !app().rightSystemAdmin) return;
+  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible()) AskSaveQuestion();
+  w->unit(QStringLiteral("主页工具条"))->hide();
+  w->unit(QStringLiteral("系统设置工具条"))->show();
+  w->settingsFrame()->show();
+  w->settingsFrame()->raise();
+  if (SystemSettingsWindow* settings = loadedSystemSettingsWindow()) {
+    // Shown again as it was left, unsaved edits included.
+    wb::setCustomDrawTree(settings->itemTree());
+    settings->show();
+    return;
+  }
+  new SystemSettingsWindow(w);
+}
+
+void OnExitSettingsButtonClicked() {
+  MainWindow* w = mainWindow();
+  if (!w) return;
+  w->unit(QStringLiteral("主页工具条"))->show();
+  w->unit(QStringLiteral("系统设置工具条"))->hide();
+  w->settingsFrame()->hide();
+  w->settingsFrame()->lower();
+  wb::setCustomDrawTree(w->patientTree());
+}
+
+void BindSystemSettingsToolBar() {
+  MainWindow* w = mainWindow();
+  if (!w) return;
+  auto bind = [w](const char* name, void (SystemSettingsWindow::*routine)()) {
+    if (auto* b = w->unitAs<QToolButton>(QString::fromUtf8(name)))
+      QObject::connect(b, &QToolButton::clicked, w, [routine] {
+        if (SystemSettingsWindow* s = loadedSystemSettingsWindow()) (s->*routine)();
+      });
+  };
+  bind("添加项目按钮", &SystemSettingsWindow::OnAddItemButtonClicked);
+  bind("删除项目按钮", &SystemSettingsWindow::OnDeleteItemButtonClicked);
+  bind("保存项目按钮", &SystemSettingsWindow::OnSaveItemButtonClicked);
+  if (auto* b = w->unitAs<QToolButton>(QStringLiteral("退出系统设置按钮")))
+    QObject::connect(b, &QToolButton::clicked, w, [] { OnExitSettingsButtonClicked(); });
+}

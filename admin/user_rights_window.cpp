@@ -1,0 +1,327 @@
+#include "admin/user_rights_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "admin/system_settings_window.h"
+#include "platform/text/text.h"
+#include "platform/ui/tree_colours.h"
+#include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/login_window.h"
+#include "startup/main_window.h"
+
+namespace {
+
+const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL", "HZTW", "YZCF", "YZWH", "TJCX"};
+
+// Left column: the label before its box; right column: the label above it.
+QRect boxPlace(QLabel* label, int left, int top) {
+  if (left < 250) {
+    label->setGeometry(left, top, 70, 22);
+    return QRect(left + 70, top, 110, 22);
+  }
+  label->setGeometry(left, top, 120, 22);
+  return QRect(left, top + 22, 120, 22);
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const char* caption, int left, int top, bool password) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(boxPlace(label, left, top));
+  if (password) box->setEchoMode(QLineEdit::Password);
+  return box;
+}
+
+QComboBox* combo(QWidget* parent, const char* name, const char* caption, int left, int top) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(boxPlace(label, left, top));
+  return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(QString::fromUtf8(name));
+  b->setGeometry(left, top, 70, 28);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+UserRightsWindow::UserRightsWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("UserRightsWindow"));
+  setWindowTitle(QStringLiteral("系统用户权限设置"));
+  setFixedSize(413, 367);
+  auto* title = new QLabel(QStringLiteral("系统用户权限设置"), this);
+  title->setObjectName(QStringLiteral("标题标签"));
+  title->setGeometry(10, 6, 300, 24);
+  auto* close = button(this, "关闭按钮", "×", 380, 4);
+  close->setGeometry(380, 4, 26, 24);
+
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QStringLiteral("树型框2"));
+  tree_->setGeometry(10, 36, 130, 280);
+  tree_->setHeaderHidden(true);
+  tree_->setRootIsDecorated(false);
+  tree_->setFont(QFont(QStringLiteral("楷体_GB2312")));
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  wb::installTreeColours(tree_);
+
+  auto* rightsFrame = new QFrame(this);
+  rightsFrame->setObjectName(QStringLiteral("外形框1"));
+  rightsFrame->setFrameShape(QFrame::Box);
+  rightsFrame->setGeometry(150, 36, 120, 200);
+  // From the top, as the frame shows them; stored in column order.
+  const std::pair<int, const char*> shown[8] = {{0, "系统管理员"}, {1, "书写他人病历"}, {2, "修订他人病历"},
+                                                {3, "查阅出院病历"}, {7, "数据统计查询"}, {4, "绘制体温单"},
+                                                {6, "医嘱项目维护"}, {5, "医嘱处方权"}};
+  for (int i = 0; i < 8; ++i) {
+    const auto& [column, caption] = shown[i];
+    auto* box = new QCheckBox(QString::fromUtf8(caption), rightsFrame);
+    box->setObjectName(QString::fromUtf8(kRightColumns[column]) + QStringLiteral("框"));
+    box->setGeometry(8, 6 + i * 24, 108, 22);
+    rights_[column] = box;
+  }
+
+  name_ = edit(this, "编辑框3", "新用户：", 150, 244, false);
+  department_ = combo(this, "组合框2", "科  室：", 150, 270);
+  new1_ = edit(this, "编辑框1", "新密码：", 150, 296, true);
+  level_ = combo(this, "组合框1", "级    别：", 280, 36);
+  level_->addItems({QStringLiteral("医师"), QStringLiteral("护师")});
+  old_ = edit(this, "编辑框4", "旧 密 码：", 280, 86, true);
+  new2_ = edit(this, "编辑框2", "再次确认：", 280, 136, true);
+
+  auto* add = button(this, "添加按钮", "添加", 10, 330);
+  auto* modify = button(this, "修改按钮", "修改", 110, 330);
+  auto* remove = button(this, "删除按钮", "删除", 210, 330);
+  auto* exit = button(this, "退出按钮", "退出", 310, 330);
+
+  connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedUser(1); });
+  connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this] { ShowSelectedUser(1); });
+  connect(add, &QPushButton::clicked, this, &UserRightsWindow::OnAddButtonClicked);
+  connect(modify, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowModifyButtonClicked);
+  connect(remove, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowDeleteButtonClicked);
+  connect(exit, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowExitButtonClicked);
+  connect(close, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowCloseButtonClicked);
+  OnUserRightsWindowCreated();
+}
+
+UserRightsWindow::~UserRightsWindow() { OnUserRightsWindowWillBeDestroyed(); }
+
+void UserRightsWindow::listUsers() {
+  // Refilling the list is not a user's choice: no selection routine runs.
+  const QSignalBlocker quiet(tree_);
+  tree_->clear();
+  wb::Query q = db_.query(QStringLiteral("select 编号, 用户 from 用户 where 科室=? order by 编号 asc"),
+                          {app().currentDepartment});
+  while (q.next()) {
+    auto* item = new QTreeWidgetItem(tree_, QStringList{q.text(QStringLiteral("用户"))});
+    item->setData(0, Qt::UserRole, q.text(QStringLiteral("编号")));
+  }
+}
+
+void UserRightsWindow::OnUserRightsWindowCreated() {
+  const AppState& s = app();
+  if (db_.open(s.mainDatabasePath())) {
+    listUsers();
+    db_.close();
+    // The first user of a department is proposed as its system manager.
+    rights_[0]->setChecked(tree_->topLevelItemCount() == 0);
+    level_->setCurrentIndex(-1);
+    department_->clear();
+    department_->addItem(s.currentDepartment);
+    department_->setCurrentIndex(0);
+    new1_->clear();
+    new2_->clear();
+    name_->clear();
+    old_->clear();
+  } else {
+    ShowConfirmDialog(QStringLiteral("服务器登录失败\r请确认服务器连接真确或服务器开启。"), 0);
+  }
+  wb::setCustomDrawTree(tree_);
+}
+
+void UserRightsWindow::OnUserRightsWindowWillBeDestroyed() {
+  if (!globalsInitialised()) return;
+  MainWindow* w = mainWindow();
+  SystemSettingsWindow* settings = loadedSystemSettingsWindow();
+  if (w && settings && w->settingsFrame()->isVisible())
+    wb::setCustomDrawTree(settings->itemTree());
+  else
+    wb::setCustomDrawTree(w ? w->patientTree() : nullptr);
+}
+
+void UserRightsWindow::ShowSelectedUser(int) {
+  new2_->clear();
+  new1_->clear();
+  QTreeWidgetItem* current = tree_->currentItem();
+  // Nothing chosen yet: there is no user to show.
+  if (!current || !db_.open(app().mainDatabasePath())) return;
+  {
+    wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=? and 科室=?"),
+                            {current->data(0, Qt::UserRole), app().currentDepartment});
+    if (q.next()) {
+      for (int i = 0; i < 8; ++i) rights_[i]->setChecked(q.boolean(QString::fromUtf8(kRightColumns[i])));
+      const int level = level_->findText(q.text(QStringLiteral("级别")));
+      if (level >= 0) level_->setCurrentIndex(level);
+      department_->setCurrentText(q.text(QStringLiteral("科室")));
+      name_->setText(current->text(0));
+    }
+  }
+  db_.close();
+}
+
+QVariantList UserRightsWindow::rightValues() const {
+  QVariantList v;
+  for (QCheckBox* box : rights_) v << (box->isChecked() ? 1 : 0);
+  return v;
+}
+
+void UserRightsWindow::OnAddButtonClicked() {
+  const AppState& s = app();
+  if (!s.rightSystemAdmin) return;
+  if (!db_.open(s.mainDatabasePath())) {
+    ShowConfirmDialog(QStringLiteral("服务器连接失败！"), 0);
+    return;
+  }
+  // The name is stored trimmed, so it is also checked trimmed.
+  const QString name = wb::trimBlanks(name_->text());
+  bool exists = false;
+  {
+    wb::Query q = db_.query(QStringLiteral("select 编号 from 用户 where 科室=? and 用户=?"),
+                            {department_->currentText(), name});
+    exists = q.next();
+  }
+  if (exists) {
+    ShowConfirmDialog(QStringLiteral("该用户已存在。"), 0);
+    db_.close();
+    return;
+  }
+  if (new2_->text() != new1_->text() || name.isEmpty()) {
+    ShowConfirmDialog(QStringLiteral("你两次输入的密码不一致，请重新输入。"), 0);
+    new2_->clear();
+    new1_->clear();
+    db_.close();
+    return;
+  }
+  QVariantList values{PasswordDigestSlice(new1_->text()), name, wb::trimBlanks(level_->currentText()),
+                      department_->currentText()};
+  values << rightValues();
+  if (db_.exec(QStringLiteral("INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,HZTW,YZCF,YZWH,TJCX) "
+                              "values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+               values)) {
+    ShowConfirmDialog(QStringLiteral("新添加用户成功。"), 0);
+    listUsers();
+    db_.close();
+    if (tree_->topLevelItemCount() > 0) {
+      {
+        const QSignalBlocker quiet(tree_);
+        tree_->setCurrentItem(tree_->topLevelItem(tree_->topLevelItemCount() - 1));
+      }
+      ShowSelectedUser(1);
+    }
+  } else {
+    ShowConfirmDialog(QStringLiteral("新添加用户失败。"), 0);
+    db_.close();
+  }
+}
+
+void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
+  const AppState& s = app();
+  if (!s.rightSystemAdmin) return;
+  QTreeWidgetItem* current = tree_->currentItem();
+  if (!db_.open(s.mainDatabasePath()) || !current || level_->currentIndex() < 0 ||
+      department_->currentIndex() < 0) {
+    ShowConfirmDialog(QStringLiteral("用户信息输入不全！"), 0);
+    db_.close();
+    return;
+  }
+  const QVariant id = current->data(0, Qt::UserRole);
+  QString storedName, storedPassword;
+  bool found = false;
+  {
+    wb::Query q = db_.query(QStringLiteral("select 用户, 密码 from 用户 where 编号=? and 科室=?"),
+                            {id, s.currentDepartment});
+    if (q.next()) {
+      found = true;
+      storedName = q.text(QStringLiteral("用户"));
+      storedPassword = q.text(QStringLiteral("密码"));
+    }
+  }
+  const QString name = name_->text();
+  QVariantList values{name, level_->currentText(), department_->currentText()};
+  values << rightValues();
+  // The own account needs the old password: whether it is chosen in the list
+  // or its name is typed into the name box.
+  const bool ownAccount = name == s.currentUserName || (found && storedName == s.currentUserName);
+  if (!ownAccount && department_->currentText() == s.currentDepartment) {
+    int changed = 0;
+    if (found &&
+        db_.exec(QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,"
+                                "YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
+                 values + QVariantList{id, s.currentDepartment}, &changed) &&
+        changed == 1) {
+      current->setText(0, name);
+      ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
+    } else {
+      ShowConfirmDialog(QStringLiteral("修改失败。"), 0);
+    }
+  } else if (ownAccount) {
+    if (new2_->text() != new1_->text()) {
+      ShowConfirmDialog(QStringLiteral("你两次输入的密码不一致，请重新输入。"), 0);
+      new2_->clear();
+      new1_->clear();
+    } else if (found && storedPassword == PasswordDigestSlice(old_->text())) {
+      int changed = 0;
+      if (db_.exec(QStringLiteral("UPDATE 用户 SET 密码=?,用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
+                                  "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
+                   QVariantList{PasswordDigestSlice(new1_->text())} + values + QVariantList{id, s.currentDepartment},
+                   &changed) &&
+          changed == 1) {
+        current->setText(0, name);
+        ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
+      } else {
+        ShowConfirmDialog(QStringLiteral("修改失败。"), 0);
+      }
+    } else {
+      ShowConfirmDialog(QStringLiteral("你输入的密码错误。"), 0);
+    }
+  }
+  db_.close();
+}
+
+void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
+  const AppState& s = app();
+  if (!s.rightSystemAdmin) return;
+  QTreeWidgetItem* current = tree_->currentItem();
+  // No user chosen: nothing to delete.
+  if (current && db_.open(s.mainDatabasePath())) {
+    int changed = 0;
+    if (db_.exec(QStringLiteral("delete from 用户 where 编号=? and 科室=?"),
+                 {current->data(0, Qt::UserRole), s.currentDepartment}, &changed) &&
+        changed == 1) {
+      ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"), 0);
+      const QSignalBlocker quiet(tree_);
+      delete current;
+    } else {
+      ShowConfirmDialog(QStringLiteral("删除失败!"), 0);
+    }
+    db_.close();
+  }
+  name_->clear();
+  level_->setCurrentIndex(-1);
+}
+
+void UserRightsWindow::OnUserRightsWindowExitButtonClicked() { reject(); }
+
+void UserRightsWindow::OnUserRightsWindowCloseButtonClicked() { reject(); }

@@ -1,0 +1,53 @@
+#pragma once
+// The user accounts of the logged-in department: names, levels, passwords and
+// the eight rights. Only a system manager reaches this window.
+
+#include <QDialog>
+
+#include "platform/db/database.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+class UserRightsWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit UserRightsWindow(QWidget* parent = nullptr);
+  ~UserRightsWindow() override;
+
+  QTreeWidget* userTree() const { return tree_; }        // 树型框2
+  // The eight rights in the order XTGL, SXBL, XGBL, CYBL, HZTW, YZCF, YZWH, TJCX.
+  QCheckBox* rightBox(int index) const { return rights_[index]; }
+  QLineEdit* nameBox() const { return name_; }           // 编辑框3
+  QComboBox* departmentBox() const { return department_; }  // 组合框2
+  QComboBox* levelBox() const { return level_; }          // 组合框1
+  QLineEdit* newPasswordBox() const { return new1_; }     // 编辑框1
+  QLineEdit* confirmPasswordBox() const { return new2_; } // 编辑框2
+  QLineEdit* oldPasswordBox() const { return old_; }      // 编辑框4
+
+  void ShowSelectedUser(int);
+  void OnAddButtonClicked();
+  void OnUserRightsWindowModifyButtonClicked();
+  void OnUserRightsWindowDeleteButtonClicked();
+  void OnUserRightsWindowExitButtonClicked();
+  void OnUserRightsWindowCloseButtonClicked();
+
+ private:
+  void OnUserRightsWindowCreated();
+  void OnUserRightsWindowWillBeDestroyed();
+  void listUsers();
+  QVariantList rightValues() const;
+
+  QTreeWidget* tree_ = nullptr;
+  QCheckBox* rights_[8] = {};
+  QLineEdit* name_ = nullptr;
+  QComboBox* department_ = nullptr;
+  QComboBox* level_ = nullptr;
+  QLineEdit* new1_ = nullptr;
+  QLineEdit* new2_ = nullptr;
+  QLineEdit* old_ = nullptr;
+  wb::Database db_;  // 外部数据库1
+};

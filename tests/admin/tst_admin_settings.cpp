@@ -1,0 +1,282 @@
+#include <QCoreApplication>
+#include <QLabel>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <QTest>
+
+#include "admin/grid_unit.h"
+#include "admin/system_settings_window.h"
+#include "platform/ui/tree_colours.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_menu_bar_window.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+const QString kMark = QStringLiteral("√");
+}
+
+class TstAdminSettings : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestProgram> p;
+
+  void openAs(bool admin) {
+    p.reset();
+    p = std::make_unique<TestProgram>();
+    p->addDepartment("内科", "√");
+    p->addDepartment("外科");
+    p->addUser("王医生", "pw", "内科", {admin});
+    p->mainDb().exec("update 备份 set 医院名称='第一医院'");
+    AppState& s = app();
+    s.currentUserName = "王医生";
+    s.currentDepartment = "内科";
+    s.hospitalName = "第一医院";
+    s.rightSystemAdmin = admin;
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+  }
+
+  SystemSettingsWindow* enter() {
+    callHook(hooks().onMaintenanceMenuSettingsSelected);
+    return loadedSystemSettingsWindow();
+  }
+  void chooseItem(SystemSettingsWindow* w, int index) { w->itemTree()->setCurrentItem(w->itemTree()->topLevelItem(index)); }
+  QWidget* unit(const char* name) { return mainWindow()->unit(QString::fromUtf8(name)); }
+  void press(const char* name) { mainWindow()->unitAs<QToolButton>(QString::fromUtf8(name))->click(); }
+
+  QStringList column(SystemSettingsWindow* w, int c) {
+    QStringList cells;
+    for (int r = 1; r < w->grid()->rowCount(); ++r) cells << w->grid()->GetGridCell(r, c);
+    return cells;
+  }
+  QStringList rows(wb::Database& db, const QString& sql) {
+    QStringList out;
+    wb::Query q = db.query(sql);
+    while (q.next()) {
+      QStringList cells;
+      for (int i = 1; i <= q.columnCount(); ++i) cells << q.text(i);
+      out << cells.join("|");
+    }
+    return out;
+  }
+  QStringList settingsLog() { return rows(p->mainDb(), "select CZSX, CZRY, CZNR, BZ from 操作日志 order by ID"); }
+  void clickAt(SystemSettingsWindow* w, int row, int x) {
+    w->grid()->setCurrentCell(row, 1);
+    w->OnAdvancedGrid1ClickedAt(x, 5);
+  }
+
+ private Q_SLOTS:
+  void cleanup() {
+    delete mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (p) WB_VERIFY_DIALOGS(*p);
+    p.reset();
+  }
+
+  // Entering shows the page with the hospital name; the add and delete
+  // buttons follow the item; leaving keeps the window with its edits.
+  void enterItemsAndLeave() {
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    QVERIFY(w);
+    QVERIFY(mainWindow()->settingsFrame()->isVisible());
+    QVERIFY(unit("系统设置工具条")->isVisible() && !unit("主页工具条")->isVisible());
+    QCOMPARE(w->parentWidget(), mainWindow()->settingsFrame());
+    QCOMPARE(wb::customDrawTree(), w->itemTree());
+    QCOMPARE(w->grid()->GetGridCell(0, 1), QStringLiteral("医 院 名 称"));
+    QCOMPARE(w->grid()->GetGridCell(1, 1), QStringLiteral("第一医院"));
+    const bool enabled[12] = {false, true, false, true, true, true, true, true, true, true, false, false};
+    for (int i = 0; i < 12; ++i) {
+      chooseItem(w, i);
+      QCOMPARE(unit("添加项目按钮")->isEnabled(), enabled[i]);
+      QCOMPARE(unit("删除项目按钮")->isEnabled(), enabled[i]);
+      QVERIFY(!w->helpLabel()->text().isEmpty());
+    }
+    chooseItem(w, 3);
+    press("添加项目按钮");
+    w->grid()->SetGridCell(1, 1, "肺炎");
+    press("退出系统设置按钮");
+    QVERIFY(!mainWindow()->settingsFrame()->isVisible() && unit("主页工具条")->isVisible());
+    QCOMPARE(wb::customDrawTree(), mainWindow()->patientTree());
+    QCOMPARE(enter(), w);
+    QCOMPARE(column(w, 1), QStringList{"肺炎"});
+  }
+
+  void notForOtherUsers() {
+    openAs(false);
+    QVERIFY(!enter());
+    QVERIFY(!mainWindow()->settingsFrame()->isVisible());
+    QVERIFY(unit("主页工具条")->isVisible());
+  }
+
+  void hospitalName() {
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    w->grid()->SetGridCell(1, 1, "第二医院");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("医院名称保存成功！"));
+    QCOMPARE(p->mainDb().scalar("select 医院名称 from 备份").toString(), QStringLiteral("第二医院"));
+    QCOMPARE(app().hospitalName, QStringLiteral("第二医院"));
+    QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第二医院 电子病历书写系统    内科"));
+    QCOMPARE(unit("间隔线框")->width(), (8 + 21 + 4) * 21 / 2);
+    QCOMPARE(settingsLog(), QStringList{"系统设置|王医生|保存设置：医院名称|内科"});
+  }
+
+  // One default department at most; a saved default becomes the department.
+  void departments() {
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    QCOMPARE(column(w, 1), QStringList({"内科", "外科"}));
+    QCOMPARE(column(w, 3), QStringList({kMark, ""}));
+    clickAt(w, 2, 240);  // on 床位数: nothing
+    QCOMPARE(column(w, 3), QStringList({kMark, ""}));
+    clickAt(w, 2, 241);
+    QCOMPARE(column(w, 3), QStringList({"", kMark}));
+    clickAt(w, 2, 300);
+    QCOMPARE(column(w, 3), QStringList({"", ""}));
+    clickAt(w, 2, 300);
+    press("添加项目按钮");
+    QCOMPARE(w->grid()->GetGridCell(3, 0), QStringLiteral("3"));
+    w->grid()->SetGridCell(3, 1, "儿科");
+    w->grid()->SetGridCell(3, 2, "12");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存成功！"));
+    QCOMPARE(rows(p->mainDb(), "select 科室, 床位, 默认 from 科室 order by 编号"),
+             QStringList({"内科|40|", "外科|40|√", "儿科|12|"}));
+    QCOMPARE(app().currentDepartment, QStringLiteral("外科"));
+    QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第一医院 电子病历书写系统    外科"));
+  }
+
+  // A save that fails half-way keeps every department as it was.
+  void departmentsSaveIsAllOrNothing() {
+    openAs(true);
+    p->mainDb().exec("CREATE TRIGGER refuse BEFORE INSERT ON 科室 WHEN NEW.科室='坏' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    clickAt(w, 2, 300);
+    press("添加项目按钮");
+    w->grid()->SetGridCell(3, 1, "坏");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存失败！"));
+    QCOMPARE(rows(p->mainDb(), "select 科室, 默认 from 科室 order by 编号"), QStringList({"内科|√", "外科|"}));
+    QCOMPARE(app().currentDepartment, QStringLiteral("内科"));
+  }
+
+  // A list keeps the other categories; an added empty row is stored empty;
+  // a deleted row is logged at once.
+  void dictionaryLists() {
+    openAs(true);
+    wb::Database& f = p->formatDb();
+    for (const char* row : {"肺炎|疾病名称", "咳嗽|主诉", "感冒|疾病名称", "北京|联系地址"}) {
+      const QStringList v = QString::fromUtf8(row).split('|');
+      f.exec("insert into 系统设置 (项目, 备注) values (?, ?)", {v[0], v[1]});
+    }
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 3);
+    QCOMPARE(w->grid()->GetGridCell(0, 1), QStringLiteral("常 用 诊 断"));
+    QCOMPARE(column(w, 1), QStringList({"肺炎", "感冒"}));
+    w->grid()->setCurrentCell(1, 1);
+    press("删除项目按钮");
+    QCOMPARE(column(w, 1), QStringList({"感冒"}));
+    // The header row is never deleted.
+    w->grid()->setCurrentCell(0, 1);
+    press("删除项目按钮");
+    QCOMPARE(w->grid()->GetGridCell(0, 1), QStringLiteral("常 用 诊 断"));
+    press("添加项目按钮");
+    w->grid()->SetGridCell(2, 1, "O'Brien's 病");
+    press("添加项目按钮");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("诊断信息保存成功！"));
+    QCOMPARE(rows(f, "select 项目, 备注 from 系统设置 order by 备注, rowid"),
+             QStringList({"咳嗽|主诉", "感冒|疾病名称", "O'Brien's 病|疾病名称", "|疾病名称", "北京|联系地址"}));
+    QCOMPARE(settingsLog(), QStringList({"系统设置|王医生|删除设置：诊断名称—肺炎|内科",
+                                         "系统设置|王医生|保存设置：诊断名称|内科"}));
+    chooseItem(w, 6);
+    QCOMPARE(w->grid()->rowCount(), 1);
+  }
+
+  void usersGrid() {
+    openAs(true);
+    const qint64 other = p->addUser("赵医生", "pw", "外科", {false, true});
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 2);
+    wb::GridUnit* g = w->grid();
+    QCOMPARE(g->columnCount(), 13);
+    QCOMPARE(column(w, 1), QStringList({"王医生", "赵医生"}));
+    QCOMPARE(column(w, 12), QStringList({"1", QString::number(other)}));
+    QVERIFY(g->GetGridCheck(1, 4) && !g->GetGridCheck(2, 4) && g->GetGridCheck(2, 5));
+    QCOMPARE(g->columnChoices(3), QStringList({"内科", "外科"}));
+    g->SetGridCell(2, 1, "O'Neil");
+    g->SetGridCell(2, 3, "内科");
+    g->SetGridCheck(2, 11, true);
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("用户信息保存成功！"));
+    QCOMPARE(rows(p->mainDb(), "select 用户, 科室, XTGL, SXBL, TJCX from 用户 order by 编号"),
+             QStringList({"王医生|内科|1|0|0", "O'Neil|内科|0|1|1"}));
+    // The rights in use stay as loaded at login.
+    QVERIFY(!app().rightStatisticsQuery);
+  }
+
+  void paperFormat() {
+    openAs(true);
+    app().paperField = "B5数据";
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 10);
+    QCOMPARE(column(w, 2), QStringList({"", kMark}));
+    clickAt(w, 1, 440);
+    QCOMPARE(column(w, 2), QStringList({"", kMark}));
+    clickAt(w, 1, 441);
+    QCOMPARE(column(w, 2), QStringList({kMark, ""}));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("纸张格式保存成功！"));
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 1);
+    QCOMPARE(app().paperField, QStringLiteral("A4数据"));
+    QCOMPARE(app().addMenuFormatTable, QStringLiteral("A格式模板"));
+    clickAt(w, 1, 500);  // no mark left: B5
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 0);
+    QCOMPARE(app().paperField, QStringLiteral("B5数据"));
+    QCOMPARE(app().addMenuFormatTable, QStringLiteral("B格式模板"));
+  }
+
+  // Header items go to both files, so a menu bar made later keeps them.
+  void headerItems() {
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 11);
+    QCOMPARE(column(w, 1), QStringList({"姓名", "科室", "病室", "床号", "住院号"}));
+    QCOMPARE(column(w, 2), QStringList(5, kMark));
+    clickAt(w, 2, 441);
+    clickAt(w, 4, 441);
+    clickAt(w, 4, 441);
+    clickAt(w, 5, 441);
+    QCOMPARE(column(w, 2), QStringList({kMark, "", kMark, kMark, ""}));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("页眉项目保存成功！"));
+    for (wb::Database* db : {&p->formatDb(), &p->mainDb()})
+      QCOMPARE(rows(*db, "select 选中 from 抬头 order by 编号"), QStringList({"1", "0", "1", "1", "0"}));
+    AppState& s = app();
+    QVERIFY(s.headerShowsName && !s.headerShowsDepartment && s.headerShowsWard && s.headerShowsBed &&
+            !s.headerShowsInpatientNo);
+    s.headerShowsDepartment = true;
+    LoadMainMenuBarWindow();
+    QVERIFY(!s.headerShowsDepartment && !s.headerShowsInpatientNo && s.headerShowsName);
+  }
+};
+
+QTEST_MAIN(TstAdminSettings)
+#include "tst_admin_settings.moc"

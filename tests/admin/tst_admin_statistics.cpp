@@ -1,0 +1,280 @@
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <QTest>
+
+#include "admin/bar_chart.h"
+#include "admin/grid_unit.h"
+#include "admin/statistics_window.h"
+#include "platform/ui/frame_hosting.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+
+struct Patient {
+  const char* state;
+  const char* name;
+  const char* department;
+  const char* doctor;
+  const char* sex;
+  const char* age;
+  const char* diagnosis;
+  const char* admitted;    // ISO
+  const char* discharged;  // ISO or nullptr
+  double cost;
+};
+
+}  // namespace
+
+class TstAdminStatistics : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestProgram> p;
+
+  void addPatient(const Patient& x) {
+    wb::Database& db = p->mainDb();
+    db.transaction([&] {
+      const qint64 id = db.nextNumber("病人");
+      const QDateTime admitted = QDateTime::fromString(QString::fromUtf8(x.admitted), "yyyy-MM-dd HH:mm:ss");
+      const QString admittedText = QStringLiteral("%1年%2月%3日").arg(admitted.date().year()).arg(admitted.date().month()).arg(admitted.date().day());
+      return db.exec(QString("INSERT INTO %1病人 (编号,姓名,姓名检索,住院号,主管医生,科室,性别,年龄,诊断,入院日期,日期部分,出院日期,费用,住址) "
+                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,'东街')")
+                         .arg(QString::fromUtf8(x.state)),
+                     {id, QString::fromUtf8(x.name), QString::fromUtf8(x.name).left(1) == "张" ? "ZS" : "LS",
+                      QString::number(id), QString::fromUtf8(x.doctor), QString::fromUtf8(x.department),
+                      QString::fromUtf8(x.sex), QString::fromUtf8(x.age), QString::fromUtf8(x.diagnosis), admittedText,
+                      QString::fromUtf8(x.admitted), x.discharged ? QVariant(QString::fromUtf8(x.discharged)) : QVariant(),
+                      x.cost});
+    });
+  }
+
+  StatisticsWindow* open(bool right = true) {
+    p.reset();
+    p = std::make_unique<TestProgram>();
+    p->addDepartment("内科", "√");
+    p->addDepartment("外科");
+    p->mainDb().exec("update 科室 set 床位=0 where 科室='外科'");
+    const Patient patients[] = {
+        {"在院", "张三", "内科", "王医生", "男", "30岁", "肺炎", "2013-03-01 08:00:00", nullptr, 0},
+        {"待结", "张四", "内科", "王医生", "女", "5月", "肺炎", "2013-02-20 08:00:00", nullptr, 0},
+        {"出院", "李五", "内科", "赵医生", "男", "10岁", "感冒", "2013-02-25 08:00:00", "2013-03-02 10:00:00", 1234.5},
+        {"出院", "李六", "内科", "王医生", "女", "60岁", "肺炎", "2013-01-05 08:00:00", "2013-03-03 09:00:00", 1000},
+        {"出院", "李七", "外科", "孙医生", "男", "12小时", "骨折", "2013-03-04 08:00:00", "2013-03-04 18:00:00", 500},
+        {"出院", "李八", "外科", "孙医生", "女", "45岁", "骨折", "2012-01-01 08:00:00", "2012-02-01 08:00:00", 700},
+    };
+    for (const Patient& x : patients) addPatient(x);
+    AppState& s = app();
+    s.currentUserName = "王医生";
+    s.currentDepartment = "内科";
+    s.rightStatisticsQuery = right;
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+    callHook(hooks().onStatisticsMenuStatisticDataSelected);
+    auto* w = qobject_cast<StatisticsWindow*>(wb::loadedWindow("StatisticsWindow"));
+    if (w) {
+      w->startDateBox()->setDate(QDate(2013, 3, 1));
+      w->endDateBox()->setDate(QDate(2013, 3, 5));
+    }
+    return w;
+  }
+
+  QStringList run(StatisticsWindow* w, int group, int item) {
+    w->chooseStatistic(group, item);
+    w->OnStatisticsButtonClicked();
+    return gridRows(w);
+  }
+  QStringList gridRows(StatisticsWindow* w) {
+    QStringList out;
+    wb::GridUnit* g = w->grid();
+    for (int r = 1; r < g->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < g->columnCount(); ++c) cells << g->GetGridCell(r, c);
+      out << cells.join("|");
+    }
+    return out;
+  }
+  QStringList bars(StatisticsWindow* w) {
+    wb::BarChart* c = w->chart();
+    QStringList out;
+    for (int i = 0; i < c->categoryCount(); ++i) {
+      c->setCurrentCategory(i);
+      QStringList values;
+      for (int k = 0; k < c->seriesCount(); ++k) {
+        c->setCurrentSeries(k);
+        values << QString::number(c->value());
+      }
+      out << c->categoryLabel() + "=" + values.join(",");
+    }
+    c->setCurrentSeries(0);
+    return out;
+  }
+  bool shown(StatisticsWindow* w, const char* name) { return w->unit(QString::fromUtf8(name))->isVisible(); }
+
+ private Q_SLOTS:
+  void cleanup() {
+    delete mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (p) WB_VERIFY_DIALOGS(*p);
+    p.reset();
+  }
+
+  // Opening disables the home tool bar and the menu frame and starts at
+  // 主管人数; leaving enables them again and hides the frame.
+  void openAndLeave() {
+    StatisticsWindow* w = open();
+    QVERIFY(w);
+    MainWindow* m = mainWindow();
+    QVERIFY(!m->unit("主页工具条")->isEnabled() && !m->menuFrame()->isEnabled());
+    QVERIFY(m->settingsFrame()->isVisible());
+    QCOMPARE(w->parentWidget(), m->settingsFrame());
+    QCOMPARE(w->currentGroup(), 0);
+    QCOMPARE(w->grid()->GetGridCell(0, 5), QStringLiteral("就诊人数"));
+    w->OnStatisticsWindowExitButtonClicked();
+    QVERIFY(m->unit("主页工具条")->isEnabled() && m->menuFrame()->isEnabled());
+    QVERIFY(!m->settingsFrame()->isVisible());
+  }
+
+  void needsStatisticsRight() {
+    QVERIFY(!open(false));
+    QVERIFY(!mainWindow()->settingsFrame()->isVisible());
+  }
+
+  // Which inputs and which frame each kind of statistic shows.
+  void setUp() {
+    StatisticsWindow* w = open();
+    w->chooseStatistic(4, 4);
+    QVERIFY(shown(w, "编辑框1") && shown(w, "检索标签") && !shown(w, "起始日期框") && !shown(w, "终止时间标签"));
+    w->chooseStatistic(2, 2);
+    QVERIFY(!shown(w, "编辑框1") && !shown(w, "起始日期框") && shown(w, "图表外形框") && !shown(w, "人数外形框"));
+    QCOMPARE(w->chart()->chartTitle(), QStringLiteral("各科室在院病人数量比较表"));
+    QCOMPARE(bars(w), QStringList{"=0"});
+    w->chooseStatistic(2, 4);
+    QVERIFY(shown(w, "起始日期框") && w->chart()->showLegend());
+    QCOMPARE(w->chart()->seriesCount(), 2);
+    w->chart()->setCurrentSeries(1);
+    QCOMPARE(w->chart()->seriesName(), QStringLiteral("女性"));
+    w->chooseStatistic(1, 0);
+    QVERIFY(!shown(w, "图表外形框") && shown(w, "人数外形框") && shown(w, "终止日期框"));
+    // Choosing again empties the grid of an earlier result.
+    QVERIFY(!run(w, 1, 0).isEmpty());
+    w->chooseStatistic(1, 0);
+    QCOMPARE(w->grid()->rowCount(), 1);
+  }
+
+  void counting() {
+    StatisticsWindow* w = open();
+    // Patients without a discharge date count whatever the range; 李八 left before it.
+    QCOMPARE(run(w, 0, 0), QStringList({"1|外科|孙医生|0|0|1", "2|内科|王医生|1|1|3", "3|内科|赵医生|0|0|1"}));
+    QCOMPARE(run(w, 0, 1), QStringList({"1|外科|孙医生|0", "2|内科|王医生|2", "3|内科|赵医生|0"}));
+    QCOMPARE(run(w, 0, 2), QStringList({"1|外科|孙医生|1", "2|内科|王医生|1", "3|内科|赵医生|1"}));
+    QCOMPARE(run(w, 1, 0), QStringList({"1|内科|1|1|4", "2|外科|0|0|1"}));
+    // 内科 admitted one in the range and discharged two: a negative difference.
+    QCOMPARE(run(w, 1, 1), QStringList({"1|内科|1|2|-1", "2|外科|1|1|0"}));
+  }
+
+  void moneyAndStays() {
+    StatisticsWindow* w = open();
+    QCOMPARE(run(w, 1, 2), QStringList({"1|内科|2234.5", "2|外科|500"}));
+    // Stays in whole days from the admission day: 5 and 57; 0.
+    QCOMPARE(run(w, 1, 3), QStringList({"1|内科|2|31", "2|外科|1|0"}));
+    QCOMPARE(run(w, 1, 5), QStringList({"1|内科|2|2234.5|1117.25", "2|外科|1|500|500.00"}));
+    // 内科 40 beds over 4 days, 62 stay days: 100 × 62 ÷ 161; 外科 has no beds.
+    QCOMPARE(run(w, 1, 4), QStringList({"1|内科|40|38.51%", "2|外科|请维护床位数|0"}));
+    w->endDateBox()->setDate(QDate(2013, 3, 1));
+    w->startDateBox()->setDate(QDate(2013, 3, 1));
+    w->endDateBox()->setDate(QDate(2013, 3, 3));
+    w->startDateBox()->setDate(QDate(2013, 3, 3));
+    // The same day at both ends: d = 0 and the rate is 100 × t.
+    QCOMPARE(run(w, 1, 4), QStringList({"1|内科|40|5700.00%"}));
+  }
+
+  void rankings() {
+    StatisticsWindow* w = open();
+    QCOMPARE(run(w, 2, 0), QStringList({"1|肺炎|1|0"}));
+    w->startDateBox()->setDate(QDate(2012, 1, 1));
+    QCOMPARE(run(w, 2, 0), QStringList({"1|肺炎|3|1000", "2|感冒|1|1234.5"}));
+    QCOMPARE(run(w, 2, 1), QStringList({"1|内科|肺炎|3|1000", "2|内科|感冒|1|1234.5", "3|外科|骨折|2|1200"}));
+  }
+
+  // Settings entries and record entries are told apart by the in-patient
+  // number; an empty number is a settings entry only.
+  void operationLog() {
+    StatisticsWindow* w = open();
+    wb::Database& db = p->mainDb();
+    db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values "
+            "('2013-03-02 09:10:11',NULL,'','系统设置','王医生','保存设置：科室设置','内科'),"
+            "('2013-03-03 10:00:00','','','系统设置','王医生','删除设置：诊断名称—x','内科'),"
+            "('2013-03-04 11:12:13','101','张三','保存病历','王医生','保存病历：入院记录','内科'),"
+            "('2013-03-06 00:00:00','102','李四','保存病历','王医生','late','内科')");
+    QCOMPARE(run(w, 3, 0), QStringList({"1|系统设置|保存设置：科室设置|王医生|内科|2013-03-02 09:10",
+                                        "2|系统设置|删除设置：诊断名称—x|王医生|内科|2013-03-03 10:00"}));
+    QCOMPARE(run(w, 3, 1), QStringList({"1|张三|101|保存病历|保存病历：入院记录|王医生|内科|2013-03-04 11:12"}));
+  }
+
+  void patientLists() {
+    StatisticsWindow* w = open();
+    QCOMPARE(run(w, 4, 0), QStringList({"1|出院|李六|女|60岁|肺炎|2013年1月5日|东街|王医生|内科|2013年3月3日|57|1000",
+                                        "2|在院|张三|男|30岁|肺炎|2013年3月1日|东街|王医生|内科|||0",
+                                        "3|待结|张四|女|5月|肺炎|2013年2月20日|东街|王医生|内科|||0"}));
+    QCOMPARE(run(w, 4, 1).size(), 4);
+    QCOMPARE(run(w, 4, 3), run(w, 4, 1));
+    QCOMPARE(run(w, 4, 2).size(), 3);
+    w->chooseStatistic(4, 4);
+    QCOMPARE(run(w, 4, 4), QStringList());
+    w->nameBox()->setText("zs");
+    const QStringList found = run(w, 4, 4);
+    QCOMPARE(found.size(), 2);
+    // 在院 sorts before 待结.
+    QVERIFY(found.at(0).contains("张三") && found.at(1).contains("张四"));
+    // A quote is only text here.
+    w->nameBox()->setText("z'");
+    QCOMPARE(run(w, 4, 4), QStringList());
+    // Same-day stay: 0 days.
+    w->startDateBox()->setDate(QDate(2013, 3, 4));
+    app().currentDepartment = "外科";
+    QCOMPARE(run(w, 4, 3), QStringList({"1|出院|李七|男|12小时|骨折|2013年3月4日|东街|孙医生|外科|2013年3月4日|0|500"}));
+  }
+
+  void charts() {
+    StatisticsWindow* w = open();
+    run(w, 2, 2);
+    // One row per department row and per in-hospital patient, less the department itself.
+    QCOMPARE(bars(w), QStringList({"内科=1", "外科=0"}));
+    QCOMPARE(w->chart()->valueAxisMaximum(), 3.0);  // the largest is SL itself, 2
+    run(w, 2, 3);
+    QCOMPARE(bars(w), QStringList({"内科=0", "外科=500"}));
+    QCOMPARE(w->chart()->valueAxisMaximum(), 510.0);
+    run(w, 2, 4);
+    QCOMPARE(bars(w), QStringList({"内科=1,0", "外科=1,0"}));
+    w->startDateBox()->setDate(QDate(2012, 1, 1));
+    run(w, 2, 5);
+    QCOMPARE(bars(w), QStringList({"<10岁=1", "10-20岁=1", "20-30岁=0", "30-40岁=1", "40-50岁=0", "50-60岁=0", "≥60岁=1"}));
+    QCOMPARE(w->chart()->valueAxisMaximum(), 2.0);
+    // No rows: the seven labels stay with 0, the other charts show one empty category.
+    w->startDateBox()->setDate(QDate(2014, 1, 1));
+    w->endDateBox()->setDate(QDate(2014, 1, 2));
+    run(w, 2, 5);
+    QCOMPARE(bars(w).first(), QStringLiteral("<10岁=0"));
+    QCOMPARE(w->chart()->valueAxisMaximum(), 1.0);
+    run(w, 2, 3);
+    QCOMPARE(bars(w), QStringList({"内科=0", "外科=0"}));
+  }
+
+  void withoutDatabaseNothingChanges() {
+    StatisticsWindow* w = open();
+    QVERIFY(!run(w, 1, 0).isEmpty());
+    const QStringList before = gridRows(w);
+    QFile::remove(p->mainPath());
+    w->OnStatisticsButtonClicked();
+    QCOMPARE(gridRows(w), before);
+  }
+};
+
+QTEST_MAIN(TstAdminStatistics)
+#include "tst_admin_statistics.moc"

@@ -1,0 +1,284 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <QTest>
+
+#include "admin/change_password_dialog.h"
+#include "admin/user_rights_window.h"
+#include "startup/app_state.h"
+#include "startup/hooks.h"
+#include "startup/login_window.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+class TstAdminUsers : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestProgram> p;
+
+  void loginAs(const QString& user, bool admin) {
+    p.reset();
+    p = std::make_unique<TestProgram>();
+    p->addDepartment("内科", "√");
+    p->addDepartment("外科");
+    AppState& s = app();
+    s.currentUserName = user;
+    s.currentDepartment = "内科";
+    s.rightSystemAdmin = admin;
+  }
+
+  QString password(qint64 id) { return p->mainDb().scalar("select 密码 from 用户 where 编号=?", {id}).toString(); }
+  int users() { return p->mainDb().scalar("select count(*) from 用户").toInt(); }
+
+  void choose(UserRightsWindow& w, const QString& name) {
+    QTreeWidget* tree = w.userTree();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->topLevelItem(i)->text(0) == name) tree->setCurrentItem(tree->topLevelItem(i));
+  }
+
+  // No typed password ever reaches a message.
+  void verifyNoPasswordShown(const QStringList& typed) {
+    for (const QString& text : p->dialogs().texts())
+      for (const QString& secret : typed) QVERIFY2(!text.contains(secret), qPrintable(text));
+  }
+
+ private Q_SLOTS:
+  void cleanup() {
+    if (p) WB_VERIFY_DIALOGS(*p);
+    p.reset();
+  }
+
+  // 维护 > 用户密码 opens the account window for a manager, the own-password
+  // dialog for everybody else.
+  void menuChoosesByRight() {
+    for (bool admin : {true, false}) {
+      loginAs("王医生", admin);
+      hooks() = Hooks();
+      InstallHooks();
+      QString asked;
+      p->dialogs().expect("modal", [&](wbtest::Request& r) {
+        asked = r.name;
+        return QVariant(0);
+      });
+      callHook(hooks().onMaintenanceMenuUserPasswordSelected);
+      QCOMPARE(asked, admin ? QStringLiteral("UserRightsWindow") : QStringLiteral("ChangePasswordDialog"));
+      WB_VERIFY_DIALOGS(*p);
+    }
+  }
+
+  // The first user of a department is proposed as manager and stored with the
+  // rights ticked; the new user becomes the chosen one.
+  void addFirstUser() {
+    loginAs("", true);
+    UserRightsWindow w;
+    QCOMPARE(w.userTree()->topLevelItemCount(), 0);
+    QVERIFY(w.rightBox(0)->isChecked());
+    QCOMPARE(w.departmentBox()->currentText(), QStringLiteral("内科"));
+    w.nameBox()->setText(" 王医生 ");
+    w.levelBox()->setCurrentIndex(1);
+    w.newPasswordBox()->setText("s3cret");
+    w.confirmPasswordBox()->setText("s3cret");
+    w.rightBox(7)->setChecked(true);
+    p->dialogs().confirmOk();
+    w.OnAddButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("新添加用户成功。"));
+    wb::Query q = p->mainDb().query("select * from 用户");
+    QVERIFY(q.next());
+    QCOMPARE(q.text("用户"), QStringLiteral("王医生"));
+    QCOMPARE(q.text("级别"), QStringLiteral("护师"));
+    QCOMPARE(q.text("科室"), QStringLiteral("内科"));
+    QCOMPARE(q.text("密码"), PasswordDigestSlice("s3cret"));
+    QVERIFY(q.boolean("XTGL") && q.boolean("TJCX") && !q.boolean("SXBL"));
+    QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("王医生"));
+    QVERIFY(w.newPasswordBox()->text().isEmpty());
+    verifyNoPasswordShown({"s3cret"});
+  }
+
+  void addRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pass1");
+    QTest::addColumn<QString>("pass2");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("same name") << "赵医生" << "a" << "a" << "该用户已存在。";
+    QTest::newRow("same name with blanks") << "　赵医生 " << "a" << "a" << "该用户已存在。";
+    QTest::newRow("empty name") << "" << "a" << "a" << "你两次输入的密码不一致，请重新输入。";
+    QTest::newRow("passwords differ") << "钱医生" << "a" << "b" << "你两次输入的密码不一致，请重新输入。";
+  }
+  void addRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, pass1);
+    QFETCH(QString, pass2);
+    QFETCH(QString, message);
+    loginAs("王医生", true);
+    p->addUser("王医生", "pw", "内科", {true});
+    p->addUser("赵医生", "pw", "内科");
+    UserRightsWindow w;
+    w.nameBox()->setText(name);
+    w.newPasswordBox()->setText(pass1);
+    w.confirmPasswordBox()->setText(pass2);
+    w.levelBox()->setCurrentIndex(0);
+    p->dialogs().confirmOk();
+    w.OnAddButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), message);
+    QCOMPARE(users(), 2);
+    if (message.startsWith("你两次")) QVERIFY(w.newPasswordBox()->text().isEmpty() && w.confirmPasswordBox()->text().isEmpty());
+  }
+
+  // Another user's name, level and rights change without a password; a
+  // quote in the name is stored as typed.
+  void modifyOtherUser() {
+    loginAs("王医生", true);
+    p->addUser("王医生", "pw", "内科", {true});
+    const qint64 other = p->addUser("赵医生", "zz", "内科");
+    UserRightsWindow w;
+    choose(w, "赵医生");
+    QCOMPARE(w.nameBox()->text(), QStringLiteral("赵医生"));
+    QCOMPARE(w.levelBox()->currentText(), QStringLiteral("医师"));
+    w.nameBox()->setText("O'Neil");
+    w.rightBox(2)->setChecked(true);
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("修改成功。"));
+    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {other}).toString(), QStringLiteral("O'Neil"));
+    QCOMPARE(p->mainDb().scalar("select XGBL from 用户 where 编号=?", {other}).toInt(), 1);
+    QCOMPARE(password(other), PasswordDigestSlice("zz"));
+    QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("O'Neil"));
+  }
+
+  // The own account needs the old password, also when it is renamed.
+  void modifyOwnAccount() {
+    loginAs("王医生", true);
+    const qint64 own = p->addUser("王医生", "old", "内科", {true});
+    UserRightsWindow w;
+    choose(w, "王医生");
+    w.nameBox()->setText("王主任");  // renaming does not skip the check
+    w.oldPasswordBox()->setText("wrong");
+    w.newPasswordBox()->setText("new");
+    w.confirmPasswordBox()->setText("new");
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("你输入的密码错误。"));
+    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {own}).toString(), QStringLiteral("王医生"));
+
+    w.confirmPasswordBox()->setText("other");
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("你两次输入的密码不一致，请重新输入。"));
+    QVERIFY(w.newPasswordBox()->text().isEmpty());
+
+    w.oldPasswordBox()->setText(" old　");
+    w.newPasswordBox()->setText("new");
+    w.confirmPasswordBox()->setText("new");
+    w.rightBox(0)->setChecked(false);
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("修改成功。"));
+    QCOMPARE(password(own), PasswordDigestSlice("new"));
+    QCOMPARE(p->mainDb().scalar("select XTGL from 用户 where 编号=?", {own}).toInt(), 0);
+    // The rights in use stay as loaded at login.
+    QVERIFY(app().rightSystemAdmin);
+    verifyNoPasswordShown({"old", "new", "wrong"});
+  }
+
+  void deleteUser() {
+    loginAs("王医生", true);
+    p->addUser("王医生", "pw", "内科", {true});
+    p->addUser("赵医生", "pw", "内科");
+    const qint64 surgeon = p->addUser("孙医生", "pw", "外科");
+    UserRightsWindow w;
+    QCOMPARE(w.userTree()->topLevelItemCount(), 2);
+    // Nothing chosen: nothing deleted, nothing asked.
+    w.OnUserRightsWindowDeleteButtonClicked();
+    QCOMPARE(users(), 3);
+    choose(w, "赵医生");
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowDeleteButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("删除用户赵医生成功。"));
+    QCOMPARE(users(), 2);
+    QCOMPARE(w.userTree()->topLevelItemCount(), 1);
+    QVERIFY(w.nameBox()->text().isEmpty());
+    QCOMPARE(w.levelBox()->currentIndex(), -1);
+    QCOMPARE(p->mainDb().scalar("select count(*) from 用户 where 编号=?", {surgeon}).toInt(), 1);
+  }
+
+  // Without the manager right the window's routines change nothing.
+  void routinesNeedManagerRight() {
+    loginAs("赵医生", false);
+    p->addUser("王医生", "pw", "内科", {true});
+    const qint64 own = p->addUser("赵医生", "pw", "内科");
+    UserRightsWindow w;
+    choose(w, "王医生");
+    w.rightBox(0)->setChecked(false);
+    w.nameBox()->setText("新人");
+    w.newPasswordBox()->setText("x");
+    w.confirmPasswordBox()->setText("x");
+    w.OnUserRightsWindowModifyButtonClicked();
+    w.OnAddButtonClicked();
+    w.OnUserRightsWindowDeleteButtonClicked();
+    QCOMPARE(users(), 2);
+    QCOMPARE(p->mainDb().scalar("select XTGL from 用户 where 用户='王医生'").toInt(), 1);
+    QCOMPARE(password(own), PasswordDigestSlice("pw"));
+  }
+
+  void windowWithoutDatabase() {
+    loginAs("王医生", true);
+    QFile::remove(p->mainPath());
+    p->dialogs().confirmOk();
+    UserRightsWindow w;
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("服务器登录失败\n请确认服务器连接真确或服务器开启。"));
+    QCOMPARE(w.userTree()->topLevelItemCount(), 0);
+  }
+
+  void ownPassword_data() {
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("new1");
+    QTest::addColumn<QString>("new2");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("changed") << "old" << "new" << "new" << "密码修改成功。" << "new";
+    QTest::newRow("blanks around old") << "　old " << "new" << "new" << "密码修改成功。" << "new";
+    QTest::newRow("empty new") << "old" << "" << "" << "密码修改成功。" << "";
+    QTest::newRow("differ") << "old" << "new" << "neW" << "你两次输入的密码不一致，请重新输入。" << "old";
+    QTest::newRow("wrong old") << "olD" << "new" << "new" << "你输入的密码错误，请重新输入。" << "old";
+  }
+  void ownPassword() {
+    QFETCH(QString, old);
+    QFETCH(QString, new1);
+    QFETCH(QString, new2);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    loginAs("赵医生", false);
+    const qint64 own = p->addUser("赵医生", "old", "内科");
+    const qint64 namesake = p->addUser("赵医生", "old", "外科");
+    ChangePasswordDialog d;
+    QCOMPARE(d.userLabel()->text(), QStringLiteral("赵医生"));
+    QCOMPARE(d.userId(), QString::number(own));
+    d.oldPasswordBox()->setText(old);
+    d.newPasswordBox()->setText(new1);
+    d.confirmPasswordBox()->setText(new2);
+    p->dialogs().confirmOk();
+    d.OnChangePasswordDialogOkButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), message);
+    QCOMPARE(password(own), PasswordDigestSlice(stored));
+    QCOMPARE(password(namesake), PasswordDigestSlice("old"));
+    if (message.startsWith("你两次")) QVERIFY(d.newPasswordBox()->text().isEmpty() && d.confirmPasswordBox()->text().isEmpty());
+    verifyNoPasswordShown({"old", "new"});
+  }
+
+  // A first-run login has no row: 确定 does nothing.
+  void ownPasswordWithoutRow() {
+    loginAs("", false);
+    p->addUser("赵医生", "old", "内科");
+    ChangePasswordDialog d;
+    QVERIFY(d.userId().isEmpty());
+    QVERIFY(d.userLabel()->text().isEmpty());
+    d.OnChangePasswordDialogOkButtonClicked();
+    QCOMPARE(password(1), PasswordDigestSlice("old"));
+  }
+};
+
+QTEST_MAIN(TstAdminUsers)
+#include "tst_admin_users.moc"
