@@ -5,8 +5,19 @@
 
 #include <QTest>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTextEdit>
+
 #include "admin/grid_unit.h"
+#include "platform/document/document_editor.h"
+#include "records/record_add.h"
+#include "records/record_view.h"
 #include "admin/system_settings_window.h"
+#include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
@@ -253,6 +264,62 @@ class TstAdminSettings : public QObject {
   }
 
   // Header items go to both files, so a menu bar made later keeps them.
+  // Both pages ask the save question of a modified record first.
+  void saveQuestionFirst() {
+    openAs(true);
+    app().rightStatisticsQuery = true;
+    wb::Database& db = p->mainDb();
+    db.transaction([&] {
+      const qint64 id = db.nextNumber("病人");
+      return db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,入院日期) "
+                     "VALUES (?,'张三','100','王医生','内科','男','30岁','2013年3月1日8时')",
+                     {id});
+    });
+    mainWindow()->unitAs<QTabBar>("患者选择夹")->setCurrentIndex(1);
+    mainWindow()->inHospitalButton()->click();
+    QTreeWidget* patients = mainWindow()->patientTree();
+    patients->setCurrentItem(patients->topLevelItem(0));
+    OnAddMenuItemSelected(app().addMenuTemplateKeys.indexOf("病程记录") + 1);
+    QVERIFY(unit("病历外形框")->isVisible());
+    auto type = [] {
+      QTextEdit* body = recordEditor()->textEdit();
+      body->moveCursor(QTextCursor::End);
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "x");
+      QApplication::sendEvent(body, &press);
+      QVERIFY(recordEditor()->IsDocumentModified());
+    };
+    type();
+    p->dialogs().confirmCancel();
+    QVERIFY(enter());
+    QVERIFY(p->dialogs().texts().last().endsWith("》已修改，是否保存？"));
+    QVERIFY(!recordEditor()->IsDocumentModified());
+    press("退出系统设置按钮");
+    type();
+    p->dialogs().confirmCancel();
+    callHook(hooks().onStatisticsMenuStatisticDataSelected);
+    QVERIFY(p->dialogs().texts().last().endsWith("》已修改，是否保存？"));
+    QVERIFY(!recordEditor()->IsDocumentModified());
+    QVERIFY(wb::loadedWindow("StatisticsWindow"));
+    // The settings window gave its place to the statistics.
+    QVERIFY(!loadedSystemSettingsWindow());
+  }
+
+  // The level and department columns offer their lists; the rights are check boxes.
+  void userGridEditors() {
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 2);
+    wb::GridUnit* g = w->grid();
+    g->setCurrentCell(1, 2);
+    g->editItem(g->item(1, 2));
+    auto* box = g->findChild<QComboBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(1), QStringLiteral("护师"));
+    QVERIFY(g->item(1, 4)->flags() & Qt::ItemIsUserCheckable);
+    QVERIFY(!(g->item(0, 1)->flags() & Qt::ItemIsEditable));
+  }
+
   void headerItems() {
     openAs(true);
     SystemSettingsWindow* w = enter();
