@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QTabBar>
@@ -264,6 +265,28 @@ class TstAdminSettings : public QObject {
   }
 
   // Header items go to both files, so a menu bar made later keeps them.
+  // A write that does not happen is reported as failed and changes no state.
+  void failedSavesSayFailed() {
+    openAs(true);
+    app().paperField = "B5数据";
+    SystemSettingsWindow* w = enter();
+    w->grid()->SetGridCell(1, 1, "第二医院");
+    QFile::remove(p->mainPath());
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("医院名称保存失败！"));
+    QCOMPARE(app().hospitalName, QStringLiteral("第一医院"));
+    chooseItem(w, 2);  // users: without the database nothing is shown or said
+    press("保存项目按钮");
+    chooseItem(w, 10);
+    clickAt(w, 1, 441);
+    QFile::remove(p->formatPath());
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("纸张格式保存失败！"));
+    QCOMPARE(app().paperField, QStringLiteral("B5数据"));
+  }
+
   // Both pages ask the save question of a modified record first.
   void saveQuestionFirst() {
     openAs(true);

@@ -146,6 +146,13 @@ class TstAdminUsers : public QObject {
     QCOMPARE(p->mainDb().scalar("select XGBL from 用户 where 编号=?", {other}).toInt(), 1);
     QCOMPARE(password(other), PasswordDigestSlice("zz"));
     QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("O'Neil"));
+    // A level that is not in the list leaves the level box as it was.
+    p->mainDb().exec("update 用户 set 级别='主任' where 编号=?", {other});
+    w.levelBox()->setCurrentIndex(1);
+    choose(w, "王医生");
+    QCOMPARE(w.levelBox()->currentText(), QStringLiteral("医师"));
+    choose(w, "O'Neil");
+    QCOMPARE(w.levelBox()->currentText(), QStringLiteral("医师"));
   }
 
   // The own account needs the old password, also when it is renamed.
