@@ -161,6 +161,17 @@ void GridUnit::FormatHeaderRow(int height, const QColor& colour, bool wordWrap) 
   SetGridRangeTextColor(0, 0, 0, last, colour);
 }
 
+void GridUnit::CommitOpenEditor() {
+  if (state() != QAbstractItemView::EditingState) return;
+  const QModelIndex index = currentIndex();
+  for (QWidget* editor : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!editor->isVisible()) continue;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  setCurrentIndex(index);
+}
+
 bool GridUnit::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();

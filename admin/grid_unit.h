@@ -43,6 +43,9 @@ class GridUnit : public QTableWidget {
   // The header row's look shared by every grid of the program.
   void FormatHeaderRow(int height, const QColor& colour, bool wordWrap = false);
 
+  // Ends an edit still open in a cell, keeping what was typed.
+  void CommitOpenEditor();
+
   // Where the last mouse press in the grid was, in content coordinates.
   QPoint lastPressPosition() const { return lastPress_; }
 

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QToolBox>
 
+#include <QLocale>
+
 #include <cmath>
 
 #include "admin/bar_chart.h"
@@ -63,7 +65,23 @@ Columns gridColumns(int group, int item) {
 
 bool isChart(int group, int item) { return group == 2 && item >= 2 && item <= 5; }
 
-QString number(double v) { return QVariant(v).toString(); }
+// A number as read, written out in full: never in exponent form.
+QString number(double v) {
+  const QString shortest = QString::number(v, 'g', QLocale::FloatingPointShortest);
+  if (!shortest.contains(QLatin1Char('e'))) return shortest;
+  if (std::floor(v) == v && std::fabs(v) < 9e18) return QString::number(static_cast<qint64>(v));
+  QString s = QString::number(v, 'f', 17);
+  while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+  if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  return s;
+}
+
+// A cell as read: text as it stands, numbers in full.
+QString cellText(const wb::Query& q, const QString& column) {
+  const QVariant v = q.value(column);
+  if (v.typeId() == QMetaType::Double) return number(v.toDouble());
+  return v.isNull() ? QString("") : v.toString();
+}
 
 // The date text of the patient lists: 2013年3月5日.
 QString dayText(const QDateTime& value) {
@@ -346,7 +364,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
   std::function<void(int, const wb::Query&)> cells;
   auto put = [this](int r, int c, const QString& text) { grid_->SetGridCell(r, c, text); };
   auto num = [](const wb::Query& q, const char* column) { return q.value(QString::fromUtf8(column)).toDouble(); };
-  auto txt = [](const wb::Query& q, const char* column) { return q.text(QString::fromUtf8(column)); };
+  auto txt = [](const wb::Query& q, const char* column) { return cellText(q, QString::fromUtf8(column)); };
 
   switch (g * 10 + i) {
     case 0:
@@ -556,7 +574,7 @@ void StatisticsWindow::FillPatientStatisticsRows(wb::Query* q) {
       put(10, dayText(day));
       put(11, QString::number(static_cast<qint64>(wb::dayDifference(admitted, day))));
     }
-    put(12, q->text(QStringLiteral("费用")));
+    put(12, cellText(*q, QStringLiteral("费用")));
   }
 }
 

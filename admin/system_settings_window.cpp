@@ -456,8 +456,7 @@ bool SystemSettingsWindow::saveSettings() {
 void SystemSettingsWindow::SaveSettingsItem() {
   if (!app().rightSystemAdmin) return;
   // An edit still open in the grid belongs to what is saved.
-  if (QWidget* editor = grid_->focusWidget(); editor && editor != grid_ && grid_->isAncestorOf(editor))
-    grid_->setFocus();
+  grid_->CommitOpenEditor();
   if (!saveSettings()) return;
   wb::Database db;
   if (db.open(app().mainDatabasePath()))

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -129,10 +130,16 @@ class TstAdminSettings : public QObject {
   void hospitalName() {
     openAs(true);
     SystemSettingsWindow* w = enter();
-    w->grid()->SetGridCell(1, 1, "第二医院");
+    // Typed into the cell and saved while the cell is still being edited.
+    w->grid()->setCurrentCell(1, 1);
+    w->grid()->editItem(w->grid()->item(1, 1));
+    auto* editor = w->grid()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText("第二医院");
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("医院名称保存成功！"));
+    QCOMPARE(w->grid()->GetGridCell(1, 1), QStringLiteral("第二医院"));
     QCOMPARE(p->mainDb().scalar("select 医院名称 from 备份").toString(), QStringLiteral("第二医院"));
     QCOMPARE(app().hospitalName, QStringLiteral("第二医院"));
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第二医院 电子病历书写系统    内科"));

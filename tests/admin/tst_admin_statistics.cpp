@@ -181,6 +181,12 @@ class TstAdminStatistics : public QObject {
   void moneyAndStays() {
     StatisticsWindow* w = open();
     QCOMPARE(run(w, 1, 2), QStringList({"1|内科|2234.5", "2|外科|500"}));
+    // Large sums are written out in full.
+    p->mainDb().exec("update 出院病人 set 费用=9998999.5 where 姓名='李五'");
+    p->mainDb().exec("update 出院病人 set 费用=1000.5 where 姓名='李六'");
+    QCOMPARE(run(w, 1, 2), QStringList({"1|内科|10000000", "2|外科|500"}));
+    p->mainDb().exec("update 出院病人 set 费用=1234.5 where 姓名='李五'");
+    p->mainDb().exec("update 出院病人 set 费用=1000 where 姓名='李六'");
     // Stays in whole days from the admission day: 5 and 57; 0.
     QCOMPARE(run(w, 1, 3), QStringList({"1|内科|2|31", "2|外科|1|0"}));
     QCOMPARE(run(w, 1, 5), QStringList({"1|内科|2|2234.5|1117.25", "2|外科|1|500|500.00"}));
