@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wb {
 
@@ -132,15 +133,17 @@ void BarChart::paintEvent(QPaintEvent*) {
   p.setFont(f);
   if (plot.width() <= 0 || plot.height() <= 0) return;
 
-  // Value axis with five divisions.
+  // Value axis with five divisions, fewer for a small whole top so that
+  // counts keep whole ticks.
   const double top = axisTop_ > 0 ? axisTop_ : 1;
+  const int divisions = (top < 5 && top == std::floor(top)) ? static_cast<int>(top) : 5;
   p.setPen(QColor(200, 200, 200));
-  for (int i = 0; i <= 5; ++i) {
-    const int y = plot.bottom() - static_cast<int>(plot.height() * i / 5.0);
+  for (int i = 0; i <= divisions; ++i) {
+    const int y = plot.bottom() - static_cast<int>(plot.height() * i / static_cast<double>(divisions));
     p.drawLine(plot.left(), y, plot.right(), y);
     p.setPen(Qt::black);
     p.drawText(QRect(0, y - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-               QString::number(top * i / 5.0, 'g', 10));
+               QString::number(top * i / divisions, 'f', top * i / divisions == std::floor(top * i / divisions) ? 0 : 1));
     p.setPen(QColor(200, 200, 200));
   }
   p.setPen(Qt::black);
