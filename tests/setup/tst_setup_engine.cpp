@@ -96,32 +96,32 @@ class TestSetupEngine : public QObject {
         "[ocx]\n"
         "2=组件\n"
         "\n[uninstall]\n"
-        "1=Q病历组/病历系统.desktop\n"
-        "2=Q病历组/病历系统说明.desktop\n"
-        "3=Q病历组\n"
-        "4=Q病历组/卸载.desktop\n"
-        "5=Q病历组\n"
-        "6=D/wardbook\n"
-        "7=D/comp.ocx\n"
-        "8=D/readme.txt\n"
-        "9=D/doc/sub/a.txt\n"
-        "10=D/uninstall\n"
-        "11=D/uninstall.ini\n"
-        "12=D/doc/sub\n"
-        "13=D/doc\n"
-        "14=B/x/y\n"
-        "15=B/x\n"
+        "1={Q}病历组/病历系统.desktop\n"
+        "2={Q}病历组/病历系统说明.desktop\n"
+        "3={Q}病历组\n"
+        "4={Q}病历组/卸载.desktop\n"
+        "5={Q}病历组\n"
+        "6={D}/wardbook\n"
+        "7={D}/comp.ocx\n"
+        "8={D}/readme.txt\n"
+        "9={D}/doc/sub/a.txt\n"
+        "10={D}/uninstall\n"
+        "11={D}/uninstall.ini\n"
+        "12={D}/doc/sub\n"
+        "13={D}/doc\n"
+        "14={B}/x/y\n"
+        "15={B}/x\n"
         "\n[Info]\n"
         "title=病历系统\n"
-        "InstallDir=D\n"
-        "LinkFileName=K病历系统.desktop\n"
+        "InstallDir={D}\n"
+        "LinkFileName={K}病历系统.desktop\n"
         "\n[unreg]\n"
         "1=SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\病历系统\n");
-    expected.replace(QStringLiteral("Q"), desk.folders.programs)
-        .replace(QStringLiteral("D/"), dir + u'/')
-        .replace(QStringLiteral("InstallDir=D"), QStringLiteral("InstallDir=") + dir)
-        .replace(QStringLiteral("B/"), desk.folders.base + u'/')
-        .replace(QStringLiteral("K"), desk.folders.desktop);
+    // Markers that no temporary folder name can contain.
+    expected.replace(QStringLiteral("{Q}"), desk.folders.programs)
+        .replace(QStringLiteral("{D}"), dir)
+        .replace(QStringLiteral("{B}"), desk.folders.base)
+        .replace(QStringLiteral("{K}"), desk.folders.desktop);
     QCOMPARE(QString::fromUtf8(readAll(dir + QStringLiteral("/uninstall.ini"))), expected);
 
     // What the ini lists is what exists.
