@@ -310,6 +310,9 @@ void BindAssistantPaneUnits() {
   auto* shared = w.unitAs<QRadioButton>(QStringLiteral("科室单选框"));
   own->setText(QStringLiteral("个人模板"));
   shared->setText(QStringLiteral("科室模板"));
+  // Wide enough for the captions side by side in the 170-wide panel.
+  own->setGeometry(4, own->y(), 80, own->height());
+  shared->setGeometry(86, shared->y(), 80, shared->height());
   own->setChecked(true);
   QObject::connect(own, &QRadioButton::clicked, &w, &ListPersonalTemplates);
   QObject::connect(shared, &QRadioButton::clicked, &w, &OnDepartmentRadioButtonClicked);

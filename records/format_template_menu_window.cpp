@@ -65,10 +65,10 @@ void toggleBold() {
 
 // Lines up the columns of a code table with blanks (byte widths, as the
 // window's font shows them).
-QString table(const QList<QStringList>& rows, const QList<int>& widths) {
+QString table(const QList<QStringList>& rows, const QList<int>& widths, int indent = 0) {
   QStringList lines;
   for (const QStringList& row : rows) {
-    QString line;
+    QString line(indent, QLatin1Char(' '));
     for (int i = 0; i < row.size(); ++i)
       line += i + 1 < row.size() ? wb::gbkPadRight(row[i], widths.value(i)) : row[i];
     lines << (line.trimmed().isEmpty() ? QString() : line);
@@ -192,7 +192,7 @@ QString PlaceholderHelpWindow::codeTable(int tab) {
                   row("科室", "KS", "科室"), row("病室", "BS", "病室"), row("床号", "CH", "床号"),
                   row("主管医生", "ZGYS", "主管医生"), row("医疗证号", "YLZH", "医疗证号"),
                   row("天数", "TS", "住院天数")},
-                 {18, 18});
+                 {16, 16});
   if (tab == 1)
     return table({row("文本变量代号", "表格变量代号", "格式举例"), {}, row("日期", "RQ", "2012-3-20 08:30"),
                   row("日期1", "RQ1", "2012-3-20 8Pm"), row("日期2", "RQ2", "2012-3-20"),
@@ -201,14 +201,15 @@ QString PlaceholderHelpWindow::codeTable(int tab) {
                   row("入院日期1", "RYRQ1", "2012年3月28日8时"), row("入院日期2", "RYRQ2", "2012年3月28日8时30分"),
                   row("入院日期3", "RYRQ3", "2012-3-20"), row("入院日期4", "RYRQ4", "2012-3-20 08:30"),
                   row("入院日期5", "RYRQ5", "2012-3-20 8Pm")},
-                 {18, 18});
+                 // The rows start right of the rules that mark the two groups.
+                 {16, 16}, 4);
   return table({row("文本变量代号", "表格变量代号", "变量内容"), {}, row("", "YYMC", "医院名称"),
                 row("", "LSYZ", "医院名称+临时医嘱单"), row("", "CQYZ", "医院名称+长期医嘱单"),
                 row("", "CSRQ", "出生日期"), row("天数", "TS", "住院天数"), row("职业", "ZY", "职业"),
                 row("联系电话", "LXDH", "联系电话"), row("身份证号", "SFZH", "身份证号"),
                 row("联系人", "LXR", "联系人"), row("患者关系", "HZGX", "患者关系"), row("T", "T", "体温"),
                 row("P", "P", "脉搏"), row("R", "R", "呼吸"), row("Bp", "Bp", "血压")},
-               {18, 18});
+               {16, 16});
 }
 
 PlaceholderHelpWindow::PlaceholderHelpWindow(QWidget* parent) : QDialog(parent) {
@@ -255,7 +256,12 @@ PlaceholderHelpWindow::PlaceholderHelpWindow(QWidget* parent) : QDialog(parent) 
     body->setGeometry(bodies[i]);
     body->setTextFormat(Qt::PlainText);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    body->setFont(QFont(QStringLiteral("宋体"), 9));
+    // The time tab's group marks (90 high from tops 106 and 220) stand beside
+    // their six rows only at a 16-pixel line; the special tab's sixteen rows
+    // fit above the foot of its page only a little tighter.
+    QFont bodyFont(QStringLiteral("宋体"));
+    bodyFont.setPixelSize(i == 2 ? 15 : 16);
+    body->setFont(bodyFont);
     // The body's top moves on the third tab, so the time tab's group labels
     // stand beside their rows on the second only.
     if (i == 1) {

@@ -517,6 +517,13 @@ void AddFormatTemplate() {
   setCountLabel();
   app().currentFormatTemplateId = QString::number(k);
   loadedTemplateTable = table;
+  // The new template is chosen and in the editor; a hidden editor (an empty
+  // list, or just after a paper switch) would leave it out of reach, since a
+  // click on the item already chosen loads nothing.
+  editor->GetSheetName(1);
+  editor->RenameSheet(QStringLiteral("当前模板： ") + QStringLiteral("新增模板"));
+  editor->show();
+  box("选择框3")->show();
 }
 
 void DeleteFormatTemplate() {

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 
 #include "platform/document/document_editor.h"
+#include "platform/text/text.h"
 #include "records/format_template_menu_window.h"
 #include "records/format_template_page.h"
 #include "startup/app_state.h"
@@ -155,6 +156,20 @@ class TstTemplatesFormat : public QObject {
     menuWindow()->item(" 文件 ", "另存")->trigger();
     menuWindow()->item(" 格式 ", "字体")->trigger();
     toolbarButton(25)->click();
+
+    // The first template added to the empty list is in the editor, ready to
+    // be written and saved (a click on the one item would load nothing).
+    click("新增模板按钮");
+    QCOMPARE(tree()->topLevelItemCount(), 1);
+    QVERIFY(editor()->isVisible());
+    QVERIFY(unit("选择框3")->isVisible());
+    editor()->InsertDocumentText("首个模板", 2);
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().texts().last(), QString("新增模板模板保存成功！"));
+    QCOMPARE(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {app().currentFormatTemplateId.toLongLong()})
+                 .toByteArray(),
+             editor()->GetDocumentBytes());
   }
 
   void saveWritesDocumentFlagsAndLog() {
@@ -460,6 +475,14 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(PlaceholderHelpWindow::codeTable(0).contains("主管医生"));
     QVERIFY(PlaceholderHelpWindow::codeTable(1).contains("RYRQ5"));
     QVERIFY(PlaceholderHelpWindow::codeTable(2).contains("医院名称+临时医嘱单"));
+    // Every row fits its label at half-width ASCII (8 pixels a byte), and the
+    // time tab's rows start right of the group rules at left 40.
+    const int widths[] = {456, 456, 416};
+    for (int tab = 0; tab < 3; ++tab)
+      for (const QString& line : PlaceholderHelpWindow::codeTable(tab).split('\n')) {
+        QVERIFY2(wb::gbkLength(line) * 8 <= widths[tab], qPrintable(line));
+        if (tab == 1 && !line.isEmpty()) QVERIFY2(16 + 8 * (line.size() - line.trimmed().size()) > 40, qPrintable(line));
+      }
     // 文件 > 退出 leaves the page.
     menuWindow()->item(" 文件 ", "退出")->trigger();
     QVERIFY(mainWindow()->menuBar());
