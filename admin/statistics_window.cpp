@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolBox>
 
 #include <QLocale>
@@ -134,6 +135,8 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner) {
   for (int g = 0; g < 5; ++g) {
     auto* list = new QListWidget(menu_);
     list->setObjectName(QStringLiteral("卷帘组%1").arg(g));
+    // Rows a hand can hit, not packed edge to edge.
+    list->setSpacing(3);
     for (const char* caption : kItems[g]) list->addItem(QString::fromUtf8(caption));
     connect(list, &QListWidget::itemClicked, this, [this, g, list](QListWidgetItem* it) {
       chooseStatistic(g, list->row(it));
@@ -182,7 +185,24 @@ void StatisticsWindow::OnStatisticsWindowCreated() {
   menu_->setCurrentIndex(0);
   group_ = 0;
   item_ = 0;
+  markChosenStatistic();
   SetUpStatisticsItem(0, 0);
+}
+
+// The menu shows the one statistic that 统计 runs: its item is highlighted,
+// and no item of another group keeps an earlier highlight.
+void StatisticsWindow::markChosenStatistic() {
+  for (int g = 0; g < menu_->count(); ++g) {
+    auto* list = qobject_cast<QListWidget*>(menu_->widget(g));
+    if (!list) continue;
+    const QSignalBlocker quiet(list);
+    if (g == group_) {
+      list->setCurrentRow(item_);
+    } else {
+      list->clearSelection();
+      list->setCurrentRow(-1);
+    }
+  }
 }
 
 wb::UnitRects StatisticsWindow::layoutFor(QSize client) {
@@ -231,6 +251,7 @@ void StatisticsWindow::chooseStatistic(int group, int item) {
   group_ = group;
   item_ = item;
   if (menu_->currentIndex() != group) menu_->setCurrentIndex(group);
+  markChosenStatistic();
   SetUpStatisticsItem(group, item);
 }
 

@@ -56,6 +56,7 @@ class StatisticsWindow : public QWidget {
   void runChartStatistic(int item, const QString& start, const QString& end);
   void FillPatientStatisticsRows(wb::Query* query);
   void showDateRange(bool shown);
+  void markChosenStatistic();
 
   wb::Units units_;
   QToolBox* menu_ = nullptr;  // 卷帘式菜单1

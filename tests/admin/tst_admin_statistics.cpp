@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <QTest>
 
@@ -134,6 +135,7 @@ class TstAdminStatistics : public QObject {
     QVERIFY(m->settingsFrame()->isVisible());
     QCOMPARE(w->parentWidget(), m->settingsFrame());
     QCOMPARE(w->currentGroup(), 0);
+    QCOMPARE(w->findChild<QListWidget*>("卷帘组0")->currentItem()->text(), QStringLiteral("主管人数"));
     QCOMPARE(w->grid()->GetGridCell(0, 5), QStringLiteral("就诊人数"));
     w->OnStatisticsWindowExitButtonClicked();
     QVERIFY(m->unit("主页工具条")->isEnabled() && m->menuFrame()->isEnabled());
@@ -152,6 +154,9 @@ class TstAdminStatistics : public QObject {
     QVERIFY(shown(w, "编辑框1") && shown(w, "检索标签") && !shown(w, "起始日期框") && !shown(w, "终止时间标签"));
     w->chooseStatistic(2, 2);
     QVERIFY(!shown(w, "编辑框1") && !shown(w, "起始日期框") && shown(w, "图表外形框") && !shown(w, "人数外形框"));
+    // The menu highlights the chosen statistic only.
+    QCOMPARE(w->findChild<QListWidget*>("卷帘组2")->currentRow(), 2);
+    QVERIFY(w->findChild<QListWidget*>("卷帘组4")->selectedItems().isEmpty());
     QCOMPARE(w->chart()->chartTitle(), QStringLiteral("各科室在院病人数量比较表"));
     QCOMPARE(bars(w), QStringList{"=0"});
     w->chooseStatistic(2, 4);
