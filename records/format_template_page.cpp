@@ -523,6 +523,8 @@ void AddFormatTemplate() {
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： ") + QStringLiteral("新增模板"));
   editor->show();
+  // The box shows the 页眉 the new row was given.
+  box("选择框3")->setChecked(header == QStringLiteral("真"));
   box("选择框3")->show();
 }
 

@@ -163,6 +163,9 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(tree()->topLevelItemCount(), 1);
     QVERIFY(editor()->isVisible());
     QVERIFY(unit("选择框3")->isVisible());
+    // It shows the 页眉 the row was given ("真" until a template said otherwise).
+    QVERIFY(unitAs<QCheckBox>("选择框3")->isChecked());
+    QCOMPARE(p->formatDb().scalar("select 页眉 from A格式模板").toString(), QString("真"));
     editor()->InsertDocumentText("首个模板", 2);
     p->dialogs().confirmOk();
     click("保存按钮2");
@@ -170,6 +173,7 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {app().currentFormatTemplateId.toLongLong()})
                  .toByteArray(),
              editor()->GetDocumentBytes());
+    QCOMPARE(p->formatDb().scalar("select 页眉 from A格式模板").toString(), QString("真"));
   }
 
   void saveWritesDocumentFlagsAndLog() {
