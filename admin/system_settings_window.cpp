@@ -88,7 +88,9 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* owner) : QWidget(owner) {
   tree_->setGeometry(1, 1, 160, 424);
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(false);
-  for (const char* caption : kCaptions) new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(caption)});
+  // Rows a hand can hit, not packed edge to edge.
+  for (const char* caption : kCaptions)
+    (new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(caption)}))->setSizeHint(0, QSize(0, 22));
   wb::installTreeColours(tree_);
   grid_ = new wb::GridUnit(this);
   grid_->setObjectName(QStringLiteral("高级表格1"));

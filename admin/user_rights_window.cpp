@@ -126,6 +126,7 @@ void UserRightsWindow::listUsers() {
                           {app().currentDepartment});
   while (q.next()) {
     auto* item = new QTreeWidgetItem(tree_, QStringList{q.text(QStringLiteral("用户"))});
+    item->setSizeHint(0, QSize(0, 20));
     item->setData(0, Qt::UserRole, q.text(QStringLiteral("编号")));
   }
 }
