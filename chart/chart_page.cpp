@@ -1,5 +1,6 @@
 #include "chart/chart_page.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -19,6 +20,12 @@ const QColor kBlue(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 
 QString v(const ChartRow& row, const char* column) { return row.value(QString::fromUtf8(column)); }
+
+// Whether a text starts with a number, as the platform's conversion reads it.
+bool readsAsNumber(const QString& text) {
+  static const QRegularExpression lead(QStringLiteral(R"(^[ \t]*[+-]?(\d|\.\d))"));
+  return lead.match(text).hasMatch();
+}
 
 // Each piece decoded on its own: a piece that cuts a character shows what
 // its bytes make, as the platform's byte cutting did.
@@ -348,6 +355,12 @@ void ChartPage::drawRowValue(const QString& value, int x, int y, int font) {
 }
 
 void ChartPage::plotRow(ChartRow& row, int k) {
+  // A measurement typed as text would read as 0: a temperature would show as
+  // one below 35 ℃ with its arrow, a cooled one would run a line down through
+  // the lower rows, a pulse would sit on the curve area's bottom edge. Such a
+  // cell is stored as typed and drawn as if it were empty.
+  for (const char* column : {"体温1", "体温2", "脉搏", "心率"})
+    if (!readsAsNumber(v(row, column))) row[QString::fromUtf8(column)] = QString();
   const QString pulse = v(row, "脉搏"), heart = v(row, "心率");
   if (!v(row, "事项1").isEmpty() || !v(row, "事项2").isEmpty()) {
     const QString e2 = v(row, "事项2");
@@ -357,7 +370,9 @@ void ChartPage::plotRow(ChartRow& row, int k) {
     }
     DrawChartEventText(row, k);
   }
-  if (st_.prevHeartRateX != 0 && heart == pulse) PlotHeartRateAtPulse(row, k);
+  // Only a pulse can stand for the heart rate: a row without either (an
+  // event, other data) draws no heart-rate line down to the zero line.
+  if (st_.prevHeartRateX != 0 && !pulse.isEmpty() && heart == pulse) PlotHeartRateAtPulse(row, k);
   if (!pulse.isEmpty() && !heart.isEmpty() && heart != pulse) PlotHeartRate(row, k);
   if (!pulse.isEmpty()) PlotPulse(row, k);
   if (!v(row, "体温1").isEmpty()) {

@@ -179,6 +179,42 @@ class TstChartDrawing : public QObject {
     QVERIFY(!anyPixel(canvas->picture(), QRect(50, 85, 1, 6), kRed));
   }
 
+  void aRowWithoutPulseDrawsNoHeartRateLine() {
+    // A heart rate on day 2, then an event alone and other data alone on day 3:
+    // the heart-rate curve waits for the next pulse, nothing runs down to y 645.
+    draw({row(2, "上8", {{"脉搏", "90"}, {"心率", "110"}}),
+          row(3, "上4", {{"事项1", "手术"}, {"事项时间1", "10时"}}),
+          row(3, "上8", {{"血压", "120/80"}})});
+    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 0), 600, 1, 46), kRed));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 1), 600, 1, 46), kRed));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(240, 450, 1, 150), kRed));  // below the red 37 ℃ line
+    QCOMPARE(state.prevHeartRateX, 210);
+    // A pulse equal to the heart rate still joins the heart-rate curve.
+    init();
+    draw({row(2, "上8", {{"脉搏", "90"}, {"心率", "110"}}), row(3, "上8", {{"脉搏", "100"}, {"心率", "100"}})});
+    QVERIFY(anyPixel(canvas->picture(), QRect(243, 365, 1, 20), kRed));
+  }
+
+  void measurementsTypedAsTextAreNotDrawn() {
+    // Text where numbers belong: no arrow at 35 ℃, no cooled line into the
+    // lower rows, no pulse on the curve area's bottom edge, no joining lines.
+    draw({row(2, "上8", {{"体温1", "37.0"}, {"体温类型", "口温"}, {"脉搏", "80"}}),
+          row(3, "上8", {{"体温1", "abc"}, {"体温2", "降了"}, {"体温类型", "口温"}, {"脉搏", "x"}, {"心率", "快"}}),
+          row(4, "上8", {{"体温1", "38.0"}, {"体温2", "?"}, {"体温类型", "口温"}, {"脉搏", "无"}, {"心率", "无"}})});
+    const int x3 = slotX(3, 1), x4 = slotX(4, 1);
+    QVERIFY(!anyPixel(canvas->picture(), QRect(x3 - 4, 540, 9, 30), kBlue));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(x3 - 6, 600, 13, 40), kRed));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(x4, 660, 1, 160), kRed));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(x4 - 6, 600, 13, 40), kRed));
+    // The day-4 temperature is drawn, joined to day 2's across the empty day.
+    QCOMPARE(at(x4, temperatureY(38.0)), kBlue);
+    QVERIFY(anyPixel(canvas->picture(), QRect(x3, 400, 1, 50), kBlue));
+    // A leading number still counts: 37.5℃ is 37.5.
+    init();
+    draw({row(2, "上8", {{"体温1", "37.5℃"}, {"体温类型", "口温"}})});
+    QCOMPARE(at(210, temperatureY(37.5)), kBlue);
+  }
+
   void eventsAndOperationCounter() {
     draw({row(3, "下4", {{"事项1", "手术"}, {"事项时间1", "10时30分"}})});
     const int x = slotX(3, 3);
