@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -21,6 +23,7 @@
 #include "platform/text/text.h"
 #include "records/format_template_menu_window.h"
 #include "records/format_template_page.h"
+#include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/main_menu_bar_window.h"
@@ -396,6 +399,48 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(tree()->currentItem());
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), tree()->currentItem()->text(0));
     QCOMPARE(app().currentFormatTemplateId, QString::number(tree()->currentItem()->data(0, Qt::UserRole).toLongLong()));
+  }
+
+  // What the page saves is what a doctor adds: the new template, retitled,
+  // shown in the 添加 menu and saved, makes the patient's new record.
+  void savedTemplateIsWhatTheAddMenuAdds() {
+    open();
+    {
+      wb::Database& db = p->mainDb();
+      db.transaction([&] {
+        return db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号) "
+                       "VALUES (?,'张三','100','管理员甲','内科','男','30岁','1')",
+                       {db.nextNumber("病人")});
+      });
+    }
+    enter();
+    click("新增模板按钮");
+    unitAs<QLineEdit>("模板标题框")->setText("会诊记录");
+    unitAs<QLineEdit>("病历标题框")->setText("会诊记录");
+    p->dialogs().confirmOk();
+    click("修改标题按钮");
+    unitAs<QCheckBox>("选择框2")->setChecked(true);
+    editor()->InsertDocumentText("会诊意见：{姓名}", 2);
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().texts().last(), QString("会诊记录模板保存成功！"));
+    click("退出按钮2");
+
+    MainMenuBarWindow* bar = mainWindow()->menuBar();
+    QVERIFY(bar);
+    QAction* add = nullptr;
+    for (int n = 1; n <= 20 && !add; ++n)
+      if (bar->addItem(n)->isVisible() && bar->addItem(n)->text() == "会诊记录") add = bar->addItem(n);
+    QVERIFY(add);
+    mainWindow()->unitAs<QTabBar>("患者选择夹")->setCurrentIndex(1);
+    mainWindow()->inHospitalButton()->click();
+    QTreeWidget* patients = mainWindow()->patientTree();
+    QVERIFY(patients->topLevelItemCount() > 0);
+    patients->setCurrentItem(patients->topLevelItem(0));
+    add->trigger();
+    QTabBar* recordTabs = mainWindow()->unitAs<QTabBar>("病历选择夹");
+    QCOMPARE(recordTabs->tabText(recordTabs->currentIndex()), QString("会诊记录"));
+    QVERIFY(recordEditor()->GetSheetText().contains("会诊意见：张三"));
   }
 
   void paperSwitchListsTheOtherFormat() {
