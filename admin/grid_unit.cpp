@@ -32,7 +32,9 @@ class ChoiceDelegate : public QStyledItemDelegate {
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
-      model->setData(index, box->currentText(), Qt::EditRole);
+      // A stored text outside the choices (a level or a department no longer
+      // offered) stays as it is unless another choice is made.
+      if (box->currentIndex() >= 0) model->setData(index, box->currentText(), Qt::EditRole);
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

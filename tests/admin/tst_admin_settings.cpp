@@ -350,6 +350,28 @@ class TstAdminSettings : public QObject {
     QVERIFY(!(g->item(0, 1)->flags() & Qt::ItemIsEditable));
   }
 
+  // Opening a choice editor on a text that is not among the choices and
+  // leaving it without a choice keeps the text; saving stores it unchanged.
+  void userGridKeepsUnlistedTexts() {
+    openAs(true);
+    p->mainDb().exec("update 用户 set 级别='主任', 科室='旧科' where 用户='王医生'");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 2);
+    wb::GridUnit* g = w->grid();
+    for (int column : {2, 3}) {
+      g->setCurrentCell(1, column);
+      g->editItem(g->item(1, column));
+      QVERIFY(g->findChild<QComboBox*>());
+      g->CommitOpenEditor();
+    }
+    QCOMPARE(g->GetGridCell(1, 2), QStringLiteral("主任"));
+    QCOMPARE(g->GetGridCell(1, 3), QStringLiteral("旧科"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->mainDb().scalar("select 级别 || '/' || 科室 from 用户 where 用户='王医生'").toString(),
+             QStringLiteral("主任/旧科"));
+  }
+
   void headerItems() {
     openAs(true);
     SystemSettingsWindow* w = enter();
