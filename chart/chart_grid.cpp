@@ -42,7 +42,11 @@ class GridDelegate : public QStyledItemDelegate {
       const QDateTime d = wb::ToDateTime(text);
       e->setDate(wb::isEmptyDate(d) ? QDate::currentDate() : d.date());
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
-      e->setCurrentText(text);
+      // The cell's own choice is the list's current item, so that the arrow
+      // keys and the opened list start from it.
+      const int i = e->findText(text, Qt::MatchExactly);
+      if (i >= 0) e->setCurrentIndex(i);
+      else e->setCurrentText(text);
     } else {
       QStyledItemDelegate::setEditorData(editor, index);
     }

@@ -27,6 +27,10 @@ const QString kSelectRow = QStringLiteral("操作错误！请选择需要修改�
 
 QString patientKey() { return app().patientName + app().patientInpatientNo; }
 
+// Entering and changing chart data needs the chart right; without it the
+// buttons are hidden, and the routines refuse as well.
+bool mayEditChart() { return app().rightDrawTemperatureChart; }
+
 QString todayText() {
   const QDate d = wb::clock::now().date();
   return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
@@ -102,6 +106,7 @@ qint64 TemperatureChartWindow::storedRowId(const QString& key) {
 // ---- temperature grid ------------------------------------------------------
 
 void TemperatureChartWindow::OnAddTemperatureButtonClicked() {
+  if (!mayEditChart()) return;
   ChartGrid* g = grid("体温表格");
   g->setGridRowCount(1);
   button("保存体温按钮")->setEnabled(true);
@@ -149,6 +154,7 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
 }
 
 void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
+  if (!mayEditChart()) return;
   if (!openDatabase()) return;
   ChartGrid* g = grid("体温表格");
   if (g->gridRowCount() < 2) return;
@@ -178,6 +184,7 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
 }
 
 void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
+  if (!mayEditChart()) return;
   if (!openDatabase()) return;
   ChartGrid* g = grid("体温表格");
   if (g->gridRowCount() != 2 || g->gridColumnCount() < 10) return;
@@ -247,6 +254,7 @@ QString stayDaysWithoutAddedDay(const QDateTime& rowDate) {
 // ---- other-data grid -------------------------------------------------------
 
 void TemperatureChartWindow::OnAddDataButtonClicked() {
+  if (!mayEditChart()) return;
   ChartGrid* g = grid("数据表格");
   if (!button("保存数据按钮")->isEnabled()) {
     button("保存数据按钮")->setEnabled(true);
@@ -301,6 +309,7 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
 }
 
 void TemperatureChartWindow::OnModifyDataButtonClicked() {
+  if (!mayEditChart()) return;
   if (!openDatabase()) return;
   ChartGrid* g = grid("数据表格");
   if (g->gridRowCount() < 2) return;
@@ -323,6 +332,7 @@ void TemperatureChartWindow::OnModifyDataButtonClicked() {
 }
 
 void TemperatureChartWindow::OnSaveDataButtonClicked() {
+  if (!mayEditChart()) return;
   if (!openDatabase()) return;
   ChartGrid* g = grid("数据表格");
   const int last = g->gridRowCount() - 1;
@@ -365,6 +375,7 @@ void TemperatureChartWindow::OnCancelDataButtonClicked() { grid("数据表格")-
 // ---- events grid -----------------------------------------------------------
 
 void TemperatureChartWindow::OnAddEventButtonClicked() {
+  if (!mayEditChart()) return;
   ChartGrid* g = grid("事项表格");
   if (!button("保存事项按钮")->isEnabled()) g->setGridRowCount(1);
   button("保存事项按钮")->setEnabled(true);
@@ -429,6 +440,7 @@ void TemperatureChartWindow::OnBrowseEventButtonClicked() {
 }
 
 void TemperatureChartWindow::OnModifyEventButtonClicked() {
+  if (!mayEditChart()) return;
   if (!openDatabase()) return;
   ChartGrid* g = grid("事项表格");
   if (g->gridRowCount() < 2) return;
@@ -452,6 +464,7 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
 }
 
 void TemperatureChartWindow::OnSaveEventButtonClicked() {
+  if (!mayEditChart()) return;
   if (!openDatabase()) return;
   ChartGrid* g = grid("事项表格");
   const int last = g->gridRowCount() - 1;

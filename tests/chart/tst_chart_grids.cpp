@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -315,6 +316,70 @@ class TstChartGrids : public QObject {
     button("修改事项按钮")->click();
     QVERIFY(last().endsWith(" 事项数据修改成功"));
     QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(), QString("腹围|80|转入"));
+  }
+
+  void listEditorsStartAtTheCellsChoice() {
+    open(0);  // the clock stands at 08:07: 上8
+    ChartGrid* g = grid("体温表格");
+    button("新增体温按钮")->click();
+    g->setCurrentCell(0, 2);
+    g->editItem(g->item(0, 2));
+    auto* list = g->findChild<QComboBox*>();
+    QVERIFY(list);
+    QCOMPARE(list->currentIndex(), 1);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentText(), QString("上12"));
+  }
+
+  void withoutTheChartRightNothingIsEnteredOrChanged() {
+    open(0);
+    ChartGrid* g = grid("体温表格");
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 4, "37.2");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(rows(), 1);
+    app().rightDrawTemperatureChart = false;
+    win()->ShowTemperatureChartTab();
+    for (const char* name : {"新增体温按钮", "修改体温按钮", "保存体温按钮", "新增数据按钮", "修改数据按钮", "保存数据按钮",
+                             "新增事项按钮", "修改事项按钮", "保存事项按钮"})
+      QVERIFY2(button(name)->isHidden(), name);
+    QVERIFY(!button("浏览体温按钮")->isHidden() && !button("取消体温按钮")->isHidden());
+    // The routines refuse too: no row is added, changed or stored, no message.
+    win()->OnAddTemperatureButtonClicked();
+    win()->OnAddDataButtonClicked();
+    win()->OnAddEventButtonClicked();
+    QCOMPARE(g->gridRowCount(), 1);
+    QCOMPARE(grid("数据表格")->gridRowCount(), 1);
+    QCOMPARE(grid("事项表格")->gridRowCount(), 1);
+    button("浏览体温按钮")->click();
+    QCOMPARE(g->gridRowCount(), 2);
+    g->setCurrentCell(0, 4);
+    g->SetGridCell(1, 4, "39.9");
+    win()->OnModifyTemperatureButtonClicked();
+    g->setGridRowCount(1);
+    g->InsertGridRow();
+    g->SetGridCell(1, 1, "2013-3-5");
+    g->SetGridCell(1, 2, "下4");
+    g->SetGridCell(1, 4, "36.0");
+    win()->OnSaveTemperatureButtonClicked();
+    for (const char* name : {"事项表格", "数据表格"}) {
+      ChartGrid* other = grid(name);
+      other->setGridRowCount(1);
+      other->InsertGridRow();
+      other->SetGridCell(1, 0, db("SELECT 编号 FROM 体温单").toString());
+      other->SetGridCell(1, 1, "2013-3-5");
+      other->SetGridCell(1, 2, "下8");
+      other->SetGridCell(1, 3, "体重");
+      other->SetGridCell(1, 5, "1");
+      other->setCurrentCell(0, 3);
+    }
+    win()->OnSaveDataButtonClicked();
+    win()->OnSaveEventButtonClicked();
+    win()->OnModifyEventButtonClicked();
+    QCOMPARE(rows(), 1);
+    QCOMPARE(db("SELECT 体温1 FROM 体温单").toString(), QString("37.2"));
+    QCOMPARE(p->dialogs().texts().size(), 1);  // only the first save's message
   }
 };
 
