@@ -91,11 +91,20 @@ ScrollPosition clampScroll(int t, double pageMove, int thumbHeight, int barHeigh
 
 int slotX(int k, int s) { return (k - 1) * 66 + 11 * s + 133; }
 
-int temperatureY(double celsius) {
-  return 645 - static_cast<int>(std::floor((celsius - 33) * 50 + 1e-9));
+namespace {
+// 645 less a height; a stored value far beyond any chart (1e300) stays a
+// place far off the page instead of an int it cannot be.
+int below645(double height) {
+  const double h = std::floor(height + 1e-9);
+  if (!(h > -1e6)) return 645 + 1000000;
+  if (h > 1e6) return 645 - 1000000;
+  return 645 - static_cast<int>(h);
 }
+}  // namespace
 
-int pulseY(double beats) { return 645 - static_cast<int>(std::floor(beats / 20 * 50 + 1e-9)); }
+int temperatureY(double celsius) { return below645((celsius - 33) * 50); }
+
+int pulseY(double beats) { return below645(beats / 20 * 50); }
 
 int dayX(int k) { return (k - 1) * 66 + 132; }
 

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <cmath>
+
 #include "chart/chart_geometry.h"
 #include "chart/chart_page.h"
 #include "chart/temperature_chart_window.h"
@@ -101,6 +103,9 @@ class TstChartGeometry : public QObject {
     for (const auto& [t, y] : temperatures) QCOMPARE(temperatureY(t), y);
     const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445}, {20, 595}, {90, 420}, {110, 370}, {0, 645}};
     for (const auto& [v, y] : pulses) QCOMPARE(pulseY(v), y);
+    // Absurd stored values stay far off the page.
+    QVERIFY(temperatureY(1e300) < -100000 && temperatureY(-1e300) > 100000);
+    QVERIFY(pulseY(1e300) < -100000 && pulseY(std::nan("")) > 100000);
     QCOMPARE(dayX(1), 132);
     QCOMPARE(bloodPressureDayX(7), 542);
     QCOMPARE(bloodPressureDayX(2), 214);
