@@ -310,7 +310,11 @@ void OpenSelectedFormatTemplate(int cause) {
   else
     loaded = editor->LoadDocumentBytes(bytes);
   if (!loaded) {
-    // Never offer to save over a template that could not be read.
+    // Never offer to save over a template that could not be read. The boxes
+    // name the chosen row, so that a rename or a deletion of it does not take
+    // the titles of the template shown before.
+    listTitleBox()->setText(item->text(0));
+    recordTitleBox()->setText(q.text(QStringLiteral("病历标题")));
     hideTemplateEditor();
     ShowConfirmDialog(QStringLiteral("模板数据已损坏，无法打开！"), 0);
     return;

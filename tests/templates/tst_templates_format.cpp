@@ -288,6 +288,20 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     SaveFormatTemplate();
     QCOMPARE(p->dialogs().texts().last(), QString("文件不存在"));
+
+    // Chosen after a sound template, the damaged one's own titles are shown:
+    // a rename keeps them and does not copy the other template's onto it.
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+    QVERIFY(editor()->isVisible());
+    const qint64 damaged = idOf(0);
+    const QString before =
+        p->formatDb().scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {damaged}).toString();
+    p->dialogs().confirmOk();
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), tree()->topLevelItem(0)->text(0));
+    p->dialogs().confirmOk();
+    click("修改标题按钮");
+    QCOMPARE(p->formatDb().scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {damaged}).toString(), before);
   }
 
   void headerBoxWritesAndRemovesTheHeader() {
