@@ -411,7 +411,10 @@ void OnToolbar1ButtonClicked(int index) {
     case 32: if (e) e->RunTextFrameCommand(); break;
     case 33: if (wb::DocumentEditor* g = guardedEditor()) g->UndoEdit(); break;
     case 34: if (wb::DocumentEditor* g = guardedEditor()) g->RedoEdit(); break;
-    default: break;  // separators and 退出
+    // The editor bar's 退出 leaves the page as the page's own 退出 does: a
+    // button with that caption that did nothing would leave the user stuck.
+    case 36: LeaveFormatTemplatePage(); break;
+    default: break;  // separators
   }
 }
 

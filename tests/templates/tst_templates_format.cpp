@@ -546,9 +546,14 @@ class TstTemplatesFormat : public QObject {
         QVERIFY2(wb::gbkLength(line) * 8 <= widths[tab], qPrintable(line));
         if (tab == 1 && !line.isEmpty()) QVERIFY2(16 + 8 * (line.size() - line.trimmed().size()) > 40, qPrintable(line));
       }
-    // 文件 > 退出 leaves the page.
+    // 文件 > 退出 leaves the page, and so does the editor bar's 退出.
     menuWindow()->item(" 文件 ", "退出")->trigger();
     QVERIFY(mainWindow()->menuBar());
+    enter();
+    QVERIFY(menuWindow());
+    toolbarButton(36)->click();
+    QVERIFY(mainWindow()->menuBar());
+    QVERIFY(unit("格式模板框")->isHidden());
   }
 };
 
