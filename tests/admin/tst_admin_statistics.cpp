@@ -277,6 +277,35 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(bars(w), QStringList({"内科=0", "外科=0"}));
   }
 
+  // Damaged rows (no name, age, department or dates, text where numbers
+  // belong) never stop a statistic: every one of the 22 runs to its end.
+  void damagedRowsRunThrough() {
+    StatisticsWindow* w = open();
+    wb::Database& db = p->mainDb();
+    db.transaction([&] {
+      const qint64 id = db.nextNumber("病人");
+      return db.exec("INSERT INTO 在院病人 (编号,姓名,姓名检索,年龄,科室,主管医生,入院日期,日期部分,费用) "
+                     "VALUES (?,NULL,'ZS',NULL,NULL,NULL,'昨天','2013-03-02 08:00:00','abc')",
+                     {id});
+    });
+    db.exec("insert into 出院病人 (编号,姓名,年龄,科室,入院日期,日期部分,出院日期,费用) values "
+            "(900,'坏','岁','内科','x','2013-03-02 08:00:00','2013-03-03 09:00:00',NULL)");
+    db.exec("update 科室 set 床位='很多' where 科室='内科'");
+    db.exec("insert into 操作日志 (CZSJ,ZYH,CZNR) values ('2013-03-03 00:00:00','7',NULL)");
+    w->nameBox()->setText("z");
+    const int counts[5] = {3, 6, 6, 2, 5};
+    for (int g = 0; g < 5; ++g)
+      for (int i = 0; i < counts[g]; ++i) {
+        w->chooseStatistic(g, i);
+        w->OnStatisticsButtonClicked();
+        if (g == 2 && i >= 2) QVERIFY(w->chart()->categoryCount() >= 1);
+      }
+    // The bed count that is no number asks for maintenance; the damaged
+    // discharge still lists with its dates.
+    QVERIFY(run(w, 1, 4).contains("1|内科|请维护床位数|0"));
+    QVERIFY(run(w, 4, 3).join("\n").contains("|坏|"));
+  }
+
   void withoutDatabaseNothingChanges() {
     StatisticsWindow* w = open();
     QVERIFY(!run(w, 1, 0).isEmpty());
