@@ -173,6 +173,11 @@ void TemperatureChartWindow::buildUnits() {
   auto* thumb = add<ScrollPiece>(bar, "移动条", QRect(0, 24, 20, 128));
   thumb->setFrameShape(QFrame::Panel);
   thumb->setFrameShadow(QFrame::Raised);
+  // The thumb stands out from its track, so that it can be seen and dragged.
+  bar->setAutoFillBackground(true);
+  bar->setBackgroundRole(QPalette::Mid);
+  thumb->setAutoFillBackground(true);
+  thumb->setBackgroundRole(QPalette::Button);
   auto* grip = add<ScrollPiece>(bar, "中间体", QRect(2, 96, 16, 16));
   grip->setFrameShape(QFrame::StyledPanel);
   grip->setFocusPolicy(Qt::ClickFocus);
