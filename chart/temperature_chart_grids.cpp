@@ -31,6 +31,10 @@ QString patientKey() { return app().patientName + app().patientInpatientNo; }
 // buttons are hidden, and the routines refuse as well.
 bool mayEditChart() { return app().rightDrawTemperatureChart; }
 
+// Rows are stored for the current patient; with none chosen (the list's menu
+// opens the chart also then) a save stores nothing rather than rows of nobody.
+bool hasPatient() { return !patientKey().isEmpty(); }
+
 QString todayText() {
   const QDate d = wb::clock::now().date();
   return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
@@ -198,7 +202,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   const QString key = cell(1) + cell(2) + s.patientInpatientNo;
   const QString iso = wb::isoDateTimeFromText(cell(1));
   bool ok = false;
-  if (slot != 0 && !iso.isNull()) {
+  if (slot != 0 && !iso.isNull() && hasPatient()) {
     const QDate d = date.date();
     if (storedRowId(key) != 0) {
       ok = database_.exec(
@@ -351,7 +355,7 @@ void TemperatureChartWindow::OnSaveDataButtonClicked() {
     const QString column = dataItemColumn(cell(3));
     const QString key = cell(1) + cell(2) + app().patientInpatientNo;
     bool ok = false;
-    if (!column.isEmpty()) {
+    if (!column.isEmpty() && hasPatient()) {
       if (storedRowId(key) != 0) {
         ok = database_.exec(QStringLiteral("UPDATE 体温单 SET %1=?,记录者=? where 时刻检索=?").arg(column),
                             {cell(4), cell(5), key});
@@ -481,7 +485,7 @@ void TemperatureChartWindow::OnSaveEventButtonClicked() {
   for (int i = 1; i <= last; ++i) {
     auto cell = [&](int c) { return g->GetGridCell(i, c); };
     const QString type = cell(5);
-    if (type != QStringLiteral("1") && type != QStringLiteral("2")) continue;
+    if ((type != QStringLiteral("1") && type != QStringLiteral("2")) || !hasPatient()) continue;
     const QString event = type == QStringLiteral("1") ? QStringLiteral("事项1") : QStringLiteral("事项2");
     const QString time = type == QStringLiteral("1") ? QStringLiteral("事项时间1") : QStringLiteral("事项时间2");
     const QString key = cell(1) + cell(2) + app().patientInpatientNo;

@@ -331,6 +331,31 @@ class TstChartGrids : public QObject {
     QCOMPARE(list->currentText(), QString("上12"));
   }
 
+  void withoutAPatientNothingIsStored() {
+    open(0);
+    app().patientName.clear();
+    app().patientInpatientNo.clear();
+    button("新增体温按钮")->click();
+    grid("体温表格")->SetGridCell(1, 4, "37.2");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(last(), QString("患者体温数据保存失败"));
+    win()->tabs()->setCurrentIndex(1);
+    button("新增数据按钮")->click();
+    grid("数据表格")->SetGridCell(1, 3, "体重");
+    grid("数据表格")->SetGridCell(1, 4, "60");
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    QCOMPARE(last(), QString("患者 数据保存成功"));  // no item saved
+    win()->tabs()->setCurrentIndex(2);
+    button("新增事项按钮")->click();
+    grid("事项表格")->SetGridCell(1, 3, "入院");
+    p->dialogs().confirmOk();
+    button("保存事项按钮")->click();
+    QCOMPARE(last(), QString("患者 数据保存成功"));
+    QCOMPARE(rows(), 0);
+  }
+
   void withoutTheChartRightNothingIsEnteredOrChanged() {
     open(0);
     ChartGrid* g = grid("体温表格");
