@@ -161,6 +161,31 @@ DocumentTextEdit::DocumentTextEdit(DocumentEditor* owner) : QTextEdit(owner), ow
   setTabChangesFocus(false);
 }
 
+// In a table, Tab and Shift+Tab move to the next and previous cell, as in any
+// word processor; the caret only moves, so nothing needs the edit check.
+bool DocumentTextEdit::moveToNeighbourCell(bool backwards) {
+  QTextCursor c = textCursor();
+  QTextTable* table = c.currentTable();
+  if (!table) return false;
+  const QTextTableCell cell = table->cellAt(c);
+  if (!cell.isValid()) return false;
+  int row = cell.row(), column = cell.column() + (backwards ? -1 : cell.columnSpan());
+  if (column >= table->columns()) {
+    column = 0;
+    row += cell.rowSpan();
+  } else if (column < 0) {
+    column = table->columns() - 1;
+    --row;
+  }
+  if (row < 0 || row >= table->rows()) return true;  // stays in the first or last cell
+  const QTextTableCell next = table->cellAt(row, column);
+  if (!next.isValid()) return true;
+  QTextCursor to = next.firstCursorPosition();
+  to.setPosition(next.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+  setTextCursor(to);
+  return true;
+}
+
 void DocumentTextEdit::keyPressEvent(QKeyEvent* e) {
   DocumentEditor* o = owner_;
   e->accept();
@@ -191,6 +216,9 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* e) {
   }
   if (e->matches(QKeySequence::InsertLineSeparator)) { o->typeText(QString(QChar(0x2028))); return; }
   if (e->matches(QKeySequence::InsertParagraphSeparator)) { o->insertParagraph(); return; }
+  if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && moveToNeighbourCell(e->key() == Qt::Key_Backtab ||
+                                                                                    e->modifiers() & Qt::ShiftModifier))
+    return;
   if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) { o->typeText(QStringLiteral("\t")); return; }
   const QString text = e->text();
   const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);

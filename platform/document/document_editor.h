@@ -30,6 +30,8 @@ class DocumentTextEdit : public QTextEdit {
   // What a drop at `pos` (viewport coordinates) does; `internal` when the drag
   // started in this view. Returns the action taken, IgnoreAction when refused.
   Qt::DropAction dropMime(const QMimeData* mime, const QPoint& pos, Qt::DropAction action, bool internal);
+  // Tab and Shift+Tab inside a table: to the next / previous cell. False outside a table.
+  bool moveToNeighbourCell(bool backwards);
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;

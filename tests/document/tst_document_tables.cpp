@@ -217,6 +217,33 @@ class TstDocumentTables : public QObject {
     QVERIFY(seam.failures().isEmpty());
   }
 
+  void tabMovesBetweenCells() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    QTextTable* t = insertTable(seam, ed, 2, 2);
+    QVERIFY(t);
+    caretInCell(ed, t, 0, 1);
+    const QByteArray before = ed.GetDocumentBytes();
+    auto cellOfCaret = [&] {
+      const QTextTableCell c = t->cellAt(ed.textEdit()->textCursor());
+      return QPair<int, int>(c.row(), c.column());
+    };
+    QTest::keyClick(ed.textEdit(), Qt::Key_Tab);
+    QCOMPARE(cellOfCaret(), qMakePair(1, 0));  // the row's end leads to the next row
+    QTest::keyClick(ed.textEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(cellOfCaret(), qMakePair(0, 1));
+    caretInCell(ed, t, 1, 1);
+    QTest::keyClick(ed.textEdit(), Qt::Key_Tab);  // the last cell stays
+    QCOMPARE(cellOfCaret(), qMakePair(1, 1));
+    QCOMPARE(ed.GetDocumentBytes(), before);  // moving types nothing
+    // Outside a table Tab still types a tab.
+    ed.textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClick(ed.textEdit(), Qt::Key_Tab);
+    QVERIFY(ed.GetSheetText().contains(QLatin1Char('\t')));
+    QVERIFY(seam.failures().isEmpty());
+  }
+
   void picturesAreEmbedded() {
     ScriptedDialogs seam;
     DocumentEditor ed;
