@@ -36,7 +36,11 @@ QString decodePiece(const QByteArray& bytes) {
 
 }  // namespace
 
-int pageNumber(const QString& pageText) { return wb::toInt(pageText); }
+int pageNumber(const QString& pageText) {
+  // A page number typed far beyond any stay is held where the day
+  // arithmetic of a page (page × 7) still fits an int.
+  return qBound(-kMaxPageNumber, wb::toInt(pageText), kMaxPageNumber);
+}
 
 QString verticalText(const QString& text) {
   const QByteArray bytes = wb::toGb18030(text);

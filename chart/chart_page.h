@@ -81,7 +81,9 @@ class ChartPage {
   ChartDrawState& st_;
 };
 
-// The page number in the page box (its leading number).
+// The page number in the page box (its leading number, held within
+// ±kMaxPageNumber).
+inline constexpr int kMaxPageNumber = 100000000;
 int pageNumber(const QString& pageText);
 // The vertical form of an event text: 2-byte pieces joined by CR.
 QString verticalText(const QString& text);

@@ -411,7 +411,7 @@ int operationPage(const ChartDrawState& st) {
 
 void TemperatureChartWindow::OnButton6Clicked() {
   auto* box = unitAs<QLineEdit>(QStringLiteral("页码编辑框"));
-  const int page = wb::toInt(box->text()) + 1;
+  const int page = pageNumber(box->text()) + 1;
   box->setText(QString::number(page));
   state_.pageDirection = 1;
   const QString caption = unitAs<QLabel>(QStringLiteral("透明标签10"))->text();
@@ -434,7 +434,7 @@ void TemperatureChartWindow::OnButton6Clicked() {
 
 void TemperatureChartWindow::OnButton7Clicked() {
   auto* box = unitAs<QLineEdit>(QStringLiteral("页码编辑框"));
-  const int page = wb::toInt(box->text()) - 1;
+  const int page = pageNumber(box->text()) - 1;
   box->setText(QString::number(page));
   state_.pageDirection = -1;
   if (page == 1) {

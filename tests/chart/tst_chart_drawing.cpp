@@ -269,6 +269,10 @@ class TstChartDrawing : public QObject {
     draw({row(2, "上4", {{"体温1", "37"}})}, "abc");
     draw({row(2, "上4", {{"事项1", "手术"}})}, "-3");
     QCOMPARE(textsAt(*canvas, 833), QStringList({"300:第 -3 页"}));
+    // A page typed far beyond any stay is held at the largest page number.
+    draw({row(2, "上4", {{"体温1", "37"}})}, "99999999999");
+    QVERIFY(textsAt(*canvas, 108).last().endsWith(":700000000"));
+    QCOMPARE(pageNumber("-99999999999"), -kMaxPageNumber);
   }
 
   void rowsOffThePageAreNotDrawn() {

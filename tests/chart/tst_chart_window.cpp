@@ -179,6 +179,10 @@ class TstChartWindow : public QObject {
     QVERIFY(!button("按钮7")->isEnabled());
     QVERIFY(button("按钮6")->isEnabled());
     QCOMPARE(labelText("透明标签3"), QString("4"));  // set by the operation page itself
+    // A page number typed beyond every stay: the next page is one past the largest.
+    chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText("2147483647");
+    button("按钮6")->click();
+    QCOMPARE(pageText(), QString::number(chart::kMaxPageNumber + 1));
   }
 
   void anotherPatientRestartsTheChart() {
