@@ -143,6 +143,8 @@ void SavePatientInfo() {
 
 void OnPatientTreeRightClicked() {
   OpenSelectedPatient(1);
+  // Every entry of the menu acts on the chosen patient: without one, no menu.
+  if (!mw().patientTree()->currentItem()) return;
   if (QMenu* menu = mw().popupMenu(QStringLiteral("列表菜单"))) menu->popup(QCursor::pos());
 }
 

@@ -198,6 +198,9 @@ class TstPatientPane : public QObject {
     QCOMPARE(app().patientName, QString());
     OpenSelectedPatient(0);  // any other cause does nothing
     QVERIFY(unit<QWidget>("病历外形框")->isHidden());
+    // A right click with nobody chosen opens no menu whose entries would act on nobody.
+    OnPatientTreeRightClicked();
+    QVERIFY(!mainWindow()->popupMenu("列表菜单")->isVisible());
   }
 
   void moves() {
