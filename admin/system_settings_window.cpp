@@ -407,6 +407,9 @@ bool SystemSettingsWindow::saveSettings() {
       if (ok) {
         s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
         s.addMenuFormatTable = a4 ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
+        // The 添加 menu lists the templates of the paper in force: build it anew,
+        // so that its entries and their keys come from the same table.
+        if (mainWindow()) LoadMainMenuBarWindow();
       }
       showSaveResult(QStringLiteral("纸张格式"), ok);
       return true;

@@ -98,7 +98,7 @@ bool AddRecordFromFormatTemplate() {
     }
   }
   // The template is about to replace the shown document: its changes first.
-  AskSaveQuestion();
+  if (!AskSaveQuestion()) return false;
 
   const QString caption = (tpl.repeatable && n > 0) ? tpl.title + QString::number(n + 1) : tpl.title;
   if (tpl.repeatable && n > 0) title += QString::number(n + 1);

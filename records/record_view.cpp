@@ -56,20 +56,20 @@ void applyRecordRightsImpl() {
 }
 
 // The save itself, for the record the editor holds.
-void saveShownRecord() {
+bool saveShownRecord() {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return;
+  if (!db.open(app().mainDatabasePath())) return false;
   const AppState& s = app();
   const QString table = PatientStatus::recordTable(s.patientStatus);
   if (!w.patientTree()->currentItem() || shownRecordId <= 0 || table.isEmpty() ||
       s.openRecord.value(0) != table || s.openRecord.value(1) != QString::number(shownRecordId))
-    return;
+    return false;
   const QString title = s.openRecord.value(2);
   wb::DocumentEditor* editor = recordEditor();
   if (!MayWriteCurrentPatientRecords()) {
     ShowConfirmDialog(QStringLiteral("你无权修改其他医生患者的病历！"), 0);
-    return;
+    return false;
   }
   int changed = 0;
   const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=?").arg(table),
@@ -89,6 +89,7 @@ void saveShownRecord() {
     ShowConfirmDialog(patient + QStringLiteral("》保存失败！"), 0);
   }
   db.close();
+  return ok;
 }
 
 bool recordFrameShown() { return !unit("病历外形框")->isHidden(); }
@@ -293,23 +294,30 @@ void SaveCurrentRecord() {
   saveShownRecord();
 }
 
-void AskSaveQuestion() {
-  if (!mainWindow()) return;
+bool AskSaveQuestion() {
+  if (!mainWindow()) return true;
   wb::DocumentEditor* editor = recordEditor();
-  if (!editor->IsDocumentModified()) return;
+  if (!editor->IsDocumentModified()) return true;
   const AppState& s = app();
   // A record the user may not write is never saved: its changes are dropped.
   if (shownRecordId <= 0 || !MayWriteCurrentPatientRecords()) {
     editor->SetDocumentModified(false);
-    return;
+    return true;
   }
   app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("     患者     【") + s.patientName + QStringLiteral("】\r\r《") +
                                                   s.openRecord.value(2) + QStringLiteral("》已修改，是否保存？"),
                                               1);
-  if (app().lastConfirmAnswer == 1)
-    saveShownRecord();
-  else
+  if (app().lastConfirmAnswer != 1) {
     editor->SetDocumentModified(false);
+    return true;
+  }
+  if (saveShownRecord()) return true;
+  // The save failed: the user's text must not vanish unasked.
+  if (ShowConfirmDialog(QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，稍后再保存。"), 1) == 1) {
+    editor->SetDocumentModified(false);
+    return true;
+  }
+  return false;
 }
 
 void OnMainWindowSaveButtonClicked() {
@@ -332,8 +340,13 @@ void BindRecordViewUnits() {
   }
   // The tab bar reports the change after it happened; the editor still holds
   // the record being left, so the question acts on that one.
-  QObject::connect(tabs, &QTabBar::currentChanged, &w, [] {
-    AskSaveQuestion();
+  QObject::connect(tabs, &QTabBar::currentChanged, &w, [tabs] {
+    if (!AskSaveQuestion()) {
+      // Stay on the record whose changes could not be saved.
+      for (int i = 1; i < tabs->count(); ++i)
+        if (tabs->tabData(i).toLongLong() == shownRecordId) SelectRecordTab(i);
+      return;
+    }
     ShowRecordTab();
   });
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -27,8 +27,10 @@ void OnRecordTabPopupDeleteRecordSelected();
 void SaveCurrentRecord();
 // The save question before a routine leaves, replaces or hides the shown record:
 // asks when the editor's document is modified; OK saves, anything else drops the
-// changes (clears the modified mark).
-void AskSaveQuestion();
+// changes (clears the modified mark). When the save fails, the user chooses
+// between dropping the changes and staying: false means stay (the caller then
+// leaves the record as it is).
+bool AskSaveQuestion();
 void OnMainWindowSaveButtonClicked();
 void OnFileMenuSaveRecordSelected();
 void OnRecordTabPopupSaveRecordSelected();

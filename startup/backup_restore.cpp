@@ -57,7 +57,7 @@ void OnHelpMenuDataRestoreSelected() {
   const QString fileName =
       wb::dialogs().openFileName(mainWindow(), QStringLiteral("选择备份数据库目录"), remembered, kFilter);
   if (fileName.isEmpty()) return;
-  if (backupRestoreHooks().askSaveQuestion) backupRestoreHooks().askSaveQuestion();
+  if (backupRestoreHooks().askSaveQuestion && !backupRestoreHooks().askSaveQuestion()) return;
   const int answer = wb::dialogs().messageBox(
       mainWindow(), QStringLiteral("青禾电子病历"),
       QStringLiteral("你确定要还原数据库") + fileName + QStringLiteral("到本程序吗？\n\n   注意：还原后现有数据将被覆盖！"),

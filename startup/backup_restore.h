@@ -9,7 +9,7 @@ void OnHelpMenuDataRestoreSelected();
 // What the restore needs of the windows: the record save question before,
 // and afterwards forgetting everything that pointed at the old rows.
 struct BackupRestoreHooks {
-  std::function<void()> askSaveQuestion;
+  std::function<bool()> askSaveQuestion;  // false: the user stays with unsaved changes
   std::function<void()> afterRestore;
 };
 BackupRestoreHooks& backupRestoreHooks();

@@ -24,6 +24,7 @@ void InstallHooks() {
   // Each subsystem adds one call to its own installer here.
   Hooks& h = hooks();
   h.askSaveQuestion = AskSaveQuestion;
+  h.mayLeaveRecord = AskSaveQuestion;
   h.clearRecordModified = ForgetShownRecord;
   h.onMainWindowSaveButtonClicked = OnMainWindowSaveButtonClicked;
   h.onFileMenuSaveRecordSelected = OnFileMenuSaveRecordSelected;
@@ -45,7 +46,7 @@ void InstallHooks() {
   h.returnPatientToWard = ReturnPatientToWard;
   h.onHelpMenuDataBackupSelected = OnHelpMenuDataBackupSelected;
   h.onHelpMenuDataRestoreSelected = OnHelpMenuDataRestoreSelected;
-  backupRestoreHooks().askSaveQuestion = [] { callHook(hooks().askSaveQuestion); };
+  backupRestoreHooks().askSaveQuestion = [] { return !hooks().mayLeaveRecord || hooks().mayLeaveRecord(); };
   backupRestoreHooks().afterRestore = [] {
     // The replaced file's rows are gone: show the restored patients afresh.
     if (MainWindow* w = mainWindow()) {

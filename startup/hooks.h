@@ -16,6 +16,9 @@ struct Hooks {
   // modified, asks whether to save, then saves or clears the modified flag.
   // Every route that ends the program calls it first.
   Routine askSaveQuestion;
+  // The same question for a route that can stay: false when the user chose to
+  // keep unsaved changes that could not be saved (the route then stays).
+  std::function<bool()> mayLeaveRecord;
 
   // Patient lists: bound to the clicks of 在院单选框, 待结单选框 and
   // 出院单选框; the in-hospital list is also shown when the main window opens.

@@ -542,9 +542,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  // Unsaved work in the record editor gets the save question before the end.
-  callHook(hooks().askSaveQuestion);
+  // Unsaved work in the record editor gets the save question before the end;
+  // changes that could not be saved keep the program open if the user says so.
+  bool leave = true;
+  if (hooks().mayLeaveRecord)
+    leave = hooks().mayLeaveRecord();
+  else
+    callHook(hooks().askSaveQuestion);
   closing_ = false;
+  if (!leave) {
+    event->ignore();
+    return;
+  }
   OnMainWindowWillBeDestroyed();
   event->accept();
 }

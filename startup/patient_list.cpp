@@ -27,6 +27,23 @@ T* unitAs(const char* name) {
 
 bool ownPatientsTab() { return unitAs<QTabBar>("患者选择夹")->currentIndex() == 0; }
 
+// The list tab whose patients are listed (to go back to when the user stays).
+int shownPatientsTab = 0;
+
+bool mayLeaveRecord() { return !hooks().mayLeaveRecord || hooks().mayLeaveRecord(); }
+
+// The state button of the list on show checked again, the others not.
+void checkShownState() {
+  MainWindow& w = mw();
+  const QString& st = app().patientStatus;
+  for (auto [button, state] : {std::pair{w.inHospitalButton(), PatientStatus::InHospital},
+                               std::pair{w.pendingButton(), PatientStatus::AwaitingSettlement},
+                               std::pair{w.dischargedButton(), PatientStatus::Discharged}}) {
+    const QSignalBlocker block(button);
+    button->setChecked(st == state);
+  }
+}
+
 // The doctor whose patients the list shows: the user on the own-patients tab.
 QString doctorFilter() {
   if (!ownPatientsTab()) return QString();
@@ -39,7 +56,11 @@ void ListPatients(const QString& status) {
   wb::Database& db = mw().externalDatabase1();
   if (!db.open(app().mainDatabasePath())) return;
   // Asked before the list is read, so a save from the question cannot empty it.
-  if (!unit("病历外形框")->isHidden()) callHook(hooks().askSaveQuestion);
+  if (!unit("病历外形框")->isHidden() && !mayLeaveRecord()) {
+    // The user stays with a record that could not be saved: the list stays too.
+    checkShownState();
+    return;
+  }
   CloseContentFrameWindow();
   bool ok = false;
   const QVector<PatientListRow> rows = QueryPatientList(db, status, app().currentDepartment, doctorFilter(),
@@ -158,7 +179,7 @@ void OnButton8Clicked() {
     return;
   }
   // The search hides the record view: ask about a modified record first.
-  if (!unit("病历外形框")->isHidden()) callHook(hooks().askSaveQuestion);
+  if (!unit("病历外形框")->isHidden() && !mayLeaveRecord()) return;
   LayoutListView();
   unit("病历外形框")->hide();
   CloseContentFrameWindow();
@@ -201,9 +222,14 @@ void OnSearchEditBoxLeftButtonDown() { unitAs<QLineEdit>("检索编辑框")->cle
 void OnPatientTabsTabChanged() {
   MainWindow& w = mw();
   if (!unit("病历外形框")->isHidden()) {
-    callHook(hooks().askSaveQuestion);
+    if (!mayLeaveRecord()) {
+      const QSignalBlocker block(unitAs<QTabBar>("患者选择夹"));
+      unitAs<QTabBar>("患者选择夹")->setCurrentIndex(shownPatientsTab);
+      return;
+    }
     unit("病历外形框")->hide();
   }
+  shownPatientsTab = unitAs<QTabBar>("患者选择夹")->currentIndex();
   CloseContentFrameWindow();
   {
     const QSignalBlocker block(w.patientTree());

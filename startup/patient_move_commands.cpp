@@ -43,7 +43,7 @@ void runMove(const QString& to, const QString& refused, const QString& success, 
     ShowConfirmDialog(refused, 0);
     return;
   }
-  callHook(hooks().askSaveQuestion);
+  if (hooks().mayLeaveRecord && !hooks().mayLeaveRecord()) return;
   DischargeDetails details;
   if (to == PatientStatus::Discharged && !AskDischargeDetails(&details)) return;
   MovingPatient patient;

@@ -207,6 +207,11 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowSuperButton22Clicked(
     ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
     return;
   }
+  // Records and chart rows are filed under name and number joined together.
+  if (CountPatientKey(db_, edit("编辑框1")->text() + edit("编辑框3")->text()) != 0) {
+    ShowConfirmDialog(QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    请检查后重新输入！"), 0);
+    return;
+  }
   RegisterPatient();
 }
 

@@ -95,6 +95,13 @@ int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString
   return n.isValid() ? n.toInt() : -1;
 }
 
+int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus, qint64 exceptId) {
+  const QVariant n = db.scalar(
+      QStringLiteral("select count(1) from 病人查询 where 姓名 || 住院号 = ? collate nocase and not (ZT=? and 编号=?)"),
+      {key, exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
+  return n.isValid() ? n.toInt() : -1;
+}
+
 qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const QString& department) {
   qint64 id = 0;
   const bool ok = db.transaction([&] {
@@ -135,7 +142,11 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   if (patients.isEmpty() || id <= 0) return PatientInfoSaveResult::Failed;
   // The transfer and the duplicate check find patients by their number, so it
   // stays unique over all three states.
+  // Name and number are what every table finds the patient by.
+  if (wb::trimBlanks(v.name).isEmpty() || wb::trimBlanks(v.inpatientNo).isEmpty())
+    return PatientInfoSaveResult::MissingFields;
   if (CountInpatientNo(db, v.inpatientNo, status, id) != 0) return PatientInfoSaveResult::DuplicateInpatientNo;
+  if (CountPatientKey(db, v.name + v.inpatientNo, status, id) != 0) return PatientInfoSaveResult::SharedKey;
 
   const QString oldKey = oldName + oldInpatientNo;
   const QString newKey = v.name + v.inpatientNo;

@@ -53,6 +53,12 @@ struct AdmissionValues {
 int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus = QString(),
                      qint64 exceptId = 0);
 
+// Counts patients in any state whose PatientKey (姓名 followed by 住院号) is
+// `key`, leaving out the row `exceptId` of `exceptStatus`. Records and chart
+// rows are filed under that key, so two patients must never share it.
+int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus = QString(),
+                    qint64 exceptId = 0);
+
 // Inserts the admitted patient into 在院病人 and returns its 编号 (0 on failure).
 qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const QString& department);
 
@@ -68,7 +74,7 @@ struct PatientInfoValues {
       relation;
 };
 
-enum class PatientInfoSaveResult { Saved, NotOpen, DuplicateInpatientNo, Failed };
+enum class PatientInfoSaveResult { Saved, NotOpen, DuplicateInpatientNo, SharedKey, MissingFields, Failed };
 
 // Writes the edit and re-keys every table that holds the patient's key, all in
 // one transaction (nothing changes when any step fails).

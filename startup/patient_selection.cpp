@@ -20,8 +20,14 @@
 
 namespace {
 
+const QString kSharedKeyText =
+    QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    请检查后重新输入！");
+
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
+
+// The patient whose data the current-patient fields hold.
+qint64 openedPatientId = 0;
 
 qint64 currentPatientId() {
   QTreeWidgetItem* item = mw().patientTree()->currentItem();
@@ -88,6 +94,7 @@ bool LoadSelectedPatient() {
   s.patientBloodPressure = t("血压");
   q = wb::Query();
   db.close();
+  openedPatientId = id;
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
   return true;
 }
@@ -96,7 +103,15 @@ void OpenSelectedPatient(int cause) {
   if (cause != 1 || !mainWindow()) return;
   MainWindow& w = mw();
   QWidget* record = unit("病历外形框");
-  if (!record->isHidden()) callHook(hooks().askSaveQuestion);
+  if (!record->isHidden() && hooks().mayLeaveRecord && !hooks().mayLeaveRecord()) {
+    // The user stays with the patient whose record could not be saved.
+    QTreeWidget* tree = w.patientTree();
+    const QSignalBlocker block(tree);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+      if (tree->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == openedPatientId)
+        tree->setCurrentItem(tree->topLevelItem(i));
+    return;
+  }
   if (!LoadSelectedPatient()) {
     // No current patient: nothing to show, and nothing may point at the last one.
     record->hide();
@@ -133,6 +148,9 @@ void SavePatientInfo() {
       case PatientInfoSaveResult::DuplicateInpatientNo:
         ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
         break;
+      case PatientInfoSaveResult::SharedKey:
+        ShowConfirmDialog(kSharedKeyText, 0);
+        break;
       default:
         ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
         break;
@@ -153,6 +171,7 @@ void OnInfoTabPopupSaveInfoSelected() { SavePatientInfo(); }
 void OpenNextPatientAfterRemoval(int removedIndex) {
   QTreeWidget* tree = mw().patientTree();
   const int n = tree->topLevelItemCount();
+  mw().unitAs<QLabel>(QStringLiteral("透明标签2"))->setText(QStringLiteral("共有患者 %1 人").arg(n));
   if (n == 0) {
     unit("病历外形框")->hide();
     return;

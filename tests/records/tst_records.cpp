@@ -268,6 +268,43 @@ class TstRecords : public QObject {
     QVERIFY(!editor()->IsDocumentModified());
   }
 
+  void failedSaveInTheQuestionLosesNothing() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    typeText("重要的字");
+    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    // Choosing another patient: OK, the save fails, the user stays.
+    p->dialogs().confirmOk();      // save?
+    p->dialogs().confirmOk();      // 保存失败！
+    p->dialogs().confirmCancel();  // drop the changes? no: stay
+    choose(1);
+    QCOMPARE(app().patientName, QString("张三"));
+    QCOMPARE(mainWindow()->patientTree()->currentItem(), mainWindow()->patientTree()->topLevelItem(0));
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetSheetText().contains("重要的字"));
+    // The same on a tab change: the record stays on show.
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    p->dialogs().confirmCancel();
+    tabs()->setCurrentIndex(0);
+    QCOMPARE(tabs()->currentIndex(), 1);
+    QVERIFY(editor()->GetSheetText().contains("重要的字"));
+    // Once the database takes it again, the save goes through.
+    p->mainDb().exec("DROP TRIGGER 拒绝");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QVERIFY(p->dialogs().texts().last().endsWith("》保存成功！"));
+    // Dropping after a failed save lets the choice go on.
+    typeText("再写");
+    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();  // drop
+    choose(1);
+    QCOMPARE(app().patientName, QString("李四"));
+  }
+
   void importMarksTheRecordModified() {
     openAs("王医生");
     choose(0);

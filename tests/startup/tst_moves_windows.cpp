@@ -116,7 +116,10 @@ class TstMovesWindows : public QObject {
     OnHelpMenuDataBackupSelected();
     p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (2, '新')");
     int asked = 0, refreshed = 0;
-    backupRestoreHooks().askSaveQuestion = [&] { ++asked; };
+    backupRestoreHooks().askSaveQuestion = [&] {
+      ++asked;
+      return true;
+    };
     backupRestoreHooks().afterRestore = [&] { ++refreshed; };
     app().openRecord = QStringList{"在院病历", "5", "病程记录"};
 

@@ -251,6 +251,7 @@ class TstPatientPane : public QObject {
     DeletePatient();
     QCOMPARE(p->dialogs().texts().last(), QString("患者张三资料删除成功"));
     QCOMPARE(listTexts(), QStringList({"123床张小明"}));
+    QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 1 人"));
     QCOMPARE(app().patientName, QString("张小明"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 体温单").toInt(), 1);
     QCOMPARE(p->mainDb().scalar("SELECT CZSX FROM 操作日志").toString(), QString("删除患者"));

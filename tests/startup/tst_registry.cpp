@@ -259,6 +259,33 @@ class TstRegistry : public QObject {
     QCOMPARE(db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("101"));
   }
 
+  void namesAndNumbersThatWouldShareAKey() {
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    addPatient(db, "在院", "张三丰", "1001");
+    const qint64 other = addPatient(db, "出院", "李四", "2");
+    // 张三丰1 + 001 would file records under 张三丰1001, the key of another patient.
+    app().currentDepartment = "内科";
+    PatientRegistrationWindow w;
+    w.edit("编辑框1")->setText("张三丰1");
+    w.edit("编辑框2")->setText("30");
+    w.edit("编辑框3")->setText("001");
+    p.dialogs().confirmOk();
+    w.registerButton()->click();
+    QVERIFY(p.dialogs().texts().last().startsWith("你输入的姓名和住院号连起来与另一位患者相同"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 1);
+    PatientInfoValues v;
+    v.name = "张三丰1";
+    v.inpatientNo = "001";
+    QCOMPARE(SavePatientInfoValues(db, "出院", other, "李四", "2", v, "内科"), PatientInfoSaveResult::SharedKey);
+    // A name or number emptied is not saved either.
+    v.name = " ";
+    v.inpatientNo = "3";
+    QCOMPARE(SavePatientInfoValues(db, "出院", other, "李四", "2", v, "内科"), PatientInfoSaveResult::MissingFields);
+    QCOMPARE(db.scalar("SELECT 姓名 FROM 出院病人").toString(), QString("李四"));
+    WB_VERIFY_DIALOGS(p);
+  }
+
   void failingStepRollsEverythingBack() {
     TestProgram p;
     wb::Database& db = p.mainDb();
