@@ -1,6 +1,9 @@
 #include "startup/start_program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "platform/ui/fonts.h"
 #include "startup/app_state.h"
@@ -12,6 +15,11 @@ int StartProgram(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("wardbook"));
   wb::installFontSubstitutions();
   QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+  // Qt's own dialogs (font, file, print, message buttons) speak the users' language.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   InitGlobals();
   InstallHooks();
   auto* login = new LoginWindow;
