@@ -32,6 +32,7 @@
 #include "records/record_commands.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
 #include "startup/general_info_form.h"
 #include "startup/patient_list.h"
 #include "startup/patient_move_commands.h"
@@ -592,7 +593,9 @@ void MainWindow::OnMainWindowTimer1Tick() {
 }
 
 void MainWindow::OnHelpMenuInstructionsSelected() {
-  wb::dialogs().openUrl(QUrl::fromLocalFile(helpStartPage()).toString());
+  const QString page = helpStartPage();
+  if (!wb::dialogs().openUrl(QUrl::fromLocalFile(page).toString()))
+    ShowConfirmDialog(QStringLiteral("无法打开使用说明，请安装网页浏览器后再试。\r\n说明文件：") + page, 0);
 }
 
 void MainWindow::OnHelpMenuDownloadSite1Selected() { wb::dialogs().openUrl(DownloadSite::Address1); }
