@@ -29,7 +29,9 @@ QString editText(const char* name) { return field<QLineEdit>(name)->text(); }
 void BuildGeneralInfoForm(MainWindow& window, QFrame* frame) {
   frame->setFrameShape(QFrame::StyledPanel);
   auto* grid = new QGridLayout(frame);
-  grid->setContentsMargins(24, 20, 24, 20);
+  // The right margin keeps the fields clear of the assistant strip, which the
+  // layout lays over the record frame's right edge.
+  grid->setContentsMargins(24, 20, 44, 20);
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(10);
 
