@@ -1,5 +1,6 @@
 #include "chart/chart_page.h"
 
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -32,6 +33,11 @@ bool readsAsNumber(const QString& text) {
 QString decodePiece(const QByteArray& bytes) {
   QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
   return decoder.decode(bytes);
+}
+
+// The width a text takes on the panel, in pixels.
+int drawnWidth(const QString& text, int size, bool bold) {
+  return QFontMetrics(panelFont(size, bold)).horizontalAdvance(text);
 }
 
 }  // namespace
@@ -187,8 +193,29 @@ void ChartPage::DrawDateRow(const ChartPageInputs& in) {
       // Also the other days of January: the day alone, as in every month.
       text = QString::number(D);
     }
-    c_.text(centredDayTextX(i, wb::gbkLength(text), d), 88, text);
+    writeInDay(i, centredDayTextX(i, wb::gbkLength(text), d), 88, text);
   }
+}
+
+void ChartPage::writeInDay(int i, int x, int y, const QString& text) {
+  // A full date is wider than its day by the byte count the places are
+  // reckoned with (10 bytes of 8 px in 66 px), so the first day's date would
+  // start inside the caption column. A text that would leave the room between
+  // its day's lines is centred in that room instead, in a smaller size when it
+  // is still too wide.
+  const int left = 128 + (i - 1) * 66 + 1;
+  const int room = 66 - 3;  // the day line on the left, 2 px of the next on the right
+  const int size = c_.fontSize;
+  int width = drawnWidth(text, size, c_.fontBold);
+  if (x >= left && x + width <= left + room) {
+    c_.text(x, y, text);
+    return;
+  }
+  int fitted = size;
+  while (width > room && fitted > 6) width = drawnWidth(text, --fitted, c_.fontBold);
+  c_.fontSize = fitted;
+  c_.text(left + qMax(0, (room - width) / 2), y, text);
+  c_.fontSize = size;
 }
 
 void ChartPage::DrawHospitalDayRow(const ChartPageInputs& in) {

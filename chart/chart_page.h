@@ -75,6 +75,7 @@ class ChartPage {
   void PlotTemperature(ChartRow& row, int k);
   void PlotCooledTemperature(ChartRow& row, int k);
   void drawRowValue(const QString& value, int x, int y, int font);
+  void writeInDay(int i, int x, int y, const QString& text);
   int slotXOf(ChartRow& row, int k);
 
   ChartCanvas& c_;

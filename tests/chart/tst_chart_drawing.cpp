@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 
 #include "chart/chart_canvas.h"
@@ -273,6 +274,25 @@ class TstChartDrawing : public QObject {
     draw({row(2, "上4", {{"体温1", "37"}})}, "99999999999");
     QVERIFY(textsAt(*canvas, 108).last().endsWith(":700000000"));
     QCOMPARE(pageNumber("-99999999999"), -kMaxPageNumber);
+  }
+
+  void aFullDateStaysInItsDay() {
+    // A full date is wider than its day by the byte count the places are
+    // reckoned with: it is kept between the day's lines, not over the captions.
+    ChartPageInputs in = inputs();
+    in.admissionDate = "2026-12-12 10:00:00";
+    page().DrawChartFrame(in);
+    page().PlotRows(in, {});
+    bool dateFound = false;
+    for (const DrawnText& d : canvas->drawnTexts()) {
+      if (d.at.y() != 88 || d.text != "2026-12-12") continue;
+      dateFound = true;
+      const int width = QFontMetrics(panelFont(d.size, false)).horizontalAdvance(d.text);
+      QVERIFY2(d.at.x() > 128 && d.at.x() + width < 193, qPrintable(QString("%1+%2").arg(d.at.x()).arg(width)));
+      QVERIFY(d.size >= 8);
+    }
+    QVERIFY(dateFound);
+    QVERIFY(textsAt(*canvas, 88).contains(QString("%1:13").arg(128 + 66 + (66 - 2 * 8) / 2 + 5)));
   }
 
   void rowsOffThePageAreNotDrawn() {
