@@ -40,6 +40,21 @@ int drawnWidth(const QString& text, int size, bool bold) {
   return QFontMetrics(panelFont(size, bold)).horizontalAdvance(text);
 }
 
+// A line written from `left` that would run past `right` loses characters
+// from the end of `cut` (marked with …) until the whole line fits.
+QString fitByCutting(const QString& before, const QString& cut, const QString& after, int left, int right,
+                     int size, bool bold) {
+  const QString whole = before + cut + after;
+  if (left + drawnWidth(whole, size, bold) <= right) return whole;
+  const QString mark = QStringLiteral("…");
+  // Every character takes at least a pixel: no more of them can fit.
+  for (qsizetype n = qMin(cut.size() - 1, qsizetype(qMax(0, right - left))); n >= 0; --n) {
+    const QString line = before + cut.left(n) + mark + after;
+    if (left + drawnWidth(line, size, bold) <= right) return line;
+  }
+  return before + mark + after;
+}
+
 }  // namespace
 
 int pageNumber(const QString& pageText) {
@@ -92,10 +107,14 @@ void ChartPage::DrawChartFrame(const ChartPageInputs& in) {
   c_.text(static_cast<int>((W - wb::gbkLength(title) * 13) / 2.0), 35, title);
   c_.fontSize = 10;
   c_.fontBold = false;
+  // A long name would push 科室, 床号 and 住院号 off the page: the name is
+  // cut so that the line ends at the border's right edge.
   c_.text(30, 70,
-          QStringLiteral("姓名:") + in.patientName + QStringLiteral("              科室:") + in.patientDepartment +
-              QStringLiteral("               床号:") + in.patientBed + QStringLiteral("             住院号:") +
-              in.patientInpatientNo);
+          fitByCutting(QStringLiteral("姓名:"), in.patientName,
+                       QStringLiteral("              科室:") + in.patientDepartment +
+                           QStringLiteral("               床号:") + in.patientBed +
+                           QStringLiteral("             住院号:") + in.patientInpatientNo,
+                       30, 590, c_.fontSize, c_.fontBold));
   c_.text(static_cast<int>(W / 2.0 - 10), static_cast<int>(H - 35.0),
           QStringLiteral("第 ") + in.pageText + QStringLiteral(" 页"));
 

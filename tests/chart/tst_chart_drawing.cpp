@@ -295,6 +295,20 @@ class TstChartDrawing : public QObject {
     QVERIFY(textsAt(*canvas, 88).contains(QString("%1:13").arg(128 + 66 + (66 - 2 * 8) / 2 + 5)));
   }
 
+  void aLongNameIsCutToThePage() {
+    // A long name is cut so that 科室, 床号 and 住院号 stay on the page.
+    ChartPageInputs in = inputs();
+    in.patientName = QString("O'Neil \"小王\" ") + QString(200, 'A');
+    page().DrawChartFrame(in);
+    const QStringList line = textsAt(*canvas, 70);
+    QCOMPARE(line.size(), 1);
+    QVERIFY(line.first().startsWith("30:姓名:O'Neil"));
+    QVERIFY(line.first().contains("…              科室:内科               床号:12"));
+    QVERIFY(line.first().endsWith("住院号:100"));
+    const QString shown = line.first().mid(3);
+    QVERIFY(30 + QFontMetrics(panelFont(10, false)).horizontalAdvance(shown) <= 590);
+  }
+
   void rowsOffThePageAreNotDrawn() {
     draw({row(8, "上4", {{"脉搏", "80"}})});
     QVERIFY(!state.rowDrawn);
