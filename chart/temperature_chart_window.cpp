@@ -389,10 +389,13 @@ void TemperatureChartWindow::PlotChartData() {
   ChartPage(*canvas_, state_).PlotChartData(database_, pageInputs());
   counter->setText(state_.operationCounter);
   if (state_.rowDrawn) {
+    // The last chart row's values become the patient's current ones; a value
+    // the row left empty does not blank the known one (the information form
+    // shows these fields and its save writes them back to the patient).
     AppState& s = app();
-    s.patientPulse = state_.lastPulse;
-    s.patientRespiration = state_.lastRespiration;
-    s.patientBloodPressure = state_.lastBloodPressure;
+    if (!state_.lastPulse.isEmpty()) s.patientPulse = state_.lastPulse;
+    if (!state_.lastRespiration.isEmpty()) s.patientRespiration = state_.lastRespiration;
+    if (!state_.lastBloodPressure.isEmpty()) s.patientBloodPressure = state_.lastBloodPressure;
   }
 }
 

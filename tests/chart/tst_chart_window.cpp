@@ -176,6 +176,10 @@ class TstChartWindow : public QObject {
     button("按钮7")->click();
     button("按钮7")->click();
     QCOMPARE(pageText(), QString("1"));
+    // Page 1's last row holds no pulse: the known value is not blanked (the
+    // information form would write the blank back to the patient).
+    QCOMPARE(app().patientPulse, QString("88"));
+    QCOMPARE(app().patientBloodPressure, QString("120/80"));
     QVERIFY(!button("按钮7")->isEnabled());
     QVERIFY(button("按钮6")->isEnabled());
     QCOMPARE(labelText("透明标签3"), QString("4"));  // set by the operation page itself
