@@ -157,16 +157,19 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
   }
 }
 
-void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
-  if (!mayEditChart()) return;
-  if (!openDatabase()) return;
-  ChartGrid* g = grid("体温表格");
-  if (g->gridRowCount() < 2) return;
+int TemperatureChartWindow::rowToModify(ChartGrid* g) {
+  if (!mayEditChart() || !openDatabase() || g->gridRowCount() < 2) return -1;
   if (g->GetGridCurrentRow() <= 0) {
     ShowConfirmDialog(kSelectRow, 0);
-    return;
+    return -1;
   }
-  const int r = g->GetGridSelectedRow();
+  return g->GetGridSelectedRow();
+}
+
+void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
+  ChartGrid* g = grid("体温表格");
+  const int r = rowToModify(g);
+  if (r < 0) return;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
   const int slot = slotNumber(cell(2));
   const QString iso = wb::isoDateTimeFromText(cell(1));
@@ -313,15 +316,9 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
 }
 
 void TemperatureChartWindow::OnModifyDataButtonClicked() {
-  if (!mayEditChart()) return;
-  if (!openDatabase()) return;
   ChartGrid* g = grid("数据表格");
-  if (g->gridRowCount() < 2) return;
-  if (g->GetGridCurrentRow() <= 0) {
-    ShowConfirmDialog(kSelectRow, 0);
-    return;
-  }
-  const int r = g->GetGridSelectedRow();
+  const int r = rowToModify(g);
+  if (r < 0) return;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
   qint64 id = 0;
   // Only the listed layout names the columns; the joined 其他 cell and the
@@ -444,15 +441,9 @@ void TemperatureChartWindow::OnBrowseEventButtonClicked() {
 }
 
 void TemperatureChartWindow::OnModifyEventButtonClicked() {
-  if (!mayEditChart()) return;
-  if (!openDatabase()) return;
   ChartGrid* g = grid("事项表格");
-  if (g->gridRowCount() < 2) return;
-  if (g->GetGridCurrentRow() <= 0) {
-    ShowConfirmDialog(kSelectRow, 0);
-    return;
-  }
-  const int r = g->GetGridSelectedRow();
+  const int r = rowToModify(g);
+  if (r < 0) return;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
   QString assignments;
   const QString type = cell(5);

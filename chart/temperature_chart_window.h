@@ -130,6 +130,9 @@ class TemperatureChartWindow : public QWidget {
   void applyScroll(int t, double pageMove);
   void setHeader(ChartGrid* g, const QStringList& headers, const QList<int>& widths);
   bool openDatabase();
+  // The grid row that a modify acts on, or -1 (no right, no database, an empty
+  // grid, or no row chosen — the last one said to the user).
+  int rowToModify(ChartGrid* g);
   // The previous-day 手术日数 rule for a row dated `date`.
   QString carriedOperationDays(const QDateTime& date);
   // 编号 of the stored row of a slot key (0 when there is none).
