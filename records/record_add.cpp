@@ -147,7 +147,6 @@ bool AddRecordFromFormatTemplate() {
       tabs->setCurrentIndex(previousTab);
     }
     if (previousDocument.isEmpty() || !editor->LoadDocumentBytes(previousDocument)) editor->StartBlankDocument();
-    s.openRecord = previousOpenRecord;
     if (previousShown > 0) SetShownRecord(previousShown, previousOpenRecord.value(2));
     else ForgetShownRecord();
     s.openRecord = previousOpenRecord;
