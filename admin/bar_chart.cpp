@@ -83,7 +83,9 @@ void BarChart::setCategoryCount(int n) {
 
 void BarChart::setCurrentSeries(int i) { currentSeries_ = (i >= 0 && i < seriesCount()) ? i : 0; }
 
-void BarChart::setCurrentCategory(int i) { currentCategory_ = (i >= 0 && i < categoryCount()) ? i : 0; }
+void BarChart::setCurrentCategory(int i) {
+  currentCategory_ = (i >= 0 && i < categoryCount()) ? i : 0;
+}
 
 void BarChart::setSeriesName(const QString& name) {
   series_[currentSeries_].name = name;
@@ -112,7 +114,8 @@ void BarChart::setValueAxisMaximum(double top) {
 
 QRect BarChart::plotArea(QSize size, bool legend) {
   const int left = 70, top = 40, right = legend ? 90 : 20, bottom = 56;
-  return QRect(left, top, std::max(0, size.width() - left - right), std::max(0, size.height() - top - bottom));
+  return QRect(left, top, std::max(0, size.width() - left - right),
+               std::max(0, size.height() - top - bottom));
 }
 
 void BarChart::paintEvent(QPaintEvent*) {
@@ -139,11 +142,13 @@ void BarChart::paintEvent(QPaintEvent*) {
   const int divisions = (top < 5 && top == std::floor(top)) ? static_cast<int>(top) : 5;
   p.setPen(QColor(200, 200, 200));
   for (int i = 0; i <= divisions; ++i) {
-    const int y = plot.bottom() - static_cast<int>(plot.height() * i / static_cast<double>(divisions));
+    const int y =
+        plot.bottom() - static_cast<int>(plot.height() * i / static_cast<double>(divisions));
     p.drawLine(plot.left(), y, plot.right(), y);
     p.setPen(Qt::black);
     p.drawText(QRect(0, y - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-               QString::number(top * i / divisions, 'f', top * i / divisions == std::floor(top * i / divisions) ? 0 : 1));
+               QString::number(top * i / divisions, 'f',
+                               top * i / divisions == std::floor(top * i / divisions) ? 0 : 1));
     p.setPen(QColor(200, 200, 200));
   }
   p.setPen(Qt::black);
@@ -163,7 +168,8 @@ void BarChart::paintEvent(QPaintEvent*) {
       p.fillRect(bar, series_[k].colour);
       p.drawRect(bar);
     }
-    p.drawText(QRectF(slotLeft, plot.bottom() + 4, slot, 18), Qt::AlignHCenter | Qt::AlignTop, labels_[c]);
+    p.drawText(QRectF(slotLeft, plot.bottom() + 4, slot, 18), Qt::AlignHCenter | Qt::AlignTop,
+               labels_[c]);
   }
   p.drawText(QRect(plot.left(), plot.bottom() + 26, plot.width(), 20), Qt::AlignCenter, axisTitle_);
 

@@ -49,8 +49,10 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent) : QDialog(parent) {
   cancel_->setObjectName(QStringLiteral("取消按钮"));
   cancel_->setGeometry(160, 172, 80, 28);
   cancel_->setAutoDefault(false);
-  connect(ok_, &QPushButton::clicked, this, &ChangePasswordDialog::OnChangePasswordDialogOkButtonClicked);
-  connect(cancel_, &QPushButton::clicked, this, &ChangePasswordDialog::OnChangePasswordDialogCancelButtonClicked);
+  connect(ok_, &QPushButton::clicked, this,
+          &ChangePasswordDialog::OnChangePasswordDialogOkButtonClicked);
+  connect(cancel_, &QPushButton::clicked, this,
+          &ChangePasswordDialog::OnChangePasswordDialogCancelButtonClicked);
   OnChangePasswordDialogCreated();
 }
 
@@ -58,13 +60,14 @@ void ChangePasswordDialog::OnChangePasswordDialogCreated() {
   const AppState& s = app();
   if (db_.open(s.mainDatabasePath())) {
     {
-    wb::Query q = db_.query(QStringLiteral("select 编号, 用户 from 用户 where 科室=? and 用户=? order by 编号"),
-                            {s.currentDepartment, s.currentUserName});
-    // No row (a first-run login, a user deleted meanwhile): nothing to change.
-    if (q.next()) {
-      user_->setText(q.text(QStringLiteral("用户")));
-      id_ = q.text(QStringLiteral("编号"));
-    }
+      wb::Query q = db_.query(
+          QStringLiteral("select 编号, 用户 from 用户 where 科室=? and 用户=? order by 编号"),
+          {s.currentDepartment, s.currentUserName});
+      // No row (a first-run login, a user deleted meanwhile): nothing to change.
+      if (q.next()) {
+        user_->setText(q.text(QStringLiteral("用户")));
+        id_ = q.text(QStringLiteral("编号"));
+      }
     }
     db_.close();
   }
@@ -82,20 +85,21 @@ void ChangePasswordDialog::OnChangePasswordDialogOkButtonClicked() {
     new1_->clear();
   } else {
     [&] {
-    // Only the logged-in user's own row, whatever the number says.
-    wb::Query q = db_.query(QStringLiteral("select 密码 from 用户 where 编号=? and 科室=? and 用户=?"),
-                            {id_, s.currentDepartment, s.currentUserName});
-    if (q.next()) {
-      if (q.text(QStringLiteral("密码")) == PasswordDigestSlice(old_->text())) {
-        int changed = 0;
-        if (db_.exec(QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=?"), {PasswordDigestSlice(new1_->text()), id_},
-                     &changed) &&
-            changed == 1)
-          ShowConfirmDialog(QStringLiteral("密码修改成功。"), 0);
-      } else {
-        ShowConfirmDialog(QStringLiteral("你输入的密码错误，请重新输入。"), 0);
+      // Only the logged-in user's own row, whatever the number says.
+      wb::Query q =
+          db_.query(QStringLiteral("select 密码 from 用户 where 编号=? and 科室=? and 用户=?"),
+                    {id_, s.currentDepartment, s.currentUserName});
+      if (q.next()) {
+        if (q.text(QStringLiteral("密码")) == PasswordDigestSlice(old_->text())) {
+          int changed = 0;
+          if (db_.exec(QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=?"),
+                       {PasswordDigestSlice(new1_->text()), id_}, &changed) &&
+              changed == 1)
+            ShowConfirmDialog(QStringLiteral("密码修改成功。"), 0);
+        } else {
+          ShowConfirmDialog(QStringLiteral("你输入的密码错误，请重新输入。"), 0);
+        }
       }
-    }
     }();
   }
   db_.close();

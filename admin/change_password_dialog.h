@@ -35,6 +35,6 @@ class ChangePasswordDialog : public QDialog {
   QLineEdit* new2_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  QString id_;            // 编号框
-  wb::Database db_;       // 外部数据库1
+  QString id_;       // 编号框
+  wb::Database db_;  // 外部数据库1
 };

@@ -18,7 +18,8 @@ class ChoiceDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     const QStringList choices = grid_->columnChoices(index.column());
-    if (index.row() == 0 || choices.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
+    if (index.row() == 0 || choices.isEmpty())
+      return QStyledItemDelegate::createEditor(parent, option, index);
     auto* box = new QComboBox(parent);
     box->addItems(choices);
     return box;
@@ -30,7 +31,8 @@ class ChoiceDelegate : public QStyledItemDelegate {
     }
     QStyledItemDelegate::setEditorData(editor, index);
   }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
       // A stored text outside the choices (a level or a department no longer
       // offered) stays as it is unless another choice is made.
@@ -118,22 +120,26 @@ void GridUnit::SetGridRangeReadOnly(int row1, int column1, int row2, int column2
   for (int r = row1; r <= row2; ++r)
     for (int c = column1; c <= column2; ++c)
       if (QTableWidgetItem* it = cell(r, c))
-        it->setFlags(readOnly ? it->flags() & ~Qt::ItemIsEditable : it->flags() | Qt::ItemIsEditable);
+        it->setFlags(readOnly ? it->flags() & ~Qt::ItemIsEditable
+                              : it->flags() | Qt::ItemIsEditable);
 }
 
-void GridUnit::SetGridRangeAlignment(int row1, int column1, int row2, int column2, Qt::Alignment alignment) {
+void GridUnit::SetGridRangeAlignment(int row1, int column1, int row2, int column2,
+                                     Qt::Alignment alignment) {
   for (int r = row1; r <= row2; ++r)
     for (int c = column1; c <= column2; ++c)
       if (QTableWidgetItem* it = cell(r, c)) it->setTextAlignment(alignment | Qt::AlignVCenter);
 }
 
-void GridUnit::SetGridRangeTextColor(int row1, int column1, int row2, int column2, const QColor& colour) {
+void GridUnit::SetGridRangeTextColor(int row1, int column1, int row2, int column2,
+                                     const QColor& colour) {
   for (int r = row1; r <= row2; ++r)
     for (int c = column1; c <= column2; ++c)
       if (QTableWidgetItem* it = cell(r, c)) it->setForeground(colour);
 }
 
-void GridUnit::SetGridRangeFont(int row1, int column1, int row2, int column2, bool bold, int pixelSize) {
+void GridUnit::SetGridRangeFont(int row1, int column1, int row2, int column2, bool bold,
+                                int pixelSize) {
   for (int r = row1; r <= row2; ++r)
     for (int c = column1; c <= column2; ++c)
       if (QTableWidgetItem* it = cell(r, c)) {
@@ -146,11 +152,11 @@ void GridUnit::SetGridRangeFont(int row1, int column1, int row2, int column2, bo
 
 void GridUnit::SetGridRangeWordWrap(int, int, int, int) { setWordWrap(true); }
 
-void GridUnit::SetGridColumnChoices(int column, const QStringList& choices) { choices_.insert(column, choices); }
-
-void GridUnit::SetGridColumnCheckBoxes(int column) {
-  checkColumns_.insert(column);
+void GridUnit::SetGridColumnChoices(int column, const QStringList& choices) {
+  choices_.insert(column, choices);
 }
+
+void GridUnit::SetGridColumnCheckBoxes(int column) { checkColumns_.insert(column); }
 
 void GridUnit::FormatHeaderRow(int height, const QColor& colour, bool wordWrap) {
   const int last = columnCount() - 1;
@@ -166,7 +172,8 @@ void GridUnit::FormatHeaderRow(int height, const QColor& colour, bool wordWrap) 
 void GridUnit::CommitOpenEditor() {
   if (state() != QAbstractItemView::EditingState) return;
   const QModelIndex index = currentIndex();
-  for (QWidget* editor : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+  for (QWidget* editor :
+       viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!editor->isVisible()) continue;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);

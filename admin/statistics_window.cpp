@@ -34,33 +34,51 @@ const char* const kGroups[5] = {"医生统计", "科室统计", "特殊统计", 
 const std::vector<std::vector<const char*>> kItems = {
     {"主管人数", "现诊人数", "出院人数"},
     {"病人数量", "收住人数", "科室收入", "平均住院日", "床位使用率", "平均住院费"},
-    {"科室疾病排序", "全院疾病排序", "各科室病人比", "全院总收入比", "全院患者性别比", "科室患者年龄比"},
+    {"科室疾病排序", "全院疾病排序", "各科室病人比", "全院总收入比", "全院患者性别比",
+     "科室患者年龄比"},
     {"系统设置", "病历操作"},
     {"主管患者", "在院患者", "待结患者", "科室患者", "查询患者"}};
 
-const Columns kPatientColumns = {{"编号", 40},  {"状态", 40},    {"患者姓名", 70}, {"性别", 40},  {"年龄", 40},
-                                 {"诊断", 150}, {"入院时间", 100}, {"家庭住址", 150}, {"主管医生", 70}, {"科室", 60},
-                                 {"出院日期", 100}, {"天数", 50}, {"总费用", 60}};
+const Columns kPatientColumns = {
+    {"编号", 40},      {"状态", 40},      {"患者姓名", 70},  {"性别", 40},     {"年龄", 40},
+    {"诊断", 150},     {"入院时间", 100}, {"家庭住址", 150}, {"主管医生", 70}, {"科室", 60},
+    {"出院日期", 100}, {"天数", 50},      {"总费用", 60}};
 
 // The header row of each grid statistic; empty for the charts.
 Columns gridColumns(int group, int item) {
   switch (group * 10 + item) {
-    case 0: return {{"编号", 60}, {"科室", 100}, {"医生姓名", 100}, {"在院人数", 100}, {"待结人数", 100}, {"就诊人数", 100}};
-    case 1: return {{"编号", 60}, {"科室", 100}, {"医生姓名", 100}, {"主管人数", 100}};
-    case 2: return {{"编号", 60}, {"科室", 100}, {"医生姓名", 100}, {"出院人数", 100}};
-    case 10: return {{"编号", 60}, {"科室", 150}, {"在院人数", 100}, {"待结人数", 100}, {"就诊人数", 100}};
-    case 11: return {{"编号", 60}, {"科室", 150}, {"收诊人数", 100}, {"出院人数", 100}, {"差值", 60}};
-    case 12: return {{"编号", 60}, {"科室", 150}, {"结账费用", 100}};
-    case 13: return {{"编号", 60}, {"科室", 150}, {"出院人数", 80}, {"平均住院日", 100}};
-    case 14: return {{"编号", 60}, {"科室", 150}, {"科室床位", 80}, {"床位使用率", 100}};
-    case 15: return {{"编号", 60}, {"科室", 150}, {"出院人数", 80}, {"总费用", 100}, {"平均住院费用", 100}};
-    case 20: return {{"编号", 60}, {"诊断", 250}, {"数量", 80}, {"总收入", 80}};
-    case 21: return {{"编号", 60}, {"科室", 100}, {"诊断", 250}, {"数量", 80}, {"总收入", 80}};
-    case 30: return {{"编号", 60}, {"操作属性", 100}, {"操作内容", 200}, {"人员姓名", 80}, {"所属科室", 100}, {"操作时间", 120}};
+    case 0:
+      return {{"编号", 60},      {"科室", 100},     {"医生姓名", 100},
+              {"在院人数", 100}, {"待结人数", 100}, {"就诊人数", 100}};
+    case 1:
+      return {{"编号", 60}, {"科室", 100}, {"医生姓名", 100}, {"主管人数", 100}};
+    case 2:
+      return {{"编号", 60}, {"科室", 100}, {"医生姓名", 100}, {"出院人数", 100}};
+    case 10:
+      return {{"编号", 60}, {"科室", 150}, {"在院人数", 100}, {"待结人数", 100}, {"就诊人数", 100}};
+    case 11:
+      return {{"编号", 60}, {"科室", 150}, {"收诊人数", 100}, {"出院人数", 100}, {"差值", 60}};
+    case 12:
+      return {{"编号", 60}, {"科室", 150}, {"结账费用", 100}};
+    case 13:
+      return {{"编号", 60}, {"科室", 150}, {"出院人数", 80}, {"平均住院日", 100}};
+    case 14:
+      return {{"编号", 60}, {"科室", 150}, {"科室床位", 80}, {"床位使用率", 100}};
+    case 15:
+      return {
+          {"编号", 60}, {"科室", 150}, {"出院人数", 80}, {"总费用", 100}, {"平均住院费用", 100}};
+    case 20:
+      return {{"编号", 60}, {"诊断", 250}, {"数量", 80}, {"总收入", 80}};
+    case 21:
+      return {{"编号", 60}, {"科室", 100}, {"诊断", 250}, {"数量", 80}, {"总收入", 80}};
+    case 30:
+      return {{"编号", 60},     {"操作属性", 100}, {"操作内容", 200},
+              {"人员姓名", 80}, {"所属科室", 100}, {"操作时间", 120}};
     case 31:
-      return {{"编号", 60},    {"患者姓名", 80}, {"住院号", 60},   {"操作属性", 80},
+      return {{"编号", 60},      {"患者姓名", 80}, {"住院号", 60},    {"操作属性", 80},
               {"操作内容", 160}, {"人员姓名", 80}, {"所属科室", 100}, {"操作时间", 120}};
-    default: return group == 4 && item >= 0 && item <= 4 ? kPatientColumns : Columns{};
+    default:
+      return group == 4 && item >= 0 && item <= 4 ? kPatientColumns : Columns{};
   }
 }
 
@@ -93,7 +111,8 @@ QString dayText(const QDateTime& value) {
 const QString kInRange = QStringLiteral("日期部分 between ? and ?");
 const QString kDischargedInRange = QStringLiteral("出院日期 between ? and ?");
 QString countOf(const char* state, const char* alias) {
-  return QStringLiteral("SUM(CASE WHEN ZT='%1' THEN 1 ELSE 0 END) AS %2").arg(QString::fromUtf8(state), QString::fromUtf8(alias));
+  return QStringLiteral("SUM(CASE WHEN ZT='%1' THEN 1 ELSE 0 END) AS %2")
+      .arg(QString::fromUtf8(state), QString::fromUtf8(alias));
 }
 // Admitted stay in whole days from the admission day to the discharge day.
 const QString kStayDays = QStringLiteral("(julianday(date(出院日期)) - julianday(date(日期部分)))");
@@ -104,11 +123,17 @@ const QString kAgeInYears = QStringLiteral("substr(年龄, -1, 1) = '岁'");
 }  // namespace
 
 QString FormatDayStart(const QDate& day) {
-  return QStringLiteral("%1-%2-%3 00:00:00").arg(day.year()).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1-%2-%3 00:00:00")
+      .arg(day.year())
+      .arg(day.month(), 2, 10, QLatin1Char('0'))
+      .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
 QString FormatDayEnd(const QDate& day) {
-  return QStringLiteral("%1-%2-%3 23:59:59").arg(day.year()).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1-%2-%3 23:59:59")
+      .arg(day.year())
+      .arg(day.month(), 2, 10, QLatin1Char('0'))
+      .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
 QString FormatTwoDecimals(double value) {
@@ -138,18 +163,21 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner) {
     // Rows a hand can hit, not packed edge to edge.
     list->setSpacing(3);
     for (const char* caption : kItems[g]) list->addItem(QString::fromUtf8(caption));
-    connect(list, &QListWidget::itemClicked, this, [this, g, list](QListWidgetItem* it) {
-      chooseStatistic(g, list->row(it));
-    });
+    connect(list, &QListWidget::itemClicked, this,
+            [this, g, list](QListWidgetItem* it) { chooseStatistic(g, list->row(it)); });
     menu_->addItem(list, QString::fromUtf8(kGroups[g]));
   }
-  auto* gridFrame = static_cast<QFrame*>(add(new QFrame(this), "人数外形框", QRect(183, 50, 504, 200)));
+  auto* gridFrame =
+      static_cast<QFrame*>(add(new QFrame(this), "人数外形框", QRect(183, 50, 504, 200)));
   gridFrame->setFrameShape(QFrame::Box);
-  grid_ = static_cast<wb::GridUnit*>(add(new wb::GridUnit(gridFrame), "统计表格", QRect(1, 1, 335, 151)));
+  grid_ = static_cast<wb::GridUnit*>(
+      add(new wb::GridUnit(gridFrame), "统计表格", QRect(1, 1, 335, 151)));
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  auto* chartFrame = static_cast<QFrame*>(add(new QFrame(this), "图表外形框", QRect(183, 50, 424, 280)));
+  auto* chartFrame =
+      static_cast<QFrame*>(add(new QFrame(this), "图表外形框", QRect(183, 50, 424, 280)));
   chartFrame->setFrameShape(QFrame::Box);
-  chart_ = static_cast<wb::BarChart*>(add(new wb::BarChart(chartFrame), "统计柱状图", QRect(2, 2, 414, 269)));
+  chart_ = static_cast<wb::BarChart*>(
+      add(new wb::BarChart(chartFrame), "统计柱状图", QRect(2, 2, 414, 269)));
 
   const QFont kai(QStringLiteral("楷体_GB2312"));
   const QFont song(QStringLiteral("宋体"));
@@ -171,10 +199,13 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner) {
   label("检索标签", "姓名检索", QRect(8, 16, 80, 24));
   name_ = static_cast<QLineEdit*>(add(new QLineEdit(this), "编辑框1", QRect(94, 17, 64, 24)));
   name_->setFont(song);
-  auto* run = static_cast<QPushButton*>(add(new QPushButton(QStringLiteral("统计"), this), "统计按钮", QRect(686, 17, 50, 24)));
-  auto* exit = static_cast<QPushButton*>(add(new QPushButton(QStringLiteral("退出"), this), "退出按钮", QRect(736, 16, 50, 24)));
+  auto* run = static_cast<QPushButton*>(
+      add(new QPushButton(QStringLiteral("统计"), this), "统计按钮", QRect(686, 17, 50, 24)));
+  auto* exit = static_cast<QPushButton*>(
+      add(new QPushButton(QStringLiteral("退出"), this), "退出按钮", QRect(736, 16, 50, 24)));
   connect(run, &QPushButton::clicked, this, &StatisticsWindow::OnStatisticsButtonClicked);
-  connect(exit, &QPushButton::clicked, this, &StatisticsWindow::OnStatisticsWindowExitButtonClicked);
+  connect(exit, &QPushButton::clicked, this,
+          &StatisticsWindow::OnStatisticsWindowExitButtonClicked);
   OnStatisticsWindowCreated();
 }
 
@@ -287,8 +318,8 @@ void StatisticsWindow::SetUpStatisticsItem(int group, int item) {
   if (!isChart(group, item)) return;
   unit(QStringLiteral("图表外形框"))->show();
   unit(QStringLiteral("人数外形框"))->hide();
-  static const char* const titles[4] = {"各科室在院病人数量比较表", "各科室总收入比较表", "全院患者性别构成比较表",
-                                        "科室患者年龄构成比较表"};
+  static const char* const titles[4] = {"各科室在院病人数量比较表", "各科室总收入比较表",
+                                        "全院患者性别构成比较表", "科室患者年龄构成比较表"};
   chart_->setChartTitle(QString::fromUtf8(titles[item - 2]));
   chart_->setSeriesCount(item == 4 ? 2 : 1);
   chart_->setCurrentSeries(0);
@@ -329,7 +360,8 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
   if (g == 4) {
     if (!db_.open(app().mainDatabasePath())) return;
     const AppState& s = app();
-    const QString recent = QStringLiteral("(日期部分 between ? and ? or 出院日期 between ? and ? or 出院日期 is NULL)");
+    const QString recent = QStringLiteral(
+        "(日期部分 between ? and ? or 出院日期 between ? and ? or 出院日期 is NULL)");
     QString sql;
     QVariantList v;
     switch (i) {
@@ -358,7 +390,9 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
     if (sql.isEmpty()) {
       FillPatientStatisticsRows(nullptr);
     } else {
-      wb::Query q = db_.query(QStringLiteral("SELECT * FROM 病人查询 where ") + sql + QStringLiteral(" order BY ZT, 编号"), v);
+      wb::Query q = db_.query(QStringLiteral("SELECT * FROM 病人查询 where ") + sql +
+                                  QStringLiteral(" order BY ZT, 编号"),
+                              v);
       FillPatientStatisticsRows(&q);
     }
     db_.close();
@@ -373,8 +407,8 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
 
 void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, const QString& end) {
   const AppState& s = app();
-  const QString recent = QStringLiteral(" where (") + kInRange + QStringLiteral(") or (") + kDischargedInRange +
-                         QStringLiteral(") or (出院日期 is NULL)");
+  const QString recent = QStringLiteral(" where (") + kInRange + QStringLiteral(") or (") +
+                         kDischargedInRange + QStringLiteral(") or (出院日期 is NULL)");
   const QString dischargedOnly =
       QStringLiteral(" where ") + kDischargedInRange + QStringLiteral(" and ZT='出院'");
   const QVariantList range{start, end};
@@ -384,15 +418,19 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
   // Cells 1 onwards of a result row.
   std::function<void(int, const wb::Query&)> cells;
   auto put = [this](int r, int c, const QString& text) { grid_->SetGridCell(r, c, text); };
-  auto num = [](const wb::Query& q, const char* column) { return q.value(QString::fromUtf8(column)).toDouble(); };
-  auto txt = [](const wb::Query& q, const char* column) { return cellText(q, QString::fromUtf8(column)); };
+  auto num = [](const wb::Query& q, const char* column) {
+    return q.value(QString::fromUtf8(column)).toDouble();
+  };
+  auto txt = [](const wb::Query& q, const char* column) {
+    return cellText(q, QString::fromUtf8(column));
+  };
 
   switch (g * 10 + i) {
     case 0:
     case 1:
-      sql = QStringLiteral("SELECT 主管医生,科室,") + countOf("在院", "ZY") + "," + countOf("待结", "DJ") + "," +
-            countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") + recent +
-            QStringLiteral(" GROUP BY 主管医生, 科室 ORDER BY 主管医生, 科室");
+      sql = QStringLiteral("SELECT 主管医生,科室,") + countOf("在院", "ZY") + "," +
+            countOf("待结", "DJ") + "," + countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") +
+            recent + QStringLiteral(" GROUP BY 主管医生, 科室 ORDER BY 主管医生, 科室");
       v = twoRanges;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -407,8 +445,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 2:
-      sql = QStringLiteral("SELECT 主管医生,科室,") + countOf("出院", "CY") + QStringLiteral(" FROM 病人查询 where ") +
-            kDischargedInRange + QStringLiteral(" GROUP BY 主管医生, 科室 ORDER BY 主管医生, 科室");
+      sql = QStringLiteral("SELECT 主管医生,科室,") + countOf("出院", "CY") +
+            QStringLiteral(" FROM 病人查询 where ") + kDischargedInRange +
+            QStringLiteral(" GROUP BY 主管医生, 科室 ORDER BY 主管医生, 科室");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -417,8 +456,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 10:
-      sql = QStringLiteral("SELECT 科室,") + countOf("在院", "ZY") + "," + countOf("待结", "DJ") + "," +
-            countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") + recent + QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
+      sql = QStringLiteral("SELECT 科室,") + countOf("在院", "ZY") + "," + countOf("待结", "DJ") +
+            "," + countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") + recent +
+            QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
       v = twoRanges;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -429,7 +469,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       break;
     case 11:
       sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
-            QStringLiteral(" THEN 1 ELSE 0 END) AS ZY,SUM(CASE WHEN ZT='出院' and ") + kDischargedInRange +
+            QStringLiteral(" THEN 1 ELSE 0 END) AS ZY,SUM(CASE WHEN ZT='出院' and ") +
+            kDischargedInRange +
             QStringLiteral(" THEN 1 ELSE 0 END) AS CYRS FROM 病人查询 GROUP BY 科室 ORDER BY 科室");
       v = twoRanges;
       cells = [=, this](int r, const wb::Query& q) {
@@ -450,8 +491,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 13:
-      sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,avg") + kStayDays + QStringLiteral(" AS PJTS FROM 病人查询") +
-            dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
+      sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,avg") + kStayDays +
+            QStringLiteral(" AS PJTS FROM 病人查询") + dischargedOnly +
+            QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -460,7 +502,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 14: {
-      sql = QStringLiteral("SELECT 科室,床位,sum") + kStayDays + QStringLiteral(" AS TS FROM 床位查询") + dischargedOnly +
+      sql = QStringLiteral("SELECT 科室,床位,sum") + kStayDays +
+            QStringLiteral(" AS TS FROM 床位查询") + dischargedOnly +
             QStringLiteral(" GROUP BY 科室,床位 ORDER BY 科室");
       v = range;
       const double days = start_->date().daysTo(end_->date());
@@ -485,7 +528,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       break;
     }
     case 15:
-      sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,SUM(费用) AS ZFY,avg(费用) AS PJFY FROM 病人查询") +
+      sql = QStringLiteral(
+                "SELECT 科室,count(ZT) AS CY,SUM(费用) AS ZFY,avg(费用) AS PJFY FROM 病人查询") +
             dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
@@ -497,8 +541,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 20:
-      sql = QStringLiteral("SELECT 诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") + kInRange +
-            QStringLiteral(" and 科室=? GROUP BY 诊断 ORDER BY count(ZT) DESC, 诊断");
+      sql = QStringLiteral("SELECT 诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
+            kInRange + QStringLiteral(" and 科室=? GROUP BY 诊断 ORDER BY count(ZT) DESC, 诊断");
       v = {start, end, s.currentDepartment};
       cells = [=, this](int r, const wb::Query& q) {
         grid_->SetGridRangeAlignment(r, 1, r, 1, Qt::AlignLeft);
@@ -509,8 +553,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 21:
-      sql = QStringLiteral("SELECT 科室,诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") + kInRange +
-            QStringLiteral(" GROUP BY 科室,诊断 ORDER BY 科室, count(ZT) DESC, 诊断");
+      sql =
+          QStringLiteral("SELECT 科室,诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
+          kInRange + QStringLiteral(" GROUP BY 科室,诊断 ORDER BY 科室, count(ZT) DESC, 诊断");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         grid_->SetGridRangeAlignment(r, 2, r, 2, Qt::AlignLeft);
@@ -606,12 +651,14 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
   QStringList valueColumns;
   switch (i) {
     case 2:
-      sql = QStringLiteral("SELECT 科室,count(科室) AS SL FROM 科室查询 GROUP BY 科室 order by 科室");
+      sql =
+          QStringLiteral("SELECT 科室,count(科室) AS SL FROM 科室查询 GROUP BY 科室 order by 科室");
       valueColumns = {QStringLiteral("SL")};
       break;
     case 3:
-      sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
-            QStringLiteral(" THEN 费用 ELSE 0 END) AS FY FROM 结构查询 GROUP BY 科室 order by 科室");
+      sql =
+          QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
+          QStringLiteral(" THEN 费用 ELSE 0 END) AS FY FROM 结构查询 GROUP BY 科室 order by 科室");
       v = {start, end};
       valueColumns = {QStringLiteral("FY")};
       break;
@@ -625,19 +672,28 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
     case 5: {
       const QString n = kAgeNumber;
       auto bucket = [&](const QString& cond, const char* alias) {
-        return QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2").arg(cond, QString::fromUtf8(alias));
+        return QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2")
+            .arg(cond, QString::fromUtf8(alias));
       };
       auto band = [&](int low, int high) {
-        return QStringLiteral("(%1 >= %2 and %1 < %3) and %4").arg(n).arg(low).arg(high).arg(kAgeInYears);
+        return QStringLiteral("(%1 >= %2 and %1 < %3) and %4")
+            .arg(n)
+            .arg(low)
+            .arg(high)
+            .arg(kAgeInYears);
       };
-      sql = QStringLiteral("SELECT 科室,") + bucket(n + QStringLiteral(" < 10 OR NOT ") + kAgeInYears, "DY") + "," +
-            bucket(band(10, 20), "DE") + "," + bucket(band(20, 30), "DS") + "," + bucket(band(30, 40), "DSI") + "," +
-            bucket(band(40, 50), "DW") + "," + bucket(band(50, 60), "DL") + "," +
-            bucket(n + QStringLiteral(" >= 60 and ") + kAgeInYears, "DQ") + QStringLiteral(" FROM 病人查询 where ") +
-            kInRange + QStringLiteral(" and 科室=? GROUP BY 科室");
+      sql = QStringLiteral("SELECT 科室,") +
+            bucket(n + QStringLiteral(" < 10 OR NOT ") + kAgeInYears, "DY") + "," +
+            bucket(band(10, 20), "DE") + "," + bucket(band(20, 30), "DS") + "," +
+            bucket(band(30, 40), "DSI") + "," + bucket(band(40, 50), "DW") + "," +
+            bucket(band(50, 60), "DL") + "," +
+            bucket(n + QStringLiteral(" >= 60 and ") + kAgeInYears, "DQ") +
+            QStringLiteral(" FROM 病人查询 where ") + kInRange +
+            QStringLiteral(" and 科室=? GROUP BY 科室");
       v = {start, end, s.currentDepartment};
-      valueColumns = {QStringLiteral("DY"), QStringLiteral("DE"), QStringLiteral("DS"), QStringLiteral("DSI"),
-                      QStringLiteral("DW"), QStringLiteral("DL"), QStringLiteral("DQ")};
+      valueColumns = {QStringLiteral("DY"),  QStringLiteral("DE"), QStringLiteral("DS"),
+                      QStringLiteral("DSI"), QStringLiteral("DW"), QStringLiteral("DL"),
+                      QStringLiteral("DQ")};
       break;
     }
     default:
@@ -663,10 +719,12 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
   qint64 m = 0;
   for (const Row& row : rows)
     for (double value : row.values)
-      if (value - static_cast<double>(m) > 0.0000001) m = static_cast<qint64>(std::min(value, 1e15));
+      if (value - static_cast<double>(m) > 0.0000001)
+        m = static_cast<qint64>(std::min(value, 1e15));
 
   if (i == 5) {
-    static const char* const labels[7] = {"<10岁", "10-20岁", "20-30岁", "30-40岁", "40-50岁", "50-60岁", "≥60岁"};
+    static const char* const labels[7] = {"<10岁",   "10-20岁", "20-30岁", "30-40岁",
+                                          "40-50岁", "50-60岁", "≥60岁"};
     chart_->setCategoryCount(7);
     for (int c = 0; c < 7; ++c) {
       chart_->setCurrentCategory(c);
@@ -710,9 +768,11 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
 void OnStatisticsMenuStatisticDataSelected() {
   MainWindow* w = mainWindow();
   if (!w || !app().rightStatisticsQuery) return;
-  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible()) AskSaveQuestion();
+  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible())
+    AskSaveQuestion();
   // Coming from the settings page: its tool bar goes with its window.
-  if (QWidget* settingsBar = w->unit(QStringLiteral("系统设置工具条")); settingsBar && settingsBar->isVisible()) {
+  if (QWidget* settingsBar = w->unit(QStringLiteral("系统设置工具条"));
+      settingsBar && settingsBar->isVisible()) {
     settingsBar->hide();
     w->unit(QStringLiteral("主页工具条"))->show();
   }

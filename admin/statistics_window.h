@@ -15,7 +15,7 @@ class QToolBox;
 namespace wb {
 class BarChart;
 class GridUnit;
-}
+}  // namespace wb
 
 // "2013-03-05 00:00:00" and "2013-03-05 23:59:59": the ends of a day.
 QString FormatDayStart(const QDate& day);
@@ -28,8 +28,8 @@ class StatisticsWindow : public QWidget {
  public:
   explicit StatisticsWindow(QWidget* owner = nullptr);
 
-  wb::GridUnit* grid() const { return grid_; }       // 统计表格
-  wb::BarChart* chart() const { return chart_; }     // 统计柱状图
+  wb::GridUnit* grid() const { return grid_; }        // 统计表格
+  wb::BarChart* chart() const { return chart_; }      // 统计柱状图
   QDateEdit* startDateBox() const { return start_; }  // 起始日期框
   QDateEdit* endDateBox() const { return end_; }      // 终止日期框
   QLineEdit* nameBox() const { return name_; }        // 编辑框1

@@ -16,14 +16,25 @@
 
 namespace {
 
-enum Item { HospitalName = 0, Departments = 1, Users = 2, FirstList = 3, LastList = 9, Paper = 10, Header = 11 };
+enum Item {
+  HospitalName = 0,
+  Departments = 1,
+  Users = 2,
+  FirstList = 3,
+  LastList = 9,
+  Paper = 10,
+  Header = 11
+};
 
-const char* const kCaptions[12] = {"医院名称", "科室设置", "用户权限", "诊断名称", "常用主诉", "常用地址",
-                                   "医嘱用法", "医嘱频次", "草药用法", "文字医嘱", "格式纸张", "页眉项目"};
+const char* const kCaptions[12] = {"医院名称", "科室设置", "用户权限", "诊断名称",
+                                   "常用主诉", "常用地址", "医嘱用法", "医嘱频次",
+                                   "草药用法", "文字医嘱", "格式纸张", "页眉项目"};
 
 const char* const kHelp[12] = {
-    "双击医院名称行，进入编辑状态后输入医院名称，输入完毕后鼠标在空白处点击，结束编辑状态然后再保存。",
-    "在此可以维护医院临床科室，可随意添加、删除科室。输入科室床位数后便于统计功能。鼠标双击可设置默认科室，设置默认科室后。每次登陆系统时会自动选择默认科室。",
+    "双击医院名称行，进入编辑状态后输入医院名称，输入完毕后鼠标在空白处点击，结束编辑状态然后再保存"
+    "。",
+    "在此可以维护医院临床科室，可随意添加、删除科室。输入科室床位数后便于统计功能。鼠标双击可设置默"
+    "认科室，设置默认科室后。每次登陆系统时会自动选择默认科室。",
     "在此可设置每个用户的权限，如果要添加、删除用户。请进入 维护-用户密码窗口设置。",
     "此处维护的诊断信息，在添加患者窗口中可选择。",
     "此处维护的主诉信息，在添加患者窗口中可选择。",
@@ -36,12 +47,15 @@ const char* const kHelp[12] = {
     "此处维护病历页眉中显示的项目，此处显示项目，前提为格式模版中选中【添加页眉】"};
 
 // 备注 of the dictionary lists (items 3 to 9), their column captions and save messages.
-const char* const kCategories[7] = {"疾病名称", "主诉", "联系地址", "医嘱用法", "医嘱频次", "草药用法", "文字医嘱"};
+const char* const kCategories[7] = {"疾病名称", "主诉",     "联系地址", "医嘱用法",
+                                    "医嘱频次", "草药用法", "文字医嘱"};
 const char* const kListHeaders[7] = {"常 用 诊 断", "常 用 主 诉", "常 用 地 址", "医 嘱 用 法",
                                      "医 嘱 频 次", "草 药 用 法", "文 字 医 嘱"};
-const char* const kListSaved[7] = {"诊断信息", "主诉信息", "联系地址", "医嘱用法", "医嘱频次", "草药用法", "文字医嘱"};
+const char* const kListSaved[7] = {"诊断信息", "主诉信息", "联系地址", "医嘱用法",
+                                   "医嘱频次", "草药用法", "文字医嘱"};
 
-const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL", "HZTW", "YZCF", "YZWH", "TJCX"};
+const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL",
+                                      "HZTW", "YZCF", "YZWH", "TJCX"};
 
 const QString kMark = QStringLiteral("√");
 const QColor kHeaderColour(0, 62, 62);
@@ -90,7 +104,8 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* owner) : QWidget(owner) {
   tree_->setRootIsDecorated(false);
   // Rows a hand can hit, not packed edge to edge.
   for (const char* caption : kCaptions)
-    (new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(caption)}))->setSizeHint(0, QSize(0, 22));
+    (new QTreeWidgetItem(tree_, QStringList{QString::fromUtf8(caption)}))
+        ->setSizeHint(0, QSize(0, 22));
   wb::installTreeColours(tree_);
   grid_ = new wb::GridUnit(this);
   grid_->setObjectName(QStringLiteral("高级表格1"));
@@ -101,7 +116,8 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* owner) : QWidget(owner) {
   help_->setWordWrap(true);
   help_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   help_->setTextFormat(Qt::PlainText);
-  for (QWidget* w : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(grid_), static_cast<QWidget*>(help_)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(tree_), static_cast<QWidget*>(grid_), static_cast<QWidget*>(help_)})
     units_.insert(w->objectName(), w);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ShowSettingsItem(1); });
@@ -147,7 +163,9 @@ void SystemSettingsWindow::resizeEvent(QResizeEvent* event) {
   OnSystemSettingsWindowResized();
 }
 
-void SystemSettingsWindow::OnSystemSettingsWindowResized() { wb::applyUnitGeometries(units_, layoutFor(size())); }
+void SystemSettingsWindow::OnSystemSettingsWindowResized() {
+  wb::applyUnitGeometries(units_, layoutFor(size()));
+}
 
 int SystemSettingsWindow::currentItem() const {
   QTreeWidgetItem* it = tree_->currentItem();
@@ -165,12 +183,15 @@ void SystemSettingsWindow::setItemButtonsEnabled(bool enabled) {
       if (QWidget* b = w->unit(QString::fromUtf8(name))) b->setEnabled(enabled);
 }
 
-bool SystemSettingsWindow::OpenSettingsDatabase() { return connection_.open(app().mainDatabasePath()); }
+bool SystemSettingsWindow::OpenSettingsDatabase() {
+  return connection_.open(app().mainDatabasePath());
+}
 
 void SystemSettingsWindow::fillDictionary(const QString& category) {
   if (!connection_.open(app().formatDatabasePath())) return;
   {
-    wb::Query q = connection_.query(QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"), {category});
+    wb::Query q = connection_.query(
+        QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"), {category});
     while (q.next()) {
       const int r = grid_->InsertGridRow();
       grid_->SetGridCell(r, 0, QString::number(r));
@@ -186,7 +207,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
   setItemButtonsEnabled(true);
   const int item = currentItem();
   if (item < 0 || item > 11) return;
-  if (item == HospitalName || item == Users || item == Paper || item == Header) setItemButtonsEnabled(false);
+  if (item == HospitalName || item == Users || item == Paper || item == Header)
+    setItemButtonsEnabled(false);
   help_->setText(QString::fromUtf8(kHelp[item]));
   const Qt::Alignment centre = Qt::AlignHCenter, left = Qt::AlignLeft;
 
@@ -194,7 +216,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
     case HospitalName: {
       setColumns(grid_, 2, {{"编号", 40}, {"医 院 名 称", 400}});
       if (OpenSettingsDatabase()) {
-        wb::Query q = connection_.query(QStringLiteral("select 医院名称 from 备份 order by rowid limit 1"));
+        wb::Query q =
+            connection_.query(QStringLiteral("select 医院名称 from 备份 order by rowid limit 1"));
         if (q.next()) s.hospitalName = q.text(1);
       }
       grid_->SetGridCell(1, 0, QStringLiteral("1"));
@@ -205,7 +228,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
     case Departments: {
       setColumns(grid_, 1, {{"编号", 40}, {"科室名称", 140}, {"床位数", 60}, {"设为默认", 100}});
       if (OpenSettingsDatabase()) {
-        wb::Query q = connection_.query(QStringLiteral("select 科室, 床位, 默认 from 科室 order by 编号"));
+        wb::Query q =
+            connection_.query(QStringLiteral("select 科室, 床位, 默认 from 科室 order by 编号"));
         while (q.next()) {
           const int r = grid_->InsertGridRow();
           grid_->SetGridCell(r, 0, QString::number(r));
@@ -219,9 +243,19 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
     }
     case Users: {
       setColumns(grid_, 1,
-                 {{"编号", 30}, {"姓名", 70}, {"级别", 65}, {"科室", 70}, {"系统管理", 70}, {"书写权限", 70},
-                  {"修改权限", 70}, {"查阅权限", 70}, {"绘制体温", 70}, {"医嘱处方", 70}, {"医嘱维护", 70},
-                  {"统计查询", 70}, {"", 0}});
+                 {{"编号", 30},
+                  {"姓名", 70},
+                  {"级别", 65},
+                  {"科室", 70},
+                  {"系统管理", 70},
+                  {"书写权限", 70},
+                  {"修改权限", 70},
+                  {"查阅权限", 70},
+                  {"绘制体温", 70},
+                  {"医嘱处方", 70},
+                  {"医嘱维护", 70},
+                  {"统计查询", 70},
+                  {"", 0}});
       grid_->SetGridCell(0, 12, QString());
       grid_->setColumnHidden(12, true);
       grid_->SetGridColumnChoices(2, {QStringLiteral("医师"), QStringLiteral("护师")});
@@ -241,7 +275,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
           grid_->SetGridCell(r, 1, q.text(QStringLiteral("用户")));
           grid_->SetGridCell(r, 2, q.text(QStringLiteral("级别")));
           grid_->SetGridCell(r, 3, q.text(QStringLiteral("科室")));
-          for (int i = 0; i < 8; ++i) grid_->SetGridCheck(r, 4 + i, q.boolean(QString::fromUtf8(kRightColumns[i])));
+          for (int i = 0; i < 8; ++i)
+            grid_->SetGridCheck(r, 4 + i, q.boolean(QString::fromUtf8(kRightColumns[i])));
           grid_->SetGridCell(r, 12, q.text(QStringLiteral("编号")));
         }
       }
@@ -265,7 +300,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
       setColumns(grid_, 1, {{"编号", 40}, {"页眉项目", 400}, {"是否显示", 80}});
       if (connection_.open(s.formatDatabasePath())) {
         {
-          wb::Query q = connection_.query(QStringLiteral("select 项目, 选中 from 抬头 order by 编号"));
+          wb::Query q =
+              connection_.query(QStringLiteral("select 项目, 选中 from 抬头 order by 编号"));
           while (q.next()) {
             const int r = grid_->InsertGridRow();
             grid_->SetGridCell(r, 0, QString::number(r));
@@ -333,7 +369,8 @@ void SystemSettingsWindow::OnDeleteItemButtonClicked() {
   wb::Database db;
   if (db.open(app().mainDatabasePath()))
     WriteSettingsLogEntry(db, LogKind::Settings,
-                          QStringLiteral("删除设置：") + itemCaption() + QStringLiteral("—") + grid_->GetGridCell(row, 1));
+                          QStringLiteral("删除设置：") + itemCaption() + QStringLiteral("—") +
+                              grid_->GetGridCell(row, 1));
   grid_->DeleteGridRow(row);
 }
 
@@ -345,16 +382,20 @@ bool SystemSettingsWindow::saveSettings() {
   const int rows = grid_->rowCount();
   auto cell = [&](int r, int c) { return grid_->GetGridCell(r, c); };
   // Texts as typed; an empty cell is stored as an empty text, not NULL.
-  auto text = [&](int r, int c) { return QVariant(cell(r, c).isNull() ? QString("") : cell(r, c)); };
+  auto text = [&](int r, int c) {
+    return QVariant(cell(r, c).isNull() ? QString("") : cell(r, c));
+  };
 
   switch (item) {
     case HospitalName: {
       const QString name = cell(1, 1).isNull() ? QString("") : cell(1, 1);
       bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
         if (connection_.scalar(QStringLiteral("select count(*) from 备份")).toInt() == 0)
-          return connection_.exec(QStringLiteral("insert into 备份 (医院名称, 备份地址) values (?, '')"), {name});
+          return connection_.exec(
+              QStringLiteral("insert into 备份 (医院名称, 备份地址) values (?, '')"), {name});
         return connection_.exec(
-            QStringLiteral("update 备份 set 医院名称=? where rowid=(select min(rowid) from 备份)"), {name});
+            QStringLiteral("update 备份 set 医院名称=? where rowid=(select min(rowid) from 备份)"),
+            {name});
       });
       if (ok) {
         s.hospitalName = name;
@@ -369,8 +410,9 @@ bool SystemSettingsWindow::saveSettings() {
         if (!connection_.exec(QStringLiteral("delete from 科室"))) return false;
         for (int r = 1; r < rows; ++r) {
           if (cell(r, 3) == kMark) chosen = cell(r, 1);
-          if (!connection_.exec(QStringLiteral("insert into 科室 (科室, 床位, 默认) values (?, ?, ?)"),
-                                {text(r, 1), text(r, 2), text(r, 3)}))
+          if (!connection_.exec(
+                  QStringLiteral("insert into 科室 (科室, 床位, 默认) values (?, ?, ?)"),
+                  {text(r, 1), text(r, 2), text(r, 3)}))
             return false;
         }
         return true;
@@ -389,9 +431,10 @@ bool SystemSettingsWindow::saveSettings() {
           QVariantList v{text(r, 1), text(r, 2), text(r, 3)};
           for (int c = 4; c <= 11; ++c) v << (grid_->GetGridCheck(r, c) ? 1 : 0);
           v << cell(r, 12);
-          if (!connection_.exec(QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
-                                               "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=?"),
-                                v))
+          if (!connection_.exec(
+                  QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
+                                 "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=?"),
+                  v))
             return false;
         }
         return true;
@@ -401,8 +444,9 @@ bool SystemSettingsWindow::saveSettings() {
     }
     case Paper: {
       const bool a4 = cell(1, 2) == kMark;
-      const bool ok = connection_.open(s.formatDatabasePath()) &&
-                      connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0});
+      const bool ok =
+          connection_.open(s.formatDatabasePath()) &&
+          connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0});
       connection_.close();
       if (ok) {
         s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
@@ -423,7 +467,8 @@ bool SystemSettingsWindow::saveSettings() {
         wb::Database db;
         return db.open(path) && db.transaction([&] {
           for (int i = 1; i <= 5; ++i)
-            if (!db.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"), {shown[i - 1] ? 1 : 0, i}))
+            if (!db.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
+                         {shown[i - 1] ? 1 : 0, i}))
               return false;
           return true;
         });
@@ -444,7 +489,8 @@ bool SystemSettingsWindow::saveSettings() {
       const int k = item - FirstList;
       const QString category = QString::fromUtf8(kCategories[k]);
       const bool ok = connection_.open(s.formatDatabasePath()) && connection_.transaction([&] {
-        if (!connection_.exec(QStringLiteral("delete from 系统设置 where 备注=?"), {category})) return false;
+        if (!connection_.exec(QStringLiteral("delete from 系统设置 where 备注=?"), {category}))
+          return false;
         for (int r = 1; r < rows; ++r)
           if (!connection_.exec(QStringLiteral("insert into 系统设置 (项目, 备注) values (?, ?)"),
                                 {text(r, 1), category}))
@@ -472,7 +518,8 @@ void RefreshMainWindowTitle() {
   MainWindow* w = mainWindow();
   if (!w) return;
   const AppState& s = app();
-  const QString caption = s.hospitalName + QStringLiteral(" 电子病历书写系统    ") + s.currentDepartment;
+  const QString caption =
+      s.hospitalName + QStringLiteral(" 电子病历书写系统    ") + s.currentDepartment;
   w->titleLabel()->setText(caption);
   w->setWindowTitle(w->titleLabel()->text());
   if (QWidget* rule = w->unit(QStringLiteral("间隔线框")))
@@ -483,7 +530,8 @@ void OnMaintenanceMenuSettingsSelected() {
   MainWindow* w = mainWindow();
   // Settings are a system manager's: no other road leads here.
   if (!w || !app().rightSystemAdmin) return;
-  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible()) AskSaveQuestion();
+  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible())
+    AskSaveQuestion();
   w->unit(QStringLiteral("主页工具条"))->hide();
   w->unit(QStringLiteral("系统设置工具条"))->show();
   w->settingsFrame()->show();

@@ -19,7 +19,8 @@
 
 namespace {
 
-const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL", "HZTW", "YZCF", "YZWH", "TJCX"};
+const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL",
+                                      "HZTW", "YZCF", "YZWH", "TJCX"};
 
 // Left column: the label before its box; right column: the label above it.
 QRect boxPlace(QLabel* label, int left, int top) {
@@ -31,7 +32,8 @@ QRect boxPlace(QLabel* label, int left, int top) {
   return QRect(left, top + 22, 120, 22);
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, const char* caption, int left, int top, bool password) {
+QLineEdit* edit(QWidget* parent, const char* name, const char* caption, int left, int top,
+                bool password) {
   auto* label = new QLabel(QString::fromUtf8(caption), parent);
   auto* box = new QLineEdit(parent);
   box->setObjectName(QString::fromUtf8(name));
@@ -82,9 +84,9 @@ UserRightsWindow::UserRightsWindow(QWidget* parent) : QDialog(parent) {
   rightsFrame->setFrameShape(QFrame::Box);
   rightsFrame->setGeometry(150, 36, 120, 200);
   // From the top, as the frame shows them; stored in column order.
-  const std::pair<int, const char*> shown[8] = {{0, "系统管理员"}, {1, "书写他人病历"}, {2, "修订他人病历"},
-                                                {3, "查阅出院病历"}, {7, "数据统计查询"}, {4, "绘制体温单"},
-                                                {6, "医嘱项目维护"}, {5, "医嘱处方权"}};
+  const std::pair<int, const char*> shown[8] = {
+      {0, "系统管理员"},   {1, "书写他人病历"}, {2, "修订他人病历"}, {3, "查阅出院病历"},
+      {7, "数据统计查询"}, {4, "绘制体温单"},   {6, "医嘱项目维护"}, {5, "医嘱处方权"}};
   for (int i = 0; i < 8; ++i) {
     const auto& [column, caption] = shown[i];
     auto* box = new QCheckBox(QString::fromUtf8(caption), rightsFrame);
@@ -109,10 +111,14 @@ UserRightsWindow::UserRightsWindow(QWidget* parent) : QDialog(parent) {
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedUser(1); });
   connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this] { ShowSelectedUser(1); });
   connect(add, &QPushButton::clicked, this, &UserRightsWindow::OnAddButtonClicked);
-  connect(modify, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowModifyButtonClicked);
-  connect(remove, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowDeleteButtonClicked);
-  connect(exit, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowExitButtonClicked);
-  connect(close, &QPushButton::clicked, this, &UserRightsWindow::OnUserRightsWindowCloseButtonClicked);
+  connect(modify, &QPushButton::clicked, this,
+          &UserRightsWindow::OnUserRightsWindowModifyButtonClicked);
+  connect(remove, &QPushButton::clicked, this,
+          &UserRightsWindow::OnUserRightsWindowDeleteButtonClicked);
+  connect(exit, &QPushButton::clicked, this,
+          &UserRightsWindow::OnUserRightsWindowExitButtonClicked);
+  connect(close, &QPushButton::clicked, this,
+          &UserRightsWindow::OnUserRightsWindowCloseButtonClicked);
   OnUserRightsWindowCreated();
 }
 
@@ -122,8 +128,9 @@ void UserRightsWindow::listUsers() {
   // Refilling the list is not a user's choice: no selection routine runs.
   const QSignalBlocker quiet(tree_);
   tree_->clear();
-  wb::Query q = db_.query(QStringLiteral("select 编号, 用户 from 用户 where 科室=? order by 编号 asc"),
-                          {app().currentDepartment});
+  wb::Query q =
+      db_.query(QStringLiteral("select 编号, 用户 from 用户 where 科室=? order by 编号 asc"),
+                {app().currentDepartment});
   while (q.next()) {
     auto* item = new QTreeWidgetItem(tree_, QStringList{q.text(QStringLiteral("用户"))});
     item->setSizeHint(0, QSize(0, 20));
@@ -156,10 +163,8 @@ void UserRightsWindow::OnUserRightsWindowWillBeDestroyed() {
   if (!globalsInitialised()) return;
   MainWindow* w = mainWindow();
   SystemSettingsWindow* settings = loadedSystemSettingsWindow();
-  if (w && settings && w->settingsFrame()->isVisible())
-    wb::setCustomDrawTree(settings->itemTree());
-  else
-    wb::setCustomDrawTree(w ? w->patientTree() : nullptr);
+  if (w && settings && w->settingsFrame()->isVisible()) wb::setCustomDrawTree(settings->itemTree());
+  else wb::setCustomDrawTree(w ? w->patientTree() : nullptr);
 }
 
 void UserRightsWindow::ShowSelectedUser(int) {
@@ -172,7 +177,8 @@ void UserRightsWindow::ShowSelectedUser(int) {
     wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=? and 科室=?"),
                             {current->data(0, Qt::UserRole), app().currentDepartment});
     if (q.next()) {
-      for (int i = 0; i < 8; ++i) rights_[i]->setChecked(q.boolean(QString::fromUtf8(kRightColumns[i])));
+      for (int i = 0; i < 8; ++i)
+        rights_[i]->setChecked(q.boolean(QString::fromUtf8(kRightColumns[i])));
       const int level = level_->findText(q.text(QStringLiteral("级别")));
       if (level >= 0) level_->setCurrentIndex(level);
       department_->setCurrentText(q.text(QStringLiteral("科室")));
@@ -215,11 +221,12 @@ void UserRightsWindow::OnAddButtonClicked() {
     db_.close();
     return;
   }
-  QVariantList values{PasswordDigestSlice(new1_->text()), name, wb::trimBlanks(level_->currentText()),
-                      department_->currentText()};
+  QVariantList values{PasswordDigestSlice(new1_->text()), name,
+                      wb::trimBlanks(level_->currentText()), department_->currentText()};
   values << rightValues();
-  if (db_.exec(QStringLiteral("INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,HZTW,YZCF,YZWH,TJCX) "
-                              "values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+  if (db_.exec(QStringLiteral(
+                   "INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,HZTW,YZCF,YZWH,TJCX) "
+                   "values (?,?,?,?,?,?,?,?,?,?,?,?)"),
                values)) {
     ShowConfirmDialog(QStringLiteral("新添加用户成功。"), 0);
     listUsers();
@@ -268,9 +275,11 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
   if (!ownAccount && department_->currentText() == s.currentDepartment) {
     int changed = 0;
     if (found &&
-        db_.exec(QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,"
-                                "YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
-                 values + QVariantList{id, s.currentDepartment}, &changed) &&
+        db_.exec(
+            QStringLiteral(
+                "UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,"
+                "YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
+            values + QVariantList{id, s.currentDepartment}, &changed) &&
         changed == 1) {
       current->setText(0, name);
       ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
@@ -284,9 +293,11 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
       new1_->clear();
     } else if (found && storedPassword == PasswordDigestSlice(old_->text())) {
       int changed = 0;
-      if (db_.exec(QStringLiteral("UPDATE 用户 SET 密码=?,用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
-                                  "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
-                   QVariantList{PasswordDigestSlice(new1_->text())} + values + QVariantList{id, s.currentDepartment},
+      if (db_.exec(QStringLiteral(
+                       "UPDATE 用户 SET 密码=?,用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
+                       "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
+                   QVariantList{PasswordDigestSlice(new1_->text())} + values +
+                       QVariantList{id, s.currentDepartment},
                    &changed) &&
           changed == 1) {
         current->setText(0, name);
@@ -311,7 +322,8 @@ void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
     if (db_.exec(QStringLiteral("delete from 用户 where 编号=? and 科室=?"),
                  {current->data(0, Qt::UserRole), s.currentDepartment}, &changed) &&
         changed == 1) {
-      ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"), 0);
+      ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"),
+                        0);
       const QSignalBlocker quiet(tree_);
       delete current;
     } else {

@@ -18,15 +18,15 @@ class UserRightsWindow : public QDialog {
   explicit UserRightsWindow(QWidget* parent = nullptr);
   ~UserRightsWindow() override;
 
-  QTreeWidget* userTree() const { return tree_; }        // 树型框2
+  QTreeWidget* userTree() const { return tree_; }  // 树型框2
   // The eight rights in the order XTGL, SXBL, XGBL, CYBL, HZTW, YZCF, YZWH, TJCX.
   QCheckBox* rightBox(int index) const { return rights_[index]; }
-  QLineEdit* nameBox() const { return name_; }           // 编辑框3
+  QLineEdit* nameBox() const { return name_; }              // 编辑框3
   QComboBox* departmentBox() const { return department_; }  // 组合框2
-  QComboBox* levelBox() const { return level_; }          // 组合框1
-  QLineEdit* newPasswordBox() const { return new1_; }     // 编辑框1
-  QLineEdit* confirmPasswordBox() const { return new2_; } // 编辑框2
-  QLineEdit* oldPasswordBox() const { return old_; }      // 编辑框4
+  QComboBox* levelBox() const { return level_; }            // 组合框1
+  QLineEdit* newPasswordBox() const { return new1_; }       // 编辑框1
+  QLineEdit* confirmPasswordBox() const { return new2_; }   // 编辑框2
+  QLineEdit* oldPasswordBox() const { return old_; }        // 编辑框4
 
   void ShowSelectedUser(int);
   void OnAddButtonClicked();

@@ -22,7 +22,8 @@ QFont panelFont(int points, bool bold) {
   return f;
 }
 
-ChartCanvas::ChartCanvas(QWidget* parent) : QWidget(parent), image_(kPageWidth, kPageHeight, QImage::Format_RGB32) {
+ChartCanvas::ChartCanvas(QWidget* parent)
+    : QWidget(parent), image_(kPageWidth, kPageHeight, QImage::Format_RGB32) {
   image_.fill(Qt::white);
   setFixedSize(kPageWidth, kPageHeight);
 }
@@ -60,7 +61,8 @@ void ChartCanvas::ellipse(int x1, int y1, int x2, int y2) {
 void ChartCanvas::text(int x, int y, const QString& value) {
   texts_.append(DrawnText{QPoint(x, y), value, textColor, fontSize});
   QString shown = value;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   const QFont font = panelFont(fontSize, fontBold);
   if (font.pixelSize() >= kSmallestPixelGlyphs) {
     QPainter p(&image_);

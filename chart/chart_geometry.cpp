@@ -53,9 +53,9 @@ ThumbLayout layoutThumb(int barHeight, int frameHeight) {
   ThumbLayout t;
   const int track = barHeight - 40;
   // A frame with no height shows nothing of the page: the smallest thumb.
-  const int thumb = frameHeight > 0
-                        ? static_cast<int>(std::floor(track / (double(kShadowHeight) / frameHeight)))
-                        : 0;
+  const int thumb =
+      frameHeight > 0 ? static_cast<int>(std::floor(track / (double(kShadowHeight) / frameHeight)))
+                      : 0;
   if (thumb < 20) {
     t.height = 20;
   } else if (thumb > track) {
@@ -68,7 +68,9 @@ ThumbLayout layoutThumb(int barHeight, int frameHeight) {
   t.gripTop = static_cast<int>(t.top + (t.height - 20) / 2.0 + 2);
   // With no travel left for the thumb the page cannot be scrolled by it.
   const int travel = track - t.height;
-  t.ratio = travel > 0 ? static_cast<int>(std::floor(double(kShadowHeight - frameHeight - 40) / travel)) : 0;
+  t.ratio = travel > 0
+                ? static_cast<int>(std::floor(double(kShadowHeight - frameHeight - 40) / travel))
+                : 0;
   return t;
 }
 
@@ -120,7 +122,9 @@ int wholeDays(const QDateTime& from, const QDateTime& to) {
   return static_cast<int>(from.date().daysTo(to.date()));
 }
 
-int stayDay(const QDateTime& admission, const QDateTime& rowDate) { return wholeDays(admission, rowDate) + 1; }
+int stayDay(const QDateTime& admission, const QDateTime& rowDate) {
+  return wholeDays(admission, rowDate) + 1;
+}
 
 int pageOfStayDay(int day) {
   // Cut towards zero, as the page test does: the six days before admission

@@ -45,11 +45,11 @@ ScrollPosition clampScroll(int t, double pageMove, int thumbHeight, int barHeigh
                            int pageTop);
 
 // Chart page coordinates.
-int slotX(int k, int s);                  // centre of slot s (0-5) of day place k (1-7)
-int temperatureY(double celsius);         // 42 ℃ → 195, 35 ℃ → 545
-int pulseY(double beats);                 // 180 → 195, 20 → 595
-int dayX(int k);                          // one-value rows: (k − 1) × 66 + 132
-int bloodPressureDayX(int k);             // (k − 1) × 66 + 148, 542 on day 7
+int slotX(int k, int s);                       // centre of slot s (0-5) of day place k (1-7)
+int temperatureY(double celsius);              // 42 ℃ → 195, 35 ℃ → 545
+int pulseY(double beats);                      // 180 → 195, 20 → 595
+int dayX(int k);                               // one-value rows: (k − 1) × 66 + 132
+int bloodPressureDayX(int k);                  // (k − 1) × 66 + 148, 542 on day 7
 int centredDayTextX(int i, int bytes, int d);  // a text centred in day i of the page
 
 // Days, pages and places.
@@ -57,13 +57,13 @@ QDateTime midnight(const QDateTime& value);
 // Whole days from `from` to `to`, times of day dropped.
 int wholeDays(const QDateTime& from, const QDateTime& to);
 int stayDay(const QDateTime& admission, const QDateTime& rowDate);  // the admission day is 1
-int pageOfStayDay(int stayDay);  // 1-based page a day of stay falls on
-int dayPlace(int stayDay);       // 1-7 on its page
+int pageOfStayDay(int stayDay);                // 1-based page a day of stay falls on
+int dayPlace(int stayDay);                     // 1-7 on its page
 int lastPageIndex(double daysSinceAdmission);  // floor((days + 1) / 7)
 
 // Time slots: 上4 上8 上12 下4 下8 下12.
 QString slotForHour(int hour);
-int slotNumber(const QString& slot);  // 1-6, 0 for any other text
+int slotNumber(const QString& slot);          // 1-6, 0 for any other text
 QString slotColumnText(const QString& slot);  // "0"-"5", any other text unchanged
 
 // The printed sheet for a paper format: sheet size and picture rectangle in

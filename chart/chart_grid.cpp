@@ -51,13 +51,12 @@ class GridDelegate : public QStyledItemDelegate {
       QStyledItemDelegate::setEditorData(editor, index);
     }
   }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
     if (auto* e = qobject_cast<QDateEdit*>(editor))
       model->setData(index, e->date().toString(QStringLiteral("yyyy-MM-dd")));
-    else if (auto* e = qobject_cast<QComboBox*>(editor))
-      model->setData(index, e->currentText());
-    else
-      QStyledItemDelegate::setModelData(editor, model, index);
+    else if (auto* e = qobject_cast<QComboBox*>(editor)) model->setData(index, e->currentText());
+    else QStyledItemDelegate::setModelData(editor, model, index);
   }
 
  private:
@@ -104,7 +103,8 @@ void ChartGrid::setFixedColumnCount(int columns) {
   ++programmatic_;
   for (int r = 0; r < rowCount(); ++r)
     for (int c = 0; c < columnCount(); ++c)
-      if (QTableWidgetItem* i = item(r, c)) i->setBackground(c < columns ? palette().button() : palette().base());
+      if (QTableWidgetItem* i = item(r, c))
+        i->setBackground(c < columns ? palette().button() : palette().base());
   --programmatic_;
 }
 
@@ -143,7 +143,8 @@ void ChartGrid::SetGridCell(int row, int column, const QString& text) {
 
 QString ChartGrid::GetGridCell(int row, int column) const {
   // An empty cell is an empty text (stored as such), never a missing value.
-  if (row < 0 || row >= gridRowCount() || column < 0 || column >= columnCount()) return QStringLiteral("");
+  if (row < 0 || row >= gridRowCount() || column < 0 || column >= columnCount())
+    return QStringLiteral("");
   const QTableWidgetItem* i = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
   const QString text = i ? i->text() : QString();
   return text.isNull() ? QStringLiteral("") : text;

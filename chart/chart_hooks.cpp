@@ -22,6 +22,7 @@ void InstallChartHooks() {
     QMenu* menu = w->popupMenu(QStringLiteral("列表菜单"));
     if (!menu) return;
     if (QAction* a = menu->findChild<QAction*>(QStringLiteral("体 温 单")))
-      QObject::connect(a, &QAction::triggered, w, [] { OnPatientListPopupTemperatureChartSelected(); });
+      QObject::connect(a, &QAction::triggered, w,
+                       [] { OnPatientListPopupTemperatureChartSelected(); });
   });
 }

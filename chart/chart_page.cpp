@@ -42,8 +42,8 @@ int drawnWidth(const QString& text, int size, bool bold) {
 
 // A line written from `left` that would run past `right` loses characters
 // from the end of `cut` (marked with …) until the whole line fits.
-QString fitByCutting(const QString& before, const QString& cut, const QString& after, int left, int right,
-                     int size, bool bold) {
+QString fitByCutting(const QString& before, const QString& cut, const QString& after, int left,
+                     int right, int size, bool bold) {
   const QString whole = before + cut + after;
   if (left + drawnWidth(whole, size, bold) <= right) return whole;
   const QString mark = QStringLiteral("…");
@@ -257,7 +257,8 @@ void ChartPage::DrawDaysAfterOperation(const ChartPageInputs& in) {
     const int k = wb::toInt(st_.operationStayDay) - 7 * (page - 1);
     for (int j = 0; j <= 7 - k; ++j) {
       const QString n = QString::number(j);
-      const int x = static_cast<int>(std::floor(128 + (k + j - 1) * 66 + (66 - wb::gbkLength(n) * 8) / 2.0));
+      const int x =
+          static_cast<int>(std::floor(128 + (k + j - 1) * 66 + (66 - wb::gbkLength(n) * 8) / 2.0));
       if (j == 0) c_.text(x - 5, 128, QStringLiteral("手术"));
       else c_.text(x + 5, 128, n);
       st_.operationCounter = n;
@@ -306,7 +307,8 @@ void ChartPage::DrawChartEventText(ChartRow& row, int k) {
 void ChartPage::PlotHeartRateAtPulse(ChartRow& row, int k) {
   const int x = slotXOf(row, k);
   if (k == 1) return;
-  DrawChartLine(st_.prevHeartRate.x(), st_.prevHeartRate.y(), x, pulseY(wb::toNumber(v(row, "脉搏"))), kRed);
+  DrawChartLine(st_.prevHeartRate.x(), st_.prevHeartRate.y(), x,
+                pulseY(wb::toNumber(v(row, "脉搏"))), kRed);
 }
 
 void ChartPage::PlotHeartRate(ChartRow& row, int k) {
@@ -414,7 +416,8 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   const QString pulse = v(row, "脉搏"), heart = v(row, "心率");
   if (!v(row, "事项1").isEmpty() || !v(row, "事项2").isEmpty()) {
     const QString e2 = v(row, "事项2");
-    if (e2 == QStringLiteral("请假") || e2 == QStringLiteral("外出") || e2 == QStringLiteral("拒测")) {
+    if (e2 == QStringLiteral("请假") || e2 == QStringLiteral("外出") ||
+        e2 == QStringLiteral("拒测")) {
       st_.temperatureLinked = 0;
       st_.pulseLinked = 0;
     }
@@ -442,7 +445,8 @@ void ChartPage::plotRow(ChartRow& row, int k) {
     drawRowValue(respiration, slotXOf(row, k) - 3, y, 6);
     st_.lastRespirationY = y;
   }
-  if (!v(row, "药物过敏").isEmpty()) drawRowValue(v(row, "药物过敏"), (k == 7 ? 526 : dayX(k)) - 2, 792, 8);
+  if (!v(row, "药物过敏").isEmpty())
+    drawRowValue(v(row, "药物过敏"), (k == 7 ? 526 : dayX(k)) - 2, 792, 8);
   if (!v(row, "大便次数").isEmpty()) drawRowValue(v(row, "大便次数"), dx + 20, 712, 8);
   if (!v(row, "小便次数").isEmpty()) drawRowValue(v(row, "小便次数"), dx + 20, 732, 8);
   if (!v(row, "总入量").isEmpty()) drawRowValue(v(row, "总入量"), dx + 20, 692, 8);
@@ -491,8 +495,9 @@ void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows)
 }
 
 bool ChartPage::PlotChartData(wb::Database& db, const ChartPageInputs& in) {
-  wb::Query q = db.query(QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
-                         {in.patientName + in.patientInpatientNo});
+  wb::Query q =
+      db.query(QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
+               {in.patientName + in.patientInpatientNo});
   if (!q.ok()) return false;
   QList<ChartRow> rows;
   while (q.next()) {

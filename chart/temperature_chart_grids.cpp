@@ -21,8 +21,10 @@ namespace {
 
 const QStringList kSlots = {"上4", "上8", "上12", "下4", "下8", "下12"};
 const QStringList kTemperatureKinds = {"腋温", "口温", "肛温"};
-const QStringList kDataItems = {"血压", "总入量", "大便次数", "小便量", "其他排除量", "体重", "药物过敏", "其他"};
-const QStringList kAddEvents = {"入院", "手术", "分娩", "出院", "转入", "转出", "死亡", "请假", "外出", "拒测"};
+const QStringList kDataItems = {"血压",       "总入量", "大便次数", "小便量",
+                                "其他排除量", "体重",   "药物过敏", "其他"};
+const QStringList kAddEvents = {"入院", "手术", "分娩", "出院", "转入",
+                                "转出", "死亡", "请假", "外出", "拒测"};
 const QString kSelectRow = QStringLiteral("操作错误！请选择需要修改的表格行。");
 
 QString patientKey() { return app().patientName + app().patientInpatientNo; }
@@ -57,23 +59,25 @@ bool rowNumber(const QString& text, qint64* id) {
 bool updateListedRow(wb::Database& db, const QString& assignments, QVariantList values, qint64 id) {
   values << id << patientKey();
   int changed = 0;
-  return db.exec(QStringLiteral("UPDATE 体温单 SET %1 WHERE 编号=? AND 检索=?").arg(assignments), values, &changed) &&
+  return db.exec(QStringLiteral("UPDATE 体温单 SET %1 WHERE 编号=? AND 检索=?").arg(assignments),
+                 values, &changed) &&
          changed > 0;
 }
 
 }  // namespace
 
 QString dataItemColumn(const QString& item) {
-  static const QHash<QString, QString> named = {
-      {"血压", "血压"}, {"总入量", "总入量"}, {"大便次数", "大便次数"}, {"小便量", "小便次数"},
-      {"其他排除量", "总出量"}, {"体重", "体重"}, {"药物过敏", "药物过敏"}, {"其他", "扩展1"}};
+  static const QHash<QString, QString> named = {{"血压", "血压"},         {"总入量", "总入量"},
+                                                {"大便次数", "大便次数"}, {"小便量", "小便次数"},
+                                                {"其他排除量", "总出量"}, {"体重", "体重"},
+                                                {"药物过敏", "药物过敏"}, {"其他", "扩展1"}};
   if (named.contains(item)) return named.value(item);
   // Another typed name is used as the column itself, but only a value column
   // of 体温单: never a key, and never text spliced into the statement.
-  static const QStringList valueColumns = {"体温类型", "体温1", "体温2", "脉搏", "心率", "呼吸", "血压", "体重",
-                                           "大便次数", "小便次数", "总入量", "总出量", "腹围", "基础代谢率",
-                                           "药物过敏", "脉象", "舌质", "舌苔", "事项1", "事项时间1", "事项2",
-                                           "事项时间2", "扩展名称1", "扩展1"};
+  static const QStringList valueColumns = {
+      "体温类型", "体温1",    "体温2",  "脉搏",      "心率",  "呼吸",       "血压",      "体重",
+      "大便次数", "小便次数", "总入量", "总出量",    "腹围",  "基础代谢率", "药物过敏",  "脉象",
+      "舌质",     "舌苔",     "事项1",  "事项时间1", "事项2", "事项时间2",  "扩展名称1", "扩展1"};
   return valueColumns.contains(item) ? item : QString();
 }
 
@@ -94,7 +98,8 @@ bool TemperatureChartWindow::openDatabase() { return database_.open(app().mainDa
 QString TemperatureChartWindow::carriedOperationDays(const QDateTime& date) {
   const QString previous = wb::isoDateTime(midnight(date).addDays(-1));
   wb::Query q = database_.query(
-      QStringLiteral("select 手术日数 from 体温单 where 检索=? and 日期=? order by 编号"), {patientKey(), previous});
+      QStringLiteral("select 手术日数 from 体温单 where 检索=? and 日期=? order by 编号"),
+      {patientKey(), previous});
   const QString t = q.next() ? q.text(1) : QString();
   if (t.isEmpty()) return QString();
   const double n = wb::toNumber(t);
@@ -103,7 +108,8 @@ QString TemperatureChartWindow::carriedOperationDays(const QDateTime& date) {
 }
 
 qint64 TemperatureChartWindow::storedRowId(const QString& key) {
-  wb::Query q = database_.query(QStringLiteral("select 编号 from 体温单 where 时刻检索=? order by 编号"), {key});
+  wb::Query q = database_.query(
+      QStringLiteral("select 编号 from 体温单 where 时刻检索=? order by 编号"), {key});
   return q.next() ? q.integer(QStringLiteral("编号")) : 0;
 }
 
@@ -142,7 +148,8 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
   button("取消体温按钮")->setEnabled(false);
   button("修改体温按钮")->setEnabled(true);
   wb::Query q = database_.query(
-      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"), {patientKey()});
+      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
+      {patientKey()});
   g->setGridRowCount(1);
   int n = 1;
   while (q.next()) {
@@ -151,7 +158,8 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
     g->SetGridCell(n, 0, q.text(QStringLiteral("编号")));
     g->SetGridCell(n, 1, listedDate(q.text(QStringLiteral("日期"))));
     int c = 2;
-    for (const char* column : {"时刻", "体温类型", "体温1", "体温2", "脉搏", "心率", "呼吸", "记录者"})
+    for (const char* column :
+         {"时刻", "体温类型", "体温1", "体温2", "脉搏", "心率", "呼吸", "记录者"})
       g->SetGridCell(n, c++, q.text(QString::fromUtf8(column)));
     ++n;
   }
@@ -178,15 +186,16 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   // fail, as the database refused them.
   if (slot == 0 || iso.isNull() || g->gridColumnCount() < 10 || !rowNumber(cell(0), &id)) return;
   const QDate d = wb::ToDateTime(cell(1)).date();
-  if (!updateListedRow(database_,
-                       QStringLiteral("时刻检索=?,体温类型=?,日期=?,时刻=?,体温1=?,体温2=?,脉搏=?,心率=?,呼吸=?,"
-                                      "记录者=?,排序1=?,排序2=?,排序3=?,排序4=?"),
-                       {cell(1) + cell(2) + app().patientInpatientNo, cell(3), iso, cell(2), cell(4), cell(5), cell(6),
-                        cell(7), cell(8), cell(9), d.year(), d.month(), d.day(), slot},
-                       id))
+  if (!updateListedRow(
+          database_,
+          QStringLiteral("时刻检索=?,体温类型=?,日期=?,时刻=?,体温1=?,体温2=?,脉搏=?,心率=?,呼吸=?,"
+                         "记录者=?,排序1=?,排序2=?,排序3=?,排序4=?"),
+          {cell(1) + cell(2) + app().patientInpatientNo, cell(3), iso, cell(2), cell(4), cell(5),
+           cell(6), cell(7), cell(8), cell(9), d.year(), d.month(), d.day(), slot},
+          id))
     return;
-  ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") + cell(0) +
-                        QStringLiteral(" 体温数据修改成功"),
+  ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
+                        cell(0) + QStringLiteral(" 体温数据修改成功"),
                     0);
 }
 
@@ -209,24 +218,31 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
     const QDate d = date.date();
     if (storedRowId(key) != 0) {
       ok = database_.exec(
-          QStringLiteral("UPDATE 体温单 SET 体温类型=?,体温1=?,体温2=?,脉搏=?,心率=?,呼吸=?,记录者=?,排序1=?,排序2=?,"
+          QStringLiteral("UPDATE 体温单 SET "
+                         "体温类型=?,体温1=?,体温2=?,脉搏=?,心率=?,呼吸=?,记录者=?,排序1=?,排序2=?,"
                          "排序3=?,排序4=? where 时刻检索=?"),
-          {cell(3), cell(4), cell(5), cell(6), cell(7), cell(8), cell(9), d.year(), d.month(), d.day(), slot, key});
+          {cell(3), cell(4), cell(5), cell(6), cell(7), cell(8), cell(9), d.year(), d.month(),
+           d.day(), slot, key});
     } else {
       ok = database_.exec(
-          QStringLiteral("INSERT INTO 体温单 (检索,时刻检索,日期,时刻,住院日数,手术日数,体温类型,体温1,体温2,脉搏,心率,"
-                         "呼吸,记录者,排序1,排序2,排序3,排序4) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-          {patientKey(), key, iso, cell(2), saveStayDays_, operationDays, cell(3), cell(4), cell(5), cell(6), cell(7),
-           cell(8), cell(9), d.year(), d.month(), d.day(), slot});
+          QStringLiteral(
+              "INSERT INTO 体温单 "
+              "(检索,时刻检索,日期,时刻,住院日数,手术日数,体温类型,体温1,体温2,脉搏,心率,"
+              "呼吸,记录者,排序1,排序2,排序3,排序4) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          {patientKey(), key, iso, cell(2), saveStayDays_, operationDays, cell(3), cell(4), cell(5),
+           cell(6), cell(7), cell(8), cell(9), d.year(), d.month(), d.day(), slot});
     }
   }
-  ShowConfirmDialog(QStringLiteral("患者") + s.patientName +
-                        (ok ? QStringLiteral("体温数据保存成功") : QStringLiteral("体温数据保存失败")),
-                    0);
+  ShowConfirmDialog(
+      QStringLiteral("患者") + s.patientName +
+          (ok ? QStringLiteral("体温数据保存成功") : QStringLiteral("体温数据保存失败")),
+      0);
   g->setGridRowCount(1);
 }
 
-void TemperatureChartWindow::OnCancelTemperatureButtonClicked() { grid("体温表格")->setGridRowCount(1); }
+void TemperatureChartWindow::OnCancelTemperatureButtonClicked() {
+  grid("体温表格")->setGridRowCount(1);
+}
 
 void TemperatureChartWindow::OnTemperatureGridCurrentCellChanged(int, int column) {
   if (column != 6) return;
@@ -252,7 +268,8 @@ QString consistencyMessage(ChartGrid* g) {
 }
 
 QString stayDaysWithoutAddedDay(const QDateTime& rowDate) {
-  const double days = wb::dayDifference(wb::ToDateTime(app().patientAdmissionDate), midnight(rowDate));
+  const double days =
+      wb::dayDifference(wb::ToDateTime(app().patientAdmissionDate), midnight(rowDate));
   return QString::number(static_cast<qint64>(std::floor(days)));
 }
 
@@ -269,7 +286,8 @@ void TemperatureChartWindow::OnAddDataButtonClicked() {
     button("修改数据按钮")->setEnabled(false);
     g->setFixedColumnCount(1);
     g->setGridRowCount(1);
-    setHeader(g, {"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"}, {60, 100, 40, 100, 100, 60});
+    setHeader(g, {"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"},
+              {60, 100, 40, 100, 100, 60});
     g->SetGridRangeReadOnly(0, 5, 0, 5);
   }
   g->InsertGridRow();
@@ -298,19 +316,25 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
   g->setFixedColumnCount(3);
   g->setGridRowCount(1);
   const int keep0 = g->columnWidth(0), keep2 = g->columnWidth(2);
-  setHeader(g, {"编号", "日期", "时刻", "血压", "总液体量", "大便次数", "小便量", "其他排除量", "体重", "药物过敏", "其他"},
+  setHeader(g,
+            {"编号", "日期", "时刻", "血压", "总液体量", "大便次数", "小便量", "其他排除量", "体重",
+             "药物过敏", "其他"},
             {keep0, 100, keep2, 60, 60, 60, 60, 80, 60, 100, 140});
   wb::Query q = database_.query(
-      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"), {patientKey()});
+      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
+      {patientKey()});
   int n = 1;
   while (q.next()) {
     g->InsertGridRow();
     g->SetGridCell(n, 0, q.text(QStringLiteral("编号")));
     g->SetGridCell(n, 1, listedDate(q.text(QStringLiteral("日期"))));
     int c = 2;
-    for (const char* column : {"时刻", "血压", "总入量", "大便次数", "小便次数", "总出量", "体重", "药物过敏"})
+    for (const char* column :
+         {"时刻", "血压", "总入量", "大便次数", "小便次数", "总出量", "体重", "药物过敏"})
       g->SetGridCell(n, c++, q.text(QString::fromUtf8(column)));
-    g->SetGridCell(n, 10, q.text(QStringLiteral("扩展名称1")) + QStringLiteral("  ") + q.text(QStringLiteral("扩展1")));
+    g->SetGridCell(n, 10,
+                   q.text(QStringLiteral("扩展名称1")) + QStringLiteral("  ") +
+                       q.text(QStringLiteral("扩展1")));
     ++n;
   }
 }
@@ -324,11 +348,13 @@ void TemperatureChartWindow::OnModifyDataButtonClicked() {
   // Only the listed layout names the columns; the joined 其他 cell and the
   // columns the list does not show are left as stored.
   if (g->gridColumnCount() != 11 || !rowNumber(cell(0), &id)) return;
-  if (!updateListedRow(database_, QStringLiteral("血压=?,总入量=?,大便次数=?,小便次数=?,总出量=?,体重=?,药物过敏=?"),
-                       {cell(3), cell(4), cell(5), cell(6), cell(7), cell(8), cell(9)}, id))
+  if (!updateListedRow(
+          database_,
+          QStringLiteral("血压=?,总入量=?,大便次数=?,小便次数=?,总出量=?,体重=?,药物过敏=?"),
+          {cell(3), cell(4), cell(5), cell(6), cell(7), cell(8), cell(9)}, id))
     return;
-  ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") + cell(0) +
-                        QStringLiteral(" 数据修改成功"),
+  ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
+                        cell(0) + QStringLiteral(" 数据修改成功"),
                     0);
 }
 
@@ -343,7 +369,8 @@ void TemperatureChartWindow::OnSaveDataButtonClicked() {
   const QString operationDays = carriedOperationDays(lastDate);
   const QString message = consistencyMessage(g);
   if (!message.isEmpty()) {
-    ShowConfirmDialog(QStringLiteral("所添加项目的") + message + QStringLiteral("，若一定要改请单个添加"), 0);
+    ShowConfirmDialog(
+        QStringLiteral("所添加项目的") + message + QStringLiteral("，若一定要改请单个添加"), 0);
     return;
   }
   QString saved;
@@ -354,15 +381,18 @@ void TemperatureChartWindow::OnSaveDataButtonClicked() {
     bool ok = false;
     if (!column.isEmpty() && hasPatient()) {
       if (storedRowId(key) != 0) {
-        ok = database_.exec(QStringLiteral("UPDATE 体温单 SET %1=?,记录者=? where 时刻检索=?").arg(column),
-                            {cell(4), cell(5), key});
+        ok = database_.exec(
+            QStringLiteral("UPDATE 体温单 SET %1=?,记录者=? where 时刻检索=?").arg(column),
+            {cell(4), cell(5), key});
       } else {
         const QString iso = wb::isoDateTimeFromText(cell(1));
         ok = !iso.isNull() &&
-             database_.exec(QStringLiteral("INSERT INTO 体温单 (检索,时刻检索,日期,时刻,住院日数,手术日数,%1,记录者) "
-                                           "values (?,?,?,?,?,?,?,?)")
-                                .arg(column),
-                            {patientKey(), key, iso, cell(2), saveStayDays_, operationDays, cell(4), cell(5)});
+             database_.exec(
+                 QStringLiteral(
+                     "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,住院日数,手术日数,%1,记录者) "
+                     "values (?,?,?,?,?,?,?,?)")
+                     .arg(column),
+                 {patientKey(), key, iso, cell(2), saveStayDays_, operationDays, cell(4), cell(5)});
       }
     }
     if (ok) saved += QStringLiteral(" ") + cell(3);
@@ -406,7 +436,8 @@ void TemperatureChartWindow::OnAddEventButtonClicked() {
 void TemperatureChartWindow::OnEventGridCellEdited(int row, int column, const QString& text) {
   ChartGrid* g = grid("事项表格");
   if (g->gridRowCount() != 2 || column != 3) return;
-  const bool second = text == QStringLiteral("拒测") || text == QStringLiteral("请假") || text == QStringLiteral("外出");
+  const bool second = text == QStringLiteral("拒测") || text == QStringLiteral("请假") ||
+                      text == QStringLiteral("外出");
   g->SetGridCell(row, 5, second ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
@@ -417,7 +448,8 @@ void TemperatureChartWindow::OnBrowseEventButtonClicked() {
   button("取消事项按钮")->setEnabled(false);
   button("修改事项按钮")->setEnabled(true);
   g->setFixedColumnCount(3);
-  wb::Query q = database_.query(QStringLiteral("select * from 体温单 where 检索=? order by 编号 ASC"), {patientKey()});
+  wb::Query q = database_.query(
+      QStringLiteral("select * from 体温单 where 检索=? order by 编号 ASC"), {patientKey()});
   g->setGridRowCount(1);
   auto append = [&](const wb::Query& row, const char* event, const char* time, const char* type) {
     g->InsertGridRow();
@@ -448,13 +480,15 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
   QString assignments;
   const QString type = cell(5);
   if (type == QStringLiteral("1")) assignments = QStringLiteral("事项1=?,事项时间1=?,记录者=?");
-  else if (type == QStringLiteral("2")) assignments = QStringLiteral("事项2=?,事项时间2=?,记录者=?");
-  else if (type == QStringLiteral("3")) assignments = QStringLiteral("扩展名称1=?,扩展1=?,记录者=?");
+  else if (type == QStringLiteral("2"))
+    assignments = QStringLiteral("事项2=?,事项时间2=?,记录者=?");
+  else if (type == QStringLiteral("3"))
+    assignments = QStringLiteral("扩展名称1=?,扩展1=?,记录者=?");
   qint64 id = 0;
   if (assignments.isEmpty() || !rowNumber(cell(0), &id)) return;
   if (!updateListedRow(database_, assignments, {cell(3), cell(4), cell(6)}, id)) return;
-  ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") + cell(0) +
-                        QStringLiteral(" 事项数据修改成功"),
+  ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
+                        cell(0) + QStringLiteral(" 事项数据修改成功"),
                     0);
 }
 
@@ -469,7 +503,8 @@ void TemperatureChartWindow::OnSaveEventButtonClicked() {
   const QString operationDays = carriedOperationDays(lastDate);
   const QString message = consistencyMessage(g);
   if (!message.isEmpty()) {
-    ShowConfirmDialog(QStringLiteral("所添加项目的") + message + QStringLiteral("，若一定要改请单个添加"), 0);
+    ShowConfirmDialog(
+        QStringLiteral("所添加项目的") + message + QStringLiteral("，若一定要改请单个添加"), 0);
     return;
   }
   QString saved;
@@ -477,20 +512,26 @@ void TemperatureChartWindow::OnSaveEventButtonClicked() {
     auto cell = [&](int c) { return g->GetGridCell(i, c); };
     const QString type = cell(5);
     if ((type != QStringLiteral("1") && type != QStringLiteral("2")) || !hasPatient()) continue;
-    const QString event = type == QStringLiteral("1") ? QStringLiteral("事项1") : QStringLiteral("事项2");
-    const QString time = type == QStringLiteral("1") ? QStringLiteral("事项时间1") : QStringLiteral("事项时间2");
+    const QString event =
+        type == QStringLiteral("1") ? QStringLiteral("事项1") : QStringLiteral("事项2");
+    const QString time =
+        type == QStringLiteral("1") ? QStringLiteral("事项时间1") : QStringLiteral("事项时间2");
     const QString key = cell(1) + cell(2) + app().patientInpatientNo;
     bool ok = false;
     if (storedRowId(key) != 0) {
-      ok = database_.exec(QStringLiteral("UPDATE 体温单 SET %1=?,%2=?,记录者=? where 时刻检索=?").arg(event, time),
-                          {cell(3), cell(4), cell(6), key});
+      ok = database_.exec(
+          QStringLiteral("UPDATE 体温单 SET %1=?,%2=?,记录者=? where 时刻检索=?").arg(event, time),
+          {cell(3), cell(4), cell(6), key});
     } else {
       const QString iso = wb::isoDateTimeFromText(cell(1));
       ok = !iso.isNull() &&
-           database_.exec(QStringLiteral("INSERT INTO 体温单 (检索,时刻检索,日期,时刻,住院日数,手术日数,%1,%2,记录者) "
-                                         "values (?,?,?,?,?,?,?,?,?)")
-                              .arg(event, time),
-                          {patientKey(), key, iso, cell(2), saveStayDays_, operationDays, cell(3), cell(4), cell(6)});
+           database_.exec(
+               QStringLiteral(
+                   "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,住院日数,手术日数,%1,%2,记录者) "
+                   "values (?,?,?,?,?,?,?,?,?)")
+                   .arg(event, time),
+               {patientKey(), key, iso, cell(2), saveStayDays_, operationDays, cell(3), cell(4),
+                cell(6)});
     }
     if (ok) saved += QStringLiteral(" ") + cell(3);
   }

@@ -33,15 +33,24 @@ namespace {
 const char* const kInstructions =
     "体温单书写说明\n\n"
     "体温单由护士填写，归入病历时排在病历的最前面。\n\n"
-    "1.日期：每页第一日填写年-月-日，其余六日只写日；遇到新的月份写月-日，遇到新的年度写年-月-日。\n\n"
-    "2.手术日期：手术当日写“手术”，自次日起连续写14天；第二次、第三次手术分别写作Ⅱ-0、1、2……和Ⅲ-0、1、2……。\n\n"
-    "3.时间：每四小时一格（上午4、8、12时，下午4、8、12时）。入院、手术、分娩、出院、转入、转出、死亡等事项用红笔纵写在"
-    "40℃至42℃之间相应的时间格内；请假、外出、拒测写在35℃以下，前后两次的曲线不相连。测量次数按护理常规执行。\n\n"
-    "体温单画法：每小格为0.2℃；口温为蓝点，腋温为蓝叉，肛温为蓝圈，相邻两次用蓝线相连。物理降温后的体温用红圈表示，"
-    "以红虚线与降温前的体温相连。体温低于35℃时画蓝点并向下画箭头。外出、拒测写在35℃以下，曲线断开。\n\n"
-    "脉搏画法：每小格为4次/分；脉搏为红点，心率为红圈，相邻两次用红线相连；与体温重叠时，先画体温，再将脉搏画在外圈。\n\n"
+    "1.日期：每页第一日填写年-月-日，其余六日只写日；遇到新的月份写月-日，遇到新的年度写年-月-"
+    "日。\n\n"
+    "2.手术日期：手术当日写“手术”，自次日起连续写14天；第二次、第三次手术分别写作Ⅱ-0、1、2……和Ⅲ-"
+    "0、1、2……。\n\n"
+    "3."
+    "时间：每四小时一格（上午4、8、12时，下午4、8、12时）。入院、手术、分娩、出院、转入、转出、死亡"
+    "等事项用红笔纵写在"
+    "40℃至42℃之间相应的时间格内；请假、外出、拒测写在35℃以下，前后两次的曲线不相连。测量次数按护理"
+    "常规执行。\n\n"
+    "体温单画法：每小格为0."
+    "2℃；口温为蓝点，腋温为蓝叉，肛温为蓝圈，相邻两次用蓝线相连。物理降温后的体温用红圈表示，"
+    "以红虚线与降温前的体温相连。体温低于35℃时画蓝点并向下画箭头。外出、拒测写在35℃以下，曲线断开。"
+    "\n\n"
+    "脉搏画法：每小格为4次/"
+    "分；脉搏为红点，心率为红圈，相邻两次用红线相连；与体温重叠时，先画体温，再将脉搏画在外圈。\n\n"
     "呼吸填写：将次数填在呼吸一栏相应的时间格内，相邻两次上下错开填写。\n\n"
-    "其他内容填写：大便次数、尿量、其他排出量、总液体量、血压、身高、体重填在相应各栏内；药物过敏用红笔填写在皮试栏；"
+    "其他内容填写：大便次数、尿量、其他排出量、总液体量、血压、身高、体重填在相应各栏内；药物过敏用"
+    "红笔填写在皮试栏；"
     "其他一栏填写需要记录的其他内容。";
 
 const QColor kShadow(128, 128, 128);
@@ -127,13 +136,17 @@ void TemperatureChartWindow::buildUnits() {
     }
     if (gridTabs[t].hint) {
       auto* hint = add<QLabel>(pages[t], gridTabs[t].hint, QRect(310, 6, 500, 20));
-      hint->setText(t == 1 ? QStringLiteral("一次保存的各项须为同一日期、同一时刻；可连续新增多项后一起保存。")
-                           : QStringLiteral("一次保存的各事项须为同一日期、同一时刻；请假、外出、拒测写在35℃以下。"));
+      hint->setText(
+          t == 1
+              ? QStringLiteral("一次保存的各项须为同一日期、同一时刻；可连续新增多项后一起保存。")
+              : QStringLiteral(
+                    "一次保存的各事项须为同一日期、同一时刻；请假、外出、拒测写在35℃以下。"));
     }
     add<ChartGrid>(pages[t], gridTabs[t].gridName, QRect(0, 30, 826, 460));
   }
-  for (const char* name : {"保存体温按钮", "取消体温按钮", "修改体温按钮", "保存数据按钮", "取消数据按钮", "修改数据按钮",
-                           "保存事项按钮", "取消事项按钮", "修改事项按钮"})
+  for (const char* name :
+       {"保存体温按钮", "取消体温按钮", "修改体温按钮", "保存数据按钮", "取消数据按钮",
+        "修改数据按钮", "保存事项按钮", "取消事项按钮", "修改事项按钮"})
     button(name)->setEnabled(false);
 
   // The chart tab: the page bar, then the bordered area with the page and its scroll bar.
@@ -210,30 +223,46 @@ void TemperatureChartWindow::buildUnits() {
   connect(grip, &ScrollPiece::leftButtonUp, this, [this] { OnMiddlePieceLeftButtonUp(); });
   connect(thumb, &ScrollPiece::leftButtonUp, this, [this] { OnMovingBarLeftButtonUp(); });
   connect(timer_, &QTimer::timeout, this, [this] { OnTemperatureChartWindowTimer1Tick(); });
-  connect(canvas_, &ChartCanvas::leftButtonDown, this, [this] { OnTemperatureCanvasLeftButtonDown(); });
+  connect(canvas_, &ChartCanvas::leftButtonDown, this,
+          [this] { OnTemperatureCanvasLeftButtonDown(); });
   // The wheel reaches the window that has the focus on the platform; here it
   // goes to the widget under the mouse, so the page's own area passes it on.
   frame->installEventFilter(this);
   shadow->installEventFilter(this);
   canvas_->installEventFilter(this);
 
-  connect(button("新增体温按钮"), &QPushButton::clicked, this, [this] { OnAddTemperatureButtonClicked(); });
-  connect(button("浏览体温按钮"), &QPushButton::clicked, this, [this] { OnBrowseTemperatureButtonClicked(); });
-  connect(button("修改体温按钮"), &QPushButton::clicked, this, [this] { OnModifyTemperatureButtonClicked(); });
-  connect(button("保存体温按钮"), &QPushButton::clicked, this, [this] { OnSaveTemperatureButtonClicked(); });
-  connect(button("取消体温按钮"), &QPushButton::clicked, this, [this] { OnCancelTemperatureButtonClicked(); });
+  connect(button("新增体温按钮"), &QPushButton::clicked, this,
+          [this] { OnAddTemperatureButtonClicked(); });
+  connect(button("浏览体温按钮"), &QPushButton::clicked, this,
+          [this] { OnBrowseTemperatureButtonClicked(); });
+  connect(button("修改体温按钮"), &QPushButton::clicked, this,
+          [this] { OnModifyTemperatureButtonClicked(); });
+  connect(button("保存体温按钮"), &QPushButton::clicked, this,
+          [this] { OnSaveTemperatureButtonClicked(); });
+  connect(button("取消体温按钮"), &QPushButton::clicked, this,
+          [this] { OnCancelTemperatureButtonClicked(); });
   connect(grid("体温表格"), &ChartGrid::gridCurrentCellChanged, this,
           [this](int r, int c) { OnTemperatureGridCurrentCellChanged(r, c); });
-  connect(button("新增数据按钮"), &QPushButton::clicked, this, [this] { OnAddDataButtonClicked(); });
-  connect(button("浏览数据按钮"), &QPushButton::clicked, this, [this] { OnBrowseDataButtonClicked(); });
-  connect(button("修改数据按钮"), &QPushButton::clicked, this, [this] { OnModifyDataButtonClicked(); });
-  connect(button("保存数据按钮"), &QPushButton::clicked, this, [this] { OnSaveDataButtonClicked(); });
-  connect(button("取消数据按钮"), &QPushButton::clicked, this, [this] { OnCancelDataButtonClicked(); });
-  connect(button("新增事项按钮"), &QPushButton::clicked, this, [this] { OnAddEventButtonClicked(); });
-  connect(button("浏览事项按钮"), &QPushButton::clicked, this, [this] { OnBrowseEventButtonClicked(); });
-  connect(button("修改事项按钮"), &QPushButton::clicked, this, [this] { OnModifyEventButtonClicked(); });
-  connect(button("保存事项按钮"), &QPushButton::clicked, this, [this] { OnSaveEventButtonClicked(); });
-  connect(button("取消事项按钮"), &QPushButton::clicked, this, [this] { OnCancelEventButtonClicked(); });
+  connect(button("新增数据按钮"), &QPushButton::clicked, this,
+          [this] { OnAddDataButtonClicked(); });
+  connect(button("浏览数据按钮"), &QPushButton::clicked, this,
+          [this] { OnBrowseDataButtonClicked(); });
+  connect(button("修改数据按钮"), &QPushButton::clicked, this,
+          [this] { OnModifyDataButtonClicked(); });
+  connect(button("保存数据按钮"), &QPushButton::clicked, this,
+          [this] { OnSaveDataButtonClicked(); });
+  connect(button("取消数据按钮"), &QPushButton::clicked, this,
+          [this] { OnCancelDataButtonClicked(); });
+  connect(button("新增事项按钮"), &QPushButton::clicked, this,
+          [this] { OnAddEventButtonClicked(); });
+  connect(button("浏览事项按钮"), &QPushButton::clicked, this,
+          [this] { OnBrowseEventButtonClicked(); });
+  connect(button("修改事项按钮"), &QPushButton::clicked, this,
+          [this] { OnModifyEventButtonClicked(); });
+  connect(button("保存事项按钮"), &QPushButton::clicked, this,
+          [this] { OnSaveEventButtonClicked(); });
+  connect(button("取消事项按钮"), &QPushButton::clicked, this,
+          [this] { OnCancelEventButtonClicked(); });
   connect(grid("事项表格"), &ChartGrid::cellEdited, this,
           [this](int r, int c, const QString& t) { OnEventGridCellEdited(r, c, t); });
 }
@@ -273,7 +302,8 @@ void TemperatureChartWindow::OnTemperatureChartWindowResized() {
   // numbers were made for, which would cut off the bottom of the chart area
   // and its down button: the chart area alone is laid out for a window
   // lower by what would be cut off.
-  const int pageHeight = rects.value(QStringLiteral("体温选择夹")).height() - tabs_->tabBar()->sizeHint().height() - 4;
+  const int pageHeight =
+      rects.value(QStringLiteral("体温选择夹")).height() - tabs_->tabBar()->sizeHint().height() - 4;
   const int overflow = rects.value(QStringLiteral("边线框")).bottom() + 1 - pageHeight;
   if (overflow > 0) {
     const wb::UnitRects fitted = layoutChartWindow(current, QSize(width(), height() - overflow));
@@ -293,7 +323,8 @@ void TemperatureChartWindow::OnTemperatureChartWindowResized() {
   grip->raise();
 }
 
-void TemperatureChartWindow::setHeader(ChartGrid* g, const QStringList& headers, const QList<int>& widths) {
+void TemperatureChartWindow::setHeader(ChartGrid* g, const QStringList& headers,
+                                       const QList<int>& widths) {
   g->setGridColumnCount(static_cast<int>(headers.size()));
   for (int c = 0; c < headers.size(); ++c) {
     g->SetGridCell(0, c, headers[c]);
@@ -305,8 +336,9 @@ void TemperatureChartWindow::setHeader(ChartGrid* g, const QStringList& headers,
 void TemperatureChartWindow::ShowTemperatureChartTab() {
   AppState& s = app();
   if (!s.rightDrawTemperatureChart) {
-    for (const char* name : {"新增体温按钮", "修改体温按钮", "保存体温按钮", "新增事项按钮", "修改事项按钮",
-                             "保存事项按钮", "新增数据按钮", "修改数据按钮", "保存数据按钮"})
+    for (const char* name :
+         {"新增体温按钮", "修改体温按钮", "保存体温按钮", "新增事项按钮", "修改事项按钮",
+          "保存事项按钮", "新增数据按钮", "修改数据按钮", "保存数据按钮"})
       button(name)->setVisible(false);
   }
   const QRect tabsRect = tabs_->geometry();
@@ -318,26 +350,31 @@ void TemperatureChartWindow::ShowTemperatureChartTab() {
     case 0: {
       ChartGrid* g = grid("体温表格");
       sizeGrid(g);
-      setHeader(g, {"编号", "日期", "时刻", "体温类型", "体温", "降温后", "脉搏", "心率", "呼吸", "记录者"},
-                {60, 100, 40, 80, 60, 60, 60, 60, 60, 60});
+      setHeader(
+          g,
+          {"编号", "日期", "时刻", "体温类型", "体温", "降温后", "脉搏", "心率", "呼吸", "记录者"},
+          {60, 100, 40, 80, 60, 60, 60, 60, 60, 60});
       break;
     }
     case 1: {
       ChartGrid* g = grid("数据表格");
       sizeGrid(g);
-      setHeader(g, {"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"}, {60, 100, 40, 100, 100, 60});
+      setHeader(g, {"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"},
+                {60, 100, 40, 100, 100, 60});
       break;
     }
     case 2: {
       ChartGrid* g = grid("事项表格");
       sizeGrid(g);
-      setHeader(g, {"编号", "日期", "时刻", "事项", "事项时间", "事项类型", "记录者"}, {60, 100, 40, 100, 120, 60, 60});
+      setHeader(g, {"编号", "日期", "时刻", "事项", "事项时间", "事项类型", "记录者"},
+                {60, 100, 40, 100, 120, 60, 60});
       break;
     }
     case 3: {
       QWidget* info = unit(QStringLiteral("信息标签"));
       info->show();
-      const double days = wb::dayDifference(wb::ToDateTime(s.patientAdmissionDate), wb::clock::now());
+      const double days =
+          wb::dayDifference(wb::ToDateTime(s.patientAdmissionDate), wb::clock::now());
       lastPage_ = lastPageIndex(days);
       unitAs<QLabel>(QStringLiteral("透明标签10"))
           ->setText(QStringLiteral("共 ") + QString::number(lastPage_ + 1) + QStringLiteral(" 页"));
@@ -380,7 +417,9 @@ ChartPageInputs TemperatureChartWindow::pageInputs() const {
   return in;
 }
 
-void TemperatureChartWindow::DrawChartFrame() { ChartPage(*canvas_, state_).DrawChartFrame(pageInputs()); }
+void TemperatureChartWindow::DrawChartFrame() {
+  ChartPage(*canvas_, state_).DrawChartFrame(pageInputs());
+}
 
 void TemperatureChartWindow::PlotChartData() {
   if (!database_.open(app().mainDatabasePath())) return;
@@ -408,7 +447,9 @@ void TemperatureChartWindow::drawPage() {
 
 namespace {
 int operationPage(const ChartDrawState& st) {
-  return wholeDays(wb::ToDateTime(app().patientAdmissionDate), wb::ToDateTime(st.operationDate)) / 7 + 1;
+  return wholeDays(wb::ToDateTime(app().patientAdmissionDate), wb::ToDateTime(st.operationDate)) /
+             7 +
+         1;
 }
 }  // namespace
 
@@ -431,7 +472,8 @@ void TemperatureChartWindow::OnButton6Clicked() {
   canvas_->clear(QRect(0, 0, kPageWidth, kPageHeight));
   drawPage();
   auto* counter = unitAs<QLabel>(QStringLiteral("透明标签3"));
-  if (operationPage(state_) != page) counter->setText(QString::number(wb::toInt(counter->text()) + 7));
+  if (operationPage(state_) != page)
+    counter->setText(QString::number(wb::toInt(counter->text()) + 7));
   unit(QStringLiteral("体温滚动框"))->setFocus();
 }
 
@@ -450,7 +492,8 @@ void TemperatureChartWindow::OnButton7Clicked() {
   if (page > 1) button("按钮7")->setEnabled(true);
   canvas_->clear(QRect(0, 0, kPageWidth, kPageHeight));
   auto* counter = unitAs<QLabel>(QStringLiteral("透明标签3"));
-  if (operationPage(state_) != page) counter->setText(QString::number(wb::toInt(counter->text()) - 7));
+  if (operationPage(state_) != page)
+    counter->setText(QString::number(wb::toInt(counter->text()) - 7));
   drawPage();
   unit(QStringLiteral("体温滚动框"))->setFocus();
 }
@@ -507,9 +550,13 @@ void TemperatureChartWindow::OnTemperatureChartWindowTimer1Tick() {
   applyScroll(unit(QStringLiteral("移动条"))->y() + dy, -double(dy) * thumb_.ratio);
 }
 
-void TemperatureChartWindow::OnTemperatureScrollFrameLeftButtonDown() { unit(QStringLiteral("中间体"))->setFocus(); }
+void TemperatureChartWindow::OnTemperatureScrollFrameLeftButtonDown() {
+  unit(QStringLiteral("中间体"))->setFocus();
+}
 
-void TemperatureChartWindow::OnTemperatureCanvasLeftButtonDown() { unit(QStringLiteral("中间体"))->setFocus(); }
+void TemperatureChartWindow::OnTemperatureCanvasLeftButtonDown() {
+  unit(QStringLiteral("中间体"))->setFocus();
+}
 
 // ---- printing --------------------------------------------------------------
 
@@ -521,13 +568,16 @@ void TemperatureChartWindow::SetUpPrinter(QPrinter& printer, const PrintLayout& 
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool TemperatureChartWindow::PrintChartPicture(QPrinter& printer, const QImage& picture, const PrintLayout& layout) {
+bool TemperatureChartWindow::PrintChartPicture(QPrinter& printer, const QImage& picture,
+                                               const PrintLayout& layout) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   // Positions are tenths of a millimetre from the sheet's top left.
   const double perTenth = printer.resolution() / 254.0;
   const QRect& r = layout.picture;
-  painter.drawImage(QRectF(r.x() * perTenth, r.y() * perTenth, r.width() * perTenth, r.height() * perTenth), picture);
+  painter.drawImage(
+      QRectF(r.x() * perTenth, r.y() * perTenth, r.width() * perTenth, r.height() * perTenth),
+      picture);
   return painter.end();
 }
 
@@ -544,7 +594,8 @@ void TemperatureChartWindow::OnButton9Clicked() {
 }  // namespace chart
 
 chart::TemperatureChartWindow* temperatureChartWindow() {
-  return qobject_cast<chart::TemperatureChartWindow*>(wb::loadedWindow(QStringLiteral("TemperatureChartWindow")));
+  return qobject_cast<chart::TemperatureChartWindow*>(
+      wb::loadedWindow(QStringLiteral("TemperatureChartWindow")));
 }
 
 void OnPatientListPopupTemperatureChartSelected() {

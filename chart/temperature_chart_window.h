@@ -51,7 +51,9 @@ class TemperatureChartWindow : public QWidget {
 
   QWidget* unit(const QString& name) const { return units_.value(name); }
   template <class T>
-  T* unitAs(const QString& name) const { return qobject_cast<T*>(unit(name)); }
+  T* unitAs(const QString& name) const {
+    return qobject_cast<T*>(unit(name));
+  }
   const wb::Units& units() const { return units_; }
 
   ChartCanvas* canvas() const { return canvas_; }
@@ -90,7 +92,8 @@ class TemperatureChartWindow : public QWidget {
 
   void OnButton9Clicked();
   // Draws the chart picture on a printer prepared for `layout`.
-  static bool PrintChartPicture(QPrinter& printer, const QImage& picture, const PrintLayout& layout);
+  static bool PrintChartPicture(QPrinter& printer, const QImage& picture,
+                                const PrintLayout& layout);
   // The printer set up for a layout: exact sheet size, full page.
   static void SetUpPrinter(QPrinter& printer, const PrintLayout& layout);
 

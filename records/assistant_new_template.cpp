@@ -41,7 +41,8 @@ QTreeWidgetItem* chosenGroup() {
 
 // Inserts one row and reads its 编号 back inside the same transaction, so the
 // number is the new row's own even with other writers about.
-qint64 insertAndKey(wb::Database& db, const QString& table, const QString& sql, const QVariantList& values) {
+qint64 insertAndKey(wb::Database& db, const QString& table, const QString& sql,
+                    const QVariantList& values) {
   qint64 key = 0;
   const bool ok = db.transaction([&] {
     if (!db.exec(sql, values)) return false;
@@ -80,19 +81,22 @@ NewTemplateDialog::NewTemplateDialog(QWidget* parent) : QDialog(parent) {
   setFixedSize(345, 215);
   addUnit<QLabel>(this, "透明标签2", QRect(16, 12, 200, 24), QStringLiteral("新加模板信息输入"));
   addUnit<QFrame>(this, "外形框1", QRect(24, 35, 184, 1))->setFrameShape(QFrame::HLine);
-  radio1_ = addUnit<QRadioButton>(this, "单选框1", QRect(16, 58, 312, 22), QStringLiteral("加入到列表选中的标题下"));
+  radio1_ = addUnit<QRadioButton>(this, "单选框1", QRect(16, 58, 312, 22),
+                                  QStringLiteral("加入到列表选中的标题下"));
   radio2_ = addUnit<QRadioButton>(this, "单选框2", QRect(16, 88, 88, 22), QStringLiteral("新标题"));
   group_ = addUnit<QLineEdit>(this, "编辑框1", QRect(112, 84, 216, 24));
   addUnit<QLabel>(this, "透明标签5", QRect(16, 112, 88, 24), QStringLiteral("模块名称"));
   entry_ = addUnit<QComboBox>(this, "组合框2", QRect(112, 112, 216, 24));
   entry_->setEditable(true);
-  private_ = addUnit<QCheckBox>(this, "选择框1", QRect(40, 160, 128, 24), QStringLiteral("加密模板"));
+  private_ =
+      addUnit<QCheckBox>(this, "选择框1", QRect(40, 160, 128, 24), QStringLiteral("加密模板"));
   ok_ = addUnit<QToolButton>(this, "确定按钮", QRect(280, 136, 48, 64), QStringLiteral("确定"));
   cancel_ = addUnit<QToolButton>(this, "取消按钮", QRect(208, 136, 48, 64), QStringLiteral("取消"));
   connect(radio1_, &QRadioButton::clicked, this, &NewTemplateDialog::OnRadioButton1Clicked);
   connect(radio2_, &QRadioButton::clicked, this, &NewTemplateDialog::OnRadioButton2Clicked);
   connect(ok_, &QToolButton::clicked, this, &NewTemplateDialog::OnNewTemplateDialogOkButtonClicked);
-  connect(cancel_, &QToolButton::clicked, this, &NewTemplateDialog::OnNewTemplateDialogCancelButtonClicked);
+  connect(cancel_, &QToolButton::clicked, this,
+          &NewTemplateDialog::OnNewTemplateDialogCancelButtonClicked);
   OnNewTemplateDialogCreated();
 }
 
@@ -105,8 +109,12 @@ void NewTemplateDialog::OnNewTemplateDialogCreated() {
   const int tab = currentAssistantTab();
   if (OpenTemplateDialogDatabase(false)) {
     if (tab == 0 || tab == 1) {
-      const QString table = app().paperField == QStringLiteral("A4数据") ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
-      wb::Query q = db_.query(QStringLiteral("select 病历标题 from %1 group by 病历标题 order by avg(顺序)").arg(table));
+      const QString table = app().paperField == QStringLiteral("A4数据")
+                                ? QStringLiteral("A格式模板")
+                                : QStringLiteral("B格式模板");
+      wb::Query q =
+          db_.query(QStringLiteral("select 病历标题 from %1 group by 病历标题 order by avg(顺序)")
+                        .arg(table));
       while (q.next()) entry_->addItem(q.text(1));
     }
     db_.close();
@@ -125,10 +133,8 @@ void NewTemplateDialog::OnNewTemplateDialogCreated() {
 
 void NewTemplateDialog::OnRadioButton1Clicked() {
   QTreeWidgetItem* group = chosenGroup();
-  if (group && radio1_->isChecked())
-    group_->setText(group->text(0));
-  else
-    ShowConfirmDialog(QStringLiteral("请正确选择列表模板名称！"), 0);
+  if (group && radio1_->isChecked()) group_->setText(group->text(0));
+  else ShowConfirmDialog(QStringLiteral("请正确选择列表模板名称！"), 0);
 }
 
 void NewTemplateDialog::OnRadioButton2Clicked() {
@@ -146,13 +152,18 @@ void NewTemplateDialog::OnNewTemplateDialogOkButtonClicked() {
   qint64 key = 0;
   if (tab == 0 || tab == 1) {
     const QString table = assistantTable(tab);
-    key = insertAndKey(db_, table,
-                       QStringLiteral("INSERT INTO %1 (名称1,名称2,加密,所有者,内容) values (?,?,?,?,?)").arg(table),
-                       {group, entry, privacy, s.currentUserName, window->editor()->GetDocumentBytes()});
+    key = insertAndKey(
+        db_, table,
+        QStringLiteral("INSERT INTO %1 (名称1,名称2,加密,所有者,内容) values (?,?,?,?,?)")
+            .arg(table),
+        {group, entry, privacy, s.currentUserName, window->editor()->GetDocumentBytes()});
   } else if (tab == 3) {
-    key = insertAndKey(db_, QStringLiteral("SXZS"),
-                       QStringLiteral("INSERT INTO SXZS (模块主表,模块名称,加密,所属,内容,属性) values (?,?,?,?,?,?)"),
-                       {group, entry, privacy, s.currentUserName, window->editor()->GetSheetText(), s.currentDepartment});
+    key = insertAndKey(
+        db_, QStringLiteral("SXZS"),
+        QStringLiteral(
+            "INSERT INTO SXZS (模块主表,模块名称,加密,所属,内容,属性) values (?,?,?,?,?,?)"),
+        {group, entry, privacy, s.currentUserName, window->editor()->GetSheetText(),
+         s.currentDepartment});
   }
   db_.close();
   if (key <= 0) {
@@ -186,11 +197,14 @@ SurgeryTemplateTitleDialog::SurgeryTemplateTitleDialog(QWidget* parent) : QDialo
   addUnit<QFrame>(this, "外形框1", QRect(24, 32, 170, 1))->setFrameShape(QFrame::HLine);
   prompt_ = addUnit<QLabel>(this, "标题标签", QRect(24, 48, 232, 24));
   title_ = addUnit<QLineEdit>(this, "标题编辑框", QRect(24, 72, 232, 24));
-  private_ = addUnit<QCheckBox>(this, "选择框1", QRect(24, 112, 128, 24), QStringLiteral("加密模板"));
+  private_ =
+      addUnit<QCheckBox>(this, "选择框1", QRect(24, 112, 128, 24), QStringLiteral("加密模板"));
   ok_ = addUnit<QToolButton>(this, "确定按钮", QRect(280, 80, 48, 64), QStringLiteral("确定"));
   cancel_ = addUnit<QToolButton>(this, "取消按钮", QRect(280, 8, 48, 64), QStringLiteral("取消"));
-  connect(ok_, &QToolButton::clicked, this, &SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogOkButtonClicked);
-  connect(cancel_, &QToolButton::clicked, this, &SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogCancelButtonClicked);
+  connect(ok_, &QToolButton::clicked, this,
+          &SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogOkButtonClicked);
+  connect(cancel_, &QToolButton::clicked, this,
+          &SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogCancelButtonClicked);
   OnSurgeryTemplateTitleDialogCreated();
 }
 
@@ -203,10 +217,11 @@ void SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogOkButtonClicked() {
   const QString title = title_->text();
   if (!window || wb::trimBlanks(title).isEmpty() || !db_.open(app().mainDatabasePath())) return;
   const AppState& s = app();
-  const qint64 key = insertAndKey(db_, QStringLiteral("外科手术记录"),
-                                  QStringLiteral("INSERT INTO 外科手术记录 (诊断,加密,所有者,科室) values (?,?,?,?)"),
-                                  {title, private_->isChecked() ? QStringLiteral("是") : QStringLiteral("否"),
-                                   s.currentUserName, s.currentDepartment});
+  const qint64 key = insertAndKey(
+      db_, QStringLiteral("外科手术记录"),
+      QStringLiteral("INSERT INTO 外科手术记录 (诊断,加密,所有者,科室) values (?,?,?,?)"),
+      {title, private_->isChecked() ? QStringLiteral("是") : QStringLiteral("否"),
+       s.currentUserName, s.currentDepartment});
   db_.close();
   if (key <= 0) {
     ShowConfirmDialog(QStringLiteral("模板保存失败！"), 0);

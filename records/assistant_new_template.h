@@ -51,8 +51,8 @@ class SurgeryTemplateTitleDialog : public QDialog {
   Q_OBJECT
  public:
   explicit SurgeryTemplateTitleDialog(QWidget* parent = nullptr);
-  QLabel* prompt() const { return prompt_; }        // 标题标签
-  QLineEdit* titleEdit() const { return title_; }   // 标题编辑框
+  QLabel* prompt() const { return prompt_; }          // 标题标签
+  QLineEdit* titleEdit() const { return title_; }     // 标题编辑框
   QCheckBox* privateBox() const { return private_; }  // 选择框1
   QToolButton* okButton() const { return ok_; }
   QToolButton* cancelButton() const { return cancel_; }

@@ -24,7 +24,8 @@ MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 QTabBar* assistantTabs() { return mw().unitAs<QTabBar>(QStringLiteral("助手选择夹")); }
 
-QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, const QVariant& id, bool bold) {
+QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, const QVariant& id,
+                         bool bold) {
   auto* item = parent ? new QTreeWidgetItem(parent, QStringList(text))
                       : new QTreeWidgetItem(assistantTree(), QStringList(text));
   item->setData(0, Qt::UserRole, id);
@@ -59,25 +60,31 @@ void listTemplates(bool personal) {
     const QString table = assistantTable(tab);
     const QString group = tab == 3 ? QStringLiteral("模块主表") : QStringLiteral("名称1");
     const QString entry = tab == 3 ? QStringLiteral("模块名称") : QStringLiteral("名称2");
-    const QString order = tab == 3 ? QStringLiteral("模块主表, 编号") : QStringLiteral("名称1 ASC, 名称2 DESC, 编号 ASC");
+    const QString order = tab == 3 ? QStringLiteral("模块主表, 编号")
+                                   : QStringLiteral("名称1 ASC, 名称2 DESC, 编号 ASC");
     wb::Query q = personal ? db.query(QStringLiteral("select * from %1 where %2=? order by %3")
                                           .arg(table, assistantOwnerColumn(tab), order),
                                       {s.currentUserName})
-                           : db.query(QStringLiteral("select * from %1 where %2 order by %3").arg(table, shared, order));
+                           : db.query(QStringLiteral("select * from %1 where %2 order by %3")
+                                          .arg(table, shared, order));
     tree->clear();
     QTreeWidgetItem* current = nullptr;
     QString previous;
     while (q.next()) {
       const QString name = q.text(group);
       const bool bold = personal && q.text(QStringLiteral("加密")) == QStringLiteral("是");
-      if (!current || name != previous) current = addItem(nullptr, name, q.integer(QStringLiteral("编号")), false);
+      if (!current || name != previous)
+        current = addItem(nullptr, name, q.integer(QStringLiteral("编号")), false);
       addItem(current, q.text(entry), q.integer(QStringLiteral("编号")), bold);
       previous = name;
     }
   } else if (tab == 2) {
-    const QString diagnosis = wb::gbkRight(s.patientDiagnosis, qMax(0, wb::gbkLength(s.patientDiagnosis) - 2));
+    const QString diagnosis =
+        wb::gbkRight(s.patientDiagnosis, qMax(0, wb::gbkLength(s.patientDiagnosis) - 2));
     QTabBar* recordTabs = mw().unitAs<QTabBar>(QStringLiteral("病历选择夹"));
-    const QString title = recordTabs && recordTabs->currentIndex() >= 0 ? recordTabs->tabText(recordTabs->currentIndex()) : QString();
+    const QString title = recordTabs && recordTabs->currentIndex() >= 0
+                              ? recordTabs->tabText(recordTabs->currentIndex())
+                              : QString();
     QString where = QStringLiteral("诊断 like ? escape '\\' and 病历=?");
     QVariantList values{containsPattern(diagnosis), title};
     if (personal) {
@@ -86,21 +93,29 @@ void listTemplates(bool personal) {
     }
     // Records of discharged patients stay closed to users without the right.
     if (!s.rightReadDischargedRecords) where += QStringLiteral(" and ZT<>'出院'");
-    wb::Query q = db.query(QStringLiteral("select 编号, ZT, 姓名, 住院号 from 相关病历 where %1 order by ZT DESC, 编号 DESC").arg(where),
-                           values);
+    wb::Query q = db.query(
+        QStringLiteral(
+            "select 编号, ZT, 姓名, 住院号 from 相关病历 where %1 order by ZT DESC, 编号 DESC")
+            .arg(where),
+        values);
     tree->clear();
     while (q.next()) {
       if (q.text(QStringLiteral("住院号")) != s.patientInpatientNo) {
         const QString state = q.text(QStringLiteral("ZT"));
         QTreeWidgetItem* item =
-            addItem(nullptr, state + QLatin1Char(' ') + q.text(QStringLiteral("姓名")), q.integer(QStringLiteral("编号")), false);
+            addItem(nullptr, state + QLatin1Char(' ') + q.text(QStringLiteral("姓名")),
+                    q.integer(QStringLiteral("编号")), false);
         item->setData(0, kStateRole, state);
       }
       if (tree->topLevelItemCount() >= kSimilarRecordLimit) break;
     }
   } else if (tab == 4) {
-    wb::Query q = personal ? db.query(QStringLiteral("select * from 外科手术记录 where 所有者=? order by 编号"), {s.currentUserName})
-                           : db.query(QStringLiteral("select * from 外科手术记录 where %1 order by 编号").arg(shared));
+    wb::Query q =
+        personal
+            ? db.query(QStringLiteral("select * from 外科手术记录 where 所有者=? order by 编号"),
+                       {s.currentUserName})
+            : db.query(
+                  QStringLiteral("select * from 外科手术记录 where %1 order by 编号").arg(shared));
     tree->clear();
     while (q.next())
       addItem(nullptr, q.text(QStringLiteral("诊断")), q.integer(QStringLiteral("编号")),
@@ -122,10 +137,12 @@ bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
   if (tab == 2) {
     const QString state = similarRecordState(item);
     const QString table = PatientStatus::recordTable(state);
-    if (!table.isEmpty() && (state != PatientStatus::Discharged || app().rightReadDischargedRecords))
+    if (!table.isEmpty() &&
+        (state != PatientStatus::Discharged || app().rightReadDischargedRecords))
       q = db.query(QStringLiteral("select 数据, 病历 from %1 where 编号=?").arg(table), {id});
   } else {
-    q = db.query(QStringLiteral("select * from %1 where 编号=? and %2").arg(assistantTable(tab), readableCondition(tab)),
+    q = db.query(QStringLiteral("select * from %1 where 编号=? and %2")
+                     .arg(assistantTable(tab), readableCondition(tab)),
                  {id, app().currentUserName});
   }
   wb::DocumentEditor* editor = window->editor();
@@ -140,17 +157,17 @@ bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
   QString sheet;
   if (tab == 0 || tab == 1 || tab == 2) {
     const QByteArray bytes = q.bytes(tab == 2 ? QStringLiteral("数据") : QStringLiteral("内容"));
-    if (bytes.isEmpty())
-      editor->StartBlankDocument();
-    else
-      ok = editor->LoadDocumentBytes(bytes);
-    sheet = QStringLiteral("当前模板： ") + (tab == 2 ? q.text(QStringLiteral("病历")) : item->text(0));
+    if (bytes.isEmpty()) editor->StartBlankDocument();
+    else ok = editor->LoadDocumentBytes(bytes);
+    sheet =
+        QStringLiteral("当前模板： ") + (tab == 2 ? q.text(QStringLiteral("病历")) : item->text(0));
   } else {
     editor->StartBlankDocument();
     editor->SetPaperSize(1400, 1800);
     editor->SetPageMargins(100, 150, 100, 100);
     editor->InsertDocumentText(q.text(QStringLiteral("内容")), 2);
-    sheet = tab == 3 ? QStringLiteral("当前模板：") + q.text(QStringLiteral("模块主表")) : QStringLiteral("当前模板： 手术记录模板");
+    sheet = tab == 3 ? QStringLiteral("当前模板：") + q.text(QStringLiteral("模块主表"))
+                     : QStringLiteral("当前模板： 手术记录模板");
   }
   q = wb::Query();
   db.close();
@@ -174,9 +191,10 @@ void setPrivacy(bool makePrivate) {
   if (!db.open(app().mainDatabasePath())) return;
   int changed = 0;
   // Only the owner decides whether a template is shared.
-  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 加密=? where 编号=? and %2=?").arg(table, assistantOwnerColumn(tab)),
-                          {makePrivate ? QStringLiteral("是") : QStringLiteral("否"), assistantItemId(item),
-                           app().currentUserName},
+  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 加密=? where 编号=? and %2=?")
+                              .arg(table, assistantOwnerColumn(tab)),
+                          {makePrivate ? QStringLiteral("是") : QStringLiteral("否"),
+                           assistantItemId(item), app().currentUserName},
                           &changed) &&
                   changed == 1;
   db.close();
@@ -206,7 +224,9 @@ bool isAssistantTemplateItem(const QTreeWidgetItem* item, int tab) {
   return (tab == 0 || tab == 1 || tab == 3) && assistantItemLevel(item) == 2;
 }
 
-qint64 assistantItemId(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toLongLong() : 0; }
+qint64 assistantItemId(const QTreeWidgetItem* item) {
+  return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
 
 QString similarRecordState(const QTreeWidgetItem* item) {
   return item ? item->data(0, kStateRole).toString() : QString();
@@ -214,15 +234,22 @@ QString similarRecordState(const QTreeWidgetItem* item) {
 
 QString assistantTable(int tab) {
   switch (tab) {
-    case 0: return QStringLiteral("疾病模板");
-    case 1: return QStringLiteral("示例病历");
-    case 3: return QStringLiteral("SXZS");
-    case 4: return QStringLiteral("外科手术记录");
-    default: return QString();
+    case 0:
+      return QStringLiteral("疾病模板");
+    case 1:
+      return QStringLiteral("示例病历");
+    case 3:
+      return QStringLiteral("SXZS");
+    case 4:
+      return QStringLiteral("外科手术记录");
+    default:
+      return QString();
   }
 }
 
-QString assistantOwnerColumn(int tab) { return tab == 3 ? QStringLiteral("所属") : QStringLiteral("所有者"); }
+QString assistantOwnerColumn(int tab) {
+  return tab == 3 ? QStringLiteral("所属") : QStringLiteral("所有者");
+}
 
 void ListPersonalTemplates() { listTemplates(true); }
 
@@ -321,7 +348,8 @@ void BindAssistantPaneUnits() {
   // unfolds it when it is folded; choosing another tab lists that tab.
   QObject::connect(tabs, &QTabBar::tabBarClicked, &w, [tabs](int index) {
     if (index < 0) return;
-    if (mw().unit(QStringLiteral("模板外形框"))->width() <= 40 || index == tabs->currentIndex()) OnAssistantTabsClicked();
+    if (mw().unit(QStringLiteral("模板外形框"))->width() <= 40 || index == tabs->currentIndex())
+      OnAssistantTabsClicked();
   });
   QObject::connect(tabs, &QTabBar::currentChanged, &w, [] { OnAssistantTabsTabChanged(); });
   QTreeWidget* tree = assistantTree();
@@ -334,10 +362,11 @@ void BindAssistantPaneUnits() {
     QObject::connect(makePrivate, &QAction::triggered, &w, &OnAssistantPopupMakePrivateSelected);
     QObject::connect(makeShared, &QAction::triggered, &w, &OnAssistantPopupMakeSharedSelected);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(tree, &QWidget::customContextMenuRequested, &w, [tree, menu](const QPoint& pos) {
-      const int tab = currentAssistantTab();
-      if (tab == 2 || !isAssistantTemplateItem(tree->currentItem(), tab)) return;
-      menu->popup(tree->viewport()->mapToGlobal(pos));
-    });
+    QObject::connect(tree, &QWidget::customContextMenuRequested, &w,
+                     [tree, menu](const QPoint& pos) {
+                       const int tab = currentAssistantTab();
+                       if (tab == 2 || !isAssistantTemplateItem(tree->currentItem(), tab)) return;
+                       menu->popup(tree->viewport()->mapToGlobal(pos));
+                     });
   }
 }

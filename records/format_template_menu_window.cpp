@@ -104,13 +104,14 @@ FormatTemplateMenuWindow::FormatTemplateMenuWindow(QWidget* owner) : QWidget(own
       if (routine) connect(a, &QAction::triggered, this, routine);
     }
   };
-  build(QStringLiteral(" 文件 "), {{QStringLiteral("打开"), &OpenFileInFormatEditor},
-                                   {QStringLiteral("保存"), &SaveFormatTemplate},
-                                   {QStringLiteral("另存"), &SaveFormatEditorAs},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("页面设置"), &OnTemplateFileMenuPageSetupSelected},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("退出"), &OnTemplateFileMenuExitSelected}});
+  build(QStringLiteral(" 文件 "),
+        {{QStringLiteral("打开"), &OpenFileInFormatEditor},
+         {QStringLiteral("保存"), &SaveFormatTemplate},
+         {QStringLiteral("另存"), &SaveFormatEditorAs},
+         {kSeparator, nullptr},
+         {QStringLiteral("页面设置"), &OnTemplateFileMenuPageSetupSelected},
+         {kSeparator, nullptr},
+         {QStringLiteral("退出"), &OnTemplateFileMenuExitSelected}});
   build(QStringLiteral(" 编辑 "), {{QStringLiteral("剪切"), &CutInFormatEditor},
                                    {QStringLiteral("复制"), &CopyInFormatEditor},
                                    {QStringLiteral("粘贴"), &PasteInFormatEditor},
@@ -119,28 +120,31 @@ FormatTemplateMenuWindow::FormatTemplateMenuWindow(QWidget* owner) : QWidget(own
                                    {QStringLiteral("重复"), &OnTemplateEditMenuRepeatSelected},
                                    {kSeparator, nullptr},
                                    {QStringLiteral("替换"), &ReplaceInFormatEditor}});
-  build(QStringLiteral(" 插入 "), {{QStringLiteral("页眉"), &OnTemplateInsertMenuHeaderSelected},
-                                   {QStringLiteral("页脚"), &OnTemplateInsertMenuFooterSelected},
-                                   {QStringLiteral("页码"), &OnTemplateInsertMenuPageNumberSelected},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("符号"), &OnTemplateInsertMenuSymbolSelected},
-                                   {QStringLiteral("图片"), &OnTemplateInsertMenuPictureSelected},
-                                   {QStringLiteral("文本框"), &OnTemplateInsertMenuTextBoxSelected}});
-  build(QStringLiteral(" 表格 "), {{QStringLiteral("新建"), &InsertTableInFormatEditor},
-                                   {QStringLiteral("划线"), &DrawTableLineInFormatEditor},
-                                   {QStringLiteral("擦除"), &EraseTableLineInFormatEditor},
-                                   {QStringLiteral("合并"), &MergeCellsInFormatEditor},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("删除行"), &OnTemplateTableMenuDeleteRowSelected},
-                                   {QStringLiteral("删除列"), &OnTemplateTableMenuDeleteColumnSelected},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("锁定"), &OnTemplateTableMenuLockSelected},
-                                   {QStringLiteral("禁止"), &OnTemplateTableMenuForbidSelected}});
-  build(QStringLiteral(" 锁定 "), {{QStringLiteral("锁定单元格"), &OnTemplateLockMenuLockCellsSelected},
-                                   {QStringLiteral("解锁单元格"), &OnTemplateLockMenuUnlockCellsSelected},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("锁定表格"), &OnTemplateLockMenuLockTableSelected},
-                                   {QStringLiteral("解锁表格"), &OnTemplateLockMenuUnlockTableSelected}});
+  build(QStringLiteral(" 插入 "),
+        {{QStringLiteral("页眉"), &OnTemplateInsertMenuHeaderSelected},
+         {QStringLiteral("页脚"), &OnTemplateInsertMenuFooterSelected},
+         {QStringLiteral("页码"), &OnTemplateInsertMenuPageNumberSelected},
+         {kSeparator, nullptr},
+         {QStringLiteral("符号"), &OnTemplateInsertMenuSymbolSelected},
+         {QStringLiteral("图片"), &OnTemplateInsertMenuPictureSelected},
+         {QStringLiteral("文本框"), &OnTemplateInsertMenuTextBoxSelected}});
+  build(QStringLiteral(" 表格 "),
+        {{QStringLiteral("新建"), &InsertTableInFormatEditor},
+         {QStringLiteral("划线"), &DrawTableLineInFormatEditor},
+         {QStringLiteral("擦除"), &EraseTableLineInFormatEditor},
+         {QStringLiteral("合并"), &MergeCellsInFormatEditor},
+         {kSeparator, nullptr},
+         {QStringLiteral("删除行"), &OnTemplateTableMenuDeleteRowSelected},
+         {QStringLiteral("删除列"), &OnTemplateTableMenuDeleteColumnSelected},
+         {kSeparator, nullptr},
+         {QStringLiteral("锁定"), &OnTemplateTableMenuLockSelected},
+         {QStringLiteral("禁止"), &OnTemplateTableMenuForbidSelected}});
+  build(QStringLiteral(" 锁定 "),
+        {{QStringLiteral("锁定单元格"), &OnTemplateLockMenuLockCellsSelected},
+         {QStringLiteral("解锁单元格"), &OnTemplateLockMenuUnlockCellsSelected},
+         {kSeparator, nullptr},
+         {QStringLiteral("锁定表格"), &OnTemplateLockMenuLockTableSelected},
+         {QStringLiteral("解锁表格"), &OnTemplateLockMenuUnlockTableSelected}});
   build(QStringLiteral(" 格式 "), {{QStringLiteral("字体"), &ChooseFontInFormatEditor},
                                    {QStringLiteral("段落"), &OnTemplateFormatMenuParagraphSelected},
                                    {kSeparator, nullptr},
@@ -149,7 +153,8 @@ FormatTemplateMenuWindow::FormatTemplateMenuWindow(QWidget* owner) : QWidget(own
                                    {QStringLiteral("右对齐"), &AlignRightInFormatEditor}});
   // Opening the 帮助 menu to read the codes must not change the document, so
   // the title itself runs nothing.
-  build(QStringLiteral(" 帮助 "), {{QStringLiteral("变量格式"), &OnTemplateHelpMenuVariableFormatSelected}});
+  build(QStringLiteral(" 帮助 "),
+        {{QStringLiteral("变量格式"), &OnTemplateHelpMenuVariableFormatSelected}});
   OnFormatTemplateMenuWindowCreated();
 }
 
@@ -159,7 +164,8 @@ QMenu* FormatTemplateMenuWindow::menu(const QString& caption) const {
   return nullptr;
 }
 
-QAction* FormatTemplateMenuWindow::item(const QString& menuCaption, const QString& itemCaption) const {
+QAction* FormatTemplateMenuWindow::item(const QString& menuCaption,
+                                        const QString& itemCaption) const {
   QMenu* m = menu(menuCaption);
   return m ? m->findChild<QAction*>(itemCaption) : nullptr;
 }
@@ -174,7 +180,8 @@ void FormatTemplateMenuWindow::resizeEvent(QResizeEvent* event) {
 void FormatTemplateMenuWindow::OnFormatTemplateMenuWindowResized() {
   MainWindow* w = mainWindow();
   if (!w || parentWidget() != w->menuFrame()) return;
-  const QRect target(-1, 1, w->menuFrame()->contentsRect().width() + 1, w->menuFrame()->contentsRect().height());
+  const QRect target(-1, 1, w->menuFrame()->contentsRect().width() + 1,
+                     w->menuFrame()->contentsRect().height());
   if (geometry() != target) setGeometry(target);
   bar_->setGeometry(0, 0, width(), qMax(20, bar_->sizeHint().height()));
 }
@@ -186,29 +193,56 @@ QString PlaceholderHelpWindow::codeTable(int tab) {
     return QStringList{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c)};
   };
   if (tab == 0)
-    return table({row("文本变量代号", "表格变量代号", "变量内容"), {}, row("姓名", "XM", "姓名"),
-                  row("性别", "XB", "性别"), row("年龄", "NL", "年龄"), row("住院号", "ZYH", "住院号"),
-                  row("主诉", "ZS", "主诉"), row("住址", "ZZ", "住址"), row("诊断", "ZD", "诊断"),
-                  row("科室", "KS", "科室"), row("病室", "BS", "病室"), row("床号", "CH", "床号"),
-                  row("主管医生", "ZGYS", "主管医生"), row("医疗证号", "YLZH", "医疗证号"),
+    return table({row("文本变量代号", "表格变量代号", "变量内容"),
+                  {},
+                  row("姓名", "XM", "姓名"),
+                  row("性别", "XB", "性别"),
+                  row("年龄", "NL", "年龄"),
+                  row("住院号", "ZYH", "住院号"),
+                  row("主诉", "ZS", "主诉"),
+                  row("住址", "ZZ", "住址"),
+                  row("诊断", "ZD", "诊断"),
+                  row("科室", "KS", "科室"),
+                  row("病室", "BS", "病室"),
+                  row("床号", "CH", "床号"),
+                  row("主管医生", "ZGYS", "主管医生"),
+                  row("医疗证号", "YLZH", "医疗证号"),
                   row("天数", "TS", "住院天数")},
                  {16, 16});
   if (tab == 1)
-    return table({row("文本变量代号", "表格变量代号", "格式举例"), {}, row("日期", "RQ", "2012-3-20 08:30"),
-                  row("日期1", "RQ1", "2012-3-20 8Pm"), row("日期2", "RQ2", "2012-3-20"),
-                  row("日期3", "RQ3", "2012年3月28日8时30分"), row("日期4", "RQ4", "2012年3月28日8时"),
-                  row("日期5", "RQ5", "2012年3月28日"), {}, row("入院日期", "RYRQ", "2012年3月28日"),
-                  row("入院日期1", "RYRQ1", "2012年3月28日8时"), row("入院日期2", "RYRQ2", "2012年3月28日8时30分"),
-                  row("入院日期3", "RYRQ3", "2012-3-20"), row("入院日期4", "RYRQ4", "2012-3-20 08:30"),
+    return table({row("文本变量代号", "表格变量代号", "格式举例"),
+                  {},
+                  row("日期", "RQ", "2012-3-20 08:30"),
+                  row("日期1", "RQ1", "2012-3-20 8Pm"),
+                  row("日期2", "RQ2", "2012-3-20"),
+                  row("日期3", "RQ3", "2012年3月28日8时30分"),
+                  row("日期4", "RQ4", "2012年3月28日8时"),
+                  row("日期5", "RQ5", "2012年3月28日"),
+                  {},
+                  row("入院日期", "RYRQ", "2012年3月28日"),
+                  row("入院日期1", "RYRQ1", "2012年3月28日8时"),
+                  row("入院日期2", "RYRQ2", "2012年3月28日8时30分"),
+                  row("入院日期3", "RYRQ3", "2012-3-20"),
+                  row("入院日期4", "RYRQ4", "2012-3-20 08:30"),
                   row("入院日期5", "RYRQ5", "2012-3-20 8Pm")},
                  // The rows start right of the rules that mark the two groups.
                  {16, 16}, 4);
-  return table({row("文本变量代号", "表格变量代号", "变量内容"), {}, row("", "YYMC", "医院名称"),
-                row("", "LSYZ", "医院名称+临时医嘱单"), row("", "CQYZ", "医院名称+长期医嘱单"),
-                row("", "CSRQ", "出生日期"), row("天数", "TS", "住院天数"), row("职业", "ZY", "职业"),
-                row("联系电话", "LXDH", "联系电话"), row("身份证号", "SFZH", "身份证号"),
-                row("联系人", "LXR", "联系人"), row("患者关系", "HZGX", "患者关系"), row("T", "T", "体温"),
-                row("P", "P", "脉搏"), row("R", "R", "呼吸"), row("Bp", "Bp", "血压")},
+  return table({row("文本变量代号", "表格变量代号", "变量内容"),
+                {},
+                row("", "YYMC", "医院名称"),
+                row("", "LSYZ", "医院名称+临时医嘱单"),
+                row("", "CQYZ", "医院名称+长期医嘱单"),
+                row("", "CSRQ", "出生日期"),
+                row("天数", "TS", "住院天数"),
+                row("职业", "ZY", "职业"),
+                row("联系电话", "LXDH", "联系电话"),
+                row("身份证号", "SFZH", "身份证号"),
+                row("联系人", "LXR", "联系人"),
+                row("患者关系", "HZGX", "患者关系"),
+                row("T", "T", "体温"),
+                row("P", "P", "脉搏"),
+                row("R", "R", "呼吸"),
+                row("Bp", "Bp", "血压")},
                {16, 16});
 }
 
@@ -236,13 +270,15 @@ PlaceholderHelpWindow::PlaceholderHelpWindow(QWidget* parent) : QDialog(parent) 
   close->setObjectName(QStringLiteral("关闭按钮"));
   close->setGeometry(471, 0, 47, 24);
   close->setText(QStringLiteral("关闭"));
-  connect(close, &QToolButton::clicked, this, &PlaceholderHelpWindow::OnPlaceholderHelpWindowCloseButtonClicked);
+  connect(close, &QToolButton::clicked, this,
+          &PlaceholderHelpWindow::OnPlaceholderHelpWindowCloseButtonClicked);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("高级选择夹1"));
   tabs_->setGeometry(10, 56, 496, 328);
   const char* captions[] = {"基本变量", "时间变量", "特殊变量"};
   const char* headings[] = {"基本变量格式说明", "时间变量格式说明", "特殊变量格式说明"};
-  const QRect bodies[] = {QRect(16, 72, 456, 248), QRect(16, 72, 456, 264), QRect(40, 64, 416, 264)};
+  const QRect bodies[] = {QRect(16, 72, 456, 248), QRect(16, 72, 456, 264),
+                          QRect(40, 64, 416, 264)};
   for (int i = 0; i < 3; ++i) {
     auto* page = new QWidget;
     auto* heading = new QLabel(QString::fromUtf8(headings[i]), page);
@@ -268,7 +304,8 @@ PlaceholderHelpWindow::PlaceholderHelpWindow(QWidget* parent) : QDialog(parent) 
       const char* groups[] = {"现行时间", "入院时间"};
       const int tops[] = {106, 220};
       for (int g = 0; g < 2; ++g) {
-        auto* name = new QLabel(QString::fromUtf8(groups[g]).split(QString()).join(QLatin1Char('\n')).trimmed(), page);
+        auto* name = new QLabel(
+            QString::fromUtf8(groups[g]).split(QString()).join(QLatin1Char('\n')).trimmed(), page);
         name->setGeometry(20, tops[g], 16, 90);
         auto* bar = new QFrame(page);
         bar->setGeometry(40, tops[g], 1, 90);
@@ -289,8 +326,9 @@ void OpenFileInFormatEditor() {
     ShowConfirmDialog(QStringLiteral("模板未打开，无法打开文件！"), 0);
     return;
   }
-  const QString path = wb::dialogs().openFileName(mainWindow(), QStringLiteral("病历模板"), QString(),
-                                                  QStringLiteral("病历(*.wbd);;病历(*.doc);;文件(*.txt)"));
+  const QString path =
+      wb::dialogs().openFileName(mainWindow(), QStringLiteral("病历模板"), QString(),
+                                 QStringLiteral("病历(*.wbd);;病历(*.doc);;文件(*.txt)"));
   if (path.isEmpty()) return;
   e->OpenDocumentFile(path);
 }
@@ -321,8 +359,12 @@ void OnTemplateEditMenuRepeatSelected() { withEditor(&wb::DocumentEditor::RedoEd
 void ReplaceInFormatEditor() { withEditor(&wb::DocumentEditor::ShowReplaceDialog); }
 void OnTemplateInsertMenuHeaderSelected() { withEditor(&wb::DocumentEditor::EditPageHeader); }
 void OnTemplateInsertMenuFooterSelected() { withEditor(&wb::DocumentEditor::EditPageFooter); }
-void OnTemplateInsertMenuPageNumberSelected() { withEditor(&wb::DocumentEditor::ShowPageNumberDialog); }
-void OnTemplateInsertMenuSymbolSelected() { withEditor(&wb::DocumentEditor::InsertSymbolFromDialog); }
+void OnTemplateInsertMenuPageNumberSelected() {
+  withEditor(&wb::DocumentEditor::ShowPageNumberDialog);
+}
+void OnTemplateInsertMenuSymbolSelected() {
+  withEditor(&wb::DocumentEditor::InsertSymbolFromDialog);
+}
 void OnTemplateInsertMenuPictureSelected() {
   if (wb::DocumentEditor* e = guardedEditor()) e->InsertDocumentObject(11);
 }
@@ -354,7 +396,9 @@ void OnTemplateLockMenuUnlockCellsSelected() {
 void OnTemplateLockMenuLockTableSelected() { setTableProtection(guardedEditor(), 1); }
 void OnTemplateLockMenuUnlockTableSelected() { setTableProtection(guardedEditor(), 0); }
 void ChooseFontInFormatEditor() { withEditor(&wb::DocumentEditor::ShowFontDialog); }
-void OnTemplateFormatMenuParagraphSelected() { withEditor(&wb::DocumentEditor::ShowParagraphDialog); }
+void OnTemplateFormatMenuParagraphSelected() {
+  withEditor(&wb::DocumentEditor::ShowParagraphDialog);
+}
 void AlignLeftInFormatEditor() {
   if (wb::DocumentEditor* e = guardedEditor()) e->SetParagraphAlignment(0);
 }
@@ -383,38 +427,97 @@ void UnlockTableInFormatEditor() { setTableProtection(templateEditor(), 0); }
 void OnToolbar1ButtonClicked(int index) {
   wb::DocumentEditor* e = templateEditor();
   switch (index) {
-    case 0: OpenFileInFormatEditor(); break;
-    case 1: SaveFormatTemplate(); break;
-    case 2: SaveFormatEditorAs(); break;
-    case 4: CutInFormatEditor(); break;
-    case 5: CopyInFormatEditor(); break;
-    case 6: PasteInFormatEditor(); break;
-    case 7: ReplaceInFormatEditor(); break;
-    case 9: AlignLeftInFormatEditor(); break;
-    case 10: CenterInFormatEditor(); break;
-    case 11: AlignRightInFormatEditor(); break;
-    case 12: if (e) e->SetParagraphAlignment(3); break;
-    case 14: InsertTableInFormatEditor(); break;
-    case 15: DrawTableLineInFormatEditor(); break;
-    case 16: EraseTableLineInFormatEditor(); break;
-    case 17: MergeCellsInFormatEditor(); break;
-    case 19: LockCellsInFormatEditor(); break;
-    case 20: UnlockCellsInFormatEditor(); break;
-    case 21: LockTableInFormatEditor(); break;
-    case 22: UnlockTableInFormatEditor(); break;
-    case 24: ChooseFontInFormatEditor(); break;
-    case 25: if (wb::DocumentEditor* g = guardedEditor()) g->SetSelectionTextColor(255); break;
-    case 26: toggleBold(); break;
-    case 28: if (e) e->SetTextScript(1); break;
-    case 29: if (e) e->SetTextScript(2); break;
-    case 30: if (e) e->SetTextScript(0); break;
-    case 32: if (e) e->RunTextFrameCommand(); break;
-    case 33: if (wb::DocumentEditor* g = guardedEditor()) g->UndoEdit(); break;
-    case 34: if (wb::DocumentEditor* g = guardedEditor()) g->RedoEdit(); break;
+    case 0:
+      OpenFileInFormatEditor();
+      break;
+    case 1:
+      SaveFormatTemplate();
+      break;
+    case 2:
+      SaveFormatEditorAs();
+      break;
+    case 4:
+      CutInFormatEditor();
+      break;
+    case 5:
+      CopyInFormatEditor();
+      break;
+    case 6:
+      PasteInFormatEditor();
+      break;
+    case 7:
+      ReplaceInFormatEditor();
+      break;
+    case 9:
+      AlignLeftInFormatEditor();
+      break;
+    case 10:
+      CenterInFormatEditor();
+      break;
+    case 11:
+      AlignRightInFormatEditor();
+      break;
+    case 12:
+      if (e) e->SetParagraphAlignment(3);
+      break;
+    case 14:
+      InsertTableInFormatEditor();
+      break;
+    case 15:
+      DrawTableLineInFormatEditor();
+      break;
+    case 16:
+      EraseTableLineInFormatEditor();
+      break;
+    case 17:
+      MergeCellsInFormatEditor();
+      break;
+    case 19:
+      LockCellsInFormatEditor();
+      break;
+    case 20:
+      UnlockCellsInFormatEditor();
+      break;
+    case 21:
+      LockTableInFormatEditor();
+      break;
+    case 22:
+      UnlockTableInFormatEditor();
+      break;
+    case 24:
+      ChooseFontInFormatEditor();
+      break;
+    case 25:
+      if (wb::DocumentEditor* g = guardedEditor()) g->SetSelectionTextColor(255);
+      break;
+    case 26:
+      toggleBold();
+      break;
+    case 28:
+      if (e) e->SetTextScript(1);
+      break;
+    case 29:
+      if (e) e->SetTextScript(2);
+      break;
+    case 30:
+      if (e) e->SetTextScript(0);
+      break;
+    case 32:
+      if (e) e->RunTextFrameCommand();
+      break;
+    case 33:
+      if (wb::DocumentEditor* g = guardedEditor()) g->UndoEdit();
+      break;
+    case 34:
+      if (wb::DocumentEditor* g = guardedEditor()) g->RedoEdit();
+      break;
     // The editor bar's 退出 leaves the page as the page's own 退出 does: a
     // button with that caption that did nothing would leave the user stuck.
-    case 36: LeaveFormatTemplatePage(); break;
-    default: break;  // separators
+    case 36:
+      LeaveFormatTemplatePage();
+      break;
+    default:
+      break;  // separators
   }
 }
 
@@ -422,10 +525,12 @@ void BindFormatEditorToolbar() {
   MainWindow* w = mainWindow();
   QWidget* bar = w ? w->unit(QStringLiteral("工具条1")) : nullptr;
   if (!bar) return;
-  const char* texts[] = {"打开", "保存", "另存", "-", "剪切", "复制", "粘贴", "替换", "-", "左对齐", "居中", "右对齐",
-                         "分散", "-", "表格", "划线", "擦除", "合并", "-", "锁定单元格", "解锁单元格", "锁定表格",
-                         "解锁表格", "-", "字体", "颜色", "加粗", "-", "上标", "下标", "正常", "-", "文本菜单",
-                         "撤销", "重复", "-", "退出"};
+  const char* texts[] = {
+      "打开",     "保存",   "另存", "-",          "剪切",       "复制",     "粘贴",     "替换",
+      "-",        "左对齐", "居中", "右对齐",     "分散",       "-",        "表格",     "划线",
+      "擦除",     "合并",   "-",    "锁定单元格", "解锁单元格", "锁定表格", "解锁表格", "-",
+      "字体",     "颜色",   "加粗", "-",          "上标",       "下标",     "正常",     "-",
+      "文本菜单", "撤销",   "重复", "-",          "退出"};
   int left = 2;
   int index = 0;
   for (const char* t : texts) {

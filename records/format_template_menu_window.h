@@ -19,7 +19,7 @@ class FormatTemplateMenuWindow : public QWidget {
   // stood there is gone at once).
   explicit FormatTemplateMenuWindow(QWidget* owner = nullptr);
   QMenuBar* menuBarUnit() const { return bar_; }  // 超级菜单
-  QMenu* menu(const QString& caption) const;       // caption with its blanks, e.g. " 文件 "
+  QMenu* menu(const QString& caption) const;      // caption with its blanks, e.g. " 文件 "
   QAction* item(const QString& menuCaption, const QString& itemCaption) const;
 
  protected:

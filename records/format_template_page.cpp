@@ -36,7 +36,9 @@ QString loadedTemplateTable;
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 template <class T>
-T* unitAs(const char* name) { return mw().unitAs<T>(QString::fromUtf8(name)); }
+T* unitAs(const char* name) {
+  return mw().unitAs<T>(QString::fromUtf8(name));
+}
 
 QTreeWidget* formatTree() { return unitAs<QTreeWidget>("格式模板列表框"); }
 QCheckBox* a4Box() { return unitAs<QCheckBox>("A4选择框"); }
@@ -46,12 +48,15 @@ QLineEdit* listTitleBox() { return unitAs<QLineEdit>("模板标题框"); }
 QLineEdit* headerFlagBox() { return unitAs<QLineEdit>("是否显示页眉框"); }
 QCheckBox* box(const char* name) { return unitAs<QCheckBox>(name); }
 
-qint64 itemId(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toLongLong() : 0; }
+qint64 itemId(const QTreeWidgetItem* item) {
+  return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
 
 void setCountLabel() {
   app().formatListCount = formatTree()->topLevelItemCount();
-  unitAs<QLabel>("数量标签")->setText(QStringLiteral("共有模板") + QString::number(app().formatListCount) +
-                                      QStringLiteral("个"));
+  unitAs<QLabel>("数量标签")
+      ->setText(QStringLiteral("共有模板") + QString::number(app().formatListCount) +
+                QStringLiteral("个"));
 }
 
 // The template that the editor holds is the current item again (after a
@@ -92,11 +97,12 @@ bool saveFormatTemplateImpl() {
   int changed = 0;
   // Document and flags are one change: all of it reaches the row or none.
   const bool ok = idOk && db.transaction([&] {
-    return db.exec(QStringLiteral("UPDATE %1 SET 选中=?,数据=?,页眉=?,添加=? where 编号=?").arg(table),
-                   {box("选择框2")->isChecked() ? 1 : 0, bytes,
-                    box("选择框3")->isChecked() ? QStringLiteral("真") : QStringLiteral("假"),
-                    box("选择框1")->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), id},
-                   &changed) &&
+    return db.exec(
+               QStringLiteral("UPDATE %1 SET 选中=?,数据=?,页眉=?,添加=? where 编号=?").arg(table),
+               {box("选择框2")->isChecked() ? 1 : 0, bytes,
+                box("选择框3")->isChecked() ? QStringLiteral("真") : QStringLiteral("假"),
+                box("选择框1")->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), id},
+               &changed) &&
            changed == 1;
   });
   db.close();
@@ -106,7 +112,8 @@ bool saveFormatTemplateImpl() {
     return false;
   }
   if (db.open(app().mainDatabasePath())) {
-    WriteTemplateLogEntry(db, table, LogKind::TemplateSaved, QStringLiteral("保存模版：") + recordTitleBox()->text());
+    WriteTemplateLogEntry(db, table, LogKind::TemplateSaved,
+                          QStringLiteral("保存模版：") + recordTitleBox()->text());
     db.close();
   }
   ShowConfirmDialog(title + QStringLiteral("模板保存成功！"), 0);
@@ -118,7 +125,8 @@ bool saveFormatTemplateImpl() {
 bool askTemplateSaveQuestion() {
   wb::DocumentEditor* editor = templateEditor();
   if (!editor || !editor->IsDocumentModified()) return true;
-  app().lastConfirmAnswer = ShowConfirmDialog(listTitleBox()->text() + QStringLiteral("已修改，是否保存？"), 1);
+  app().lastConfirmAnswer =
+      ShowConfirmDialog(listTitleBox()->text() + QStringLiteral("已修改，是否保存？"), 1);
   if (app().lastConfirmAnswer == 1) return saveFormatTemplateImpl();
   editor->SetDocumentModified(false);
   return true;
@@ -134,7 +142,8 @@ void listFormatTemplates(QCheckBox* own, QCheckBox* other, const QString& table)
     other->setChecked(false);
     wb::Database& db = mw().externalDatabase1();
     if (!db.open(app().formatDatabasePath())) return;
-    wb::Query q = db.query(QStringLiteral("select 编号, 标题 from %1 order by 顺序 ASC, 编号 ASC").arg(table));
+    wb::Query q = db.query(
+        QStringLiteral("select 编号, 标题 from %1 order by 顺序 ASC, 编号 ASC").arg(table));
     {
       const QSignalBlocker block(tree);
       while (q.next()) {
@@ -162,7 +171,11 @@ void hideTemplateEditor() {
 class PageFilter : public QObject {
  public:
   PageFilter(QObject* owner, QTreeWidget* tree, QWidget* splitter, QWidget* group)
-      : QObject(owner), tree_(tree), viewport_(tree->viewport()), splitter_(splitter), group_(group) {}
+      : QObject(owner),
+        tree_(tree),
+        viewport_(tree->viewport()),
+        splitter_(splitter),
+        group_(group) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Only this filter's own units are compared: it also sees the events of
     // the main window's destruction, when units may no longer be looked up.
@@ -175,7 +188,8 @@ class PageFilter : public QObject {
       if (event->type() == QEvent::MouseButtonPress) return true;
       if (event->type() == QEvent::MouseMove) {
         auto* m = static_cast<QMouseEvent*>(event);
-        if (m->buttons() & Qt::LeftButton) OnSplitterMoved(splitter_->mapToParent(m->position().toPoint()).x());
+        if (m->buttons() & Qt::LeftButton)
+          OnSplitterMoved(splitter_->mapToParent(m->position().toPoint()).x());
         return true;
       }
     } else if (watched == group_ && event->type() == QEvent::Resize && mainWindow()) {
@@ -253,10 +267,8 @@ void OnMaintenanceMenuFormatTemplatesSelected() {
   b5Box()->setVisible(!a4);
   b5Box()->setChecked(!a4);
   s.formatTemplateTable = a4 ? kA4Table : kB5Table;
-  if (a4)
-    ListA4FormatTemplates();
-  else
-    ListB5FormatTemplates();
+  if (a4) ListA4FormatTemplates();
+  else ListB5FormatTemplates();
   QTreeWidget* tree = formatTree();
   if (tree->topLevelItemCount() > 0) {
     {
@@ -300,15 +312,14 @@ void OpenSelectedFormatTemplate(int cause) {
   const QString table = shownFormatTemplateTable();
   wb::Database& db = mw().externalDatabase1();
   if (!item || table.isEmpty() || !db.open(app().formatDatabasePath())) return;
-  wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {itemId(item)});
+  wb::Query q =
+      db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {itemId(item)});
   if (!q.next()) return;  // gone meanwhile: keep what is shown
   wb::DocumentEditor* editor = templateEditor();
   const QByteArray bytes = q.bytes(QStringLiteral("数据"));
   bool loaded = true;
-  if (bytes.isEmpty())
-    editor->StartBlankDocument();
-  else
-    loaded = editor->LoadDocumentBytes(bytes);
+  if (bytes.isEmpty()) editor->StartBlankDocument();
+  else loaded = editor->LoadDocumentBytes(bytes);
   if (!loaded) {
     // Never offer to save over a template that could not be read. The boxes
     // name the chosen row, so that a rename or a deletion of it does not take
@@ -349,8 +360,9 @@ void OnCheckBox3Clicked() {
     headerFlagBox()->setText(QStringLiteral("真"));
     if (wb::trimBlanks(editor->GetPageHeaderText()).isEmpty()) {
       const bool a4 = a4Box()->isChecked();
-      const QString text = app().hospitalName + QStringLiteral("病历续页\r姓名：") + QString(a4 ? 59 : 55, QLatin1Char(' ')) +
-                           QStringLiteral("住院号：") + QString(a4 ? 8 : 6, QLatin1Char(' '));
+      const QString text = app().hospitalName + QStringLiteral("病历续页\r姓名：") +
+                           QString(a4 ? 59 : 55, QLatin1Char(' ')) + QStringLiteral("住院号：") +
+                           QString(a4 ? 8 : 6, QLatin1Char(' '));
       editor->SetPageHeaderText(text, 1);
       app().templateToolbarFont.size = 12;
       // The header is what the unit edits now: the font goes to it.
@@ -370,11 +382,15 @@ void OnCheckBox3Clicked() {
 void OnCheckBox1Clicked() {}
 
 QString FormatTemplateNoteText() {
-  return QStringList{QStringLiteral("模板显示页眉：选中后在病历中显示统一规格页眉，否则不显示页眉。"),
-                     QStringLiteral("可多次添加：选中后在病历中可多次添加，否则只能添加人1次。"),
-                     QStringLiteral("添加菜单显示：选中后在主页面的【添加】菜单中显示出来，否则添加时只能在更多模板列表中添加。"),
-                     QString(9, QLatin1Char(' ')) + QStringLiteral("注：添加菜单中最多可显示20个模板，按格式模板列表次序显示。"),
-                     QString(13, QLatin1Char(' ')) + QStringLiteral("同类模板只选择1个即可，比如4个住院病历，只选择其中1个即可。")}
+  return QStringList{
+      QStringLiteral("模板显示页眉：选中后在病历中显示统一规格页眉，否则不显示页眉。"),
+      QStringLiteral("可多次添加：选中后在病历中可多次添加，否则只能添加人1次。"),
+      QStringLiteral("添加菜单显示：选中后在主页面的【添加】菜单中显示出来，否则添加时只能在更多模"
+                     "板列表中添加。"),
+      QString(9, QLatin1Char(' ')) +
+          QStringLiteral("注：添加菜单中最多可显示20个模板，按格式模板列表次序显示。"),
+      QString(13, QLatin1Char(' ')) +
+          QStringLiteral("同类模板只选择1个即可，比如4个住院病历，只选择其中1个即可。")}
       .join(QStringLiteral("\r\n"));
 }
 
@@ -383,8 +399,10 @@ void OnNoteLabelClicked() {
   QWidget* note = unit("说明标签");
   const QPoint at(unit("系统设置框")->x() + note->x() + note->width() / 2,
                   unit("系统设置框")->y() + unit("分组框1")->y() + note->y() + note->height());
-  QToolTip::showText(mw().mapToGlobal(at), QString(FormatTemplateNoteText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                     &mw());
+  QToolTip::showText(
+      mw().mapToGlobal(at),
+      QString(FormatTemplateNoteText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+      &mw());
 }
 
 void OnSplitterMoved(int position) {
@@ -396,7 +414,8 @@ void OnSplitterMoved(int position) {
   QTreeWidget* tree = formatTree();
   tree->resize(group->width() - 6, tree->height());
   QWidget* editor = unit("模板组件");
-  editor->setGeometry(splitter->x() + 5, editor->y(), unit("格式模板框")->width() - splitter->x() - 5,
+  editor->setGeometry(splitter->x() + 5, editor->y(),
+                      unit("格式模板框")->width() - splitter->x() - 5,
                       tree->height() - unit("工具条1")->height() - 35);
 }
 
@@ -410,35 +429,49 @@ void BindFormatTemplatePageUnits() {
   auto* bar = unit("格式模板工具条");
   Q_UNUSED(bar);
   QObject::connect(unitAs<QToolButton>("登记按钮2"), &QToolButton::clicked, &w, &AddFormatTemplate);
-  QObject::connect(unitAs<QToolButton>("删除患者按钮2"), &QToolButton::clicked, &w, &DeleteFormatTemplate);
-  QObject::connect(unitAs<QToolButton>("保存按钮2"), &QToolButton::clicked, &w, &SaveFormatTemplate);
-  QObject::connect(unitAs<QToolButton>("退出按钮2"), &QToolButton::clicked, &w, &LeaveFormatTemplatePage);
+  QObject::connect(unitAs<QToolButton>("删除患者按钮2"), &QToolButton::clicked, &w,
+                   &DeleteFormatTemplate);
+  QObject::connect(unitAs<QToolButton>("保存按钮2"), &QToolButton::clicked, &w,
+                   &SaveFormatTemplate);
+  QObject::connect(unitAs<QToolButton>("退出按钮2"), &QToolButton::clicked, &w,
+                   &LeaveFormatTemplatePage);
 
   QWidget* strip = unit("分组框1");
   auto* a4 = addUnit<QCheckBox>(strip, "A4选择框", QRect(8, 6, 76, 20), QStringLiteral("A4格式"));
   auto* b5 = addUnit<QCheckBox>(strip, "B5选择框", QRect(8, 6, 76, 20), QStringLiteral("B5格式"));
-  auto* paper = addUnit<QToolButton>(strip, "纸张按钮", QRect(88, 4, 70, 22), QStringLiteral("切换纸张"));
+  auto* paper =
+      addUnit<QToolButton>(strip, "纸张按钮", QRect(88, 4, 70, 22), QStringLiteral("切换纸张"));
   addUnit<QLabel>(strip, "病历标题标签", QRect(166, 8, 56, 16), QStringLiteral("病历标题"));
   addUnit<QLineEdit>(strip, "病历标题框", QRect(222, 5, 150, 20));
   addUnit<QLabel>(strip, "列表标题标签", QRect(380, 8, 56, 16), QStringLiteral("列表标题"));
   addUnit<QLineEdit>(strip, "模板标题框", QRect(436, 5, 150, 20));
-  auto* retitle = addUnit<QToolButton>(strip, "修改标题按钮", QRect(592, 4, 70, 22), QStringLiteral("修改标题"));
-  auto* header = addUnit<QCheckBox>(strip, "选择框3", QRect(668, 6, 80, 20), QStringLiteral("显示页眉"));
-  auto* repeat = addUnit<QCheckBox>(strip, "选择框1", QRect(750, 6, 80, 20), QStringLiteral("多次添加"));
+  auto* retitle = addUnit<QToolButton>(strip, "修改标题按钮", QRect(592, 4, 70, 22),
+                                       QStringLiteral("修改标题"));
+  auto* header =
+      addUnit<QCheckBox>(strip, "选择框3", QRect(668, 6, 80, 20), QStringLiteral("显示页眉"));
+  auto* repeat =
+      addUnit<QCheckBox>(strip, "选择框1", QRect(750, 6, 80, 20), QStringLiteral("多次添加"));
   addUnit<QCheckBox>(strip, "选择框2", QRect(832, 6, 104, 20), QStringLiteral("添加菜单显示"));
-  auto* note = addUnit<QToolButton>(strip, "说明标签", QRect(940, 6, 40, 18), QStringLiteral("说明"));
+  auto* note =
+      addUnit<QToolButton>(strip, "说明标签", QRect(940, 6, 40, 18), QStringLiteral("说明"));
   note->setAutoRaise(true);
-  auto* flag = addUnit<QLineEdit>(strip, "是否显示页眉框", QRect(0, 0, 10, 10), QStringLiteral("真"));
+  auto* flag =
+      addUnit<QLineEdit>(strip, "是否显示页眉框", QRect(0, 0, 10, 10), QStringLiteral("真"));
   flag->hide();
   header->hide();
 
   QWidget* group = unit("列表分组框");
-  addUnit<QLabel>(group, "透明标签26", QRect(4, 1, 172, 16), QStringLiteral("上下键排列顺序(与病历显示顺序一致)"));
+  addUnit<QLabel>(group, "透明标签26", QRect(4, 1, 172, 16),
+                  QStringLiteral("上下键排列顺序(与病历显示顺序一致)"));
   addUnit<QLabel>(group, "数量标签", QRect(4, 493, 172, 18));
-  auto* add = addUnit<QToolButton>(group, "新增模板按钮", QRect(4, 513, 42, 22), QStringLiteral("新增"));
-  auto* remove = addUnit<QToolButton>(group, "删除模板按钮", QRect(47, 513, 42, 22), QStringLiteral("删除"));
-  auto* up = addUnit<QToolButton>(group, "上移按钮", QRect(90, 513, 42, 22), QStringLiteral("上移"));
-  auto* down = addUnit<QToolButton>(group, "下移按钮", QRect(133, 513, 42, 22), QStringLiteral("下移"));
+  auto* add =
+      addUnit<QToolButton>(group, "新增模板按钮", QRect(4, 513, 42, 22), QStringLiteral("新增"));
+  auto* remove =
+      addUnit<QToolButton>(group, "删除模板按钮", QRect(47, 513, 42, 22), QStringLiteral("删除"));
+  auto* up =
+      addUnit<QToolButton>(group, "上移按钮", QRect(90, 513, 42, 22), QStringLiteral("上移"));
+  auto* down =
+      addUnit<QToolButton>(group, "下移按钮", QRect(133, 513, 42, 22), QStringLiteral("下移"));
 
   QTreeWidget* tree = formatTree();
   auto* filter = new PageFilter(&w, tree, unit("分隔条"), group);
@@ -449,7 +482,8 @@ void BindFormatTemplatePageUnits() {
   group->installEventFilter(filter);
   PageFilter::placeListFoot();
 
-  QObject::connect(tree, &QTreeWidget::currentItemChanged, &w, [] { OpenSelectedFormatTemplate(1); });
+  QObject::connect(tree, &QTreeWidget::currentItemChanged, &w,
+                   [] { OpenSelectedFormatTemplate(1); });
   QObject::connect(a4, &QCheckBox::clicked, &w, [] {
     app().formatTemplateTable = kA4Table;
     ListA4FormatTemplates();
@@ -483,8 +517,11 @@ void AddFormatTemplate() {
   if (!db.open(app().formatDatabasePath())) return;
   wb::DocumentEditor* editor = templateEditor();
   {
-    wb::Query base = db.query(QStringLiteral("select A4数据, B5数据 from 基础模板 order by 编号 limit 1"));
-    const QByteArray blank = base.next() ? base.bytes(a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据")) : QByteArray();
+    wb::Query base =
+        db.query(QStringLiteral("select A4数据, B5数据 from 基础模板 order by 编号 limit 1"));
+    const QByteArray blank =
+        base.next() ? base.bytes(a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据"))
+                    : QByteArray();
     if (blank.isEmpty() || !editor->LoadDocumentBytes(blank)) editor->StartBlankDocument();
   }
   QTreeWidget* tree = formatTree();
@@ -496,8 +533,13 @@ void AddFormatTemplate() {
   const bool ok = db.transaction([&] {
     k = db.scalar(QStringLiteral("select ifnull(max(编号),0)+1 from %1").arg(table)).toLongLong();
     const QString key = QStringLiteral("新增模板") + QString::number(k);
-    return k > 0 && db.exec(QStringLiteral("INSERT INTO %1 (编号,检索,标题,病历标题,页眉,顺序,数据) values (?,?,?,?,?,?,?)").arg(table),
-                            {k, key, QStringLiteral("新增模板"), key, header, tree->topLevelItemCount() + 1, bytes});
+    return k > 0 &&
+           db.exec(
+               QStringLiteral(
+                   "INSERT INTO %1 (编号,检索,标题,病历标题,页眉,顺序,数据) values (?,?,?,?,?,?,?)")
+                   .arg(table),
+               {k, key, QStringLiteral("新增模板"), key, header, tree->topLevelItemCount() + 1,
+                bytes});
   });
   db.close();
   if (!ok) {
@@ -505,8 +547,9 @@ void AddFormatTemplate() {
     return;
   }
   if (db.open(app().mainDatabasePath())) {
-    WriteTemplateLogEntry(db, a4 ? QStringLiteral("A4模板") : QStringLiteral("B5模板"), LogKind::TemplateAdded,
-                          a4 ? QStringLiteral("新增模版：A4模板") : QStringLiteral("新增模版： B5模板 "));
+    WriteTemplateLogEntry(
+        db, a4 ? QStringLiteral("A4模板") : QStringLiteral("B5模板"), LogKind::TemplateAdded,
+        a4 ? QStringLiteral("新增模版：A4模板") : QStringLiteral("新增模版： B5模板 "));
     db.close();
   }
   {
@@ -538,15 +581,18 @@ void DeleteFormatTemplate() {
   QTreeWidgetItem* item = tree->currentItem();
   const QString table = shownFormatTemplateTable();
   if (!item || table.isEmpty()) return;
-  app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
-                                                  QStringLiteral("】吗？\r\n\r\n   注意：删除后病历不可恢复！"),
-                                              1);
+  app().lastConfirmAnswer =
+      ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
+                            QStringLiteral("】吗？\r\n\r\n   注意：删除后病历不可恢复！"),
+                        1);
   if (app().lastConfirmAnswer != 1) return;
   const qint64 id = itemId(item);
   wb::Database& db = mw().externalDatabase1();
   if (!db.open(app().formatDatabasePath())) return;
   int changed = 0;
-  const bool ok = db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) && changed == 1;
+  const bool ok =
+      db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) &&
+      changed == 1;
   db.close();
   if (!ok) {
     ShowConfirmDialog(QStringLiteral("模板删除失败！"), 0);
@@ -558,7 +604,8 @@ void DeleteFormatTemplate() {
     db.close();
   }
   // The editor's changes belonged to a row that is gone.
-  if (app().currentFormatTemplateId == QString::number(id)) templateEditor()->SetDocumentModified(false);
+  if (app().currentFormatTemplateId == QString::number(id))
+    templateEditor()->SetDocumentModified(false);
   {
     const QSignalBlocker block(tree);
     delete item;
@@ -595,7 +642,8 @@ void OnChangeTitleButtonClicked() {
     return;
   }
   if (db.open(app().mainDatabasePath())) {
-    WriteTemplateLogEntry(db, item->text(0), LogKind::TemplateRetitled, QStringLiteral("修改模版标题：") + title);
+    WriteTemplateLogEntry(db, item->text(0), LogKind::TemplateRetitled,
+                          QStringLiteral("修改模版标题：") + title);
     db.close();
   }
   ShowConfirmDialog(QStringLiteral("患者") + title + QStringLiteral("模板标题保存成功！"), 0);
@@ -614,12 +662,16 @@ void exchangeTemplates(int i, int j) {
   wb::Database& db = mw().externalDatabase1();
   if (!a || !b || table.isEmpty() || !db.open(app().formatDatabasePath())) return;
   const bool ok = db.transaction([&] {
-    const QVariant orderA = db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(a)});
-    const QVariant orderB = db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(b)});
+    const QVariant orderA =
+        db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(a)});
+    const QVariant orderB =
+        db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(b)});
     if (!orderA.isValid() || !orderB.isValid()) return false;
     int changedA = 0, changedB = 0;
-    return db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table), {orderA, itemId(b)}, &changedB) &&
-           db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table), {orderB, itemId(a)}, &changedA) &&
+    return db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table),
+                   {orderA, itemId(b)}, &changedB) &&
+           db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table),
+                   {orderB, itemId(a)}, &changedA) &&
            changedA == 1 && changedB == 1;
   });
   db.close();
@@ -660,8 +712,8 @@ void OnPaperButtonClicked() {
   if (!mainWindow() || !app().rightSystemAdmin) return;
   if (!askTemplateSaveQuestion()) return;
   AppState& s = app();
-  s.lastConfirmAnswer =
-      ShowConfirmDialog(QStringLiteral("你确定要更换你院模板 \r\n") + s.paperField + QStringLiteral(" 吗？"), 1);
+  s.lastConfirmAnswer = ShowConfirmDialog(
+      QStringLiteral("你确定要更换你院模板 \r\n") + s.paperField + QStringLiteral(" 吗？"), 1);
   if (s.lastConfirmAnswer != 1) return;
   const bool a4 = s.paperField != QStringLiteral("A4数据");
   s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
@@ -670,17 +722,17 @@ void OnPaperButtonClicked() {
   a4Box()->setChecked(a4);
   b5Box()->setVisible(!a4);
   b5Box()->setChecked(!a4);
-  if (a4)
-    ListA4FormatTemplates();
-  else
-    ListB5FormatTemplates();
+  if (a4) ListA4FormatTemplates();
+  else ListB5FormatTemplates();
   hideTemplateEditor();
   wb::Database& db = mw().databaseConnection();
   int changed = 0;
-  const bool ok = db.open(app().formatDatabasePath()) &&
-                  db.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=? where 编号=(select min(编号) from 基础模板)"),
-                          {a4Box()->isChecked() ? 1 : 0}, &changed) &&
-                  changed == 1;
+  const bool ok =
+      db.open(app().formatDatabasePath()) &&
+      db.exec(QStringLiteral(
+                  "UPDATE 基础模板 SET 纸张数据=? where 编号=(select min(编号) from 基础模板)"),
+              {a4Box()->isChecked() ? 1 : 0}, &changed) &&
+      changed == 1;
   db.close();
   if (!ok) ShowConfirmDialog(QStringLiteral("纸张格式保存失败！"), 0);
 }

@@ -39,25 +39,32 @@ DateForms MakeDateForms(const QDateTime& value) {
   f.halfDay = f.shortDate + QStringLiteral("-") + QString::number(h < 12 ? h : h - 12) +
               (h < 12 ? QStringLiteral("Am") : QStringLiteral("Pm"));
   // The clock form has no half-day mark, so it keeps the 24-hour clock.
-  f.clock = f.shortDate + QStringLiteral(" %1：%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+  f.clock =
+      f.shortDate +
+      QStringLiteral(" %1：%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
   return f;
 }
 
 QString ContinuationHeader() {
   const AppState& s = app();
   const QString name = s.headerShowsName ? QStringLiteral("姓名：") + s.patientName : QString();
-  const QString dept = s.headerShowsDepartment ? QStringLiteral("科室：") + s.currentDepartment : blanks(3);
+  const QString dept =
+      s.headerShowsDepartment ? QStringLiteral("科室：") + s.currentDepartment : blanks(3);
   const QString ward = s.headerShowsWard ? QStringLiteral("病室：") + s.patientWard : blanks(3);
-  const QString bed = s.headerShowsBed ? QStringLiteral("床号：") + s.patientBed + QStringLiteral("床") : blanks(4);
-  const QString number = s.headerShowsInpatientNo ? QStringLiteral("住院号：") + s.patientInpatientNo : blanks(5);
+  const QString bed =
+      s.headerShowsBed ? QStringLiteral("床号：") + s.patientBed + QStringLiteral("床") : blanks(4);
+  const QString number =
+      s.headerShowsInpatientNo ? QStringLiteral("住院号：") + s.patientInpatientNo : blanks(5);
   QString line2;
   if (s.paperField == QStringLiteral("B5数据")) {
     const QString gap = blanks(3);
     const QString measure = name + gap + dept + gap + ward + gap + bed + number;
-    line2 = name + gap + dept + gap + ward + gap + bed + blanks(74 - wb::gbkLength(measure)) + number;
+    line2 =
+        name + gap + dept + gap + ward + gap + bed + blanks(74 - wb::gbkLength(measure)) + number;
   } else {
     const QString measure = name + blanks(7) + dept + blanks(7) + ward + blanks(7) + bed + number;
-    line2 = name + blanks(7) + dept + blanks(6) + ward + blanks(6) + bed + blanks(85 - wb::gbkLength(measure)) + number;
+    line2 = name + blanks(7) + dept + blanks(6) + ward + blanks(6) + bed +
+            blanks(85 - wb::gbkLength(measure)) + number;
   }
   return s.hospitalName + QStringLiteral("病历续页") + QLatin1Char('\r') + line2;
 }
@@ -68,13 +75,16 @@ void FillRecordPlaceholders(wb::DocumentEditor* editor) {
   auto text = [&](const char* placeholder, const QString& value) {
     editor->ReplaceDocumentText(QString::fromUtf8(placeholder), value, true);
   };
-  auto field = [&](const QString& name, const QString& value) { editor->ReplaceTableText(name, value); };
+  auto field = [&](const QString& name, const QString& value) {
+    editor->ReplaceTableText(name, value);
+  };
   auto both = [&](const char* placeholder, const char* name, const QString& value) {
     text(placeholder, value);
     field(QString::fromUtf8(name), value);
   };
 
-  if (s.addedTemplateHeader == QStringLiteral("真")) editor->SetPageHeaderText(ContinuationHeader(), 1);
+  if (s.addedTemplateHeader == QStringLiteral("真"))
+    editor->SetPageHeaderText(ContinuationHeader(), 1);
 
   const QDateTime admitted = readDate(s.patientAdmissionDate);
   const QDateTime born = readDate(s.patientBirthDate);
@@ -140,9 +150,11 @@ void FillRecordPlaceholders(wb::DocumentEditor* editor) {
   field(QStringLiteral("LSYZ"), s.hospitalName + QStringLiteral("临时医嘱单"));
   field(QStringLiteral("CQYZ"), s.hospitalName + QStringLiteral("长期医嘱单"));
   if (s.addTemplateKey == QStringLiteral("首页"))
-    field(QStringLiteral("XB"), s.patientSex == QStringLiteral("女") ? QStringLiteral("2") : QStringLiteral("1"));
-  field(QStringLiteral("YYMC"), s.addTemplateKey == QStringLiteral("手术记录") ? s.hospitalName + QStringLiteral("手术记录")
-                                                                           : s.hospitalName);
+    field(QStringLiteral("XB"),
+          s.patientSex == QStringLiteral("女") ? QStringLiteral("2") : QStringLiteral("1"));
+  field(QStringLiteral("YYMC"), s.addTemplateKey == QStringLiteral("手术记录")
+                                    ? s.hospitalName + QStringLiteral("手术记录")
+                                    : s.hospitalName);
 
   if (keyHasAdmissionRecord(s.addTemplateKey) || s.importingTemplate) {
     field(QStringLiteral("姓名"), s.patientName);
@@ -184,8 +196,9 @@ void FillRecordPlaceholders(wb::DocumentEditor* editor) {
 bool ImportTemplateIntoRecord(wb::DocumentEditor* source) {
   MainWindow* w = mainWindow();
   if (!w || !source) return false;
-  const bool recordShown = !w->unit(QStringLiteral("病历外形框"))->isHidden() && ShownRecordId() > 0 &&
-                           w->patientTree()->currentItem() && !recordEditor()->isHidden();
+  const bool recordShown = !w->unit(QStringLiteral("病历外形框"))->isHidden() &&
+                           ShownRecordId() > 0 && w->patientTree()->currentItem() &&
+                           !recordEditor()->isHidden();
   if (!recordShown || !MayWriteCurrentPatientRecords()) {
     ShowConfirmDialog(QStringLiteral("请先打开本患者可修改的病历，再导入模板！"), 0);
     return false;
@@ -202,6 +215,7 @@ bool ImportTemplateIntoRecord(wb::DocumentEditor* source) {
   ApplyRecordRights();
   editor->RenameSheet(QStringLiteral("当前病历： ") + app().openRecord.value(2));
   callHook(hooks().closeTemplateDocumentWindow);
-  if (auto* tree = w->unitAs<QTreeWidget>(QStringLiteral("模板列表框"))) tree->setCurrentItem(nullptr);
+  if (auto* tree = w->unitAs<QTreeWidget>(QStringLiteral("模板列表框")))
+    tree->setCurrentItem(nullptr);
   return true;
 }

@@ -11,12 +11,12 @@ class DocumentEditor;
 
 // The six text forms of a date-time; all empty for a date that could not be read.
 struct DateForms {
-  QString longDate;        // 2013年3月5日
-  QString longHour;        // 2013年3月5日20时
-  QString longMinute;      // 2013年3月5日20时7分
-  QString shortDate;       // 2013-3-5
-  QString halfDay;         // 2013-3-5-8Pm
-  QString clock;           // 2013-3-5 20：07
+  QString longDate;    // 2013年3月5日
+  QString longHour;    // 2013年3月5日20时
+  QString longMinute;  // 2013年3月5日20时7分
+  QString shortDate;   // 2013-3-5
+  QString halfDay;     // 2013-3-5-8Pm
+  QString clock;       // 2013-3-5 20：07
 };
 DateForms MakeDateForms(const QDateTime& value);
 

@@ -23,7 +23,9 @@ QTabBar* recordTabs() { return mw().unitAs<QTabBar>(QStringLiteral("病历选择
 // The template table of the paper format; only ever one of the two fixed names.
 QString templateTable() {
   const QString& t = app().addMenuFormatTable;
-  return (t == QStringLiteral("A格式模板") || t == QStringLiteral("B格式模板")) ? t : QStringLiteral("B格式模板");
+  return (t == QStringLiteral("A格式模板") || t == QStringLiteral("B格式模板"))
+             ? t
+             : QStringLiteral("B格式模板");
 }
 
 struct TemplateRow {
@@ -38,7 +40,9 @@ TemplateRow readTemplate(const QString& key) {
   TemplateRow row;
   wb::Database db;
   if (!db.open(app().formatDatabasePath())) return row;
-  wb::Query q = db.query(QStringLiteral("select * from %1 where 检索=? order by 编号 limit 1").arg(templateTable()), {key});
+  wb::Query q = db.query(
+      QStringLiteral("select * from %1 where 检索=? order by 编号 limit 1").arg(templateTable()),
+      {key});
   if (!q.next()) return row;
   row.found = true;
   row.repeatable = q.text(QStringLiteral("添加")) == QStringLiteral("是");
@@ -58,8 +62,7 @@ void OnAddMenuItemSelected(int position) {
   // An admission record is kept per sex: its template is looked up under the sex.
   if (wb::gbkRight(key, 8) == QStringLiteral("住院病历"))
     app().addTemplateKey = app().patientSex + wb::gbkRight(key, 12);
-  else
-    app().addTemplateKey = key;
+  else app().addTemplateKey = key;
   AddRecordFromFormatTemplate();
 }
 
@@ -89,20 +92,26 @@ bool AddRecordFromFormatTemplate() {
   }
   int n = 0;
   if (tpl.repeatable) {
-    n = db.scalar(QStringLiteral("select count(1) from %1 where 病历次数=?").arg(table), {countKey}).toInt();
+    n = db.scalar(QStringLiteral("select count(1) from %1 where 病历次数=?").arg(table), {countKey})
+            .toInt();
   } else {
-    wb::Query existing = db.query(QStringLiteral("select 病历 from %1 where 标题=? and 检索=?").arg(table), {title, patientKey});
+    wb::Query existing =
+        db.query(QStringLiteral("select 病历 from %1 where 标题=? and 检索=?").arg(table),
+                 {title, patientKey});
     if (existing.next()) {
-      ShowConfirmDialog(QStringLiteral("你已经添加【") + existing.text(1) + QStringLiteral("】模块"), 0);
+      ShowConfirmDialog(
+          QStringLiteral("你已经添加【") + existing.text(1) + QStringLiteral("】模块"), 0);
       return false;
     }
   }
   // The template is about to replace the shown document: its changes first.
   if (!AskSaveQuestion()) return false;
 
-  const QString caption = (tpl.repeatable && n > 0) ? tpl.title + QString::number(n + 1) : tpl.title;
+  const QString caption =
+      (tpl.repeatable && n > 0) ? tpl.title + QString::number(n + 1) : tpl.title;
   if (tpl.repeatable && n > 0) title += QString::number(n + 1);
-  const QString logText = QStringLiteral("添加病历：") + tpl.title + (tpl.repeatable ? QString::number(n + 1) : QString());
+  const QString logText = QStringLiteral("添加病历：") + tpl.title +
+                          (tpl.repeatable ? QString::number(n + 1) : QString());
 
   // What is on show now, to put back if the new record cannot be stored.
   wb::DocumentEditor* editor = recordEditor();
@@ -132,12 +141,17 @@ bool AddRecordFromFormatTemplate() {
     if (id <= 0) return false;
     const bool inserted =
         tpl.repeatable
-            ? db.exec(QStringLiteral("INSERT INTO %1 (编号,检索,病历,顺序,病历次数,标题,数据) values (?,?,?,?,?,?,?)").arg(table),
-                      {id, patientKey, caption, QString::number(tpl.order), countKey, title, filled})
-            : db.exec(QStringLiteral("INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)").arg(table),
+            ? db.exec(
+                  QStringLiteral("INSERT INTO %1 (编号,检索,病历,顺序,病历次数,标题,数据) values "
+                                 "(?,?,?,?,?,?,?)")
+                      .arg(table),
+                  {id, patientKey, caption, QString::number(tpl.order), countKey, title, filled})
+            : db.exec(QStringLiteral(
+                          "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
+                          .arg(table),
                       {id, patientKey, caption, QString::number(tpl.order), title, filled});
-    return inserted && WritePatientLogEntry(db, s.patientInpatientNo, s.patientName, LogKind::RecordAdded, logText,
-                                            s.currentDepartment);
+    return inserted && WritePatientLogEntry(db, s.patientInpatientNo, s.patientName,
+                                            LogKind::RecordAdded, logText, s.currentDepartment);
   });
   db.close();
   if (!ok) {
@@ -146,7 +160,8 @@ bool AddRecordFromFormatTemplate() {
       tabs->removeTab(newTab);
       tabs->setCurrentIndex(previousTab);
     }
-    if (previousDocument.isEmpty() || !editor->LoadDocumentBytes(previousDocument)) editor->StartBlankDocument();
+    if (previousDocument.isEmpty() || !editor->LoadDocumentBytes(previousDocument))
+      editor->StartBlankDocument();
     if (previousShown > 0) SetShownRecord(previousShown, previousOpenRecord.value(2));
     else ForgetShownRecord();
     s.openRecord = previousOpenRecord;
@@ -189,18 +204,22 @@ FormatTemplateListWindow::FormatTemplateListWindow(QWidget* parent) : QDialog(pa
   auto* cancel = new QPushButton(QStringLiteral("取消退出"), this);
   cancel->setObjectName(QStringLiteral("按钮2"));
   cancel->setGeometry(116, 358, 76, 28);
-  connect(add_, &QPushButton::clicked, this, &FormatTemplateListWindow::OnFormatTemplateListWindowButton1Clicked);
+  connect(add_, &QPushButton::clicked, this,
+          &FormatTemplateListWindow::OnFormatTemplateListWindowButton1Clicked);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   OnFormatTemplateListWindowCreated();
 }
 
-bool FormatTemplateListWindow::OpenTemplateListDatabase() { return db_.open(app().formatDatabasePath()); }
+bool FormatTemplateListWindow::OpenTemplateListDatabase() {
+  return db_.open(app().formatDatabasePath());
+}
 
 void FormatTemplateListWindow::OnFormatTemplateListWindowCreated() {
   tree_->clear();
   if (!OpenTemplateListDatabase()) return;
-  wb::Query q = db_.query(QStringLiteral("select 编号, 标题 from %1 order by 顺序 ASC, 编号 ASC").arg(templateTable()));
+  wb::Query q = db_.query(
+      QStringLiteral("select 编号, 标题 from %1 order by 顺序 ASC, 编号 ASC").arg(templateTable()));
   while (q.next()) {
     auto* item = new QTreeWidgetItem(tree_);
     item->setText(0, q.text(QStringLiteral("标题")));
@@ -212,12 +231,14 @@ void FormatTemplateListWindow::OnFormatTemplateListWindowCreated() {
 void FormatTemplateListWindow::OnFormatTemplateListWindowButton1Clicked() {
   QTreeWidgetItem* item = tree_->currentItem();
   if (!item) {
-    wb::dialogs().messageBox(this, QStringLiteral("青禾电子病历"), QStringLiteral("请正确选择要添加模板。"), QMessageBox::Ok);
+    wb::dialogs().messageBox(this, QStringLiteral("青禾电子病历"),
+                             QStringLiteral("请正确选择要添加模板。"), QMessageBox::Ok);
     return;
   }
   if (!OpenTemplateListDatabase()) return;
-  const QVariant key = db_.scalar(QStringLiteral("select 检索 from %1 where 编号=?").arg(templateTable()),
-                                  {item->data(0, Qt::UserRole)});
+  const QVariant key =
+      db_.scalar(QStringLiteral("select 检索 from %1 where 编号=?").arg(templateTable()),
+                 {item->data(0, Qt::UserRole)});
   if (!key.isValid()) {
     ShowConfirmDialog(QStringLiteral("没有找到所选的格式模板！"), 0);
     return;

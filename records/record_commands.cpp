@@ -49,9 +49,9 @@ void OpenFileIntoRecord() {
     ShowConfirmDialog(QStringLiteral("请先打开本患者可修改的病历，再打开文件！"), 0);
     return;
   }
-  const QString file = wb::dialogs().openFileName(
-      mainWindow(), QStringLiteral("病历模板"), QString(),
-      QStringLiteral("病历 (*.wbd);;病历 (*.doc);;文件 (*.txt)"));
+  const QString file =
+      wb::dialogs().openFileName(mainWindow(), QStringLiteral("病历模板"), QString(),
+                                 QStringLiteral("病历 (*.wbd);;病历 (*.doc);;文件 (*.txt)"));
   if (file.isEmpty()) return;
   wb::DocumentEditor* editor = recordEditor();
   if (editor->OpenDocumentFile(file)) {

@@ -37,7 +37,8 @@ void setSaveEntriesEnabled(bool on) {
   if (QAction* a = popupItem("病历菜单", "保存")) a->setEnabled(on);
   if (QAction* a = popupItem("选择夹菜单2", "保存病历")) a->setEnabled(on);
   if (MainMenuBarWindow* bar = mw().menuBar())
-    if (QAction* a = bar->item(QStringLiteral(" 文件 "), QStringLiteral("保存病历"))) a->setEnabled(on);
+    if (QAction* a = bar->item(QStringLiteral(" 文件 "), QStringLiteral("保存病历")))
+      a->setEnabled(on);
   if (QWidget* b = unit("保存按钮")) b->setEnabled(on);
 }
 
@@ -75,13 +76,15 @@ bool saveShownRecord() {
   const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=?").arg(table),
                           {editor->GetDocumentBytes(), shownRecordId}, &changed) &&
                   changed == 1;
-  const QString patient = QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
+  const QString patient =
+      QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
   if (ok) {
     const bool modified = editor->IsDocumentModified();
-    WritePatientLogEntry(db, s.patientInpatientNo, s.patientName,
-                         modified ? LogKind::RecordModified : LogKind::RecordSaved,
-                         (modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) + title,
-                         s.currentDepartment);
+    WritePatientLogEntry(
+        db, s.patientInpatientNo, s.patientName,
+        modified ? LogKind::RecordModified : LogKind::RecordSaved,
+        (modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) + title,
+        s.currentDepartment);
     ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
     editor->SetDocumentModified(false);
   } else {
@@ -102,7 +105,9 @@ void InstallRecordEditor(MainWindow& window) {
   window.replaceUnit(QStringLiteral("办公组件1"), editor);
 }
 
-wb::DocumentEditor* recordEditor() { return mw().unitAs<wb::DocumentEditor>(QStringLiteral("办公组件1")); }
+wb::DocumentEditor* recordEditor() {
+  return mw().unitAs<wb::DocumentEditor>(QStringLiteral("办公组件1"));
+}
 
 bool IsOwnPatient() { return app().patientAttendingDoctor == app().currentUserName; }
 
@@ -118,7 +123,8 @@ void ApplyRecordRights() { applyRecordRightsImpl(); }
 
 void SetShownRecord(qint64 id, const QString& caption) {
   recordEditor()->RenameSheet(QStringLiteral("当前病历： ") + caption);
-  app().openRecord = QStringList{PatientStatus::recordTable(app().patientStatus), QString::number(id), caption};
+  app().openRecord =
+      QStringList{PatientStatus::recordTable(app().patientStatus), QString::number(id), caption};
   shownRecordId = id;
 }
 
@@ -145,7 +151,8 @@ void ListRecordTabs() {
     const QString table = PatientStatus::recordTable(s.patientStatus);
     if (!table.isEmpty()) {
       wb::Query q = db.query(
-          QStringLiteral("select 编号, 病历 from %1 where 检索=? order by 顺序 ASC, 编号 ASC").arg(table),
+          QStringLiteral("select 编号, 病历 from %1 where 检索=? order by 顺序 ASC, 编号 ASC")
+              .arg(table),
           {s.patientName + s.patientInpatientNo});
       while (q.next()) {
         const int i = tabs->addTab(q.text(QStringLiteral("病历")));
@@ -221,7 +228,8 @@ void LayoutRecordView() {
   assistant->resize(28, assistant->height());
   QWidget* panel = unit("模板外形框");
   panel->resize(0, panel->height());
-  w.unitAs<QLabel>(QStringLiteral("医生标签"))->setText(QStringLiteral("主管医生：") + app().patientAttendingDoctor);
+  w.unitAs<QLabel>(QStringLiteral("医生标签"))
+      ->setText(QStringLiteral("主管医生：") + app().patientAttendingDoctor);
   QWidget* content = w.contentFrame();
   content->resize(w.width() - 226, content->height());
   QWidget* record = unit("病历外形框");
@@ -259,9 +267,10 @@ void OnRecordTabPopupDeleteRecordSelected() {
     return;
   }
   const QString caption = tabs->tabText(current);
-  app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName + QStringLiteral("—") +
-                                                  caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
-                                              1);
+  app().lastConfirmAnswer =
+      ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName + QStringLiteral("—") +
+                            caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
+                        1);
   if (app().lastConfirmAnswer != 1) return;
   // The tab's own record, not openRecord (which may name another after a failed open).
   const qint64 id = tabs->tabData(current).toLongLong();
@@ -273,7 +282,8 @@ void OnRecordTabPopupDeleteRecordSelected() {
       int changed = 0;
       return WritePatientLogEntry(db, s.patientInpatientNo, s.patientName, LogKind::RecordDeleted,
                                   QStringLiteral("删除病历：") + caption, s.currentDepartment) &&
-             db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) && changed == 1;
+             db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) &&
+             changed == 1;
     });
     db.close();
   }
@@ -304,16 +314,19 @@ bool AskSaveQuestion() {
     editor->SetDocumentModified(false);
     return true;
   }
-  app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("     患者     【") + s.patientName + QStringLiteral("】\r\r《") +
-                                                  s.openRecord.value(2) + QStringLiteral("》已修改，是否保存？"),
-                                              1);
+  app().lastConfirmAnswer = ShowConfirmDialog(
+      QStringLiteral("     患者     【") + s.patientName + QStringLiteral("】\r\r《") +
+          s.openRecord.value(2) + QStringLiteral("》已修改，是否保存？"),
+      1);
   if (app().lastConfirmAnswer != 1) {
     editor->SetDocumentModified(false);
     return true;
   }
   if (saveShownRecord()) return true;
   // The save failed: the user's text must not vanish unasked.
-  if (ShowConfirmDialog(QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，稍后再保存。"), 1) == 1) {
+  if (ShowConfirmDialog(
+          QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，稍后再保存。"),
+          1) == 1) {
     editor->SetDocumentModified(false);
     return true;
   }
@@ -351,14 +364,16 @@ void BindRecordViewUnits() {
   });
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(tabs, &QWidget::customContextMenuRequested, &w, [tabs](const QPoint& pos) {
-    QMenu* m = mw().popupMenu(tabs->currentIndex() == 0 ? QStringLiteral("选择夹菜单1") : QStringLiteral("选择夹菜单2"));
+    QMenu* m = mw().popupMenu(tabs->currentIndex() == 0 ? QStringLiteral("选择夹菜单1")
+                                                        : QStringLiteral("选择夹菜单2"));
     if (m) m->popup(tabs->mapToGlobal(pos));
   });
   QObject::connect(recordEditor(), &wb::DocumentEditor::rightClicked, &w, [](const QPoint& global) {
     if (QMenu* m = mw().popupMenu(QStringLiteral("病历菜单"))) m->popup(global);
   });
   auto bind = [&](const char* menu, const char* caption, void (*routine)()) {
-    if (QAction* a = popupItem(menu, caption)) QObject::connect(a, &QAction::triggered, &w, routine);
+    if (QAction* a = popupItem(menu, caption))
+      QObject::connect(a, &QAction::triggered, &w, routine);
   };
   bind("选择夹菜单2", "保存病历", &OnRecordTabPopupSaveRecordSelected);
   bind("选择夹菜单2", "删除病历", &OnRecordTabPopupDeleteRecordSelected);

@@ -56,10 +56,11 @@ bool deleteRow(int tab, qint64 id) {
   if (!db.open(app().mainDatabasePath())) return false;
   int changed = 0;
   // A private template is deleted only by its owner.
-  const bool ok = db.exec(QStringLiteral("delete from %1 where 编号=? and (ifnull(加密,'')<>'是' or %2=?)")
-                              .arg(assistantTable(tab), assistantOwnerColumn(tab)),
-                          {id, app().currentUserName}, &changed) &&
-                  changed == 1;
+  const bool ok =
+      db.exec(QStringLiteral("delete from %1 where 编号=? and (ifnull(加密,'')<>'是' or %2=?)")
+                  .arg(assistantTable(tab), assistantOwnerColumn(tab)),
+              {id, app().currentUserName}, &changed) &&
+      changed == 1;
   db.close();
   if (!ok) ShowConfirmDialog(QStringLiteral("模板删除失败！"), 0);
   return ok;
@@ -77,8 +78,11 @@ TemplateDocumentWindow::TemplateDocumentWindow(QWidget* parent) : QWidget(parent
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("按钮外形框"));
   frame->setGeometry(40, 4, 360, 26);
-  const std::pair<const char*, const char*> buttons[] = {
-      {"打开按钮", "打开"}, {"保存按钮", "保存"}, {"新增按钮", "新增"}, {"删除按钮", "删除"}, {"导入按钮", "导入"}};
+  const std::pair<const char*, const char*> buttons[] = {{"打开按钮", "打开"},
+                                                         {"保存按钮", "保存"},
+                                                         {"新增按钮", "新增"},
+                                                         {"删除按钮", "删除"},
+                                                         {"导入按钮", "导入"}};
   int left = 8;
   for (const auto& [name, text] : buttons) {
     auto* b = new QToolButton(frame);
@@ -96,7 +100,8 @@ TemplateDocumentWindow::TemplateDocumentWindow(QWidget* parent) : QWidget(parent
   connect(button(QStringLiteral("保存按钮")), &QToolButton::clicked, this, &SaveAssistantTemplate);
   connect(button(QStringLiteral("新增按钮")), &QToolButton::clicked, this, &NewAssistantTemplate);
   connect(button(QStringLiteral("删除按钮")), &QToolButton::clicked, this, &DeleteSelectedTemplate);
-  connect(button(QStringLiteral("导入按钮")), &QToolButton::clicked, this, [this] { ImportTemplateIntoRecord(editor_); });
+  connect(button(QStringLiteral("导入按钮")), &QToolButton::clicked, this,
+          [this] { ImportTemplateIntoRecord(editor_); });
   connect(close, &QToolButton::clicked, this, &UnloadTemplateDocumentWindow);
 
   popup_ = new QMenu(this);
@@ -125,11 +130,14 @@ TemplateDocumentWindow::TemplateDocumentWindow(QWidget* parent) : QWidget(parent
   add(popup_, "删除模板", &DeleteSelectedTemplate);
   popup_->addSeparator()->setObjectName(QStringLiteral("-4"));
   add(popup_, "保存模板", &SaveAssistantTemplate);
-  connect(editor_, &wb::DocumentEditor::rightClicked, this, &TemplateDocumentWindow::OnOfficeComponentRightClicked);
+  connect(editor_, &wb::DocumentEditor::rightClicked, this,
+          &TemplateDocumentWindow::OnOfficeComponentRightClicked);
   OnTemplateDocumentWindowCreated();
 }
 
-QToolButton* TemplateDocumentWindow::button(const QString& name) const { return findChild<QToolButton*>(name); }
+QToolButton* TemplateDocumentWindow::button(const QString& name) const {
+  return findChild<QToolButton*>(name);
+}
 
 void TemplateDocumentWindow::applyButtonStates(int tab) {
   for (const char* name : {"打开按钮", "新增按钮", "保存按钮", "删除按钮"})
@@ -178,8 +186,9 @@ void TemplateDocumentWindow::OnTemplateDocumentWindowResized() {
 }
 
 void TemplateDocumentWindow::OnTemplateDocumentWindowOpenButtonClicked() {
-  const QString path = wb::dialogs().openFileName(this, QStringLiteral("病历模板"), QString(),
-                                                  QStringLiteral("病历(*.wbd);;病历(*.doc);;文件(*.txt)"));
+  const QString path =
+      wb::dialogs().openFileName(this, QStringLiteral("病历模板"), QString(),
+                                 QStringLiteral("病历(*.wbd);;病历(*.doc);;文件(*.txt)"));
   if (!path.isEmpty()) editor_->OpenDocumentFile(path);
 }
 
@@ -230,13 +239,16 @@ void SaveAssistantTemplate() {
   wb::Database& db = mainWindow()->externalDatabase1();
   if (!db.open(app().mainDatabasePath())) return;
   wb::DocumentEditor* editor = window->editor();
-  const QVariant content = tab == 0 || tab == 1 ? QVariant(editor->GetDocumentBytes()) : QVariant(editor->GetSheetText());
+  const QVariant content = tab == 0 || tab == 1 ? QVariant(editor->GetDocumentBytes())
+                                                : QVariant(editor->GetSheetText());
   int changed = 0;
   // A private template is changed only by its owner.
-  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 内容=? where 编号=? and (ifnull(加密,'')<>'是' or %2=?)")
-                              .arg(assistantTable(tab), assistantOwnerColumn(tab)),
-                          {content, assistantItemId(item), app().currentUserName}, &changed) &&
-                  changed == 1;
+  const bool ok =
+      db.exec(
+          QStringLiteral("UPDATE %1 SET 内容=? where 编号=? and (ifnull(加密,'')<>'是' or %2=?)")
+              .arg(assistantTable(tab), assistantOwnerColumn(tab)),
+          {content, assistantItemId(item), app().currentUserName}, &changed) &&
+      changed == 1;
   db.close();
   ShowConfirmDialog(ok ? QStringLiteral("模板保存成功！") : QStringLiteral("模板保存失败！"), 0);
 }
@@ -253,9 +265,10 @@ void DeleteSelectedTemplate() {
   }
   const qint64 id = assistantItemId(item);
   if (tab == 4) {
-    app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
-                                                    QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
-                                                1);
+    app().lastConfirmAnswer =
+        ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
+                              QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
+                          1);
     if (app().lastConfirmAnswer != 1 || !deleteRow(tab, id)) return;
     const int index = tree->indexOfTopLevelItem(item);
     {
@@ -279,9 +292,10 @@ void DeleteSelectedTemplate() {
     return;
   }
   QTreeWidgetItem* parent = item->parent();
-  app().lastConfirmAnswer = ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + parent->text(0) + QStringLiteral("—") +
-                                                  item->text(0) + QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
-                                              1);
+  app().lastConfirmAnswer = ShowConfirmDialog(
+      QStringLiteral("你确定要删除模板【") + parent->text(0) + QStringLiteral("—") + item->text(0) +
+          QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
+      1);
   if (app().lastConfirmAnswer != 1 || !deleteRow(tab, id)) return;
   const int index = flatItems(tree).indexOf(item);
   {

@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   QString error;
-  if (!wb::schema::writeShippedDatabases(args.at(1), wb::schema::blankDocument(wb::schema::Paper::A4),
-                                         wb::schema::blankDocument(wb::schema::Paper::B5), &error)) {
+  if (!wb::schema::writeShippedDatabases(
+          args.at(1), wb::schema::blankDocument(wb::schema::Paper::A4),
+          wb::schema::blankDocument(wb::schema::Paper::B5), &error)) {
     QTextStream(stderr) << "wbschema: " << error << "\n";
     return 1;
   }

@@ -54,47 +54,69 @@ QStringList headerRowsSql() {
 
 QStringList mainDatabaseSql() {
   QStringList s;
-  s << QStringLiteral("CREATE TABLE 科室 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 科室%1, 床位 NUMERIC, 默认 TEXT)").arg(kNoCase)
+  s << QStringLiteral(
+           "CREATE TABLE 科室 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 科室%1, 床位 NUMERIC, 默认 "
+           "TEXT)")
+           .arg(kNoCase)
     << QStringLiteral("CREATE TABLE 备份 (医院名称 TEXT, 备份地址 TEXT)")
     << QStringLiteral(
-           "CREATE TABLE 用户 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 用户%1, 密码 TEXT, 级别 TEXT, 科室%1, "
-           "XTGL INTEGER NOT NULL DEFAULT 0, SXBL INTEGER NOT NULL DEFAULT 0, XGBL INTEGER NOT NULL DEFAULT 0, "
-           "CYBL INTEGER NOT NULL DEFAULT 0, HZTW INTEGER NOT NULL DEFAULT 0, YZCF INTEGER NOT NULL DEFAULT 0, "
+           "CREATE TABLE 用户 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 用户%1, 密码 TEXT, 级别 "
+           "TEXT, 科室%1, "
+           "XTGL INTEGER NOT NULL DEFAULT 0, SXBL INTEGER NOT NULL DEFAULT 0, XGBL INTEGER NOT "
+           "NULL DEFAULT 0, "
+           "CYBL INTEGER NOT NULL DEFAULT 0, HZTW INTEGER NOT NULL DEFAULT 0, YZCF INTEGER NOT "
+           "NULL DEFAULT 0, "
            "YZWH INTEGER NOT NULL DEFAULT 0, TJCX INTEGER NOT NULL DEFAULT 0)")
            .arg(kNoCase);
   for (const char* state : {"在院", "待结", "出院"}) {
-    s << QStringLiteral("CREATE TABLE %1病人 (%2)").arg(QString::fromUtf8(state), patientColumnsSql());
-    s << QStringLiteral("CREATE TABLE %1病历 (%2)").arg(QString::fromUtf8(state), recordColumnsSql());
+    s << QStringLiteral("CREATE TABLE %1病人 (%2)")
+             .arg(QString::fromUtf8(state), patientColumnsSql());
+    s << QStringLiteral("CREATE TABLE %1病历 (%2)")
+             .arg(QString::fromUtf8(state), recordColumnsSql());
     s << QStringLiteral("CREATE INDEX %1病历_检索 ON %1病历 (检索)").arg(QString::fromUtf8(state));
-    s << QStringLiteral("CREATE INDEX %1病人_住院号 ON %1病人 (住院号)").arg(QString::fromUtf8(state));
-    s << QStringLiteral("CREATE INDEX %1病人_科室 ON %1病人 (科室, 主管医生)").arg(QString::fromUtf8(state));
+    s << QStringLiteral("CREATE INDEX %1病人_住院号 ON %1病人 (住院号)")
+             .arg(QString::fromUtf8(state));
+    s << QStringLiteral("CREATE INDEX %1病人_科室 ON %1病人 (科室, 主管医生)")
+             .arg(QString::fromUtf8(state));
   }
   s << QStringLiteral(
-         "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID TEXT, "
-         "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)")
+           "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID "
+           "TEXT, "
+           "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)")
     << QStringLiteral(
-           "CREATE TABLE 住院日志 (姓名 TEXT, 主管医生 TEXT COLLATE NOCASE, 年龄 TEXT, 住院号 TEXT COLLATE NOCASE, "
+           "CREATE TABLE 住院日志 (姓名 TEXT, 主管医生 TEXT COLLATE NOCASE, 年龄 TEXT, 住院号 TEXT "
+           "COLLATE NOCASE, "
            "住址 TEXT, 入院诊断 TEXT, 性别 TEXT, 联系电话 TEXT, 职业 TEXT, 就诊日期 TEXT)")
     << QStringLiteral(
-           "CREATE TABLE 体温单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, 时刻检索 TEXT, "
-           "日期 TEXT, 时刻 TEXT, 住院日数 TEXT, 手术日数 TEXT, 体温类型 TEXT, 体温1 TEXT, 体温2 TEXT, 脉搏 TEXT, "
-           "心率 TEXT, 呼吸 TEXT, 血压 TEXT, 体重 TEXT, 大便次数 TEXT, 小便次数 TEXT, 总入量 TEXT, 总出量 TEXT, "
-           "腹围 TEXT, 基础代谢率 TEXT, 药物过敏 TEXT, 脉象 TEXT, 舌质 TEXT, 舌苔 TEXT, 事项1 TEXT, 事项时间1 TEXT, "
-           "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, 排序2 NUMERIC, "
+           "CREATE TABLE 体温单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, "
+           "时刻检索 TEXT, "
+           "日期 TEXT, 时刻 TEXT, 住院日数 TEXT, 手术日数 TEXT, 体温类型 TEXT, 体温1 TEXT, 体温2 "
+           "TEXT, 脉搏 TEXT, "
+           "心率 TEXT, 呼吸 TEXT, 血压 TEXT, 体重 TEXT, 大便次数 TEXT, 小便次数 TEXT, 总入量 TEXT, "
+           "总出量 TEXT, "
+           "腹围 TEXT, 基础代谢率 TEXT, 药物过敏 TEXT, 脉象 TEXT, 舌质 TEXT, 舌苔 TEXT, 事项1 "
+           "TEXT, 事项时间1 TEXT, "
+           "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, "
+           "排序2 NUMERIC, "
            "排序3 NUMERIC, 排序4 NUMERIC)")
     << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
   for (const char* t : {"疾病模板", "示例病历"})
     s << QStringLiteral(
-             "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称1 TEXT, 名称2 TEXT, 所有者 TEXT COLLATE NOCASE, "
+             "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称1 TEXT, 名称2 TEXT, "
+             "所有者 TEXT COLLATE NOCASE, "
              "加密 TEXT, 内容 BLOB)")
              .arg(QString::fromUtf8(t));
   s << QStringLiteral(
-         "CREATE TABLE SXZS (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 所属 TEXT COLLATE NOCASE, 模块主表 TEXT, "
-         "模块名称 TEXT, 加密 TEXT, 内容 TEXT, 属性 TEXT)")
+           "CREATE TABLE SXZS (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 所属 TEXT COLLATE NOCASE, "
+           "模块主表 TEXT, "
+           "模块名称 TEXT, 加密 TEXT, 内容 TEXT, 属性 TEXT)")
     << QStringLiteral(
-           "CREATE TABLE 外科手术记录 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 诊断 TEXT, 加密 TEXT, "
+           "CREATE TABLE 外科手术记录 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 诊断 TEXT, 加密 "
+           "TEXT, "
            "所有者 TEXT COLLATE NOCASE, 科室 TEXT COLLATE NOCASE, 内容 TEXT)")
-    << QStringLiteral("CREATE TABLE 抬头 (编号 INTEGER PRIMARY KEY, 项目 TEXT COLLATE NOCASE, 选中 INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral(
+           "CREATE TABLE 抬头 (编号 INTEGER PRIMARY KEY, 项目 TEXT COLLATE NOCASE, 选中 INTEGER "
+           "NOT NULL DEFAULT 0)")
     // Rows move between the three tables of a trio, so each trio draws its
     // numbers from one sequence: a row that returns never meets its old number.
     << QStringLiteral("CREATE TABLE 编号序列 (名称 TEXT PRIMARY KEY, 当前 INTEGER NOT NULL)")
@@ -113,10 +135,12 @@ QStringList mainDatabaseSql() {
            "(SELECT k.床位 FROM 科室 k WHERE k.科室 = p.科室 ORDER BY k.编号 LIMIT 1) AS 床位, "
            "p.入院日期 AS 入院日期, p.日期部分 AS 日期部分, p.出院日期 AS 出院日期, p.ZT AS ZT "
            "FROM 病人查询 p WHERE EXISTS (SELECT 1 FROM 科室 k WHERE k.科室 = p.科室)")
-    << QStringLiteral("CREATE VIEW 科室查询 AS SELECT 科室 FROM 科室 UNION ALL SELECT 科室 FROM 在院病人")
+    << QStringLiteral(
+           "CREATE VIEW 科室查询 AS SELECT 科室 FROM 科室 UNION ALL SELECT 科室 FROM 在院病人")
     << QStringLiteral("CREATE VIEW 结构查询 AS SELECT 科室, 日期部分, 费用, 性别, ZT FROM 病人查询")
     << QStringLiteral(
-           "CREATE VIEW 相关病历 AS SELECT r.编号 AS 编号, r.ZT AS ZT, r.病历 AS 病历, p.姓名 AS 姓名, "
+           "CREATE VIEW 相关病历 AS SELECT r.编号 AS 编号, r.ZT AS ZT, r.病历 AS 病历, p.姓名 AS "
+           "姓名, "
            "p.住院号 AS 住院号, p.诊断 AS 诊断, p.主管医生 AS 主管医生 FROM (%1) r "
            "JOIN 病人查询 p ON p.ZT = r.ZT AND r.检索 = p.姓名 || p.住院号")
            .arg(allStates(QStringLiteral("病历")));
@@ -130,11 +154,16 @@ QStringList formatDatabaseSql() {
   for (const char* t : {"A格式模板", "B格式模板"})
     s << QStringLiteral(
              "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, "
-             "标题 TEXT COLLATE NOCASE, 病历标题 TEXT, 页眉 TEXT, 添加 TEXT, 选中 INTEGER NOT NULL DEFAULT 0, "
+             "标题 TEXT COLLATE NOCASE, 病历标题 TEXT, 页眉 TEXT, 添加 TEXT, 选中 INTEGER NOT NULL "
+             "DEFAULT 0, "
              "删除 INTEGER NOT NULL DEFAULT 0, 顺序 NUMERIC, 数据 BLOB)")
              .arg(QString::fromUtf8(t));
-  s << QStringLiteral("CREATE TABLE 基础模板 (编号 INTEGER PRIMARY KEY, A4数据 BLOB, B5数据 BLOB, 纸张数据 INTEGER NOT NULL DEFAULT 1)")
-    << QStringLiteral("CREATE TABLE 抬头 (编号 INTEGER PRIMARY KEY, 项目 TEXT COLLATE NOCASE, 选中 INTEGER NOT NULL DEFAULT 0)")
+  s << QStringLiteral(
+           "CREATE TABLE 基础模板 (编号 INTEGER PRIMARY KEY, A4数据 BLOB, B5数据 BLOB, 纸张数据 "
+           "INTEGER NOT NULL DEFAULT 1)")
+    << QStringLiteral(
+           "CREATE TABLE 抬头 (编号 INTEGER PRIMARY KEY, 项目 TEXT COLLATE NOCASE, 选中 INTEGER "
+           "NOT NULL DEFAULT 0)")
     << QStringLiteral("CREATE TABLE 系统设置 (项目 TEXT COLLATE NOCASE, 备注 TEXT COLLATE NOCASE)");
   s << headerRowsSql();
   return s;
@@ -153,8 +182,9 @@ bool buildFile(const QString& path, const QStringList& statements,
     *error = QStringLiteral("cannot create folder %1").arg(target.absolutePath());
     return false;
   }
-  const QString temp = target.absolutePath() + QStringLiteral("/.%1.%2.new")
-                                                   .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128));
+  const QString temp = target.absolutePath() +
+                       QStringLiteral("/.%1.%2.new")
+                           .arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128));
   const QString conn = QStringLiteral("wbschema-") + QUuid::createUuid().toString(QUuid::Id128);
   bool ok = true;
   {
@@ -217,7 +247,8 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
       path, formatDatabaseSql(),
       [&](QSqlDatabase& db, QString* err) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO 基础模板 (编号, A4数据, B5数据, 纸张数据) VALUES (1, ?, ?, 1)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO 基础模板 (编号, A4数据, B5数据, 纸张数据) VALUES (1, ?, ?, 1)"));
         q.addBindValue(blankA4);
         q.addBindValue(blankB5);
         if (!q.exec()) {
@@ -228,11 +259,13 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
                                            std::pair{QStringLiteral("B格式模板"), Paper::B5}}) {
           for (const StarterTemplate& t : starterTemplates(paper)) {
             QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("INSERT INTO %1 (检索, 标题, 病历标题, 页眉, 添加, 选中, 删除, 顺序, 数据) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
-                               .arg(table));
-            for (const QVariant& v : QVariantList{t.key, t.title, t.recordTitle, t.header, t.repeatable,
-                                                  t.shown ? 1 : 0, t.order, t.data})
+            insert.prepare(
+                QStringLiteral(
+                    "INSERT INTO %1 (检索, 标题, 病历标题, 页眉, 添加, 选中, 删除, 顺序, 数据) "
+                    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)")
+                    .arg(table));
+            for (const QVariant& v : QVariantList{t.key, t.title, t.recordTitle, t.header,
+                                                  t.repeatable, t.shown ? 1 : 0, t.order, t.data})
               insert.addBindValue(v);
             if (!insert.exec()) {
               *err = insert.lastError().text();
@@ -245,12 +278,13 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
       error);
 }
 
-bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4, const QByteArray& blankB5,
-                           QString* error) {
+bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4,
+                           const QByteArray& blankB5, QString* error) {
   const QString main = folder + QStringLiteral("/dzbl.mdb");
   const QString format = folder + QStringLiteral("/fwqdz.mdb");
   if (!QFileInfo::exists(main) && !createMainDatabase(main, error)) return false;
-  if (!QFileInfo::exists(format) && !createFormatDatabase(format, blankA4, blankB5, error)) return false;
+  if (!QFileInfo::exists(format) && !createFormatDatabase(format, blankA4, blankB5, error))
+    return false;
   return true;
 }
 

@@ -12,8 +12,8 @@ namespace wb::schema {
 bool createMainDatabase(const QString& path, QString* error);
 
 // Creates fwqdz.mdb at `path`; the 基础模板 row gets the two blank documents.
-bool createFormatDatabase(const QString& path, const QByteArray& blankA4,
-                          const QByteArray& blankB5, QString* error);
+bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const QByteArray& blankB5,
+                          QString* error);
 
 // Writes both files into `folder` where they are missing; existing files are
 // left as they are. Returns false when a missing file could not be made.

@@ -237,20 +237,20 @@ QVector<StarterTemplate> starterTemplates(Paper paper) {
   const QString yes = QStringLiteral("是"), no = QStringLiteral("否");
   const QString withHeader = QStringLiteral("真"), without = QStringLiteral("假");
   return {
-      {QStringLiteral("成人住院病历"), QStringLiteral("成人住院病历"), QStringLiteral("住院病历"), without, no, true, 1,
-       admissionRecord(paper, false)},
-      {QStringLiteral("男成人住院病历"), QStringLiteral("男成人住院病历"), QStringLiteral("住院病历"), without, no, false, 2,
-       admissionRecord(paper, false)},
-      {QStringLiteral("女成人住院病历"), QStringLiteral("女成人住院病历"), QStringLiteral("住院病历"), without, no, false, 3,
-       admissionRecord(paper, true)},
-      {QStringLiteral("首次病程记录"), QStringLiteral("首次病程记录"), QStringLiteral("首次病程记录"), withHeader, no, true,
-       4, firstCourse(paper)},
-      {QStringLiteral("病程记录"), QStringLiteral("病程记录"), QStringLiteral("病程记录"), withHeader, yes, true, 5,
-       courseRecord(paper)},
-      {QStringLiteral("手术记录"), QStringLiteral("手术记录"), QStringLiteral("手术记录"), withHeader, yes, true, 6,
-       surgeryRecord(paper)},
-      {QStringLiteral("出院记录"), QStringLiteral("出院记录"), QStringLiteral("出院记录"), withHeader, no, true, 7,
-       dischargeRecord(paper)},
+      {QStringLiteral("成人住院病历"), QStringLiteral("成人住院病历"), QStringLiteral("住院病历"),
+       without, no, true, 1, admissionRecord(paper, false)},
+      {QStringLiteral("男成人住院病历"), QStringLiteral("男成人住院病历"),
+       QStringLiteral("住院病历"), without, no, false, 2, admissionRecord(paper, false)},
+      {QStringLiteral("女成人住院病历"), QStringLiteral("女成人住院病历"),
+       QStringLiteral("住院病历"), without, no, false, 3, admissionRecord(paper, true)},
+      {QStringLiteral("首次病程记录"), QStringLiteral("首次病程记录"),
+       QStringLiteral("首次病程记录"), withHeader, no, true, 4, firstCourse(paper)},
+      {QStringLiteral("病程记录"), QStringLiteral("病程记录"), QStringLiteral("病程记录"),
+       withHeader, yes, true, 5, courseRecord(paper)},
+      {QStringLiteral("手术记录"), QStringLiteral("手术记录"), QStringLiteral("手术记录"),
+       withHeader, yes, true, 6, surgeryRecord(paper)},
+      {QStringLiteral("出院记录"), QStringLiteral("出院记录"), QStringLiteral("出院记录"),
+       withHeader, no, true, 7, dischargeRecord(paper)},
   };
 }
 

@@ -29,11 +29,13 @@ InstallOutcome WriteTargetFile(const QString& path, PackageReader& reader, qint6
   bool writeFailed = false;
   if (!reader.copyTo(&out, size, &writeFailed)) {
     out.close();
-    if (writeFailed) return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
+    if (writeFailed)
+      return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
     out.remove();  // a file cut short is not an installed file
     return failed(kMalformed);
   }
-  if (!out.flush()) return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
+  if (!out.flush())
+    return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
   out.close();
   if (out.error() != QFileDevice::NoError)
     return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
@@ -140,8 +142,10 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
     if (kind == 2) state.mainProgramPath = target;
 
     const qint32 size = reader.readInt32();
-    if (reader.failed() || (size >= 0 && size > reader.remaining())) return stop(failed(kMalformed));
-    const bool keep = isProtectedDatabase(QFileInfo(target).fileName()) && QFileInfo::exists(target);
+    if (reader.failed() || (size >= 0 && size > reader.remaining()))
+      return stop(failed(kMalformed));
+    const bool keep =
+        isProtectedDatabase(QFileInfo(target).fileName()) && QFileInfo::exists(target);
     if (keep) {
       state.keptDatabases << target;
       if (size >= 0 && !reader.skip(size)) return stop(failed(kMalformed));
@@ -154,9 +158,11 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
         return stop(failed(QStringLiteral("复制文件") + quoted(target) + QStringLiteral("失败!")));
     }
     if (kind == 2) makeExecutable(target);
-    if (kind == 6 && registrationLength > 0 && services.library->regocx(target, registration) != 0) {
+    if (kind == 6 && registrationLength > 0 &&
+        services.library->regocx(target, registration) != 0) {
       const qsizetype hash = registration.indexOf(u'#');
-      ini.setValue(QStringLiteral("ocx"), QString::number(i), hash < 0 ? registration : registration.left(hash));
+      ini.setValue(QStringLiteral("ocx"), QString::number(i),
+                   hash < 0 ? registration : registration.left(hash));
     }
   }
 
@@ -172,11 +178,13 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
     const qint32 nodeKind = reader.readInt32();
     const QString name = reader.readBlobText();
     // A parent must be an earlier record, so the walk up always ends.
-    if (reader.failed() || parent < 0 || parent >= i || !isPlainName(name)) return stop(failed(kMalformed));
+    if (reader.failed() || parent < 0 || parent >= i || !isPlainName(name))
+      return stop(failed(kMalformed));
     names << name;
     parents << parent;
     QString relative;
-    for (qint32 p = parent; p > 0; p = parents.at(p - 1)) relative = names.at(p - 1) + u'/' + relative;
+    for (qint32 p = parent; p > 0; p = parents.at(p - 1))
+      relative = names.at(p - 1) + u'/' + relative;
     const QString full = dir + relative + name;
     ui.showProgress(full, progressPercent(i, k, 50) + 50);
     if (nodeKind == 0) {
@@ -200,7 +208,8 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
 
   // Shortcuts and registration.
   UninstallList uninstall(&ini);
-  const qint32 s = h.startMenuOn, d = h.desktopShortcutOn, un = h.uninstallSupport, g = h.groupShortcut;
+  const qint32 s = h.startMenuOn, d = h.desktopShortcutOn, un = h.uninstallSupport,
+               g = h.groupShortcut;
   const qsizetype n = h.startMenu.size();
   SetupLibrary& library = *services.library;
   if (h.formatVersion < 3) {
@@ -239,7 +248,8 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
       uninstall.add(link + kShortcutSuffix);
     }
     if (state.uninstallerWanted || un != 0) {
-      const QString groupEntry = firstIsFolder ? q + firstLink + u'/' + kUninstallEntry : q + kUninstallEntry;
+      const QString groupEntry =
+          firstIsFolder ? q + firstLink + u'/' + kUninstallEntry : q + kUninstallEntry;
       if (un != 0 && canMake) shortcuts.create(groupEntry, uninstaller);
       ini.setValue(QStringLiteral("Info"), QStringLiteral("title"), h.productName);
       QString installDirText = dir;
@@ -252,10 +262,8 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
       }
       for (qsizetype j = n - 1; j >= 0; --j) {
         const StartMenuEntry& e = h.startMenu.at(j);
-        if (e.entryKind == 0)
-          uninstall.add(q + fromPackagePath(e.targetPath));
-        else
-          uninstall.add(q + fromPackagePath(e.linkPath) + kShortcutSuffix);
+        if (e.entryKind == 0) uninstall.add(q + fromPackagePath(e.targetPath));
+        else uninstall.add(q + fromPackagePath(e.linkPath) + kShortcutSuffix);
       }
       if (un != 0) {
         uninstall.add(groupEntry + kShortcutSuffix);
@@ -286,10 +294,11 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
 
   if (un != 0) {
     ini.setValue(QStringLiteral("unreg"), QStringLiteral("1"), kUninstallKeyPrefix + h.productName);
-    services.registry->setValues(h.productName,
-                                 {{QStringLiteral("DisplayIcon"), state.mainProgramPath + QStringLiteral(",-0")},
-                                  {QStringLiteral("DisplayName"), h.productName},
-                                  {QStringLiteral("UninstallString"), dir + kUninstallerName}});
+    services.registry->setValues(
+        h.productName,
+        {{QStringLiteral("DisplayIcon"), state.mainProgramPath + QStringLiteral(",-0")},
+         {QStringLiteral("DisplayName"), h.productName},
+         {QStringLiteral("UninstallString"), dir + kUninstallerName}});
   }
   ini.save(iniPath);
   return {};

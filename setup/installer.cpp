@@ -38,7 +38,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
   return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, const QRect& rect) {
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text,
+                        const QRect& rect) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
   b->setGeometry(rect);
@@ -49,7 +50,8 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 void applySkin(qint32 style) {
   if (style < 1 || style > 3) return;
   static const char* const names[] = {"Fusion", "Windows", "Fusion"};
-  if (QStyle* s = QStyleFactory::create(QString::fromLatin1(names[style - 1]))) QApplication::setStyle(s);
+  if (QStyle* s = QStyleFactory::create(QString::fromLatin1(names[style - 1])))
+    QApplication::setStyle(s);
 }
 
 }  // namespace
@@ -72,13 +74,16 @@ QColor windowsColor(qint32 value) {
 
 // --- backdrop ---
 
-BackgroundLabel::BackgroundLabel(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("背景标签")); }
+BackgroundLabel::BackgroundLabel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("背景标签"));
+}
 
 void BackgroundLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (backGradientMode > 0) {
     // Odd modes run top to bottom, even ones left to right.
-    QLinearGradient g(0, 0, backGradientMode % 2 ? 0 : width(), backGradientMode % 2 ? height() : 0);
+    QLinearGradient g(0, 0, backGradientMode % 2 ? 0 : width(),
+                      backGradientMode % 2 ? height() : 0);
     g.setColorAt(0, gradient[0]);
     g.setColorAt(0.5, gradient[1]);
     g.setColorAt(1, gradient[2]);
@@ -117,8 +122,9 @@ InstallerBackgroundWindow::InstallerBackgroundWindow(InstallerState& state) : st
   } else {
     state_.header.adPosition = -1;
   }
-  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
-                                                        : QRect(0, 0, 800, 600);
+  const QRect screen = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->geometry()
+                           : QRect(0, 0, 800, 600);
   setGeometry(0, 0, screen.width(), screen.height());
 }
 
@@ -138,7 +144,10 @@ void InstallerBackgroundWindow::resizeEvent(QResizeEvent*) {
 InstallerWizardWindow::InstallerWizardWindow(InstallerState& state, SetupServices& services,
                                              QString currentFolder, QWidget* backdrop)
     : QDialog(backdrop && backdrop->isVisible() ? backdrop : nullptr),
-      state_(state), services_(services), currentFolder_(std::move(currentFolder)), backdrop_(backdrop) {
+      state_(state),
+      services_(services),
+      currentFolder_(std::move(currentFolder)),
+      backdrop_(backdrop) {
   setObjectName(QStringLiteral("InstallerWizardWindow"));
   const bool backdropShown = backdrop && backdrop->isVisible();
   Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -151,8 +160,9 @@ InstallerWizardWindow::InstallerWizardWindow(InstallerState& state, SetupService
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("选择夹1"));
   pages_->setGeometry(0, 0, 480, 290);
-  const QStringList captions = {QStringLiteral("欢迎"), QStringLiteral("目录"), QStringLiteral("准备"),
-                                QStringLiteral("进度"), QStringLiteral("信息")};
+  const QStringList captions = {QStringLiteral("欢迎"), QStringLiteral("目录"),
+                                QStringLiteral("准备"), QStringLiteral("进度"),
+                                QStringLiteral("信息")};
   QVector<QWidget*> tab;
   for (int i = 0; i < 5; ++i) {
     auto* w = new QWidget;
@@ -161,53 +171,68 @@ InstallerWizardWindow::InstallerWizardWindow(InstallerState& state, SetupService
     tab << w;
   }
   // Welcome.
-  makeLabel(tab[0], QStringLiteral("欢迎标签1"), QStringLiteral("欢迎使用:"), QRect(30, 30, 420, 24));
-  welcomeLabel_ = makeLabel(tab[0], QStringLiteral("欢迎标签"), windowTitle(), QRect(30, 60, 420, 30));
+  makeLabel(tab[0], QStringLiteral("欢迎标签1"), QStringLiteral("欢迎使用:"),
+            QRect(30, 30, 420, 24));
+  welcomeLabel_ =
+      makeLabel(tab[0], QStringLiteral("欢迎标签"), windowTitle(), QRect(30, 60, 420, 30));
   QFont big = welcomeLabel_->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() + 4);
   welcomeLabel_->setFont(big);
-  makeLabel(tab[0], QStringLiteral("提示标签"),
-            QStringLiteral("本向导将把“") + name +
-                QStringLiteral("”安装到您的计算机中。\n\n单击“下一步”按钮继续，或单击“取消”按钮退出安装程序。"),
-            QRect(30, 110, 420, 120));
+  makeLabel(
+      tab[0], QStringLiteral("提示标签"),
+      QStringLiteral("本向导将把“") + name +
+          QStringLiteral(
+              "”安装到您的计算机中。\n\n单击“下一步”按钮继续，或单击“取消”按钮退出安装程序。"),
+      QRect(30, 110, 420, 120));
   // Folder.
   folderTextLabel_ = makeLabel(
       tab[1], QStringLiteral("安装目录标签"),
       lines(QStringLiteral("安装程序将安装“") + name +
-            QStringLiteral("”到下面的目录中。\r\n\r\n若想安装到不同的目录，请直接在编辑框中输入新的目录路径。"
-                           "\r\n\r\n您可以选择“取消”退出安装程序从而不安装“") +
+            QStringLiteral(
+                "”到下面的目录中。\r\n\r\n若想安装到不同的目录，请直接在编辑框中输入新的目录路径。"
+                "\r\n\r\n您可以选择“取消”退出安装程序从而不安装“") +
             name + QStringLiteral("”")),
       QRect(30, 20, 420, 150));
-  makeLabel(tab[1], QStringLiteral("目标目录标签"), QStringLiteral("目标目录："), QRect(30, 200, 80, 24));
+  makeLabel(tab[1], QStringLiteral("目标目录标签"), QStringLiteral("目标目录："),
+            QRect(30, 200, 80, 24));
   folderEdit_ = new QLineEdit(tab[1]);
   folderEdit_->setObjectName(QStringLiteral("目录编辑框"));
   folderEdit_->setGeometry(110, 198, 300, 26);
-  auto* browse = makeButton(tab[1], QStringLiteral("浏览目录按钮"), QStringLiteral("..."), QRect(415, 198, 35, 26));
+  auto* browse = makeButton(tab[1], QStringLiteral("浏览目录按钮"), QStringLiteral("..."),
+                            QRect(415, 198, 35, 26));
   // Ready.
-  readyLabel_ = makeLabel(tab[2], QStringLiteral("开始安装标签"),
-                          lines(QStringLiteral("现在准备安装“") + name +
-                                QStringLiteral("”。\r\n\r\n单击“下一步”按钮开始安装或单击“上一步”按钮重新输入安装信息。")),
-                          QRect(30, 30, 420, 150));
+  readyLabel_ = makeLabel(
+      tab[2], QStringLiteral("开始安装标签"),
+      lines(QStringLiteral("现在准备安装“") + name +
+            QStringLiteral(
+                "”。\r\n\r\n单击“下一步”按钮开始安装或单击“上一步”按钮重新输入安装信息。")),
+      QRect(30, 30, 420, 150));
   // Progress.
-  makeLabel(tab[3], QStringLiteral("正在复制标签"), QStringLiteral("正在复制文件"), QRect(30, 30, 420, 24));
-  copyLabel_ = makeLabel(tab[3], QStringLiteral("标签1"), QStringLiteral("复制文件："), QRect(30, 70, 80, 24));
-  fileNameLabel_ = makeLabel(tab[3], QStringLiteral("文件名标签"), QString(), QRect(110, 70, 340, 40));
+  makeLabel(tab[3], QStringLiteral("正在复制标签"), QStringLiteral("正在复制文件"),
+            QRect(30, 30, 420, 24));
+  copyLabel_ = makeLabel(tab[3], QStringLiteral("标签1"), QStringLiteral("复制文件："),
+                         QRect(30, 70, 80, 24));
+  fileNameLabel_ =
+      makeLabel(tab[3], QStringLiteral("文件名标签"), QString(), QRect(110, 70, 340, 40));
   makeLabel(tab[3], QStringLiteral("进度标签"), QStringLiteral("进度："), QRect(30, 120, 60, 24));
   progressBar_ = new QProgressBar(tab[3]);
   progressBar_->setObjectName(QStringLiteral("复制进度条"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
   progressBar_->setGeometry(90, 120, 360, 22);
-  makeLabel(tab[3], QStringLiteral("取消提示标签"), QStringLiteral("您可以随时单击“取消”按钮中止复制进程。"),
-            QRect(30, 170, 420, 24));
+  makeLabel(tab[3], QStringLiteral("取消提示标签"),
+            QStringLiteral("您可以随时单击“取消”按钮中止复制进程。"), QRect(30, 170, 420, 24));
   // Finished.
-  makeLabel(tab[4], QStringLiteral("安装成功标题"), QStringLiteral("安装成功!"), QRect(30, 30, 420, 24));
-  finishedLabel_ = makeLabel(tab[4], QStringLiteral("安装成功标签"),
-                             lines(QStringLiteral("“") + name + QStringLiteral("”已经被成功安装。") +
-                                   QStringLiteral("\r\n\r\n") + QStringLiteral("单击“完成”按钮退出安装程序。")),
-                             QRect(30, 70, 420, 150));
-  runAfterExitBox_ = new QCheckBox(QStringLiteral("退出安装程序后启动“") + name + QStringLiteral("”"), tab[4]);
+  makeLabel(tab[4], QStringLiteral("安装成功标题"), QStringLiteral("安装成功!"),
+            QRect(30, 30, 420, 24));
+  finishedLabel_ =
+      makeLabel(tab[4], QStringLiteral("安装成功标签"),
+                lines(QStringLiteral("“") + name + QStringLiteral("”已经被成功安装。") +
+                      QStringLiteral("\r\n\r\n") + QStringLiteral("单击“完成”按钮退出安装程序。")),
+                QRect(30, 70, 420, 150));
+  runAfterExitBox_ =
+      new QCheckBox(QStringLiteral("退出安装程序后启动“") + name + QStringLiteral("”"), tab[4]);
   runAfterExitBox_->setObjectName(QStringLiteral("退出启动选择框"));
   runAfterExitBox_->setGeometry(30, 240, 420, 24);
   runAfterExitBox_->setChecked(true);
@@ -222,13 +247,17 @@ InstallerWizardWindow::InstallerWizardWindow(InstallerState& state, SetupService
   line1_->setFrameShape(QFrame::HLine);
   line1_->setGeometry(0, 292, 480, 2);
   line1_->raise();
-  backButton_ = makeButton(this, QStringLiteral("上一步按钮"), QStringLiteral("< 上一步(&B)"), QRect(200, 302, 85, 28));
-  nextButton_ = makeButton(this, QStringLiteral("下一步按钮"), QStringLiteral("下一步(&N) >"), QRect(288, 302, 85, 28));
-  cancelButton_ = makeButton(this, QStringLiteral("取消按钮"), QStringLiteral("取消(&C)"), QRect(385, 302, 85, 28));
+  backButton_ = makeButton(this, QStringLiteral("上一步按钮"), QStringLiteral("< 上一步(&B)"),
+                           QRect(200, 302, 85, 28));
+  nextButton_ = makeButton(this, QStringLiteral("下一步按钮"), QStringLiteral("下一步(&N) >"),
+                           QRect(288, 302, 85, 28));
+  cancelButton_ = makeButton(this, QStringLiteral("取消按钮"), QStringLiteral("取消(&C)"),
+                             QRect(385, 302, 85, 28));
 
   // The default folder.
-  folderEdit_->setText(defaultInstallFolder(state_.header.defaultInstallDir, state_.header.underProgramFiles,
-                                            services_.folders->programBase(), services_.folders->homeFolder()));
+  folderEdit_->setText(
+      defaultInstallFolder(state_.header.defaultInstallDir, state_.header.underProgramFiles,
+                           services_.folders->programBase(), services_.folders->homeFolder()));
 
   connect(nextButton_, &QPushButton::clicked, this, [this] { AdvanceWizard(); });
   connect(backButton_, &QPushButton::clicked, this, [this] { OnBackButtonClicked(); });
@@ -278,19 +307,22 @@ void InstallerWizardWindow::OnBackButtonClicked() {
 }
 
 void InstallerWizardWindow::OnBrowseDirectoryButtonClicked() {
-  const QString chosen = ViewDir(this, QStringLiteral("请输入欲安装到的目录:"), folderEdit_->text());
+  const QString chosen =
+      ViewDir(this, QStringLiteral("请输入欲安装到的目录:"), folderEdit_->text());
   if (!chosen.isEmpty()) folderEdit_->setText(chosen);
   folderEdit_->setFocus();
 }
 
 int InstallerWizardWindow::ConfirmQuit() {
   if (state_.installFinished) return 0;
-  QMessageBox box(QMessageBox::Question, QStringLiteral("询问"),
-                  lines(QStringLiteral(
-                      "您确定要退出吗？\r\n\r\n安装还没有完成，如果您现在关闭安装程序，本软件将不会被安装到您的计算机中。"
-                      "\r\n\r\n您也可以稍后运行安装程序来完成安装。\r\n\r\n要继续安装，请单击“否”按钮。\r\n"
-                      "要退出安装，请单击“是”按钮。")),
-                  QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox box(
+      QMessageBox::Question, QStringLiteral("询问"),
+      lines(QStringLiteral(
+          "您确定要退出吗？\r\n\r\n安装还没有完成，如果您现在关闭安装程序，本软件将不会被安装到您的"
+          "计算机中。"
+          "\r\n\r\n您也可以稍后运行安装程序来完成安装。\r\n\r\n要继续安装，请单击“否”按钮。\r\n"
+          "要退出安装，请单击“是”按钮。")),
+      QMessageBox::Yes | QMessageBox::No, this);
   box.setObjectName(QStringLiteral("询问"));
   box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
   box.button(QMessageBox::No)->setText(QStringLiteral("否"));
@@ -344,14 +376,15 @@ bool InstallerWizardWindow::keepGoing() {
 bool InstallerWizardWindow::RunInstallation() {
   const QString dir = cleanInstallFolder(folderEdit_->text());
   if (dir.isEmpty()) {
-    wb::dialogs().messageBox(this, kErrorTitle, QStringLiteral("所输入安装目录不能为空。"), QMessageBox::Ok,
-                             QMessageBox::Critical);
+    wb::dialogs().messageBox(this, kErrorTitle, QStringLiteral("所输入安装目录不能为空。"),
+                             QMessageBox::Ok, QMessageBox::Critical);
     return true;
   }
   backButton_->hide();
   nextButton_->hide();
   setPage(3);
-  // A relative folder is taken from the current folder, so that the uninstall data name real places.
+  // A relative folder is taken from the current folder, so that the uninstall data name real
+  // places.
   state_.installDir = QDir::cleanPath(QDir(currentFolder_).absoluteFilePath(dir));
   const InstallOutcome outcome = RunInstallEngine(state_, *this, services_, currentFolder_);
   if (outcome.status == InstallOutcome::Aborted) {
@@ -376,7 +409,8 @@ bool InstallerWizardWindow::RunInstallation() {
 
 // --- start ---
 
-int StartInstaller(const QStringList& arguments, SetupServices& services, const QString& currentFolder) {
+int StartInstaller(const QStringList& arguments, SetupServices& services,
+                   const QString& currentFolder) {
   InstallerState state;
   const PackageError error = ReadPackageHeader(arguments, &state.header);
   if (error != PackageError::None) {

@@ -106,6 +106,7 @@ class InstallerWizardWindow : public QDialog, public EngineUi {
 // Reads the package named by `arguments` (Qt's own options already taken),
 // shows the backdrop and the wizard and runs them; returns the exit status.
 // An error shows its message and returns a non-zero status.
-int StartInstaller(const QStringList& arguments, SetupServices& services, const QString& currentFolder);
+int StartInstaller(const QStringList& arguments, SetupServices& services,
+                   const QString& currentFolder);
 
 }  // namespace wardsetup

@@ -11,11 +11,16 @@ namespace wardsetup {
 
 QString packageErrorMessage(PackageError error) {
   switch (error) {
-    case PackageError::None: return {};
-    case PackageError::CommandLine: return QStringLiteral("命令行错误!");
-    case PackageError::Missing: return QStringLiteral("数据文件名不存在!");
-    case PackageError::OpenFailed: return QStringLiteral("打开数据文件失败!");
-    case PackageError::Malformed: return QStringLiteral("读取或解析数据文件失败!");
+    case PackageError::None:
+      return {};
+    case PackageError::CommandLine:
+      return QStringLiteral("命令行错误!");
+    case PackageError::Missing:
+      return QStringLiteral("数据文件名不存在!");
+    case PackageError::OpenFailed:
+      return QStringLiteral("打开数据文件失败!");
+    case PackageError::Malformed:
+      return QStringLiteral("读取或解析数据文件失败!");
   }
   return {};
 }
@@ -201,8 +206,9 @@ PackageError ReadPackageHeader(const QStringList& arguments, PackageHeader* h) {
   h->fileSectionOffset = r.position();
 
   // Names that become files must stay inside their folders.
-  if (h->productName.contains(u'/') || h->productName.contains(u'\\') || !isSafeName(h->productName) ||
-      h->productName == QLatin1String(".") || h->productName == QLatin1String(".."))
+  if (h->productName.contains(u'/') || h->productName.contains(u'\\') ||
+      !isSafeName(h->productName) || h->productName == QLatin1String(".") ||
+      h->productName == QLatin1String(".."))
     return PackageError::Malformed;
   for (const StartMenuEntry& e : h->startMenu) {
     if (!isConfinedOrEmpty(e.linkPath) || !isConfinedOrEmpty(e.targetPath))

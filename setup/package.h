@@ -15,8 +15,8 @@ constexpr qint32 kPackageMagic = 0x02BBF4F8;
 constexpr qint32 kMaxFormatVersion = 4;
 
 struct StartMenuEntry {
-  QString linkPath;    // relative to the Programs folder, "\" separated
-  QString targetPath;  // relative to the install folder (shortcut) or Programs (folder)
+  QString linkPath;      // relative to the Programs folder, "\" separated
+  QString targetPath;    // relative to the install folder (shortcut) or Programs (folder)
   qint32 entryKind = 0;  // 0 = folder, anything else = shortcut
 };
 

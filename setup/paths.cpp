@@ -33,7 +33,9 @@ bool isConfinedOrEmpty(const QString& path) {
   return true;
 }
 
-bool isConfinedRelativePath(const QString& path) { return !path.isEmpty() && isConfinedOrEmpty(path); }
+bool isConfinedRelativePath(const QString& path) {
+  return !path.isEmpty() && isConfinedOrEmpty(path);
+}
 
 bool isPlainName(const QString& name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;

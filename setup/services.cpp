@@ -133,7 +133,8 @@ bool IniUninstallRegistry::remove(const QString& product) {
 
 bool DesktopFileShortcuts::create(const QString& linkPath, const QString& target) {
   QString link = linkPath;
-  if (!link.right(kShortcutSuffix.size()).toLower().endsWith(kShortcutSuffix)) link += kShortcutSuffix;
+  if (!link.right(kShortcutSuffix.size()).toLower().endsWith(kShortcutSuffix))
+    link += kShortcutSuffix;
   const QFileInfo targetInfo(target);
   QString name = QFileInfo(link).fileName();
   name.chop(kShortcutSuffix.size());
@@ -177,19 +178,21 @@ void DesktopSetupLibrary::reg(const QString& productName, const QString& install
     if (!mainProgramPath.isEmpty() &&
         shortcuts_->create(group + u'/' + productName, mainProgramPath))
       made << group + u'/' + productName + kShortcutSuffix;
-    if (uninstall != 0 &&
-        shortcuts_->create(group + QStringLiteral("/卸载"), withTrailingSlash(installDir) + kUninstallerName))
+    if (uninstall != 0 && shortcuts_->create(group + QStringLiteral("/卸载"),
+                                             withTrailingSlash(installDir) + kUninstallerName))
       made << group + QStringLiteral("/卸载") + kShortcutSuffix;
     made << group;
   }
   const QString desk = folders_->desktopFolder();
   if (desktop != 0 && !desk.isEmpty() && !mainProgramPath.isEmpty()) {
     QDir().mkpath(desk);
-    if (shortcuts_->create(desk + productName, mainProgramPath)) made << desk + productName + kShortcutSuffix;
+    if (shortcuts_->create(desk + productName, mainProgramPath))
+      made << desk + productName + kShortcutSuffix;
   }
   if (made.isEmpty()) return;
   Values values;
-  for (int i = 0; i < made.size(); ++i) values.append({QStringLiteral("Link%1").arg(i + 1), made.at(i)});
+  for (int i = 0; i < made.size(); ++i)
+    values.append({QStringLiteral("Link%1").arg(i + 1), made.at(i)});
   registry_->setValues(productName, values);
 }
 

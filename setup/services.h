@@ -113,7 +113,8 @@ class DesktopFileShortcuts : public ShortcutMaker {
 // recorded in the product's uninstall entry so that the uninstaller removes it.
 class DesktopSetupLibrary : public SetupLibrary {
  public:
-  DesktopSetupLibrary(SystemFolders* folders, ShortcutMaker* shortcuts, UninstallRegistry* registry);
+  DesktopSetupLibrary(SystemFolders* folders, ShortcutMaker* shortcuts,
+                      UninstallRegistry* registry);
   int regocx(const QString&, const QString&) override { return 0; }  // nothing to register here
   void reg(const QString& productName, const QString& installDir, const QString& mainProgramPath,
            qint32 startMenu, qint32 desktop, qint32 uninstall) override;

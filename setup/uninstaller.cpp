@@ -34,7 +34,8 @@ class Remover {
     bool ok = false;
     if (info.isDir() && !info.isSymLink()) {
       ok = QDir().rmdir(path);  // only an empty folder goes
-    } else if (std::any_of(roots_.begin(), roots_.end(), [&](const QString& r) { return isInside(path, r); })) {
+    } else if (std::any_of(roots_.begin(), roots_.end(),
+                           [&](const QString& r) { return isInside(path, r); })) {
       ok = QFile::remove(path);
     }
     (ok ? report_->removed : report_->kept) << path;
@@ -58,8 +59,9 @@ UninstallReport RunUninstall(const QString& iniPath, SetupServices& services) {
   Remover remover({installRoot, programs, desktop}, &report);
 
   QVector<QString> keys = ini.keys(QStringLiteral("uninstall"));
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+  std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+    return a.toLongLong() < b.toLongLong();
+  });
   for (const QString& key : keys) remover.remove(ini.value(QStringLiteral("uninstall"), key));
 
   const QString entry = ini.value(QStringLiteral("unreg"), QStringLiteral("1"));

@@ -20,7 +20,9 @@ QString recordTable(const QString& status) {
 }  // namespace PatientStatus
 
 QString AppState::mainDatabasePath() const { return programFolder + QStringLiteral("/dzbl.mdb"); }
-QString AppState::formatDatabasePath() const { return programFolder + QStringLiteral("/fwqdz.mdb"); }
+QString AppState::formatDatabasePath() const {
+  return programFolder + QStringLiteral("/fwqdz.mdb");
+}
 
 AppState& app() {
   Q_ASSERT(instance);
@@ -32,7 +34,8 @@ bool globalsInitialised() { return instance != nullptr; }
 void InitGlobals() {
   delete instance;
   instance = new AppState;
-  if (QCoreApplication::instance()) instance->programFolder = QCoreApplication::applicationDirPath();
+  if (QCoreApplication::instance())
+    instance->programFolder = QCoreApplication::applicationDirPath();
 }
 
 void FreeGlobals() {

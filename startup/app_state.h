@@ -59,12 +59,12 @@ struct AppState {
   QString patientStatus;
 
   // Current-patient fields.
-  QString patientName, patientInpatientNo, patientAge, patientBed, patientAddress,
-      patientComplaint, patientSex, patientWard, patientMedicalCardNo, patientDiagnosis,
-      patientAttendingDoctor, patientAdmissionDate, patientTemperature, patientPulse,
-      patientRespiration, patientBloodPressure, patientPhone, patientIdCardNo,
-      patientOccupation, patientContact, patientContactRelation, patientDepartment,
-      patientBirthDate, patientNotice, patientNoticeTime, patientNoticeRead;
+  QString patientName, patientInpatientNo, patientAge, patientBed, patientAddress, patientComplaint,
+      patientSex, patientWard, patientMedicalCardNo, patientDiagnosis, patientAttendingDoctor,
+      patientAdmissionDate, patientTemperature, patientPulse, patientRespiration,
+      patientBloodPressure, patientPhone, patientIdCardNo, patientOccupation, patientContact,
+      patientContactRelation, patientDepartment, patientBirthDate, patientNotice, patientNoticeTime,
+      patientNoticeRead;
 
   // The record shown in the word-processing unit: table, 编号, title.
   QStringList openRecord = QStringList{QString(), QString(), QString()};

@@ -38,14 +38,17 @@ void OnHelpMenuDataBackupSelected() {
     start = DefaultBackupFolder();
     QDir().mkdir(start);
   }
-  QString fileName = wb::dialogs().saveFileName(mainWindow(), QStringLiteral("数据库备份目的目录"), start, kFilter);
+  QString fileName = wb::dialogs().saveFileName(mainWindow(), QStringLiteral("数据库备份目的目录"),
+                                                start, kFilter);
   if (fileName.isEmpty()) return;
   if (!fileName.endsWith(QStringLiteral(".mdb"))) fileName += QStringLiteral(".mdb");
   QString error;
   const bool ok = wb::copyDatabase(app().mainDatabasePath(), fileName, &error);
-  ShowConfirmDialog(ok ? QStringLiteral("数据库备份成功！") : QStringLiteral("数据库备份失败！"), 0);
+  ShowConfirmDialog(ok ? QStringLiteral("数据库备份成功！") : QStringLiteral("数据库备份失败！"),
+                    0);
   if (connected)
-    db.exec(QStringLiteral("UPDATE 备份 SET 备份地址=? WHERE rowid=(SELECT min(rowid) FROM 备份)"), {fileName});
+    db.exec(QStringLiteral("UPDATE 备份 SET 备份地址=? WHERE rowid=(SELECT min(rowid) FROM 备份)"),
+            {fileName});
 }
 
 void OnHelpMenuDataRestoreSelected() {
@@ -54,21 +57,24 @@ void OnHelpMenuDataRestoreSelected() {
     wb::Database db;
     if (db.open(app().mainDatabasePath())) remembered = readBackupPath(db);
   }
-  const QString fileName =
-      wb::dialogs().openFileName(mainWindow(), QStringLiteral("选择备份数据库目录"), remembered, kFilter);
+  const QString fileName = wb::dialogs().openFileName(
+      mainWindow(), QStringLiteral("选择备份数据库目录"), remembered, kFilter);
   if (fileName.isEmpty()) return;
   if (backupRestoreHooks().askSaveQuestion && !backupRestoreHooks().askSaveQuestion()) return;
   const int answer = wb::dialogs().messageBox(
       mainWindow(), QStringLiteral("青禾电子病历"),
-      QStringLiteral("你确定要还原数据库") + fileName + QStringLiteral("到本程序吗？\n\n   注意：还原后现有数据将被覆盖！"),
+      QStringLiteral("你确定要还原数据库") + fileName +
+          QStringLiteral("到本程序吗？\n\n   注意：还原后现有数据将被覆盖！"),
       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information);
   if (answer != QMessageBox::Ok) return;
   QString error;
-  const bool ok = wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseTables(), &error);
+  const bool ok =
+      wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseTables(), &error);
   if (ok) {
     // Nothing on screen may keep pointing at rows of the replaced file.
     app().openRecord = QStringList{QString(), QString(), QString()};
     if (backupRestoreHooks().afterRestore) backupRestoreHooks().afterRestore();
   }
-  ShowConfirmDialog(ok ? QStringLiteral("数据库还原成功！") : QStringLiteral("数据库还原失败！"), 0);
+  ShowConfirmDialog(ok ? QStringLiteral("数据库还原成功！") : QStringLiteral("数据库还原失败！"),
+                    0);
 }

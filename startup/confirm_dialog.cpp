@@ -47,7 +47,8 @@ ConfirmDialog::ConfirmDialog(QWidget* parent) : QDialog(parent) {
 void ConfirmDialog::OnConfirmDialogCreated() {
   // Callers break lines with CR LF or a lone CR.
   QString text = app().confirmText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
   message_->setText(text);
   cancel_->setVisible(app().confirmKind == 1);
   wb::dialogs().beep();
@@ -92,22 +93,24 @@ QString t(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s
 }  // namespace
 
 bool WritePatientLogEntry(wb::Database& db, const QString& inpatientNo, const QString& patientName,
-                          const QString& kind, const QString& description, const QString& department) {
+                          const QString& kind, const QString& description,
+                          const QString& department) {
   return db.exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR,BZ) "
                                 "values (?,?,?,?,?,?,?,?)"),
-                 {FormatDateTime(wb::clock::now()), t(inpatientNo), t(inpatientNo), t(patientName), t(kind),
-                  t(app().currentUserName), t(description), t(department)});
+                 {FormatDateTime(wb::clock::now()), t(inpatientNo), t(inpatientNo), t(patientName),
+                  t(kind), t(app().currentUserName), t(description), t(department)});
 }
 
 bool WriteTemplateLogEntry(wb::Database& db, const QString& templateText, const QString& kind,
                            const QString& description) {
-  return db.exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?)"),
-                 {FormatDateTime(wb::clock::now()), t(templateText), t(kind), t(app().currentUserName),
-                  t(description), t(app().currentDepartment)});
+  return db.exec(
+      QStringLiteral("INSERT INTO 操作日志 (CZSJ,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?)"),
+      {FormatDateTime(wb::clock::now()), t(templateText), t(kind), t(app().currentUserName),
+       t(description), t(app().currentDepartment)});
 }
 
 bool WriteSettingsLogEntry(wb::Database& db, const QString& kind, const QString& description) {
   return db.exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?)"),
-                 {FormatDateTime(wb::clock::now()), t(kind), t(app().currentUserName), t(description),
-                  t(app().currentDepartment)});
+                 {FormatDateTime(wb::clock::now()), t(kind), t(app().currentUserName),
+                  t(description), t(app().currentDepartment)});
 }

@@ -46,7 +46,9 @@ void InstallHooks() {
   h.returnPatientToWard = ReturnPatientToWard;
   h.onHelpMenuDataBackupSelected = OnHelpMenuDataBackupSelected;
   h.onHelpMenuDataRestoreSelected = OnHelpMenuDataRestoreSelected;
-  backupRestoreHooks().askSaveQuestion = [] { return !hooks().mayLeaveRecord || hooks().mayLeaveRecord(); };
+  backupRestoreHooks().askSaveQuestion = [] {
+    return !hooks().mayLeaveRecord || hooks().mayLeaveRecord();
+  };
   backupRestoreHooks().afterRestore = [] {
     // The replaced file's rows are gone: show the restored patients afresh.
     if (MainWindow* w = mainWindow()) {

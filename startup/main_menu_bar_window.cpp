@@ -94,7 +94,8 @@ MainMenuBarWindow::MainMenuBarWindow(QWidget* owner) : QWidget(owner) {
     items.append({QStringLiteral("更多模板"), hook(&Hooks::onAddMenuMoreTemplatesSelected)});
     QMenu* add = build(QStringLiteral(" 添加 "), items);
     for (int n = 1; n <= 20; ++n)
-      addItems_ << add->findChild<QAction*>(QStringLiteral("C%1").arg(n), Qt::FindDirectChildrenOnly);
+      addItems_ << add->findChild<QAction*>(QStringLiteral("C%1").arg(n),
+                                            Qt::FindDirectChildrenOnly);
   }
   build(QStringLiteral(" 修订 "),
         {{QStringLiteral("接受修订"), hook(&Hooks::onRevisionMenuAcceptSelected)},
@@ -124,13 +125,13 @@ MainMenuBarWindow::MainMenuBarWindow(QWidget* owner) : QWidget(owner) {
          {sep, {}},
          {QStringLiteral("格式模板"), hook(&Hooks::onMaintenanceMenuFormatTemplatesSelected)}});
   {
-    QMenu* help = build(
-        QStringLiteral(" 帮助 "),
-        {{QStringLiteral("使用说明"), [] { onMainWindow(&MainWindow::OnHelpMenuInstructionsSelected); }},
-         {sep, {}},
-         {QStringLiteral("数据备份"), hook(&Hooks::onHelpMenuDataBackupSelected)},
-         {QStringLiteral("数据还原"), hook(&Hooks::onHelpMenuDataRestoreSelected)},
-         {sep, {}}});
+    QMenu* help = build(QStringLiteral(" 帮助 "),
+                        {{QStringLiteral("使用说明"),
+                          [] { onMainWindow(&MainWindow::OnHelpMenuInstructionsSelected); }},
+                         {sep, {}},
+                         {QStringLiteral("数据备份"), hook(&Hooks::onHelpMenuDataBackupSelected)},
+                         {QStringLiteral("数据还原"), hook(&Hooks::onHelpMenuDataRestoreSelected)},
+                         {sep, {}}});
     QMenu* download = help->addMenu(QStringLiteral("系统下载"));
     download->setObjectName(QStringLiteral("系统下载"));
     download->menuAction()->setObjectName(QStringLiteral("系统下载"));
@@ -194,7 +195,8 @@ void MainMenuBarWindow::readPaperAndHeaderFlags() {
   {
     wb::Database format;  // 数据库连接
     if (format.open(s.formatDatabasePath())) {
-      wb::Query q = format.query(QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
+      wb::Query q =
+          format.query(QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
       if (q.next()) {
         s.headerFlagScratch = q.boolean(QStringLiteral("纸张数据"));
         paperRead = true;
@@ -212,8 +214,9 @@ void MainMenuBarWindow::readPaperAndHeaderFlags() {
   bool* flags[] = {&s.headerShowsName, &s.headerShowsDepartment, &s.headerShowsWard,
                    &s.headerShowsBed, &s.headerShowsInpatientNo};
   for (int i = 0; i < headerItems().size(); ++i) {
-    wb::Query q = database1_.query(
-        QStringLiteral("select 选中 from 抬头 where 项目=? order by 编号 limit 1"), {headerItems().at(i)});
+    wb::Query q =
+        database1_.query(QStringLiteral("select 选中 from 抬头 where 项目=? order by 编号 limit 1"),
+                         {headerItems().at(i)});
     // A missing row means the item is not shown (not the previous item's choice).
     s.headerFlagScratch = q.next() && q.boolean(QStringLiteral("选中"));
     *flags[i] = s.headerFlagScratch;
@@ -252,7 +255,8 @@ void MainMenuBarWindow::LoadAddMenuCaptions() {
   int n = 1;
   while (n <= 20 && q.next()) {
     // The title as stored: an "&" is shown, not taken as a shortcut mark.
-    addItem(n)->setText(q.text(QStringLiteral("病历标题")).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    addItem(n)->setText(
+        q.text(QStringLiteral("病历标题")).replace(QLatin1Char('&'), QStringLiteral("&&")));
     addItem(n)->setVisible(true);
     s.addMenuTemplateKeys[n - 1] = q.text(QStringLiteral("检索"));
     ++n;

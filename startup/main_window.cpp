@@ -242,9 +242,10 @@ void MainWindow::buildUnits() {
   settingsBar->hide();
   auto* templateBar = add<QFrame>(this, "格式模板工具条", QRect(6, 62, 380, 30));
   {
-    const std::pair<const char*, const char*> buttons[] = {
-        {"登记按钮2", "新增模板"}, {"删除患者按钮2", "删除模板"}, {"保存按钮2", "保存模板"},
-        {"退出按钮2", "退出"}};
+    const std::pair<const char*, const char*> buttons[] = {{"登记按钮2", "新增模板"},
+                                                           {"删除患者按钮2", "删除模板"},
+                                                           {"保存按钮2", "保存模板"},
+                                                           {"退出按钮2", "退出"}};
     int left = 4;
     for (const auto& [name, text] : buttons) {
       auto* b = add<QToolButton>(templateBar, name, QRect(left, 2, 88, 26));
@@ -270,9 +271,11 @@ void MainWindow::buildUnits() {
   discharged_ = add<QRadioButton>(listFrame, "出院单选框", QRect(100, 28, 48, 20));
   discharged_->setText(PatientStatus::Discharged);
   wb::makeExclusive({inHospital_, pending_, discharged_});
-  connect(inHospital_, &QRadioButton::clicked, this, [] { callHook(hooks().listInHospitalPatients); });
+  connect(inHospital_, &QRadioButton::clicked, this,
+          [] { callHook(hooks().listInHospitalPatients); });
   connect(pending_, &QRadioButton::clicked, this, [] { callHook(hooks().listPendingPatients); });
-  connect(discharged_, &QRadioButton::clicked, this, [] { callHook(hooks().listDischargedPatients); });
+  connect(discharged_, &QRadioButton::clicked, this,
+          [] { callHook(hooks().listDischargedPatients); });
   auto* query = add<QToolButton>(listFrame, "查询按钮", QRect(150, 28, 24, 20));
   query->setText(QStringLiteral("查"));
   query->setToolTip(QStringLiteral("查询"));
@@ -349,8 +352,8 @@ void MainWindow::buildUnits() {
 
   // The pages and frames that stand over one another cover what lies beneath.
   for (QWidget* cover : {static_cast<QWidget*>(pane), static_cast<QWidget*>(recordFrame),
-                         static_cast<QWidget*>(contentFrame_), static_cast<QWidget*>(settingsFrame_),
-                         static_cast<QWidget*>(page)})
+                         static_cast<QWidget*>(contentFrame_),
+                         static_cast<QWidget*>(settingsFrame_), static_cast<QWidget*>(page)})
     cover->setAutoFillBackground(true);
 
   // Status line.
@@ -362,7 +365,8 @@ void MainWindow::buildUnits() {
   version->setText(QStringLiteral("版本 0.1"));
 
   // Popup menus: shown only on a right click or from the tray.
-  for (const char* name : {"助手菜单", "列表菜单", "托盘菜单", "选择夹菜单1", "选择夹菜单2", "病历菜单", "新增"}) {
+  for (const char* name :
+       {"助手菜单", "列表菜单", "托盘菜单", "选择夹菜单1", "选择夹菜单2", "病历菜单", "新增"}) {
     auto* m = new QMenu(this);
     m->setObjectName(QString::fromUtf8(name));
     popups_.insert(m->objectName(), m);
@@ -372,8 +376,10 @@ void MainWindow::buildUnits() {
     a->setObjectName(QString::fromUtf8(caption));
     return a;
   };
-  connect(item("托盘菜单", "最大化"), &QAction::triggered, this, &MainWindow::OnTrayPopupMaximizeSelected);
-  connect(item("托盘菜单", "关  闭"), &QAction::triggered, this, &MainWindow::OnTrayPopupCloseSelected);
+  connect(item("托盘菜单", "最大化"), &QAction::triggered, this,
+          &MainWindow::OnTrayPopupMaximizeSelected);
+  connect(item("托盘菜单", "关  闭"), &QAction::triggered, this,
+          &MainWindow::OnTrayPopupCloseSelected);
   item("列表菜单", "患者病历");
   item("列表菜单", "体 温 单");
   popups_.value(QStringLiteral("列表菜单"))->addSeparator();
@@ -420,7 +426,8 @@ void MainWindow::OnMainWindowCreated() {
   setWindowTitle(caption);
   unit(QStringLiteral("间隔线框"))->resize(wb::gbkLength(caption) * 21 / 2, 2);
   dragAnywhere_ = false;
-  unitAs<QLabel>(QStringLiteral("用户标签"))->setText(QStringLiteral("当前用户：") + s.currentUserName);
+  unitAs<QLabel>(QStringLiteral("用户标签"))
+      ->setText(QStringLiteral("当前用户：") + s.currentUserName);
   unitAs<QLabel>(QStringLiteral("医生标签"))->setText(QString());
 
   LoadMainMenuBarWindow();
@@ -480,8 +487,10 @@ void MainWindow::maximiseToWorkArea() {
 }
 
 void MainWindow::setMaximiseButtonPictures(bool restore) {
-  maximiseButton_->setIcon(titleButtonIcon(restore ? QStringLiteral("restore") : QStringLiteral("maximise")));
-  maximiseButton_->setProperty("pictures", restore ? QStringLiteral("restore") : QStringLiteral("maximise"));
+  maximiseButton_->setIcon(
+      titleButtonIcon(restore ? QStringLiteral("restore") : QStringLiteral("maximise")));
+  maximiseButton_->setProperty("pictures",
+                               restore ? QStringLiteral("restore") : QStringLiteral("maximise"));
 }
 
 void MainWindow::ToggleMainWindowSize() {
@@ -546,10 +555,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // Unsaved work in the record editor gets the save question before the end;
   // changes that could not be saved keep the program open if the user says so.
   bool leave = true;
-  if (hooks().mayLeaveRecord)
-    leave = hooks().mayLeaveRecord();
-  else
-    callHook(hooks().askSaveQuestion);
+  if (hooks().mayLeaveRecord) leave = hooks().mayLeaveRecord();
+  else callHook(hooks().askSaveQuestion);
   closing_ = false;
   if (!leave) {
     event->ignore();
@@ -588,18 +595,24 @@ void MainWindow::OnMainWindowTimer1Tick() {
   const QTime t = wb::clock::now().time();
   // The separator is the full-width vertical two-dot character.
   const QString sep = QStringLiteral("︰");
-  clock_->setText(QString::number(t.hour()) + sep + QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0')) +
-                  sep + QStringLiteral("%1").arg(t.second(), 2, 10, QLatin1Char('0')));
+  clock_->setText(QString::number(t.hour()) + sep +
+                  QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0')) + sep +
+                  QStringLiteral("%1").arg(t.second(), 2, 10, QLatin1Char('0')));
 }
 
 void MainWindow::OnHelpMenuInstructionsSelected() {
   const QString page = helpStartPage();
   if (!wb::dialogs().openUrl(QUrl::fromLocalFile(page).toString()))
-    ShowConfirmDialog(QStringLiteral("无法打开使用说明，请安装网页浏览器后再试。\r\n说明文件：") + page, 0);
+    ShowConfirmDialog(
+        QStringLiteral("无法打开使用说明，请安装网页浏览器后再试。\r\n说明文件：") + page, 0);
 }
 
-void MainWindow::OnHelpMenuDownloadSite1Selected() { wb::dialogs().openUrl(DownloadSite::Address1); }
-void MainWindow::OnHelpMenuDownloadSite2Selected() { wb::dialogs().openUrl(DownloadSite::Address2); }
+void MainWindow::OnHelpMenuDownloadSite1Selected() {
+  wb::dialogs().openUrl(DownloadSite::Address1);
+}
+void MainWindow::OnHelpMenuDownloadSite2Selected() {
+  wb::dialogs().openUrl(DownloadSite::Address2);
+}
 
 void MainWindow::ApplyPatientMenuGating() {
   const AppState& s = app();
@@ -623,9 +636,12 @@ void MainWindow::ReapplyPatientMenuGating() {
   if (QAction* a = listItem("患者出院")) a->setVisible(!gating_.dischargedShown);
   if (MainMenuBarWindow* bar = menuBar()) {
     bar->menu(QStringLiteral(" 病历 "))->setEnabled(gating_.ownPatient);
-    bar->item(QStringLiteral(" 病历 "), QStringLiteral("患者返院"))->setVisible(!gating_.inHospitalShown);
-    bar->item(QStringLiteral(" 病历 "), QStringLiteral("患者待结"))->setVisible(!gating_.pendingShown);
-    bar->item(QStringLiteral(" 病历 "), QStringLiteral("病历出科"))->setVisible(!gating_.dischargedShown);
+    bar->item(QStringLiteral(" 病历 "), QStringLiteral("患者返院"))
+        ->setVisible(!gating_.inHospitalShown);
+    bar->item(QStringLiteral(" 病历 "), QStringLiteral("患者待结"))
+        ->setVisible(!gating_.pendingShown);
+    bar->item(QStringLiteral(" 病历 "), QStringLiteral("病历出科"))
+        ->setVisible(!gating_.dischargedShown);
   }
 }
 
@@ -657,15 +673,18 @@ void embed(QFrame* frame, QVector<FrameChild>& children, QWidget* window, QPoint
 }  // namespace
 
 void EmbedInMenuFrame(QWidget* window) {
-  if (MainWindow* w = mainWindow()) embed(w->menuFrame(), app().menuFrameChildren, window, QPoint(-1, 1));
+  if (MainWindow* w = mainWindow())
+    embed(w->menuFrame(), app().menuFrameChildren, window, QPoint(-1, 1));
 }
 
 void EmbedInContentFrame(QWidget* window) {
-  if (MainWindow* w = mainWindow()) embed(w->contentFrame(), app().contentFrameChildren, window, QPoint(0, 0));
+  if (MainWindow* w = mainWindow())
+    embed(w->contentFrame(), app().contentFrameChildren, window, QPoint(0, 0));
 }
 
 void EmbedInSettingsFrame(QWidget* window) {
-  if (MainWindow* w = mainWindow()) embed(w->settingsFrame(), app().settingsFrameChildren, window, QPoint(0, 0));
+  if (MainWindow* w = mainWindow())
+    embed(w->settingsFrame(), app().settingsFrameChildren, window, QPoint(0, 0));
 }
 
 void CloseContentFrameWindow() {

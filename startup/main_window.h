@@ -47,7 +47,9 @@ class MainWindow : public QWidget {
   // A unit of this window by its name (nullptr when there is none).
   QWidget* unit(const QString& name) const { return units_.value(name); }
   template <class T>
-  T* unitAs(const QString& name) const { return qobject_cast<T*>(unit(name)); }
+  T* unitAs(const QString& name) const {
+    return qobject_cast<T*>(unit(name));
+  }
   const wb::Units& units() const { return units_; }
 
   // Puts `replacement` in the place of the unit `name` (same parent, name,
@@ -59,14 +61,14 @@ class MainWindow : public QWidget {
   void registerUnit(QWidget* widget) { units_.insert(widget->objectName(), widget); }
 
   // The host frames.
-  QFrame* menuFrame() const { return menuFrame_; }        // 菜单框
-  QFrame* contentFrame() const { return contentFrame_; }  // 窗口框
+  QFrame* menuFrame() const { return menuFrame_; }          // 菜单框
+  QFrame* contentFrame() const { return contentFrame_; }    // 窗口框
   QFrame* settingsFrame() const { return settingsFrame_; }  // 系统设置框
 
   QTreeWidget* patientTree() const { return patientTree_; }  // 病人列表框
-  QLabel* clockLabel() const { return clock_; }               // 时间标签
-  QLabel* titleLabel() const { return title_; }               // 主页标签
-  QTimer* clockTimer() const { return timer_; }               // 时钟1
+  QLabel* clockLabel() const { return clock_; }              // 时间标签
+  QLabel* titleLabel() const { return title_; }              // 主页标签
+  QTimer* clockTimer() const { return timer_; }              // 时钟1
   QRadioButton* inHospitalButton() const { return inHospital_; }
   QRadioButton* pendingButton() const { return pending_; }
   QRadioButton* dischargedButton() const { return discharged_; }

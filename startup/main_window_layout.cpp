@@ -2,18 +2,24 @@
 
 const QStringList& mainWindowLayoutUnits() {
   static const QStringList names = {
-      QStringLiteral("病历外形框"), QStringLiteral("病历选择夹"), QStringLiteral("办公组件1"),
-      QStringLiteral("一般信息框"), QStringLiteral("系统设置框"), QStringLiteral("格式模板框"),
-      QStringLiteral("工具条1"), QStringLiteral("分隔条"), QStringLiteral("分组框1"),
-      QStringLiteral("列表分组框"), QStringLiteral("格式模板列表框"), QStringLiteral("模板组件"),
-      QStringLiteral("窗口框"), QStringLiteral("助手外形框"), QStringLiteral("模板外形框"),
-      QStringLiteral("助手选择夹"), QStringLiteral("模板列表框"), QStringLiteral("关闭按钮"),
-      QStringLiteral("最大按钮"), QStringLiteral("最小按钮"), QStringLiteral("标志框"),
-      QStringLiteral("时间标签"), QStringLiteral("菜单框"), QStringLiteral("主页标签"),
-      QStringLiteral("主页工具条"), QStringLiteral("系统设置工具条"), QStringLiteral("格式模板工具条"),
-      QStringLiteral("项目框"), QStringLiteral("列表外形框"), QStringLiteral("顶线框"),
-      QStringLiteral("信息外形框"), QStringLiteral("信息标签"), QStringLiteral("病人列表框"),
-      QStringLiteral("医生标签"), QStringLiteral("用户标签"), QStringLiteral("广告标签"),
+      QStringLiteral("病历外形框"),     QStringLiteral("病历选择夹"),
+      QStringLiteral("办公组件1"),      QStringLiteral("一般信息框"),
+      QStringLiteral("系统设置框"),     QStringLiteral("格式模板框"),
+      QStringLiteral("工具条1"),        QStringLiteral("分隔条"),
+      QStringLiteral("分组框1"),        QStringLiteral("列表分组框"),
+      QStringLiteral("格式模板列表框"), QStringLiteral("模板组件"),
+      QStringLiteral("窗口框"),         QStringLiteral("助手外形框"),
+      QStringLiteral("模板外形框"),     QStringLiteral("助手选择夹"),
+      QStringLiteral("模板列表框"),     QStringLiteral("关闭按钮"),
+      QStringLiteral("最大按钮"),       QStringLiteral("最小按钮"),
+      QStringLiteral("标志框"),         QStringLiteral("时间标签"),
+      QStringLiteral("菜单框"),         QStringLiteral("主页标签"),
+      QStringLiteral("主页工具条"),     QStringLiteral("系统设置工具条"),
+      QStringLiteral("格式模板工具条"), QStringLiteral("项目框"),
+      QStringLiteral("列表外形框"),     QStringLiteral("顶线框"),
+      QStringLiteral("信息外形框"),     QStringLiteral("信息标签"),
+      QStringLiteral("病人列表框"),     QStringLiteral("医生标签"),
+      QStringLiteral("用户标签"),       QStringLiteral("广告标签"),
       QStringLiteral("版本标签")};
   return names;
 }

@@ -63,8 +63,8 @@ void ListPatients(const QString& status) {
   }
   CloseContentFrameWindow();
   bool ok = false;
-  const QVector<PatientListRow> rows = QueryPatientList(db, status, app().currentDepartment, doctorFilter(),
-                                                        PatientSearch::None, QString(), &ok);
+  const QVector<PatientListRow> rows = QueryPatientList(
+      db, status, app().currentDepartment, doctorFilter(), PatientSearch::None, QString(), &ok);
   app().patientStatus = status;
   unit("查询外形框")->hide();
   unit("透明标签2")->show();
@@ -142,7 +142,8 @@ void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownFi
     tree->addTopLevelItems(items);
     tree->setCurrentItem(nullptr);
   }
-  unitAs<QLabel>("透明标签2")->setText(QStringLiteral("共有患者 %1 人").arg(tree->topLevelItemCount()));
+  unitAs<QLabel>("透明标签2")
+      ->setText(QStringLiteral("共有患者 %1 人").arg(tree->topLevelItemCount()));
   tree->viewport()->update();
 }
 
@@ -193,9 +194,9 @@ void OnButton8Clicked() {
   const bool byName = unitAs<QRadioButton>("单选框6")->isChecked();
   const bool byDiagnosis = unitAs<QRadioButton>("单选框7")->isChecked();
   if (byName || byDiagnosis) {
-    const QVector<PatientListRow> rows =
-        QueryPatientList(db, app().patientStatus, app().currentDepartment, doctorFilter(),
-                         byName ? PatientSearch::NameInitials : PatientSearch::Diagnosis, box->text());
+    const QVector<PatientListRow> rows = QueryPatientList(
+        db, app().patientStatus, app().currentDepartment, doctorFilter(),
+        byName ? PatientSearch::NameInitials : PatientSearch::Diagnosis, box->text());
     FillPatientTree(rows, byName ? QStringLiteral("姓名") : QStringLiteral("诊断"));
   }
   db.close();
@@ -235,14 +236,18 @@ void OnPatientTabsTabChanged() {
     const QSignalBlocker block(w.patientTree());
     w.patientTree()->clear();
   }
-  for (QRadioButton* b : {w.inHospitalButton(), w.pendingButton(), w.dischargedButton()}) b->setChecked(false);
+  for (QRadioButton* b : {w.inHospitalButton(), w.pendingButton(), w.dischargedButton()})
+    b->setChecked(false);
 }
 
 void BindPatientListUnits() {
   MainWindow& w = mw();
-  QObject::connect(unitAs<QToolButton>("按钮8"), &QToolButton::clicked, &w, [] { OnButton8Clicked(); });
-  QObject::connect(unitAs<QToolButton>("查询按钮"), &QToolButton::clicked, &w, [] { OnQueryButtonClicked(); });
-  QObject::connect(unitAs<QTabBar>("患者选择夹"), &QTabBar::currentChanged, &w, [] { OnPatientTabsTabChanged(); });
+  QObject::connect(unitAs<QToolButton>("按钮8"), &QToolButton::clicked, &w,
+                   [] { OnButton8Clicked(); });
+  QObject::connect(unitAs<QToolButton>("查询按钮"), &QToolButton::clicked, &w,
+                   [] { OnQueryButtonClicked(); });
+  QObject::connect(unitAs<QTabBar>("患者选择夹"), &QTabBar::currentChanged, &w,
+                   [] { OnPatientTabsTabChanged(); });
   unitAs<QLineEdit>("检索编辑框")->installEventFilter(new SearchBoxClick(&w));
   // 姓名 is the search chosen by default.
   unitAs<QRadioButton>("单选框6")->setChecked(true);

@@ -34,11 +34,13 @@ bool currentPatient(MovingPatient* p) {
 }
 
 // The common road of the three moves. `details` only for a discharge.
-void runMove(const QString& to, const QString& refused, const QString& success, const QString& failure) {
+void runMove(const QString& to, const QString& refused, const QString& success,
+             const QString& failure) {
   MainWindow& w = mw();
-  const bool targetShown = (to == PatientStatus::InHospital && w.inHospitalButton()->isChecked()) ||
-                           (to == PatientStatus::AwaitingSettlement && w.pendingButton()->isChecked()) ||
-                           (to == PatientStatus::Discharged && w.dischargedButton()->isChecked());
+  const bool targetShown =
+      (to == PatientStatus::InHospital && w.inHospitalButton()->isChecked()) ||
+      (to == PatientStatus::AwaitingSettlement && w.pendingButton()->isChecked()) ||
+      (to == PatientStatus::Discharged && w.dischargedButton()->isChecked());
   if (!recordViewShown() || targetShown) {
     ShowConfirmDialog(refused, 0);
     return;
@@ -51,7 +53,8 @@ void runMove(const QString& to, const QString& refused, const QString& success, 
   wb::Database db;  // the menu bar's own unit
   if (!db.open(app().mainDatabasePath())) return;
   const bool ok = MovePatientRows(db, app().patientStatus, to, patient,
-                                  to == PatientStatus::Discharged ? &details : nullptr, app().currentDepartment);
+                                  to == PatientStatus::Discharged ? &details : nullptr,
+                                  app().currentDepartment);
   db.close();
   ShowConfirmDialog(QStringLiteral("患者") + patient.name + (ok ? success : failure), 0);
   if (ok) RelistShownPatients();
@@ -81,11 +84,14 @@ void DeletePatient() {
   if (!item) return;
   const AppState& s = app();
   if (s.patientAttendingDoctor != s.currentUserName || w.dischargedButton()->isChecked()) {
-    ShowConfirmDialog(QStringLiteral("你无权限删除此病人！\r\n你不是此患者的主管医生，或者此患者已经出院。"), 0);
+    ShowConfirmDialog(
+        QStringLiteral("你无权限删除此病人！\r\n你不是此患者的主管医生，或者此患者已经出院。"), 0);
     return;
   }
-  app().lastConfirmAnswer = ShowConfirmDialog(
-      QStringLiteral("你确定要删除患者【") + s.patientName + QStringLiteral("】病历吗？\r\n\r\n注意：删除后病历不可恢复！"), 1);
+  app().lastConfirmAnswer =
+      ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName +
+                            QStringLiteral("】病历吗？\r\n\r\n注意：删除后病历不可恢复！"),
+                        1);
   if (app().lastConfirmAnswer != 1) return;
   MovingPatient patient;
   if (!currentPatient(&patient)) return;
@@ -103,10 +109,8 @@ void DeletePatient() {
     delete tree->takeTopLevelItem(index);
   }
   ShowConfirmDialog(QStringLiteral("患者") + patient.name + QStringLiteral("资料删除成功"), 0);
-  if (tree->topLevelItemCount() > 0)
-    OpenNextPatientAfterRemoval(index);
-  else
-    RelistShownPatients();
+  if (tree->topLevelItemCount() > 0) OpenNextPatientAfterRemoval(index);
+  else RelistShownPatients();
 }
 
 void OnPatientListPopupTransferSelected() {

@@ -15,7 +15,8 @@ struct MoveLog {
 
 MoveLog logFor(const QString& to, const QString& name) {
   if (to == PatientStatus::AwaitingSettlement)
-    return {LogKind::PatientAwaitingSettlement, QStringLiteral("待结账患者：") + name + QStringLiteral(" ")};
+    return {LogKind::PatientAwaitingSettlement,
+            QStringLiteral("待结账患者：") + name + QStringLiteral(" ")};
   if (to == PatientStatus::Discharged)
     return {LogKind::PatientDischarged, QStringLiteral("出院患者：") + name + QStringLiteral(" ")};
   return {LogKind::PatientReturned, QStringLiteral("返院患者：") + name + QStringLiteral(" ")};
@@ -23,8 +24,9 @@ MoveLog logFor(const QString& to, const QString& name) {
 
 }  // namespace
 
-bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, const MovingPatient& patient,
-                     const DischargeDetails* discharge, const QString& department) {
+bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
+                     const MovingPatient& patient, const DischargeDetails* discharge,
+                     const QString& department) {
   const QString fromPatients = PatientStatus::patientTable(from);
   const QString toPatients = PatientStatus::patientTable(to);
   const QString fromRecords = PatientStatus::recordTable(from);
@@ -37,7 +39,8 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, c
   const wb::Database::LargeWrite large(db);
   return db.transaction([&] {
     int changed = 0;
-    if (!db.exec(QStringLiteral("insert into %1 select * from %2 where 编号=?").arg(toPatients, fromPatients),
+    if (!db.exec(QStringLiteral("insert into %1 select * from %2 where 编号=?")
+                     .arg(toPatients, fromPatients),
                  {patient.id}, &changed) ||
         changed != 1)
       return false;
@@ -46,17 +49,22 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, c
                    {wb::isoDateTime(discharge->when), patient.id}))
         return false;
       if (!discharge->cost.isEmpty() &&
-          !db.exec(QStringLiteral("update 出院病人 set 费用=? where 编号=?"), {discharge->cost, patient.id}))
+          !db.exec(QStringLiteral("update 出院病人 set 费用=? where 编号=?"),
+                   {discharge->cost, patient.id}))
         return false;
-    } else if (!db.exec(QStringLiteral("update %1 set 出院日期=NULL where 编号=?").arg(toPatients), {patient.id})) {
+    } else if (!db.exec(QStringLiteral("update %1 set 出院日期=NULL where 编号=?").arg(toPatients),
+                        {patient.id})) {
       // Back in hospital: an undone discharge must not count as one.
       return false;
     }
-    return db.exec(QStringLiteral("insert into %1 select * from %2 where 检索=?").arg(toRecords, fromRecords),
+    return db.exec(QStringLiteral("insert into %1 select * from %2 where 检索=?")
+                       .arg(toRecords, fromRecords),
                    {patient.key()}) &&
            db.exec(QStringLiteral("delete from %1 where 编号=?").arg(fromPatients), {patient.id}) &&
-           db.exec(QStringLiteral("delete from %1 where 检索=?").arg(fromRecords), {patient.key()}) &&
-           WritePatientLogEntry(db, patient.inpatientNo, patient.name, log.kind, log.text, department);
+           db.exec(QStringLiteral("delete from %1 where 检索=?").arg(fromRecords),
+                   {patient.key()}) &&
+           WritePatientLogEntry(db, patient.inpatientNo, patient.name, log.kind, log.text,
+                                department);
   });
 }
 
@@ -69,8 +77,10 @@ bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPati
     int changed = 0;
     return WritePatientLogEntry(db, patient.inpatientNo, patient.name, LogKind::PatientDeleted,
                                 QStringLiteral("删除患者：") + patient.name, department) &&
-           db.exec(QStringLiteral("delete from %1 where 编号=?").arg(patients), {patient.id}, &changed) &&
-           changed == 1 && db.exec(QStringLiteral("delete from %1 where 检索=?").arg(records), {patient.key()});
+           db.exec(QStringLiteral("delete from %1 where 编号=?").arg(patients), {patient.id},
+                   &changed) &&
+           changed == 1 &&
+           db.exec(QStringLiteral("delete from %1 where 检索=?").arg(records), {patient.key()});
   });
 }
 
@@ -81,9 +91,10 @@ bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QS
                {doctor, toDepartment, patient.inpatientNo}, &changed) ||
       changed < 1)
     return false;
-  WritePatientLogEntry(db, patient.inpatientNo, patient.name, LogKind::PatientTransferred,
-                       QStringLiteral("患者转科：") + fromDepartment + QStringLiteral("→") + toDepartment,
-                       fromDepartment);
+  WritePatientLogEntry(
+      db, patient.inpatientNo, patient.name, LogKind::PatientTransferred,
+      QStringLiteral("患者转科：") + fromDepartment + QStringLiteral("→") + toDepartment,
+      fromDepartment);
   return true;
 }
 

@@ -27,8 +27,9 @@ struct DischargeDetails {
 // Moves the patient row and every record row from `from` to `to`, keeping
 // their 编号, and writes the log row. A discharge (to 出院) needs `discharge`;
 // a return from 出院 clears the discharge date.
-bool MovePatientRows(wb::Database& db, const QString& from, const QString& to, const MovingPatient& patient,
-                     const DischargeDetails* discharge, const QString& department);
+bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
+                     const MovingPatient& patient, const DischargeDetails* discharge,
+                     const QString& department);
 
 // Deletes the patient row and its record rows with the log row; 体温单 stays.
 bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPatient& patient,

@@ -22,7 +22,8 @@ QLineEdit* makeEdit(QWidget* parent, const char* name) {
   return e;
 }
 
-QComboBox* makeCombo(QWidget* parent, const char* name, const QStringList& items, const QString& initial) {
+QComboBox* makeCombo(QWidget* parent, const char* name, const QStringList& items,
+                     const QString& initial) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromUtf8(name));
   c->setEditable(true);
@@ -69,8 +70,9 @@ PatientRegistrationWindow::PatientRegistrationWindow(QWidget* parent) : QDialog(
 
   auto* name = makeEdit(this, "编辑框1");
   auto* age = makeEdit(this, "编辑框2");
-  auto* unit = makeCombo(this, "组合框4", {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")},
-                         QStringLiteral("岁"));
+  auto* unit =
+      makeCombo(this, "组合框4", {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")},
+                QStringLiteral("岁"));
   auto* ageBox = new QWidget(this);
   auto* ageLayout = new QHBoxLayout(ageBox);
   ageLayout->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +81,8 @@ PatientRegistrationWindow::PatientRegistrationWindow(QWidget* parent) : QDialog(
   put(QStringLiteral("姓    名："), name, 0);
   put(QStringLiteral("年龄："), ageBox, 1);
   ++row;
-  auto* sex = makeCombo(this, "组合框2", {QStringLiteral("男"), QStringLiteral("女")}, QStringLiteral("男"));
+  auto* sex = makeCombo(this, "组合框2", {QStringLiteral("男"), QStringLiteral("女")},
+                        QStringLiteral("男"));
   put(QStringLiteral("性别："), sex, 0);
   put(QStringLiteral("住 院 号："), makeEdit(this, "编辑框3"), 1);
   ++row;
@@ -112,12 +115,14 @@ PatientRegistrationWindow::PatientRegistrationWindow(QWidget* parent) : QDialog(
   put(QStringLiteral("联系电话："), makeEdit(this, "编辑框13"), 0);
   put(QStringLiteral("患者职业："),
       makeCombo(this, "组合框6",
-                {"农民", "干部", "教师", "居民", "工人", "学生", "医生", "无业", "个体"}, QString()),
+                {"农民", "干部", "教师", "居民", "工人", "学生", "医生", "无业", "个体"},
+                QString()),
       1);
   ++row;
   put(QStringLiteral("联 系 人："), makeEdit(this, "编辑框14"), 0);
   put(QStringLiteral("患者关系："),
-      makeCombo(this, "组合框7", {"父母", "兄妹", "朋友", "同事", "领导", "亲属", "子女", "邻居"}, QString()),
+      makeCombo(this, "组合框7", {"父母", "兄妹", "朋友", "同事", "领导", "亲属", "子女", "邻居"},
+                QString()),
       1);
   ++row;
   wide(QStringLiteral("身份证号："), makeEdit(this, "编辑框15"));
@@ -152,7 +157,8 @@ PatientRegistrationWindow::PatientRegistrationWindow(QWidget* parent) : QDialog(
   birth_->setDateTime(wb::clock::now());
   OnPatientRegistrationWindowCreated();
   connect(age, &QLineEdit::textChanged, this, &PatientRegistrationWindow::UpdateBirthDate);
-  connect(admission_, &QDateTimeEdit::dateTimeChanged, this, &PatientRegistrationWindow::UpdateBirthDate);
+  connect(admission_, &QDateTimeEdit::dateTimeChanged, this,
+          &PatientRegistrationWindow::UpdateBirthDate);
   connect(unit, &QComboBox::currentTextChanged, this, &PatientRegistrationWindow::UpdateBirthDate);
 }
 
@@ -166,7 +172,8 @@ QComboBox* PatientRegistrationWindow::combo(const char* name) const {
 
 void PatientRegistrationWindow::OnPatientRegistrationWindowCreated() {
   if (db_.open(app().mainDatabasePath())) {
-    wb::Query q = db_.query(QStringLiteral("select 用户 from 用户 where 科室=? order by 编号"), {app().currentDepartment});
+    wb::Query q = db_.query(QStringLiteral("select 用户 from 用户 where 科室=? order by 编号"),
+                            {app().currentDepartment});
     while (q.next()) combo("组合框3")->addItem(q.text(1));
   } else {
     ShowConfirmDialog(QStringLiteral("服务器登录失败\r请确认服务器连接真确或服务器开启。"), 0);
@@ -176,8 +183,9 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowCreated() {
     auto fill = [&](const char* unitName, const char* category) {
       QComboBox* c = combo(unitName);
       c->clear();
-      wb::Query q = format.query(QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"),
-                                 {QString::fromUtf8(category)});
+      wb::Query q =
+          format.query(QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"),
+                       {QString::fromUtf8(category)});
       while (q.next()) c->addItem(q.text(1));
       // Filling a list chooses nothing.
       c->setCurrentIndex(-1);
@@ -191,25 +199,29 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowCreated() {
 }
 
 void PatientRegistrationWindow::UpdateBirthDate() {
-  const QDateTime born =
-      BirthDateFromAge(admission_->dateTime(), edit("编辑框2")->text(), combo("组合框4")->currentText());
+  const QDateTime born = BirthDateFromAge(admission_->dateTime(), edit("编辑框2")->text(),
+                                          combo("组合框4")->currentText());
   if (born.isValid()) birth_->setDateTime(born);
 }
 
 void PatientRegistrationWindow::OnPatientRegistrationWindowSuperButton22Clicked() {
-  if (edit("编辑框1")->text().isEmpty() || edit("编辑框2")->text().isEmpty() || edit("编辑框3")->text().isEmpty() ||
-      combo("组合框2")->currentText().isEmpty()) {
-    ShowConfirmDialog(QStringLiteral("你输入的患者信息缺失，登记失败！\r\n\r\n    请检查后重新输入！"), 0);
+  if (edit("编辑框1")->text().isEmpty() || edit("编辑框2")->text().isEmpty() ||
+      edit("编辑框3")->text().isEmpty() || combo("组合框2")->currentText().isEmpty()) {
+    ShowConfirmDialog(
+        QStringLiteral("你输入的患者信息缺失，登记失败！\r\n\r\n    请检查后重新输入！"), 0);
     return;
   }
   if (!db_.open(app().mainDatabasePath())) return;
   if (CountInpatientNo(db_, edit("编辑框3")->text()) != 0) {
-    ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
+    ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
+                      0);
     return;
   }
   // Records and chart rows are filed under name and number joined together.
   if (CountPatientKey(db_, edit("编辑框1")->text() + edit("编辑框3")->text()) != 0) {
-    ShowConfirmDialog(QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    请检查后重新输入！"), 0);
+    ShowConfirmDialog(QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。"
+                                     "\r\n\r\n    请检查后重新输入！"),
+                      0);
     return;
   }
   RegisterPatient();
@@ -249,7 +261,8 @@ void PatientRegistrationWindow::RegisterPatient() {
   }
   // The entry records an admission already made; a failed entry undoes nothing.
   WritePatientLogEntry(db_, v.inpatientNo, v.name, LogKind::PatientAdmitted,
-                       QStringLiteral("登记患者") + v.name + QStringLiteral(",添加住院志"), QStringLiteral(""));
+                       QStringLiteral("登记患者") + v.name + QStringLiteral(",添加住院志"),
+                       QStringLiteral(""));
   ShowConfirmDialog(QStringLiteral("病人登记成功"), 0);
   if (afterAdmission()) afterAdmission()();
   done(QDialog::Accepted);

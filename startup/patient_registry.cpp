@@ -26,18 +26,22 @@ QString upperAscii(const QString& text) {
   return out;
 }
 
-QString monthPart(const QDateTime& d) { return QString::number(d.date().month()) + QStringLiteral("月"); }
+QString monthPart(const QDateTime& d) {
+  return QString::number(d.date().month()) + QStringLiteral("月");
+}
 
 }  // namespace
 
-QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status, const QString& department,
-                                         const QString& doctor, PatientSearch search,
-                                         const QString& searchText, bool* ok) {
+QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status,
+                                         const QString& department, const QString& doctor,
+                                         PatientSearch search, const QString& searchText,
+                                         bool* ok) {
   QVector<PatientListRow> rows;
   const QString table = PatientStatus::patientTable(status);
   if (ok) *ok = false;
   if (table.isEmpty()) return rows;
-  QString sql = QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
+  QString sql =
+      QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
   QVariantList values{department};
   const QString k = upperAscii(wb::trimBlanks(searchText));
   if (search == PatientSearch::NameInitials) {
@@ -88,35 +92,61 @@ QString PatientItemText(const PatientListRow& row, const QString& shownField) {
   return PatientBedText(row.bed) + row.name;
 }
 
-int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus, qint64 exceptId) {
+int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus,
+                     qint64 exceptId) {
   const QVariant n = db.scalar(
-      QStringLiteral("select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"),
+      QStringLiteral(
+          "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"),
       {inpatientNo, exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
   return n.isValid() ? n.toInt() : -1;
 }
 
-int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus, qint64 exceptId) {
-  const QVariant n = db.scalar(
-      QStringLiteral("select count(1) from 病人查询 where 姓名 || 住院号 = ? collate nocase and not (ZT=? and 编号=?)"),
-      {key, exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
+int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus,
+                    qint64 exceptId) {
+  const QVariant n = db.scalar(QStringLiteral("select count(1) from 病人查询 where 姓名 || 住院号 "
+                                              "= ? collate nocase and not (ZT=? and 编号=?)"),
+                               {key, exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
   return n.isValid() ? n.toInt() : -1;
 }
 
-qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const QString& department) {
+qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
+                             const QString& department) {
   qint64 id = 0;
   const bool ok = db.transaction([&] {
     id = db.nextNumber(QStringLiteral("病人"));
     if (id <= 0) return false;
     const QString admittedText = wb::platformDateText(v.admitted);
     return db.exec(
-        QStringLiteral("INSERT INTO 在院病人 (编号,姓名,姓名检索,主管医生,年龄,住院号,住址,诊断,性别,入院日期,"
-                       "日期部分,月部分,床号,科室,病室,主诉,医疗证号,职业,出生日期,联系电话,身份证号,联系人,"
-                       "患者关系,体温,脉搏,呼吸,血压) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {id, v.name, wb::MakePinyinInitials(v.name), v.doctor, v.ageNumber + v.ageUnit, v.inpatientNo,
-         v.address, v.diagnosis, v.sex, admittedText, wb::isoDateTime(v.admitted), monthPart(v.admitted),
-         v.bed, department, v.ward, v.complaint, v.medicalCardNo, v.occupation,
-         wb::platformDateText(v.born), v.phone, v.idCardNo, v.contact, v.relation,
-         v.temperature + QStringLiteral("℃"), v.pulse + QStringLiteral("次/分"),
+        QStringLiteral(
+            "INSERT INTO 在院病人 (编号,姓名,姓名检索,主管医生,年龄,住院号,住址,诊断,性别,入院日期,"
+            "日期部分,月部分,床号,科室,病室,主诉,医疗证号,职业,出生日期,联系电话,身份证号,联系人,"
+            "患者关系,体温,脉搏,呼吸,血压) values "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {id,
+         v.name,
+         wb::MakePinyinInitials(v.name),
+         v.doctor,
+         v.ageNumber + v.ageUnit,
+         v.inpatientNo,
+         v.address,
+         v.diagnosis,
+         v.sex,
+         admittedText,
+         wb::isoDateTime(v.admitted),
+         monthPart(v.admitted),
+         v.bed,
+         department,
+         v.ward,
+         v.complaint,
+         v.medicalCardNo,
+         v.occupation,
+         wb::platformDateText(v.born),
+         v.phone,
+         v.idCardNo,
+         v.contact,
+         v.relation,
+         v.temperature + QStringLiteral("℃"),
+         v.pulse + QStringLiteral("次/分"),
          v.respiration + QStringLiteral("次/分"),
          v.systolic + QStringLiteral("/") + v.diastolic + QStringLiteral("mmHg")});
   });
@@ -145,34 +175,63 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   // Name and number are what every table finds the patient by.
   if (wb::trimBlanks(v.name).isEmpty() || wb::trimBlanks(v.inpatientNo).isEmpty())
     return PatientInfoSaveResult::MissingFields;
-  if (CountInpatientNo(db, v.inpatientNo, status, id) != 0) return PatientInfoSaveResult::DuplicateInpatientNo;
-  if (CountPatientKey(db, v.name + v.inpatientNo, status, id) != 0) return PatientInfoSaveResult::SharedKey;
+  if (CountInpatientNo(db, v.inpatientNo, status, id) != 0)
+    return PatientInfoSaveResult::DuplicateInpatientNo;
+  if (CountPatientKey(db, v.name + v.inpatientNo, status, id) != 0)
+    return PatientInfoSaveResult::SharedKey;
 
   const QString oldKey = oldName + oldInpatientNo;
   const QString newKey = v.name + v.inpatientNo;
   // A birth date left blank stays blank rather than becoming "100年1月1日".
-  const QString bornText = wb::isEmptyDate(v.born) ? QString(QLatin1String("")) : wb::platformDateText(v.born);
+  const QString bornText =
+      wb::isEmptyDate(v.born) ? QString(QLatin1String("")) : wb::platformDateText(v.born);
   const bool ok = db.transaction([&] {
     int changed = 0;
-    if (!db.exec(QStringLiteral("UPDATE %1 SET 姓名=?,姓名检索=?,主管医生=?,年龄=?,病室=?,医疗证号=?,住院号=?,"
-                                "住址=?,诊断=?,主诉=?,性别=?,入院日期=?,日期部分=?,月部分=?,床号=?,科室=?,"
-                                "出生日期=?,体温=?,脉搏=?,呼吸=?,血压=?,联系电话=?,身份证号=?,职业=?,联系人=?,"
-                                "患者关系=? WHERE 编号=?")
+    if (!db.exec(QStringLiteral(
+                     "UPDATE %1 SET 姓名=?,姓名检索=?,主管医生=?,年龄=?,病室=?,医疗证号=?,住院号=?,"
+                     "住址=?,诊断=?,主诉=?,性别=?,入院日期=?,日期部分=?,月部分=?,床号=?,科室=?,"
+                     "出生日期=?,体温=?,脉搏=?,呼吸=?,血压=?,联系电话=?,身份证号=?,职业=?,联系人=?,"
+                     "患者关系=? WHERE 编号=?")
                      .arg(patients),
-                 {v.name, wb::MakePinyinInitials(v.name), v.doctor, v.age, v.ward, v.medicalCardNo,
-                  v.inpatientNo, v.address, v.diagnosis, v.complaint, v.sex, wb::platformDateText(v.admitted),
-                  wb::isoDateTime(v.admitted), monthPart(v.admitted), v.bed, department,
-                  bornText, v.temperature, v.pulse, v.respiration, v.bloodPressure,
-                  v.phone, v.idCardNo, v.occupation, v.contact, v.relation, id},
+                 {v.name,
+                  wb::MakePinyinInitials(v.name),
+                  v.doctor,
+                  v.age,
+                  v.ward,
+                  v.medicalCardNo,
+                  v.inpatientNo,
+                  v.address,
+                  v.diagnosis,
+                  v.complaint,
+                  v.sex,
+                  wb::platformDateText(v.admitted),
+                  wb::isoDateTime(v.admitted),
+                  monthPart(v.admitted),
+                  v.bed,
+                  department,
+                  bornText,
+                  v.temperature,
+                  v.pulse,
+                  v.respiration,
+                  v.bloodPressure,
+                  v.phone,
+                  v.idCardNo,
+                  v.occupation,
+                  v.contact,
+                  v.relation,
+                  id},
                  &changed) ||
         changed != 1)
       return false;
-    if (!db.exec(QStringLiteral("UPDATE 住院日志 SET 姓名=?,主管医生=?,年龄=?,住院号=?,住址=?,入院诊断=?,性别=?,"
-                                "联系电话=?,职业=?,就诊日期=? WHERE 住院号=?"),
-                 {v.name, v.doctor, v.age, v.inpatientNo, v.address, v.diagnosis, v.sex, v.phone,
-                  v.occupation, wb::isoDateTime(v.admitted), oldInpatientNo}))
+    if (!db.exec(
+            QStringLiteral(
+                "UPDATE 住院日志 SET 姓名=?,主管医生=?,年龄=?,住院号=?,住址=?,入院诊断=?,性别=?,"
+                "联系电话=?,职业=?,就诊日期=? WHERE 住院号=?"),
+            {v.name, v.doctor, v.age, v.inpatientNo, v.address, v.diagnosis, v.sex, v.phone,
+             v.occupation, wb::isoDateTime(v.admitted), oldInpatientNo}))
       return false;
-    if (!db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey})) return false;
+    if (!db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey}))
+      return false;
     if (!db.exec(QStringLiteral("UPDATE 操作日志 SET ZYH=?,ZYID=?,HZXM=? WHERE ZYH=?"),
                  {v.inpatientNo, v.inpatientNo, v.name, oldInpatientNo}))
       return false;
@@ -188,23 +247,28 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     };
     QVector<Rec> recs;
     {
-      wb::Query q = db.query(QStringLiteral("select 编号,病历次数,标题 from %1 where 检索=? order by 编号").arg(records),
-                             {oldKey});
+      wb::Query q =
+          db.query(QStringLiteral("select 编号,病历次数,标题 from %1 where 检索=? order by 编号")
+                       .arg(records),
+                   {oldKey});
       if (!q.ok()) return false;
-      while (q.next()) recs.push_back({q.integer(QStringLiteral("编号")), q.text(QStringLiteral("病历次数")),
-                                       q.text(QStringLiteral("标题"))});
+      while (q.next())
+        recs.push_back({q.integer(QStringLiteral("编号")), q.text(QStringLiteral("病历次数")),
+                        q.text(QStringLiteral("标题"))});
     }
     for (const Rec& r : recs) {
       QString suffix;
       if (!r.count.isEmpty())
-        suffix = r.count.startsWith(oldKey) ? r.count.mid(oldKey.size())
-                                            : wb::gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
+        suffix = r.count.startsWith(oldKey)
+                     ? r.count.mid(oldKey.size())
+                     : wb::gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
       // The title keeps its template key: only the leading old number changes.
       QString title = r.title;
       if (!oldInpatientNo.isEmpty() && title.startsWith(oldInpatientNo))
         title = v.inpatientNo + title.mid(oldInpatientNo.size());
-      if (!db.exec(QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=?").arg(records),
-                   {newKey, newKey + suffix, title, r.id}))
+      if (!db.exec(
+              QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=?").arg(records),
+              {newKey, newKey + suffix, title, r.id}))
         return false;
     }
     return true;

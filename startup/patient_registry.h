@@ -50,8 +50,8 @@ struct AdmissionValues {
 
 // Counts patients in any state that hold `inpatientNo`, leaving out the row
 // `exceptId` of `exceptStatus` (the patient being edited). -1 when the query fails.
-int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus = QString(),
-                     qint64 exceptId = 0);
+int CountInpatientNo(wb::Database& db, const QString& inpatientNo,
+                     const QString& exceptStatus = QString(), qint64 exceptId = 0);
 
 // Counts patients in any state whose PatientKey (姓名 followed by 住院号) is
 // `key`, leaving out the row `exceptId` of `exceptStatus`. Records and chart
@@ -74,7 +74,14 @@ struct PatientInfoValues {
       relation;
 };
 
-enum class PatientInfoSaveResult { Saved, NotOpen, DuplicateInpatientNo, SharedKey, MissingFields, Failed };
+enum class PatientInfoSaveResult {
+  Saved,
+  NotOpen,
+  DuplicateInpatientNo,
+  SharedKey,
+  MissingFields,
+  Failed
+};
 
 // Writes the edit and re-keys every table that holds the patient's key, all in
 // one transaction (nothing changes when any step fails).

@@ -20,8 +20,8 @@
 
 namespace {
 
-const QString kSharedKeyText =
-    QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    请检查后重新输入！");
+const QString kSharedKeyText = QStringLiteral(
+    "你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    请检查后重新输入！");
 
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
@@ -40,14 +40,16 @@ bool temperatureChartLoaded() {
 
 QString infoLabelText(const AppState& s) {
   const QDateTime admitted = wb::ToDateTime(s.patientAdmissionDate);
-  const QString admittedText =
-      wb::isEmptyDate(admitted) ? QString() : wb::platformDateText(QDateTime(admitted.date(), QTime(0, 0)));
-  return QStringLiteral("【姓  名】") + s.patientName + QStringLiteral("\n【性  别】") + s.patientSex +
-         QStringLiteral("\n【年  龄】") + s.patientAge + QStringLiteral("\n【住院号】") + s.patientInpatientNo +
-         QStringLiteral("\n【床  号】") + s.patientBed + QStringLiteral("床\n【诊断】") + s.patientDiagnosis +
-         QStringLiteral("\n【住址】") + s.patientAddress + QStringLiteral("\n【入院日期】") + admittedText +
-         QStringLiteral("\n【主管医生】") + s.patientAttendingDoctor + QStringLiteral("\n【医疗证号】") +
-         s.patientMedicalCardNo;
+  const QString admittedText = wb::isEmptyDate(admitted)
+                                   ? QString()
+                                   : wb::platformDateText(QDateTime(admitted.date(), QTime(0, 0)));
+  return QStringLiteral("【姓  名】") + s.patientName + QStringLiteral("\n【性  别】") +
+         s.patientSex + QStringLiteral("\n【年  龄】") + s.patientAge +
+         QStringLiteral("\n【住院号】") + s.patientInpatientNo + QStringLiteral("\n【床  号】") +
+         s.patientBed + QStringLiteral("床\n【诊断】") + s.patientDiagnosis +
+         QStringLiteral("\n【住址】") + s.patientAddress + QStringLiteral("\n【入院日期】") +
+         admittedText + QStringLiteral("\n【主管医生】") + s.patientAttendingDoctor +
+         QStringLiteral("\n【医疗证号】") + s.patientMedicalCardNo;
 }
 
 }  // namespace
@@ -146,7 +148,8 @@ void SavePatientInfo() {
           item->setText(0, PatientBedText(v.bed) + v.name);
         break;
       case PatientInfoSaveResult::DuplicateInpatientNo:
-        ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
+        ShowConfirmDialog(
+            QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
         break;
       case PatientInfoSaveResult::SharedKey:
         ShowConfirmDialog(kSharedKeyText, 0);
@@ -171,7 +174,8 @@ void OnInfoTabPopupSaveInfoSelected() { SavePatientInfo(); }
 void OpenNextPatientAfterRemoval(int removedIndex) {
   QTreeWidget* tree = mw().patientTree();
   const int n = tree->topLevelItemCount();
-  mw().unitAs<QLabel>(QStringLiteral("透明标签2"))->setText(QStringLiteral("共有患者 %1 人").arg(n));
+  mw().unitAs<QLabel>(QStringLiteral("透明标签2"))
+      ->setText(QStringLiteral("共有患者 %1 人").arg(n));
   if (n == 0) {
     unit("病历外形框")->hide();
     return;

@@ -8,7 +8,8 @@
 #include "startup/confirm_dialog.h"
 #include "startup/patient_moves.h"
 
-PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, QWidget* parent) : QDialog(parent) {
+PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("PatientTransferDialog"));
   setWindowTitle(QStringLiteral("患者转入其他科室"));
   setFixedSize(313, 300);
@@ -38,7 +39,8 @@ PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, QWidget* 
   close->setObjectName(QStringLiteral("超级按钮20"));
   close->setGeometry(210, 252, 76, 28);
 
-  connect(confirm_, &QPushButton::clicked, this, &PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked);
+  connect(confirm_, &QPushButton::clicked, this,
+          &PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   OnPatientTransferDialogCreated(inHospitalListShown);
   connect(departments_, &QComboBox::currentIndexChanged, this,
@@ -51,8 +53,9 @@ void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListSh
     text_->setText(QStringLiteral("病人转科失败，请确保打开在院病人。"));
     return;
   }
-  text_->setText(QStringLiteral("转科患者信息确认\n\n姓名：") + s.patientName + QStringLiteral("\n性别：") + s.patientSex +
-                 QStringLiteral("    年龄：") + s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
+  text_->setText(QStringLiteral("转科患者信息确认\n\n姓名：") + s.patientName +
+                 QStringLiteral("\n性别：") + s.patientSex + QStringLiteral("    年龄：") +
+                 s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
                  QStringLiteral("\n当前主管医生：") + s.currentDepartment + QStringLiteral("  ") +
                  s.patientAttendingDoctor);
   if (!db_.open(app().mainDatabasePath())) return;
@@ -69,7 +72,8 @@ void PatientTransferDialog::OnPatientTransferDialogComboBox1SelectionChanged() {
   if (!db_.open(app().mainDatabasePath())) return;
   doctors_->clear();
   const QString department = departments_->currentText();
-  wb::Query q = db_.query(QStringLiteral("select 用户, 科室 from 用户 where 科室=? order by 编号"), {department});
+  wb::Query q = db_.query(QStringLiteral("select 用户, 科室 from 用户 where 科室=? order by 编号"),
+                          {department});
   while (q.next())
     if (q.text(2) == department) doctors_->addItem(q.text(1));
 }
@@ -82,7 +86,8 @@ void PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked() {
   if (!db_.open(app().mainDatabasePath())) return;
   const AppState& s = app();
   const MovingPatient patient{0, s.patientName, s.patientInpatientNo};
-  if (!TransferPatientRow(db_, patient, departments_->currentText(), doctors_->currentText(), s.currentDepartment)) {
+  if (!TransferPatientRow(db_, patient, departments_->currentText(), doctors_->currentText(),
+                          s.currentDepartment)) {
     ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("病人转科失败"), 0);
     return;
   }

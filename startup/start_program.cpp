@@ -17,8 +17,8 @@ int StartProgram(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
   // Qt's own dialogs (font, file, print, message buttons) speak the users' language.
   QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTexts);
   InitGlobals();
   InstallHooks();

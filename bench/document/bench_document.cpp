@@ -37,7 +37,9 @@ QByteArray noisePicture(int seed) {
 QByteArray bigDocument() {
   Document d;
   QTextCursor c(d.body());
-  const QString words = QStringLiteral("患者主诉发热三天伴咳嗽咳痰体温最高三十八点五度查体神清精神可双肺呼吸音粗未闻及干湿性啰音心率八十次每分律齐");
+  const QString words = QStringLiteral(
+      "患者主诉发热三天伴咳嗽咳痰体温最高三十八点五度查体神清精神可双肺呼吸音粗未闻及干湿性啰音心率"
+      "八十次每分律齐");
   QRandomGenerator rng(7);
   QTextCharFormat bold;
   bold.setFontWeight(QFont::Bold);
@@ -47,7 +49,8 @@ QByteArray bigDocument() {
       c.insertBlock();
       const int from = int(rng.bounded(20));
       c.insertText(QStringLiteral("%1、").arg(p + 1), bold);
-      c.insertText(words.mid(from) + words.left(int(rng.bounded(30))) + QStringLiteral(" {T} "), QTextCharFormat());
+      c.insertText(words.mid(from) + words.left(int(rng.bounded(30))) + QStringLiteral(" {T} "),
+                   QTextCharFormat());
     }
     if (page % 10 == 5) {  // 20 tables of 4 × 4 with three named cells each
       QTextTableFormat tf;
@@ -123,14 +126,16 @@ int main(int argc, char** argv) {
 
     t.restart();
     int n = 0;
-    for (int i = 0; i < 60; ++i) n += ed.ReplaceTableText(QStringLiteral("F%1").arg(i), QStringLiteral("值%1").arg(i));
+    for (int i = 0; i < 60; ++i)
+      n += ed.ReplaceTableText(QStringLiteral("F%1").arg(i), QStringLiteral("值%1").arg(i));
     fill << ms(t);
     app.processEvents();  // the event ends: the filled cells are laid out
     fillSettled << ms(t);
     if (n != 60) out << "warning: fill found " << n << "\n";
 
     t.restart();
-    for (int i = 0; i < 60; ++i) ed.ReplaceDocumentText(QStringLiteral("{P%1}").arg(i), QStringLiteral("x"), true);
+    for (int i = 0; i < 60; ++i)
+      ed.ReplaceDocumentText(QStringLiteral("{P%1}").arg(i), QStringLiteral("x"), true);
     fillText << ms(t);
 
     ed.SetRevisionMarking(true);
@@ -156,7 +161,8 @@ int main(int argc, char** argv) {
   out << "bytes -> first page painted: " << median(load) << " ms (target < 300)\n";
   out << "editor -> bytes:             " << median(save) << " ms (target < 150)\n";
   out << "fill of 60 cell names:       " << median(fill) << " ms (target < 50)\n";
-  out << "  with the layout after it:  " << median(fillSettled) << " ms (names spread over 200 pages)\n";
+  out << "  with the layout after it:  " << median(fillSettled)
+      << " ms (names spread over 200 pages)\n";
   out << "60 text placeholders:        " << median(fillText) << " ms\n";
   out << "keystroke, revisions on:     " << median(key) << " ms (target < 16)\n";
   return 0;

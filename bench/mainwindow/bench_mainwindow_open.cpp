@@ -19,7 +19,8 @@ class PaintWatch : public QObject {
  public:
   bool painted = false;
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("MainWindow")) painted = true;
+    if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("MainWindow"))
+      painted = true;
     return false;
   }
 };
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("login OK -> main window painted, %d runs: min %.1f ms, median %.1f ms, max %.1f ms (target < 300 ms)\n",
-              runs, ms.first(), ms.at(ms.size() / 2), ms.last());
+  std::printf(
+      "login OK -> main window painted, %d runs: min %.1f ms, median %.1f ms, max %.1f ms (target "
+      "< 300 ms)\n",
+      runs, ms.first(), ms.at(ms.size() / 2), ms.last());
   return ms.at(ms.size() / 2) < 300 ? 0 : 1;
 }

@@ -42,9 +42,12 @@ Stats stats(QVector<double> v) {
 
 void report(const char* what, const QVector<double>& v, double target, const char* unit) {
   const Stats s = stats(v);
-  std::printf("%-52s median %8.1f %s  max %8.1f %s  min %8.1f %s  (%d runs)  target < %.0f %s  %s\n", what, s.median,
-              unit, s.max, unit, s.min, unit, static_cast<int>(v.size()), target, unit,
-              s.median >= target ? "MISSED" : s.max < target ? "met" : "met (median; max over)");
+  std::printf(
+      "%-52s median %8.1f %s  max %8.1f %s  min %8.1f %s  (%d runs)  target < %.0f %s  %s\n", what,
+      s.median, unit, s.max, unit, s.min, unit, static_cast<int>(v.size()), target, unit,
+      s.median >= target ? "MISSED"
+      : s.max < target   ? "met"
+                         : "met (median; max over)");
 }
 
 double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -65,26 +68,33 @@ QByteArray document(int bytes, quint64 tag) {
   return d;
 }
 
-bool insertPatient(wb::Database& db, const QString& table, qint64 id, const QString& name, const QString& no) {
-  return db.exec(QStringLiteral("INSERT INTO %1 (编号,姓名,姓名检索,性别,年龄,住院号,诊断,入院日期,日期部分,月部分,床号,"
-                                "科室,主管医生) VALUES (?,?,?,'男','56岁',?,'冠状动脉粥样硬化性心脏病',"
-                                "'2013年2月1日8时30分','2013-02-01 08:30:00','2月','12',?,?)")
-                     .arg(table),
-                 {id, name, QStringLiteral("X"), no, kDepartment, kDoctor});
+bool insertPatient(wb::Database& db, const QString& table, qint64 id, const QString& name,
+                   const QString& no) {
+  return db.exec(
+      QStringLiteral(
+          "INSERT INTO %1 (编号,姓名,姓名检索,性别,年龄,住院号,诊断,入院日期,日期部分,月部分,床号,"
+          "科室,主管医生) VALUES (?,?,?,'男','56岁',?,'冠状动脉粥样硬化性心脏病',"
+          "'2013年2月1日8时30分','2013-02-01 08:30:00','2月','12',?,?)")
+          .arg(table),
+      {id, name, QStringLiteral("X"), no, kDepartment, kDoctor});
 }
 
 bool insertRecord(wb::Database& db, const QString& table, qint64 id, const QString& key, int order,
                   const QByteArray& data) {
   const QString title = QStringLiteral("病程记录%1").arg(order);
-  return db.exec(QStringLiteral("INSERT INTO %1 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,?,?,?,?)").arg(table),
-                 {id, key, title, order, key + title, title, data});
+  return db.exec(
+      QStringLiteral(
+          "INSERT INTO %1 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,?,?,?,?)")
+          .arg(table),
+      {id, key, title, order, key + title, title, data});
 }
 
 // (a) One patient with 50 documents of 1 MB among 2,000 others with small ones.
 void benchMove(int runs) {
   wbtest::TestProgram program;
   program.addDepartment(kDepartment, QStringLiteral("√"));
-  program.addUser(kDoctor, QStringLiteral("1"), kDepartment, {true, true, true, true, true, true, true, true});
+  program.addUser(kDoctor, QStringLiteral("1"), kDepartment,
+                  {true, true, true, true, true, true, true, true});
   app().currentUserName = kDoctor;
   app().currentDepartment = kDepartment;
   wb::Database& db = program.mainDb();
@@ -93,19 +103,24 @@ void benchMove(int runs) {
   setup.start();
   qint64 recordId = 0;
   const bool ok = db.transaction([&] {
-    if (!insertPatient(db, QStringLiteral("在院病人"), patient.id, patient.name, patient.inpatientNo)) return false;
+    if (!insertPatient(db, QStringLiteral("在院病人"), patient.id, patient.name,
+                       patient.inpatientNo))
+      return false;
     for (int r = 0; r < 50; ++r) {
       ++recordId;
-      if (!insertRecord(db, QStringLiteral("在院病历"), recordId, patient.key(), r, document(kMegabyte, recordId)))
+      if (!insertRecord(db, QStringLiteral("在院病历"), recordId, patient.key(), r,
+                        document(kMegabyte, recordId)))
         return false;
     }
     for (int i = 2; i <= 2001; ++i) {
       const QString name = QStringLiteral("病人%1").arg(i), no = QString::number(2013000000 + i);
-      if (!insertPatient(db, i % 2 ? QStringLiteral("在院病人") : QStringLiteral("待结病人"), i, name, no)) return false;
+      if (!insertPatient(db, i % 2 ? QStringLiteral("在院病人") : QStringLiteral("待结病人"), i,
+                         name, no))
+        return false;
       for (int r = 0; r < 3; ++r) {
         ++recordId;
-        if (!insertRecord(db, i % 2 ? QStringLiteral("在院病历") : QStringLiteral("待结病历"), recordId, name + no, r,
-                          document(8192, recordId)))
+        if (!insertRecord(db, i % 2 ? QStringLiteral("在院病历") : QStringLiteral("待结病历"),
+                          recordId, name + no, r, document(8192, recordId)))
           return false;
       }
     }
@@ -113,23 +128,29 @@ void benchMove(int runs) {
            db.exec(QStringLiteral("UPDATE 编号序列 SET 当前=? WHERE 名称='病历'"), {recordId});
   });
   if (!ok) qFatal("cannot fill the database: %s", qPrintable(db.lastError()));
-  std::printf("setup (a): 1 patient with 50 x 1 MB records among 2,000 with 3 x 8 KB, %.1f s, file %.0f MB\n",
-              setup.elapsed() / 1000.0, QFileInfo(program.mainPath()).size() / 1e6);
+  std::printf(
+      "setup (a): 1 patient with 50 x 1 MB records among 2,000 with 3 x 8 KB, %.1f s, file %.0f "
+      "MB\n",
+      setup.elapsed() / 1000.0, QFileInfo(program.mainPath()).size() / 1e6);
 
   QVector<double> toPending, toWard;
   auto checkWhere = [&](const QString& records) {
-    const int n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 检索=?").arg(records), {patient.key()}).toInt();
+    const int n = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE 检索=?").arg(records),
+                            {patient.key()})
+                      .toInt();
     if (n != 50) qFatal("%d of the 50 records are in %s", n, qPrintable(records));
   };
   for (int i = 0; i < runs; ++i) {
     QElapsedTimer t;
     t.start();
-    if (!MovePatientRows(db, PatientStatus::InHospital, PatientStatus::AwaitingSettlement, patient, nullptr, kDepartment))
+    if (!MovePatientRows(db, PatientStatus::InHospital, PatientStatus::AwaitingSettlement, patient,
+                         nullptr, kDepartment))
       qFatal("move to 待结 failed: %s", qPrintable(db.lastError()));
     toPending << msSince(t);
     checkWhere(QStringLiteral("待结病历"));
     t.restart();
-    if (!MovePatientRows(db, PatientStatus::AwaitingSettlement, PatientStatus::InHospital, patient, nullptr, kDepartment))
+    if (!MovePatientRows(db, PatientStatus::AwaitingSettlement, PatientStatus::InHospital, patient,
+                         nullptr, kDepartment))
       qFatal("move to 在院 failed: %s", qPrintable(db.lastError()));
     toWard << msSince(t);
     checkWhere(QStringLiteral("在院病历"));
@@ -154,8 +175,9 @@ void benchMove(int runs) {
     for (const QString& p : pragmas) db.scalar(p);
     QVector<double> moves, checkpoints;
     for (int i = 0; i < runs; ++i) {
-      for (const auto& [from, to] : {std::pair{PatientStatus::InHospital, PatientStatus::AwaitingSettlement},
-                                     std::pair{PatientStatus::AwaitingSettlement, PatientStatus::InHospital}}) {
+      for (const auto& [from, to] :
+           {std::pair{PatientStatus::InHospital, PatientStatus::AwaitingSettlement},
+            std::pair{PatientStatus::AwaitingSettlement, PatientStatus::InHospital}}) {
         QElapsedTimer t;
         t.start();
         if (!MovePatientRows(db, from, to, patient, nullptr, kDepartment)) qFatal("move failed");
@@ -169,14 +191,19 @@ void benchMove(int runs) {
     }
     const Stats s = stats(moves);
     std::printf("    what-if %-44s median %6.1f ms  max %6.1f ms", label, s.median, s.max);
-    if (checkpointAfter) std::printf("  (+ checkpoint later: median %.1f ms)", stats(checkpoints).median);
+    if (checkpointAfter)
+      std::printf("  (+ checkpoint later: median %.1f ms)", stats(checkpoints).median);
     std::printf("\n");
     db.scalar(QStringLiteral("PRAGMA secure_delete=%1").arg(secureDelete.toInt()));
     db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint.toInt()));
   };
-  whatIf("secure_delete=FAST during the move", {QStringLiteral("PRAGMA secure_delete=FAST")}, false);
+  whatIf("secure_delete=FAST during the move", {QStringLiteral("PRAGMA secure_delete=FAST")},
+         false);
   whatIf("checkpoint off the click", {QStringLiteral("PRAGMA wal_autocheckpoint=0")}, true);
-  whatIf("both", {QStringLiteral("PRAGMA secure_delete=FAST"), QStringLiteral("PRAGMA wal_autocheckpoint=0")}, true);
+  whatIf(
+      "both",
+      {QStringLiteral("PRAGMA secure_delete=FAST"), QStringLiteral("PRAGMA wal_autocheckpoint=0")},
+      true);
   std::printf("\n");
 }
 
@@ -187,7 +214,8 @@ void benchCopy(int runs) {
   const QString source = dir.filePath(QStringLiteral("dzbl.mdb"));
   const QString target = dir.filePath(QStringLiteral("backup.mdb"));
   QString error;
-  if (!wb::schema::createMainDatabase(source, &error)) qFatal("cannot make the database: %s", qPrintable(error));
+  if (!wb::schema::createMainDatabase(source, &error))
+    qFatal("cannot make the database: %s", qPrintable(error));
   QElapsedTimer setup;
   setup.start();
   {
@@ -200,11 +228,13 @@ void benchCopy(int runs) {
       const bool ok = db.transaction([&] {
         for (int i = 0; i < kBatch; ++i) {
           const int p = static_cast<int>(recordId % kPatients) + 1;
-          const QString name = QStringLiteral("病人%1").arg(p), no = QString::number(2013000000 + p);
-          if (recordId < kPatients && !insertPatient(db, QStringLiteral("出院病人"), p, name, no)) return false;
+          const QString name = QStringLiteral("病人%1").arg(p),
+                        no = QString::number(2013000000 + p);
+          if (recordId < kPatients && !insertPatient(db, QStringLiteral("出院病人"), p, name, no))
+            return false;
           ++recordId;
-          if (!insertRecord(db, QStringLiteral("出院病历"), recordId, name + no, static_cast<int>(recordId),
-                            document(kMegabyte, recordId)))
+          if (!insertRecord(db, QStringLiteral("出院病历"), recordId, name + no,
+                            static_cast<int>(recordId), document(kMegabyte, recordId)))
             return false;
         }
         return true;
@@ -214,17 +244,20 @@ void benchCopy(int runs) {
     db.close();
   }
   const double sourceMb = QFileInfo(source).size() / 1e6;
-  std::printf("setup (b): database of %.0f MB (500 x 1 MB documents in 出院病历) written in %.1f s\n", sourceMb,
-              setup.elapsed() / 1000.0);
+  std::printf(
+      "setup (b): database of %.0f MB (500 x 1 MB documents in 出院病历) written in %.1f s\n",
+      sourceMb, setup.elapsed() / 1000.0);
 
   QVector<double> copies;
   for (int i = 0; i < runs; ++i) {
-    // The first run replaces nothing; later runs replace the previous copy, as a repeated backup does.
+    // The first run replaces nothing; later runs replace the previous copy, as a repeated backup
+    // does.
     QElapsedTimer t;
     t.start();
     if (!wb::copyDatabase(source, target, &error)) qFatal("copy failed: %s", qPrintable(error));
     copies << t.nsecsElapsed() / 1e9;
-    if (QFileInfo(target).size() < QFileInfo(source).size() * 9 / 10) qFatal("the copy is too small");
+    if (QFileInfo(target).size() < QFileInfo(source).size() * 9 / 10)
+      qFatal("the copy is too small");
   }
   // Once more with the source out of the page cache, as after a reboot (the
   // file's clean pages are dropped; the disk below may still cache them).
@@ -249,7 +282,8 @@ void benchCopy(int runs) {
   const Stats s = stats(copies);
   std::printf("    throughput at the median: %.0f MB/s\n", sourceMb / s.median);
   if (cold >= 0) std::printf("    source dropped from the page cache first: %.1f s\n", cold);
-  std::printf("    files beside them afterwards: %s (all removed)\n", qPrintable(leftovers.join(QStringLiteral(", "))));
+  std::printf("    files beside them afterwards: %s (all removed)\n",
+              qPrintable(leftovers.join(QStringLiteral(", "))));
 }
 
 }  // namespace

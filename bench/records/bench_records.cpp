@@ -45,14 +45,18 @@ void report(const char* what, QVector<double> v, double target) {
   const double first = v.first();
   std::sort(v.begin(), v.end());
   const double median = v.at(v.size() / 2);
-  const QByteArray verdict = target > 0 ? QStringLiteral("target < %1 ms  %2")
-                                               .arg(target, 3, 'f', 0)
-                                               .arg(median < target ? QStringLiteral("met") : QStringLiteral("MISSED"), -6)
-                                               .toUtf8()
-                                         : QByteArray("(no target)          ");
+  const QByteArray verdict =
+      target > 0 ? QStringLiteral("target < %1 ms  %2")
+                       .arg(target, 3, 'f', 0)
+                       .arg(median < target ? QStringLiteral("met") : QStringLiteral("MISSED"), -6)
+                       .toUtf8()
+                 : QByteArray("(no target)          ");
   const double p90 = v.at((v.size() * 9) / 10);
-  std::printf("median %6.1f ms  p90 %6.1f ms  max %6.1f ms  min %6.1f ms  first %6.1f ms  (%d runs)  %s  %s\n", median,
-              p90, v.last(), v.first(), first, static_cast<int>(v.size()), verdict.constData(), what);
+  std::printf(
+      "median %6.1f ms  p90 %6.1f ms  max %6.1f ms  min %6.1f ms  first %6.1f ms  (%d runs)  %s  "
+      "%s\n",
+      median, p90, v.last(), v.first(), first, static_cast<int>(v.size()), verdict.constData(),
+      what);
 }
 
 // A picture that does not compress: its bytes are what the record stores.
@@ -76,7 +80,8 @@ QByteArray largeRecord() {
   wb::Document d;
   QTextCursor c(d.body());
   const QString words = QStringLiteral(
-      "患者今日查房，诉仍有咳嗽咳痰，痰白量少，无发热，饮食睡眠可，二便正常。查体：神清，双肺呼吸音粗，"
+      "患者今日查房，诉仍有咳嗽咳痰，痰白量少，无发热，饮食睡眠可，二便正常。查体：神清，双肺呼吸音"
+      "粗，"
       "右下肺可闻及少许湿性啰音，心率八十次每分，律齐，腹软无压痛。");
   QRandomGenerator rng(20130305);
   QTextCharFormat plain, bold, italic;
@@ -135,20 +140,25 @@ qint64 addPatient(wb::Database& db, const QString& name, const QString& no, cons
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber(QStringLiteral("病人"));
-    return db.exec(QStringLiteral("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期,"
-                                  "诊断,住址) VALUES (?,?,?,?,'内科',?,'56岁','12','2013年3月1日8时','1957年5月6日',"
-                                  "'社区获得性肺炎','城关镇幸福路8号')"),
-                   {id, name, no, kDoctor, sex});
+    return db.exec(
+        QStringLiteral(
+            "INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期,"
+            "诊断,住址) VALUES (?,?,?,?,'内科',?,'56岁','12','2013年3月1日8时','1957年5月6日',"
+            "'社区获得性肺炎','城关镇幸福路8号')"),
+        {id, name, no, kDoctor, sex});
   });
   return id;
 }
 
-qint64 addRecord(wb::Database& db, const QString& key, const QString& caption, const QByteArray& data) {
+qint64 addRecord(wb::Database& db, const QString& key, const QString& caption,
+                 const QByteArray& data) {
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber(QStringLiteral("病历"));
-    return db.exec(QStringLiteral("INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,5,?,?,?)"),
-                   {id, key, caption, key + caption, caption, data});
+    return db.exec(
+        QStringLiteral(
+            "INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,5,?,?,?)"),
+        {id, key, caption, key + caption, caption, data});
   });
   return id;
 }
@@ -176,7 +186,8 @@ class PaintWatch : public QObject {
 
 // Drops the rows a timed add made and shows tab `show` (outside the timing).
 void undoAdds(wbtest::TestProgram& p, const QString& patientKey, qint64 keepAbove, int show) {
-  p.mainDb().exec(QStringLiteral("DELETE FROM 在院病历 WHERE 检索=? AND 编号>?"), {patientKey, keepAbove});
+  p.mainDb().exec(QStringLiteral("DELETE FROM 在院病历 WHERE 检索=? AND 编号>?"),
+                  {patientKey, keepAbove});
   SelectRecordTab(0);
   ListRecordTabs();
   ShowRecordTab();
@@ -200,8 +211,9 @@ int main(int argc, char** argv) {
   {
     wb::Document check;
     if (!check.fromBytes(big)) qFatal("the large record does not read back");
-    std::printf("record: %.2f MB of bytes, %d paragraphs, %d pictures (built in %.1f s)\n", big.size() / 1e6,
-                check.body()->blockCount(), static_cast<int>(check.images().size()), setup.elapsed() / 1000.0);
+    std::printf("record: %.2f MB of bytes, %d paragraphs, %d pictures (built in %.1f s)\n",
+                big.size() / 1e6, check.body()->blockCount(),
+                static_cast<int>(check.images().size()), setup.elapsed() / 1000.0);
   }
   addPatient(db, QStringLiteral("张三"), QStringLiteral("100"), QStringLiteral("男"));
   addPatient(db, QStringLiteral("李四"), QStringLiteral("101"), QStringLiteral("女"));
@@ -219,7 +231,8 @@ int main(int argc, char** argv) {
   mainWindow()->inHospitalButton()->click();
   QCoreApplication::processEvents();
   QTreeWidget* tree = mainWindow()->patientTree();
-  if (tree->topLevelItemCount() != 2) qFatal("expected two patients in the list, got %d", tree->topLevelItemCount());
+  if (tree->topLevelItemCount() != 2)
+    qFatal("expected two patients in the list, got %d", tree->topLevelItemCount());
   choosePatient(0);
   const int bigRow = app().patientName == QStringLiteral("张三") ? 0 : 1;
 
@@ -264,7 +277,8 @@ int main(int argc, char** argv) {
       body->viewport()->repaint();
     }
     open << msSince(t);
-    if (!watch.painted || ShownRecordId() != bigId) qFatal("the large record was not shown and painted");
+    if (!watch.painted || ShownRecordId() != bigId)
+      qFatal("the large record was not shown and painted");
     QCoreApplication::processEvents();
   }
   application.removeEventFilter(&watch);
@@ -275,13 +289,15 @@ int main(int argc, char** argv) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("。"));
     QApplication::sendEvent(body, &press);
     QCoreApplication::processEvents();
-    if (!recordEditor()->IsDocumentModified()) qFatal("the typed character did not modify the record");
+    if (!recordEditor()->IsDocumentModified())
+      qFatal("the typed character did not modify the record");
     dialogs.confirmOk();
     QElapsedTimer t;
     t.start();
     SaveCurrentRecord();
     save << msSince(t);
-    if (!dialogs.texts().last().endsWith(QStringLiteral("保存成功！"))) qFatal("the save did not succeed");
+    if (!dialogs.texts().last().endsWith(QStringLiteral("保存成功！")))
+      qFatal("the save did not succeed");
     QCoreApplication::processEvents();
   }
 
@@ -315,9 +331,11 @@ int main(int argc, char** argv) {
   std::printf("\n");
   std::printf("editor viewport %dx%d\n", body->viewport()->width(), body->viewport()->height());
   report("(a) tab change -> 1 MB record, first page painted", open, 100);
-  if (forced) std::printf("    (%d of %d runs painted by repaint() after processEvents)\n", forced, runs);
+  if (forced)
+    std::printf("    (%d of %d runs painted by repaint() after processEvents)\n", forced, runs);
   report("(b) SaveCurrentRecord of the 1 MB record, confirm answered", save, 100);
-  report("(c) add 成人住院病历 + fill, from 一般信息 (small editor doc)", addAdmissionFromInfo, 200);
+  report("(c) add 成人住院病历 + fill, from 一般信息 (small editor doc)", addAdmissionFromInfo,
+         200);
   report("(c) add 成人住院病历 + fill, 1 MB record on show", addAdmission, 200);
   report("(c) add 出院记录 + fill, 1 MB record on show", addDischarge, 200);
 
@@ -326,8 +344,8 @@ int main(int argc, char** argv) {
   report("    Document::toBytes", encode, 0);
 
   if (!dialogs.failures().isEmpty() || dialogs.pending() != 0)
-    std::printf("warning: dialog script: %s (pending %d)\n", qPrintable(dialogs.failures().join(QStringLiteral("; "))),
-                dialogs.pending());
+    std::printf("warning: dialog script: %s (pending %d)\n",
+                qPrintable(dialogs.failures().join(QStringLiteral("; "))), dialogs.pending());
   delete mainWindow();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return 0;

@@ -37,7 +37,8 @@ qint64 plainCopy(const QString& from, const QString& to) {
   QDir().mkpath(to + QStringLiteral("/tree"));
   QByteArray buffer(1 << 20, Qt::Uninitialized);
   for (int i = 0; i < kFiles; ++i) {
-    const QString name = (i % 2 ? QStringLiteral("/tree/f%1.bin") : QStringLiteral("/f%1.bin")).arg(i);
+    const QString name =
+        (i % 2 ? QStringLiteral("/tree/f%1.bin") : QStringLiteral("/f%1.bin")).arg(i);
     QFile in(from + name), out(to + name);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) qFatal("copy failed");
     for (qint64 n; (n = in.read(buffer.data(), buffer.size())) > 0;)
@@ -49,13 +50,15 @@ qint64 plainCopy(const QString& from, const QString& to) {
 qint64 installOnce(const QString& package, const QString& to, const QString& root) {
   setuptest::FakeDesktop desk(root + QStringLiteral("/desk"));
   wardsetup::InstallerState state;
-  if (wardsetup::ReadPackageHeader({package}, &state.header) != wardsetup::PackageError::None) qFatal("header");
+  if (wardsetup::ReadPackageHeader({package}, &state.header) != wardsetup::PackageError::None)
+    qFatal("header");
   state.installDir = to;
   BenchUi ui;
   QElapsedTimer t;
   t.start();
   const wardsetup::InstallOutcome o = wardsetup::RunInstallEngine(state, ui, desk.services, root);
-  if (o.status != wardsetup::InstallOutcome::Finished) qFatal("install failed: %s", qPrintable(o.message));
+  if (o.status != wardsetup::InstallOutcome::Finished)
+    qFatal("install failed: %s", qPrintable(o.message));
   return t.elapsed();
 }
 
@@ -87,10 +90,8 @@ int main(int argc, char** argv) {
     QFile f(source + (i % 2 ? QStringLiteral("/tree/") : QStringLiteral("/")) + name);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
-    if (i % 2)
-      p.tree.append({1, 1, name, bytes});
-    else
-      p.files.append({0, name, {}, bytes});
+    if (i % 2) p.tree.append({1, 1, name, bytes});
+    else p.files.append({0, name, {}, bytes});
   }
   const QString package = root + QStringLiteral("/setup.pkg");
   if (!setuptest::writePackage(package, p)) qFatal("cannot write the package");

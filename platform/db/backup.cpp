@@ -28,10 +28,12 @@ QString fullPath(const QString& path) {
 // A private read-only connection to `path` for the duration of one call.
 class ReadOnly {
  public:
-  explicit ReadOnly(const QString& path) : name_(QStringLiteral("wbcopy-") + QUuid::createUuid().toString(QUuid::Id128)) {
+  explicit ReadOnly(const QString& path)
+      : name_(QStringLiteral("wbcopy-") + QUuid::createUuid().toString(QUuid::Id128)) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                        QStringLiteral("?mode=ro"));
+    db_.setDatabaseName(
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+        QStringLiteral("?mode=ro"));
     db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     ok_ = QFileInfo(path).isFile() && db_.open();
   }
@@ -118,7 +120,8 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
   }
   for (const QString& t : tables) {
     QSqlQuery c(db.db());
-    c.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name=?"));
+    c.prepare(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name=?"));
     c.addBindValue(t);
     if (!c.exec() || !c.next() || c.value(0).toInt() != 1) {
       *error = QStringLiteral("%1 lacks the table %2").arg(path, t);
@@ -128,7 +131,8 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
   return true;
 }
 
-bool restoreDatabase(const QString& source, const QString& live, const QStringList& tables, QString* error) {
+bool restoreDatabase(const QString& source, const QString& live, const QStringList& tables,
+                     QString* error) {
   if (samePath(source, live)) {
     *error = QStringLiteral("the database cannot be restored from itself");
     return false;

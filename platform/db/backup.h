@@ -18,7 +18,8 @@ bool checkDatabase(const QString& path, const QStringList& tables, QString* erro
 // checked beside `live`, every unit of the program on `live` is closed, stale
 // -wal/-shm files are removed, and the copy is renamed into place. On any
 // failure `live` is left as it was.
-bool restoreDatabase(const QString& source, const QString& live, const QStringList& tables, QString* error);
+bool restoreDatabase(const QString& source, const QString& live, const QStringList& tables,
+                     QString* error);
 
 // True when the two paths name the same file (also when neither exists yet).
 bool samePath(const QString& a, const QString& b);

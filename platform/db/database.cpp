@@ -72,7 +72,9 @@ int Query::columnCount() const { return columns_.count(); }
 
 QString Query::columnName(int position) const { return columns_.fieldName(position - 1); }
 
-Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) { liveUnits().insert(this); }
+Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) {
+  liveUnits().insert(this);
+}
 
 Database::~Database() {
   liveUnits().remove(this);
@@ -89,7 +91,8 @@ bool Database::open(const QString& path) {
     lastError_ = QStringLiteral("database file not found: %1").arg(path);
     return false;
   }
-  if (!QSqlDatabase::contains(name_)) db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+  if (!QSqlDatabase::contains(name_))
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   // mode=rw: a file that vanished after the check above is not created again.
   const QString uri = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                       QStringLiteral("?mode=rw");
@@ -211,7 +214,8 @@ qint64 Database::nextNumber(const QString& sequence) {
     if (changed == 0 &&
         !exec(QStringLiteral("INSERT INTO 编号序列 (名称, 当前) VALUES (?, 1)"), {sequence}))
       return false;
-    number = scalar(QStringLiteral("SELECT 当前 FROM 编号序列 WHERE 名称=?"), {sequence}).toLongLong();
+    number =
+        scalar(QStringLiteral("SELECT 当前 FROM 编号序列 WHERE 名称=?"), {sequence}).toLongLong();
     return number > 0;
   });
   return ok ? number : 0;
@@ -245,14 +249,17 @@ Database::LargeWrite::LargeWrite(Database& db) : db_(db) {
 Database::LargeWrite::~LargeWrite() {
   if (!db_.isOpen()) return;
   QSqlQuery q(db_.handle());
-  if (secureDelete_.isValid()) q.exec(QStringLiteral("PRAGMA secure_delete=%1").arg(secureDelete_.toInt()));
-  if (autoCheckpoint_.isValid()) q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint_.toInt()));
+  if (secureDelete_.isValid())
+    q.exec(QStringLiteral("PRAGMA secure_delete=%1").arg(secureDelete_.toInt()));
+  if (autoCheckpoint_.isValid())
+    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint_.toInt()));
   // Fold the log into the file once the event loop is idle again.
   const QString path = db_.path();
   if (QCoreApplication::instance())
     QTimer::singleShot(0, QCoreApplication::instance(), [path] {
       Database d;
-      if (d.open(path)) QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+      if (d.open(path))
+        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     });
 }
 }  // namespace wb

@@ -83,6 +83,7 @@ class Database {
    public:
     explicit LargeWrite(Database& db);
     ~LargeWrite();
+
    private:
     Database& db_;
     QVariant secureDelete_, autoCheckpoint_;

@@ -24,8 +24,8 @@
 //                every cell or text box of that name gets the value as its whole text. Both
 //                write into locked cells and protected objects and stay out of undo.
 //     Page:      Get/SetPageHeaderText(text, alignment) (lines split at CR, CR LF or LF;
-//                no separate "start header editing" call is needed), RemovePageHeader(), the same for
-//                the footer, EditPageHeader/Footer(), ShowPageNumberDialog(),
+//                no separate "start header editing" call is needed), RemovePageHeader(), the same
+//                for the footer, EditPageHeader/Footer(), ShowPageNumberDialog(),
 //                ShowPageSetupDialog(), SetPaperSize(w, h), SetPageMargins(l, t, r, b).
 //     Editing:   CutSelection, CopySelection, PasteClipboard, UndoEdit, RedoEdit,
 //                ShowReplaceDialog, ShowFontDialog, ShowParagraphDialog,

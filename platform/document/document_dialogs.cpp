@@ -107,13 +107,22 @@ QList<QPair<QString, QStringList>> SymbolDialog::groups() {
     return out;
   };
   return {
-      {QStringLiteral("常用符号"), split(QStringLiteral("℃ ℉ ± × ÷ ≈ ≠ ≤ ≥ < > ∞ ‰ % ° ′ ″ √ ∑ ∵ ∴ ～ · … — ※ § № ★ ☆ ○ ● △ ▲ □ ■ ◇ ◆ ✓ ✗"))},
+      {QStringLiteral("常用符号"),
+       split(QStringLiteral(
+           "℃ ℉ ± × ÷ ≈ ≠ ≤ ≥ < > ∞ ‰ % ° ′ ″ √ ∑ ∵ ∴ ～ · … — ※ § № ★ ☆ ○ ● △ ▲ □ ■ ◇ ◆ ✓ ✗"))},
       {QStringLiteral("箭头"), split(QStringLiteral("↑ ↓ → ← ↗ ↘ ↙ ↖ ⇧ ⇩ ⇒ ⇐ ↔ ↕"))},
-      {QStringLiteral("希腊字母"), split(QStringLiteral("α β γ δ ε ζ η θ ι κ λ μ ν ξ ο π ρ σ τ υ φ χ ψ ω Α Β Γ Δ Ε Ζ Η Θ Ι Κ Λ Μ Ν Ξ Ο Π Ρ Σ Τ Υ Φ Χ Ψ Ω"))},
-      {QStringLiteral("罗马数字"), split(QStringLiteral("Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ Ⅶ Ⅷ Ⅸ Ⅹ Ⅺ Ⅻ ⅰ ⅱ ⅲ ⅳ ⅴ ⅵ ⅶ ⅷ ⅸ ⅹ"))},
-      {QStringLiteral("带圈数字"), split(QStringLiteral("① ② ③ ④ ⑤ ⑥ ⑦ ⑧ ⑨ ⑩ ⑪ ⑫ ⑬ ⑭ ⑮ ⑯ ⑰ ⑱ ⑲ ⑳ ⑴ ⑵ ⑶ ⑷ ⑸ ⑹ ⑺ ⑻ ⑼ ⑽"))},
-      {QStringLiteral("单位"), split(QStringLiteral("mmHg kPa cmH₂O mmol/L μmol/L mg/dL g/L U/L IU ml mL L μg mg g kg mm cm m² cm² ㎎ ㎏ ㎜ ㎝ ㎡ ㏄ ㎖ ㎕ bpm 次/分 滴/分 ×10⁹/L ×10¹²/L"))},
-      {QStringLiteral("上下标"), split(QStringLiteral("⁰ ¹ ² ³ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹ ⁺ ⁻ ₀ ₁ ₂ ₃ ₄ ₅ ₆ ₇ ₈ ₉ ₊ ₋"))},
+      {QStringLiteral("希腊字母"),
+       split(QStringLiteral("α β γ δ ε ζ η θ ι κ λ μ ν ξ ο π ρ σ τ υ φ χ ψ ω Α Β Γ Δ Ε Ζ Η Θ Ι Κ Λ "
+                            "Μ Ν Ξ Ο Π Ρ Σ Τ Υ Φ Χ Ψ Ω"))},
+      {QStringLiteral("罗马数字"),
+       split(QStringLiteral("Ⅰ Ⅱ Ⅲ Ⅳ Ⅴ Ⅵ Ⅶ Ⅷ Ⅸ Ⅹ Ⅺ Ⅻ ⅰ ⅱ ⅲ ⅳ ⅴ ⅵ ⅶ ⅷ ⅸ ⅹ"))},
+      {QStringLiteral("带圈数字"),
+       split(QStringLiteral("① ② ③ ④ ⑤ ⑥ ⑦ ⑧ ⑨ ⑩ ⑪ ⑫ ⑬ ⑭ ⑮ ⑯ ⑰ ⑱ ⑲ ⑳ ⑴ ⑵ ⑶ ⑷ ⑸ ⑹ ⑺ ⑻ ⑼ ⑽"))},
+      {QStringLiteral("单位"),
+       split(QStringLiteral("mmHg kPa cmH₂O mmol/L μmol/L mg/dL g/L U/L IU ml mL L μg mg g kg mm "
+                            "cm m² cm² ㎎ ㎏ ㎜ ㎝ ㎡ ㏄ ㎖ ㎕ bpm 次/分 滴/分 ×10⁹/L ×10¹²/L"))},
+      {QStringLiteral("上下标"),
+       split(QStringLiteral("⁰ ¹ ² ³ ⁴ ⁵ ⁶ ⁷ ⁸ ⁹ ⁺ ⁻ ₀ ₁ ₂ ₃ ₄ ₅ ₆ ₇ ₈ ₉ ₊ ₋"))},
   };
 }
 
@@ -174,7 +183,8 @@ PageSetupDialog::PageSetupDialog(const PageSetup& p, QWidget* parent) : QDialog(
   setObjectName(QStringLiteral("PageSetupDialog"));
   setWindowTitle(QStringLiteral("页面设置"));
   paper = new QComboBox(this);
-  paper->addItems({QStringLiteral("A4 (210×297毫米)"), QStringLiteral("B5 (185×267毫米)"), QStringLiteral("自定义")});
+  paper->addItems({QStringLiteral("A4 (210×297毫米)"), QStringLiteral("B5 (185×267毫米)"),
+                   QStringLiteral("自定义")});
   paperWidth = spin(this, 10, 10000, 1, 1);
   paperHeight = spin(this, 10, 10000, 1, 1);
   marginLeft = spin(this, 0, 5000, 1, 1);
@@ -194,8 +204,14 @@ PageSetupDialog::PageSetupDialog(const PageSetup& p, QWidget* parent) : QDialog(
                          : p.paperWidth == 1850 && p.paperHeight == 2670 ? 1
                                                                          : 2);
   connect(paper, &QComboBox::currentIndexChanged, this, [this](int i) {
-    if (i == 0) { paperWidth->setValue(210); paperHeight->setValue(297); }
-    if (i == 1) { paperWidth->setValue(185); paperHeight->setValue(267); }
+    if (i == 0) {
+      paperWidth->setValue(210);
+      paperHeight->setValue(297);
+    }
+    if (i == 1) {
+      paperWidth->setValue(185);
+      paperHeight->setValue(267);
+    }
   });
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("纸张"), paper);

@@ -23,13 +23,13 @@ class ParagraphDialog : public QDialog {
   Q_OBJECT
  public:
   explicit ParagraphDialog(QWidget* parent = nullptr);
-  QDoubleSpinBox* leftIndent;       // millimetres
+  QDoubleSpinBox* leftIndent;  // millimetres
   QDoubleSpinBox* rightIndent;
   QDoubleSpinBox* firstLineIndent;
-  QDoubleSpinBox* spaceBefore;      // points
+  QDoubleSpinBox* spaceBefore;  // points
   QDoubleSpinBox* spaceAfter;
-  QSpinBox* lineSpacing;            // percent of single spacing
-  QComboBox* alignment;             // 0 left 1 centre 2 right 3 distributed
+  QSpinBox* lineSpacing;  // percent of single spacing
+  QComboBox* alignment;   // 0 left 1 centre 2 right 3 distributed
 };
 
 class ReplaceDialog : public QDialog {
@@ -66,7 +66,7 @@ class PageSetupDialog : public QDialog {
  public:
   explicit PageSetupDialog(const PageSetup& page, QWidget* parent = nullptr);
   PageSetup page() const;
-  QComboBox* paper;  // A4, B5, 自定义
+  QComboBox* paper;            // A4, B5, 自定义
   QDoubleSpinBox* paperWidth;  // millimetres
   QDoubleSpinBox* paperHeight;
   QDoubleSpinBox* marginLeft;

@@ -39,8 +39,9 @@ constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
 // Colours of revision authors, by a stable hash of the name.
 QColor authorColor(const QString& author) {
-  static const QColor palette[] = {QColor(0xC0, 0x00, 0x00), QColor(0x00, 0x50, 0xC0), QColor(0x00, 0x80, 0x30),
-                                   QColor(0x90, 0x00, 0x90), QColor(0xC0, 0x60, 0x00)};
+  static const QColor palette[] = {QColor(0xC0, 0x00, 0x00), QColor(0x00, 0x50, 0xC0),
+                                   QColor(0x00, 0x80, 0x30), QColor(0x90, 0x00, 0x90),
+                                   QColor(0xC0, 0x60, 0x00)};
   return palette[qHash(author) % 5];
 }
 
@@ -70,10 +71,14 @@ class RevisionShading : public QSyntaxHighlighter {
 
 Qt::Alignment toQtAlignment(int alignment) {
   switch (alignment) {
-    case 0: return Qt::AlignLeft;
-    case 2: return Qt::AlignRight;
-    case 3: return Qt::AlignJustify;
-    default: return Qt::AlignHCenter;
+    case 0:
+      return Qt::AlignLeft;
+    case 2:
+      return Qt::AlignRight;
+    case 3:
+      return Qt::AlignJustify;
+    default:
+      return Qt::AlignHCenter;
   }
 }
 
@@ -109,9 +114,10 @@ QTextCharFormat withoutRevision(QTextCharFormat f) {
 QTextCharFormat typingFormat(QTextCharFormat f) {
   f = withoutRevision(f);
   if (f.isImageFormat() || f.objectType() != QTextFormat::NoObject) {
-    for (int id : {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
-                   int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality), int(QTextFormat::ImageTitle),
-                   int(QTextFormat::ImageAltText)}) {
+    for (int id :
+         {int(QTextFormat::ObjectType), int(QTextFormat::ImageName), int(QTextFormat::ImageWidth),
+          int(QTextFormat::ImageHeight), int(QTextFormat::ImageQuality),
+          int(QTextFormat::ImageTitle), int(QTextFormat::ImageAltText)}) {
       f.clearProperty(id);
     }
   }
@@ -197,15 +203,42 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* e) {
     o->RunTextFrameCommand();
     return;
   }
-  if (e->matches(QKeySequence::Copy)) { o->CopySelection(); return; }
-  if (e->matches(QKeySequence::Cut)) { o->CutSelection(); return; }
-  if (e->matches(QKeySequence::Paste)) { o->PasteClipboard(); return; }
-  if (e->matches(QKeySequence::Undo)) { o->UndoEdit(); return; }
-  if (e->matches(QKeySequence::Redo)) { o->RedoEdit(); return; }
-  if (e->matches(QKeySequence::DeleteStartOfWord)) { o->deleteKey(DocumentEditor::DeleteKind::PreviousWord); return; }
-  if (e->matches(QKeySequence::DeleteEndOfWord)) { o->deleteKey(DocumentEditor::DeleteKind::NextWord); return; }
-  if (e->matches(QKeySequence::DeleteEndOfLine)) { o->deleteKey(DocumentEditor::DeleteKind::EndOfLine); return; }
-  if (e->matches(QKeySequence::DeleteCompleteLine)) { o->deleteKey(DocumentEditor::DeleteKind::CompleteLine); return; }
+  if (e->matches(QKeySequence::Copy)) {
+    o->CopySelection();
+    return;
+  }
+  if (e->matches(QKeySequence::Cut)) {
+    o->CutSelection();
+    return;
+  }
+  if (e->matches(QKeySequence::Paste)) {
+    o->PasteClipboard();
+    return;
+  }
+  if (e->matches(QKeySequence::Undo)) {
+    o->UndoEdit();
+    return;
+  }
+  if (e->matches(QKeySequence::Redo)) {
+    o->RedoEdit();
+    return;
+  }
+  if (e->matches(QKeySequence::DeleteStartOfWord)) {
+    o->deleteKey(DocumentEditor::DeleteKind::PreviousWord);
+    return;
+  }
+  if (e->matches(QKeySequence::DeleteEndOfWord)) {
+    o->deleteKey(DocumentEditor::DeleteKind::NextWord);
+    return;
+  }
+  if (e->matches(QKeySequence::DeleteEndOfLine)) {
+    o->deleteKey(DocumentEditor::DeleteKind::EndOfLine);
+    return;
+  }
+  if (e->matches(QKeySequence::DeleteCompleteLine)) {
+    o->deleteKey(DocumentEditor::DeleteKind::CompleteLine);
+    return;
+  }
   if (e->matches(QKeySequence::Delete) || e->key() == Qt::Key_Delete) {
     o->deleteKey(DocumentEditor::DeleteKind::Next);
     return;
@@ -214,16 +247,26 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* e) {
     o->deleteKey(DocumentEditor::DeleteKind::Previous);
     return;
   }
-  if (e->matches(QKeySequence::InsertLineSeparator)) { o->typeText(QString(QChar(0x2028))); return; }
-  if (e->matches(QKeySequence::InsertParagraphSeparator)) { o->insertParagraph(); return; }
-  if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && moveToNeighbourCell(e->key() == Qt::Key_Backtab ||
-                                                                                    e->modifiers() & Qt::ShiftModifier))
+  if (e->matches(QKeySequence::InsertLineSeparator)) {
+    o->typeText(QString(QChar(0x2028)));
     return;
-  if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) { o->typeText(QStringLiteral("\t")); return; }
+  }
+  if (e->matches(QKeySequence::InsertParagraphSeparator)) {
+    o->insertParagraph();
+    return;
+  }
+  if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+      moveToNeighbourCell(e->key() == Qt::Key_Backtab || e->modifiers() & Qt::ShiftModifier))
+    return;
+  if (e->key() == Qt::Key_Tab && e->modifiers() == Qt::NoModifier) {
+    o->typeText(QStringLiteral("\t"));
+    return;
+  }
   const QString text = e->text();
   const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-  bool printable = !text.isEmpty() && (mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier) ||
-                                       mods == Qt::GroupSwitchModifier);
+  bool printable = !text.isEmpty() &&
+                   (mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier) ||
+                    mods == Qt::GroupSwitchModifier);
   for (QChar ch : text) {
     if (ch.category() == QChar::Other_Control) printable = false;
   }
@@ -281,7 +324,8 @@ void DocumentTextEdit::mouseMoveEvent(QMouseEvent* e) {
   // A drag that leaves this view can only copy text that may not be changed here
   // (or that revision marking must keep): the source would otherwise be cut unchecked.
   const QTextCursor sel = textCursor();
-  const bool copyOnly = sel.hasSelection() && (owner_->doc_->trackRevisions || !owner_->mayEdit(sel));
+  const bool copyOnly =
+      sel.hasSelection() && (owner_->doc_->trackRevisions || !owner_->mayEdit(sel));
   const Qt::TextInteractionFlags flags = textInteractionFlags();
   if (copyOnly) setTextInteractionFlags(flags & ~Qt::TextEditable);
   QTextEdit::mouseMoveEvent(e);
@@ -289,10 +333,12 @@ void DocumentTextEdit::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void DocumentTextEdit::mouseReleaseEvent(QMouseEvent* e) {
-  if (owner_->tableMode_ != DocumentEditor::TableMode::None && pressed_ && e->button() == Qt::LeftButton) {
+  if (owner_->tableMode_ != DocumentEditor::TableMode::None && pressed_ &&
+      e->button() == Qt::LeftButton) {
     pressed_ = false;
     e->accept();
-    if (owner_->tableMode_ == DocumentEditor::TableMode::Draw) owner_->DrawTableLine(pressPos_, e->position().toPoint());
+    if (owner_->tableMode_ == DocumentEditor::TableMode::Draw)
+      owner_->DrawTableLine(pressPos_, e->position().toPoint());
     else owner_->EraseTableLine(e->position().toPoint());
     return;
   }
@@ -318,7 +364,8 @@ void DocumentTextEdit::dragMoveEvent(QDragMoveEvent* e) {
 
 void DocumentTextEdit::dropEvent(QDropEvent* e) {
   const bool internal = e->source() == viewport() || e->source() == this;
-  const Qt::DropAction done = dropMime(e->mimeData(), e->position().toPoint(), e->dropAction(), internal);
+  const Qt::DropAction done =
+      dropMime(e->mimeData(), e->position().toPoint(), e->dropAction(), internal);
   if (done == Qt::IgnoreAction) {
     e->ignore();
     return;
@@ -327,8 +374,8 @@ void DocumentTextEdit::dropEvent(QDropEvent* e) {
   e->accept();
 }
 
-Qt::DropAction DocumentTextEdit::dropMime(const QMimeData* mime, const QPoint& pos, Qt::DropAction action,
-                                          bool internal) {
+Qt::DropAction DocumentTextEdit::dropMime(const QMimeData* mime, const QPoint& pos,
+                                          Qt::DropAction action, bool internal) {
   QTextCursor at = cursorForPosition(pos);
   if (!owner_->mayEdit(at)) {
     dialogs().beep();
@@ -340,7 +387,8 @@ Qt::DropAction DocumentTextEdit::dropMime(const QMimeData* mime, const QPoint& p
     return Qt::IgnoreAction;  // dropped onto itself
   }
   // Only a move inside this view removes its source, and only where that may be edited.
-  const bool move = internal && source.hasSelection() && action == Qt::MoveAction && owner_->mayEdit(source);
+  const bool move =
+      internal && source.hasSelection() && action == Qt::MoveAction && owner_->mayEdit(source);
   QTextCursor group(document());
   group.beginEditBlock();
   const bool ok = owner_->pasteMime(mime, at);
@@ -353,7 +401,8 @@ Qt::DropAction DocumentTextEdit::dropMime(const QMimeData* mime, const QPoint& p
 
 bool DocumentTextEdit::canInsertFromMimeData(const QMimeData* source) const {
   if (!source || owner_->doc_->readOnly) return false;
-  return source->hasFormat(kMimeType) || source->hasHtml() || source->hasText() || source->hasImage();
+  return source->hasFormat(kMimeType) || source->hasHtml() || source->hasText() ||
+         source->hasImage();
 }
 
 void DocumentTextEdit::insertFromMimeData(const QMimeData* source) {
@@ -361,7 +410,9 @@ void DocumentTextEdit::insertFromMimeData(const QMimeData* source) {
   if (owner_->pasteMime(source, at)) setTextCursor(at);
 }
 
-QMimeData* DocumentTextEdit::createMimeDataFromSelection() const { return owner_->mimeForSelection(); }
+QMimeData* DocumentTextEdit::createMimeDataFromSelection() const {
+  return owner_->mimeForSelection();
+}
 
 void DocumentTextEdit::paintEvent(QPaintEvent* e) {
   owner_->endFillBatch();  // never paint a half-applied layout
@@ -402,7 +453,8 @@ DocumentEditor::DocumentEditor(QWidget* parent)
   layout->addWidget(headerView_);
   layout->addWidget(body_, 1);
   layout->addWidget(footerView_);
-  connect(doc_->body(), &QTextDocument::modificationChanged, this, &DocumentEditor::modificationChanged);
+  connect(doc_->body(), &QTextDocument::modificationChanged, this,
+          &DocumentEditor::modificationChanged);
   connect(doc_, &Document::partsReplaced, this, &DocumentEditor::attachParts);
   relayout();
   refreshSheetLabel();
@@ -418,7 +470,8 @@ void DocumentEditor::relayout() {
   // Setting the wrap width lays the whole document out again, even when it is
   // unchanged: only set it when the page really changed.
   for (QTextEdit* e : {static_cast<QTextEdit*>(body_), headerView_, footerView_}) {
-    if (e->lineWrapMode() != QTextEdit::FixedPixelWidth) e->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    if (e->lineWrapMode() != QTextEdit::FixedPixelWidth)
+      e->setLineWrapMode(QTextEdit::FixedPixelWidth);
     if (e->lineWrapColumnOrWidth() != px) e->setLineWrapColumnOrWidth(px);
   }
   for (QTextEdit* strip : {headerView_, footerView_}) {
@@ -437,7 +490,8 @@ void DocumentEditor::refreshProtection() {
   body_->setReadOnly(doc_->readOnly);
   // Drops always reach our handlers, which refuse them where editing is not allowed.
   body_->viewport()->setAcceptDrops(true);
-  if (doc_->readOnly) body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  if (doc_->readOnly)
+    body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 void DocumentEditor::markModified() { doc_->body()->setModified(true); }
@@ -467,7 +521,8 @@ void DocumentEditor::attachParts() {
   // The shading looks at every block; attached afresh, it does so after the first
   // page is on screen rather than before.
   revisionShading_->setDocument(doc_->body());
-  connect(doc_->body(), &QTextDocument::modificationChanged, this, &DocumentEditor::modificationChanged);
+  connect(doc_->body(), &QTextDocument::modificationChanged, this,
+          &DocumentEditor::modificationChanged);
   relayout();
 }
 
@@ -505,16 +560,18 @@ bool DocumentEditor::OpenDocumentFile(const QString& path) {
   } else if (importFile(path, &error)) {
     return true;
   }
-  dialogs().messageBox(this, QStringLiteral("打开文件"), error, QMessageBox::Ok, QMessageBox::Warning);
+  dialogs().messageBox(this, QStringLiteral("打开文件"), error, QMessageBox::Ok,
+                       QMessageBox::Warning);
   return false;
 }
 
 bool DocumentEditor::SaveDocumentFile(const QString& path) {
   QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(GetDocumentBytes()) >= 0 && file.commit()) return true;
+  if (file.open(QIODevice::WriteOnly) && file.write(GetDocumentBytes()) >= 0 && file.commit())
+    return true;
   dialogs().messageBox(this, QStringLiteral("保存文件"),
-                       QStringLiteral("文件无法保存：%1\r\n%2").arg(path, file.errorString()), QMessageBox::Ok,
-                       QMessageBox::Warning);
+                       QStringLiteral("文件无法保存：%1\r\n%2").arg(path, file.errorString()),
+                       QMessageBox::Ok, QMessageBox::Warning);
   return false;
 }
 
@@ -538,7 +595,8 @@ bool DocumentEditor::importFile(const QString& path, QString* error) {
     body->clear();
     QTextCursor c(body);
     c.insertFragment(QTextDocumentFragment(imported.part.get()));
-    for (auto it = imported.images.cbegin(); it != imported.images.cend(); ++it) doc_->addImageAs(it.key(), it.value());
+    for (auto it = imported.images.cbegin(); it != imported.images.cend(); ++it)
+      doc_->addImageAs(it.key(), it.value());
     body->setUndoRedoEnabled(true);
   }
   doc_->sheetName = label;
@@ -635,7 +693,8 @@ void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QS
   Document::decodePart(Document::encodePart(part, doc_->images()), &copy, &images, nullptr);
   copy.setUndoRedoEnabled(true);
   dlg.editor->setDocument(&copy);
-  dlg.alignment->setCurrentIndex(part->isEmpty() ? 1 : fromBlockFormat(part->begin().blockFormat()));
+  dlg.alignment->setCurrentIndex(part->isEmpty() ? 1
+                                                 : fromBlockFormat(part->begin().blockFormat()));
   if (dialogs().runModal(&dlg, name) != QDialog::Accepted) return;
   {
     // One alignment for the whole strip, as the dialog shows it.
@@ -652,8 +711,12 @@ void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QS
   relayout();
 }
 
-void DocumentEditor::EditPageHeader() { editPart(doc_->header(), QStringLiteral("PageHeaderDialog"), QStringLiteral("页眉")); }
-void DocumentEditor::EditPageFooter() { editPart(doc_->footer(), QStringLiteral("PageFooterDialog"), QStringLiteral("页脚")); }
+void DocumentEditor::EditPageHeader() {
+  editPart(doc_->header(), QStringLiteral("PageHeaderDialog"), QStringLiteral("页眉"));
+}
+void DocumentEditor::EditPageFooter() {
+  editPart(doc_->footer(), QStringLiteral("PageFooterDialog"), QStringLiteral("页脚"));
+}
 
 void DocumentEditor::ShowPageNumberDialog() {
   endFillBatch();
@@ -763,9 +826,11 @@ int DocumentEditor::fillPart(QTextDocument* part, F fill) {
   return fill();
 }
 
-int DocumentEditor::ReplaceDocumentText(const QString& find, const QString& replacement, bool caseSensitive) {
+int DocumentEditor::ReplaceDocumentText(const QString& find, const QString& replacement,
+                                        bool caseSensitive) {
   if (find.isEmpty()) return 0;
-  const QTextDocument::FindFlags flags = caseSensitive ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  const QTextDocument::FindFlags flags =
+      caseSensitive ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
   const QString value = lineBreaks(replacement);
   int total = 0;
   const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -984,11 +1049,21 @@ bool DocumentEditor::deleteKey(DeleteKind kind) {
   QTextCursor range = c;
   if (!c.hasSelection()) {
     switch (kind) {
-      case DeleteKind::Previous: range.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor); break;
-      case DeleteKind::Next: range.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor); break;
-      case DeleteKind::PreviousWord: range.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor); break;
-      case DeleteKind::NextWord: range.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor); break;
-      case DeleteKind::EndOfLine: range.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor); break;
+      case DeleteKind::Previous:
+        range.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        break;
+      case DeleteKind::Next:
+        range.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        break;
+      case DeleteKind::PreviousWord:
+        range.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+        break;
+      case DeleteKind::NextWord:
+        range.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+        break;
+      case DeleteKind::EndOfLine:
+        range.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        break;
       case DeleteKind::CompleteLine:
         range.movePosition(QTextCursor::StartOfLine);
         range.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
@@ -1031,7 +1106,6 @@ QMimeData* DocumentEditor::mimeForSelection() const {
   return mime;
 }
 
-
 bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
   endFillBatch();
   if (!mime) return false;
@@ -1042,7 +1116,8 @@ bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
   QHash<QString, QByteArray> images;
   DocumentPart temp(&images);
   bool have = false;
-  if (mime->hasFormat(kMimeType)) have = Document::decodePart(mime->data(kMimeType), &temp, &images, nullptr);
+  if (mime->hasFormat(kMimeType))
+    have = Document::decodePart(mime->data(kMimeType), &temp, &images, nullptr);
   if (!have && mime->hasHtml()) {
     temp.setHtml(mime->html());
     have = true;
@@ -1115,7 +1190,8 @@ void DocumentEditor::applyBlockFormat(const std::function<void(QTextBlockFormat&
   QTextCursor edit(d);
   edit.beginEditBlock();
   const int end = c.selectionEnd();
-  for (QTextBlock b = d->findBlock(c.selectionStart()); b.isValid() && b.position() <= end; b = b.next()) {
+  for (QTextBlock b = d->findBlock(c.selectionStart()); b.isValid() && b.position() <= end;
+       b = b.next()) {
     QTextBlockFormat bf = b.blockFormat();
     change(bf);
     edit.setPosition(b.position());
@@ -1163,7 +1239,8 @@ bool DocumentEditor::FindNext(const QString& text, bool matchCase) {
   endFillBatch();
   if (text.isEmpty()) return false;
   QTextDocument* d = doc_->body();
-  const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  const QTextDocument::FindFlags flags =
+      matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
   QTextCursor found = d->find(text, body_->textCursor(), flags);
   if (found.isNull()) found = d->find(text, 0, flags);
   if (found.isNull()) return false;
@@ -1171,7 +1248,8 @@ bool DocumentEditor::FindNext(const QString& text, bool matchCase) {
   return true;
 }
 
-bool DocumentEditor::ReplaceCurrent(const QString& text, const QString& replacement, bool matchCase) {
+bool DocumentEditor::ReplaceCurrent(const QString& text, const QString& replacement,
+                                    bool matchCase) {
   QTextCursor c = body_->textCursor();
   const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
   if (c.hasSelection() && c.selectedText().compare(text, cs) == 0) {
@@ -1188,7 +1266,8 @@ int DocumentEditor::ReplaceAll(const QString& text, const QString& replacement, 
   endFillBatch();
   if (text.isEmpty() || doc_->readOnly) return 0;
   QTextDocument* d = doc_->body();
-  const QTextDocument::FindFlags flags = matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+  const QTextDocument::FindFlags flags =
+      matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
   QTextCursor group(d);
   group.beginEditBlock();
   int n = 0;
@@ -1216,16 +1295,19 @@ int DocumentEditor::ReplaceAll(const QString& text, const QString& replacement, 
 void DocumentEditor::ShowReplaceDialog() {
   ReplaceDialog dlg(this);
   const QTextCursor c = body_->textCursor();
-  if (c.hasSelection() && !c.selectedText().contains(QChar::ParagraphSeparator)) dlg.findText->setText(c.selectedText());
+  if (c.hasSelection() && !c.selectedText().contains(QChar::ParagraphSeparator))
+    dlg.findText->setText(c.selectedText());
   connect(dlg.findNextButton, &QPushButton::clicked, &dlg, [&] {
-    dlg.status->setText(FindNext(dlg.findText->text(), dlg.matchCase->isChecked()) ? QString()
-                                                                                   : QStringLiteral("找不到查找内容。"));
+    dlg.status->setText(FindNext(dlg.findText->text(), dlg.matchCase->isChecked())
+                            ? QString()
+                            : QStringLiteral("找不到查找内容。"));
   });
   connect(dlg.replaceButton, &QPushButton::clicked, &dlg, [&] {
     ReplaceCurrent(dlg.findText->text(), dlg.replaceText->text(), dlg.matchCase->isChecked());
   });
   connect(dlg.replaceAllButton, &QPushButton::clicked, &dlg, [&] {
-    const int n = ReplaceAll(dlg.findText->text(), dlg.replaceText->text(), dlg.matchCase->isChecked());
+    const int n =
+        ReplaceAll(dlg.findText->text(), dlg.replaceText->text(), dlg.matchCase->isChecked());
     dlg.status->setText(QStringLiteral("已替换 %1 处。").arg(n));
   });
   dialogs().runModal(&dlg, QStringLiteral("ReplaceDialog"));
@@ -1248,7 +1330,8 @@ void DocumentEditor::SetSelectionFont(const QFont& font) {
 
 void DocumentEditor::SetSelectionTextColor(quint32 colorRef) {
   QTextCharFormat f;
-  f.setForeground(QColor(int(colorRef & 0xff), int((colorRef >> 8) & 0xff), int((colorRef >> 16) & 0xff)));
+  f.setForeground(
+      QColor(int(colorRef & 0xff), int((colorRef >> 8) & 0xff), int((colorRef >> 16) & 0xff)));
   applyCharFormat(f);
 }
 
@@ -1273,12 +1356,14 @@ void DocumentEditor::ShowParagraphDialog() {
   dlg.firstLineIndent->setValue(pxToMm(cur.textIndent()));
   dlg.spaceBefore->setValue(cur.topMargin() * 72.0 / 96.0);
   dlg.spaceAfter->setValue(cur.bottomMargin() * 72.0 / 96.0);
-  dlg.lineSpacing->setValue(cur.lineHeightType() == QTextBlockFormat::ProportionalHeight ? int(cur.lineHeight()) : 100);
+  dlg.lineSpacing->setValue(
+      cur.lineHeightType() == QTextBlockFormat::ProportionalHeight ? int(cur.lineHeight()) : 100);
   dlg.alignment->setCurrentIndex(fromBlockFormat(cur));
   if (dialogs().runModal(&dlg, QStringLiteral("ParagraphDialog")) != QDialog::Accepted) return;
   const double left = mmToPx(dlg.leftIndent->value()), right = mmToPx(dlg.rightIndent->value());
   const double first = mmToPx(dlg.firstLineIndent->value());
-  const double before = dlg.spaceBefore->value() * 96.0 / 72.0, after = dlg.spaceAfter->value() * 96.0 / 72.0;
+  const double before = dlg.spaceBefore->value() * 96.0 / 72.0,
+               after = dlg.spaceAfter->value() * 96.0 / 72.0;
   const int spacing = dlg.lineSpacing->value();
   const int alignment = dlg.alignment->currentIndex();
   applyBlockFormat([=](QTextBlockFormat& bf) {
@@ -1302,7 +1387,8 @@ void DocumentEditor::InsertSymbolFromDialog() {
 
 int DocumentEditor::nextObjectNumber(int kind) const {
   QSet<QString> names;
-  for (QTextFrame* f : allFrames(doc_->body()->rootFrame())) names.insert(f->frameFormat().stringProperty(docprop::FieldName));
+  for (QTextFrame* f : allFrames(doc_->body()->rootFrame()))
+    names.insert(f->frameFormat().stringProperty(docprop::FieldName));
   const QString stem = kind == ObjectTable ? QStringLiteral("表格") : QStringLiteral("文本框");
   int n = 1;
   while (names.contains(stem + QString::number(n))) ++n;
@@ -1317,8 +1403,9 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
     return false;
   }
   if (kind == 11) {
-    const QString path = dialogs().openFileName(this, QStringLiteral("插入图片"), QString(),
-                                                QStringLiteral("图片文件(*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString path =
+        dialogs().openFileName(this, QStringLiteral("插入图片"), QString(),
+                               QStringLiteral("图片文件(*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (path.isEmpty()) return false;
     QFile file(path);
     QByteArray bytes;
@@ -1328,8 +1415,9 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (bytes.isEmpty() || !reader.canRead() || !size.isValid()) {
-      dialogs().messageBox(this, QStringLiteral("插入图片"), QStringLiteral("无法读取图片文件：%1").arg(path),
-                           QMessageBox::Ok, QMessageBox::Warning);
+      dialogs().messageBox(this, QStringLiteral("插入图片"),
+                           QStringLiteral("无法读取图片文件：%1").arg(path), QMessageBox::Ok,
+                           QMessageBox::Warning);
       return false;
     }
     QTextImageFormat f;
@@ -1346,7 +1434,8 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
   }
   if (kind == 21) {
     TableSizeDialog dlg(this);
-    if (dialogs().runModal(&dlg, QStringLiteral("TableSizeDialog")) != QDialog::Accepted) return false;
+    if (dialogs().runModal(&dlg, QStringLiteral("TableSizeDialog")) != QDialog::Accepted)
+      return false;
     QTextTableFormat f;
     f.setBorder(1);
     f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -1369,7 +1458,8 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
     f.setPadding(4);
     f.setWidth(QTextLength(QTextLength::PercentageLength, 50));
     f.setProperty(docprop::ObjectKind, int(ObjectTextBox));
-    f.setProperty(docprop::FieldName, QStringLiteral("文本框%1").arg(nextObjectNumber(ObjectTextBox)));
+    f.setProperty(docprop::FieldName,
+                  QStringLiteral("文本框%1").arg(nextObjectNumber(ObjectTextBox)));
     QTextFrame* frame = c.insertFrame(f);
     body_->setTextCursor(frame->firstCursorPosition());
     return true;
@@ -1382,7 +1472,9 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
 QTextFrame* DocumentEditor::objectAt(int position) const {
   QTextDocument* d = doc_->body();
   for (QTextFrame* f = d->frameAt(position); f && f != d->rootFrame(); f = f->parentFrame()) {
-    if (qobject_cast<QTextTable*>(f) || f->frameFormat().intProperty(docprop::ObjectKind) == ObjectTextBox) return f;
+    if (qobject_cast<QTextTable*>(f) ||
+        f->frameFormat().intProperty(docprop::ObjectKind) == ObjectTextBox)
+      return f;
   }
   return nullptr;
 }
@@ -1536,7 +1628,8 @@ bool DocumentEditor::splitCell(QTextTable* t, const QTextTableCell& cell, bool a
         if (x >= c && x < c + cs) continue;
         const QTextTableCell o = t->cellAt(r, x);
         if (o.column() != x) continue;
-        if (o.row() + o.rowSpan() - 1 == r) t->mergeCells(o.row(), o.column(), o.rowSpan() + 1, o.columnSpan());
+        if (o.row() + o.rowSpan() - 1 == r)
+          t->mergeCells(o.row(), o.column(), o.rowSpan() + 1, o.columnSpan());
         x += o.columnSpan() - 1;
       }
       if (cs > 1) t->mergeCells(r + 1, c, 1, cs);
@@ -1551,7 +1644,8 @@ bool DocumentEditor::splitCell(QTextTable* t, const QTextTableCell& cell, bool a
         if (y >= r && y < r + rs) continue;
         const QTextTableCell o = t->cellAt(y, c);
         if (o.row() != y) continue;
-        if (o.column() + o.columnSpan() - 1 == c) t->mergeCells(o.row(), o.column(), o.rowSpan(), o.columnSpan() + 1);
+        if (o.column() + o.columnSpan() - 1 == c)
+          t->mergeCells(o.row(), o.column(), o.rowSpan(), o.columnSpan() + 1);
         y += o.rowSpan() - 1;
       }
       if (rs > 1) t->mergeCells(r, c + 1, rs, 1);
@@ -1586,7 +1680,8 @@ bool DocumentEditor::EraseTableLine(const QPoint& at) {
   const QTextTableCell first = t->cellAt(a.position());
   QTextTableCell second;
   for (int dist = 1; dist <= 8 && !second.isValid(); ++dist) {
-    for (const QPoint step : {QPoint(dist, 0), QPoint(-dist, 0), QPoint(0, dist), QPoint(0, -dist)}) {
+    for (const QPoint step :
+         {QPoint(dist, 0), QPoint(-dist, 0), QPoint(0, dist), QPoint(0, -dist)}) {
       const QTextCursor b = body_->cursorForPosition(at + step);
       if (b.currentTable() != t) continue;
       const QTextTableCell other = t->cellAt(b.position());
@@ -1602,13 +1697,16 @@ bool DocumentEditor::EraseTableLine(const QPoint& at) {
     dialogs().beep();
     return false;
   }
-  const QTextTableCell& p = first.row() < second.row() || first.column() < second.column() ? first : second;
+  const QTextTableCell& p =
+      first.row() < second.row() || first.column() < second.column() ? first : second;
   const QTextTableCell& q = &p == &first ? second : first;
-  if (p.row() == q.row() && p.rowSpan() == q.rowSpan() && p.column() + p.columnSpan() == q.column()) {
+  if (p.row() == q.row() && p.rowSpan() == q.rowSpan() &&
+      p.column() + p.columnSpan() == q.column()) {
     t->mergeCells(p.row(), p.column(), p.rowSpan(), p.columnSpan() + q.columnSpan());
     return true;
   }
-  if (p.column() == q.column() && p.columnSpan() == q.columnSpan() && p.row() + p.rowSpan() == q.row()) {
+  if (p.column() == q.column() && p.columnSpan() == q.columnSpan() &&
+      p.row() + p.rowSpan() == q.row()) {
     t->mergeCells(p.row(), p.column(), p.rowSpan() + q.rowSpan(), p.columnSpan());
     return true;
   }
@@ -1622,8 +1720,10 @@ void DocumentEditor::RunTextFrameCommand() {
   QTextTable* table = tableAtCaret(&cell);
   QTextFrame* box = nullptr;
   QTextDocument* d = doc_->body();
-  for (QTextFrame* f = d->frameAt(body_->textCursor().position()); f && f != d->rootFrame(); f = f->parentFrame()) {
-    if (!qobject_cast<QTextTable*>(f) && f->frameFormat().intProperty(docprop::ObjectKind) == ObjectTextBox) {
+  for (QTextFrame* f = d->frameAt(body_->textCursor().position()); f && f != d->rootFrame();
+       f = f->parentFrame()) {
+    if (!qobject_cast<QTextTable*>(f) &&
+        f->frameFormat().intProperty(docprop::ObjectKind) == ObjectTextBox) {
       box = f;
       break;
     }
@@ -1645,7 +1745,8 @@ void DocumentEditor::RunTextFrameCommand() {
     dlg.textBoxName->setText(box->frameFormat().stringProperty(docprop::FieldName));
     dlg.textBoxProtected->setChecked(box->frameFormat().boolProperty(docprop::Protected));
   }
-  if (dialogs().runModal(&dlg, QStringLiteral("ObjectPropertiesDialog")) != QDialog::Accepted) return;
+  if (dialogs().runModal(&dlg, QStringLiteral("ObjectPropertiesDialog")) != QDialog::Accepted)
+    return;
   if (doc_->readOnly) {
     dialogs().beep();
     return;
@@ -1658,7 +1759,8 @@ void DocumentEditor::RunTextFrameCommand() {
     QTextTableFormat tf = table->format();
     tf.setProperty(docprop::FieldName, dlg.tableName->text().trimmed());
     tf.setProperty(docprop::Protected, dlg.tableProtected->isChecked());
-    if (tf.intProperty(docprop::ObjectKind) == ObjectNone) tf.setProperty(docprop::ObjectKind, int(ObjectTable));
+    if (tf.intProperty(docprop::ObjectKind) == ObjectNone)
+      tf.setProperty(docprop::ObjectKind, int(ObjectTable));
     table->setFormat(tf);
     QTextTableCell c = table->cellAt(row, column);
     QTextCharFormat cf = c.format();
@@ -1709,9 +1811,10 @@ int DocumentEditor::actOnRevisions(QTextCursor range, bool accept) {
   }
   // Paragraph breaks typed with marking on: the mark sits on the block they begin.
   QList<int> breaks;
-  for (QTextBlock b = d->findBlock(range.selectionStart()); b.isValid() && b.position() <= range.selectionEnd();
-       b = b.next()) {
-    if (b.position() > range.selectionStart() && b.charFormat().intProperty(docprop::RevisionKind) == RevisionInsert) {
+  for (QTextBlock b = d->findBlock(range.selectionStart());
+       b.isValid() && b.position() <= range.selectionEnd(); b = b.next()) {
+    if (b.position() > range.selectionStart() &&
+        b.charFormat().intProperty(docprop::RevisionKind) == RevisionInsert) {
       breaks << b.position();
     }
   }
@@ -1740,7 +1843,10 @@ QTextCursor DocumentEditor::revisionAtCaret() const {
   for (int i = 0; i < segs.size(); ++i) {
     const Segment& s = segs[i];
     if (s.format.intProperty(docprop::RevisionKind) == RevisionNone) continue;
-    if (c.position() >= s.pos && c.position() < s.pos + s.len) { hit = i; break; }
+    if (c.position() >= s.pos && c.position() < s.pos + s.len) {
+      hit = i;
+      break;
+    }
     if (c.position() == s.pos + s.len && hit < 0) hit = i;
   }
   if (hit < 0) return QTextCursor();

@@ -29,7 +29,8 @@ class DocumentTextEdit : public QTextEdit {
 
   // What a drop at `pos` (viewport coordinates) does; `internal` when the drag
   // started in this view. Returns the action taken, IgnoreAction when refused.
-  Qt::DropAction dropMime(const QMimeData* mime, const QPoint& pos, Qt::DropAction action, bool internal);
+  Qt::DropAction dropMime(const QMimeData* mime, const QPoint& pos, Qt::DropAction action,
+                          bool internal);
   // Tab and Shift+Tab inside a table: to the next / previous cell. False outside a table.
   bool moveToNeighbourCell(bool backwards);
 
@@ -67,8 +68,8 @@ class DocumentEditor : public QWidget {
   void SetDocumentModified(bool modified);
   void StartBlankDocument();
   void InsertDocumentText(const QString& text, int mode = 2);  // typed in at the caret
-  bool OpenDocumentFile(const QString& path);                    // .wbd, .txt, .doc
-  bool SaveDocumentFile(const QString& path);                    // always our own format
+  bool OpenDocumentFile(const QString& path);                  // .wbd, .txt, .doc
+  bool SaveDocumentFile(const QString& path);                  // always our own format
 
   // --- sheet label
   QString GetSheetName(int sheet = 1) const;
@@ -77,7 +78,8 @@ class DocumentEditor : public QWidget {
 
   // --- page: header, footer, setup (tenths of a millimetre; margins left, top, right, bottom)
   QString GetPageHeaderText() const;  // lines joined by CR
-  void SetPageHeaderText(const QString& text, int alignment = 1);  // 0 left 1 centre 2 right 3 distributed
+  void SetPageHeaderText(const QString& text,
+                         int alignment = 1);  // 0 left 1 centre 2 right 3 distributed
   void RemovePageHeader();
   QString GetPageFooterText() const;
   void SetPageFooterText(const QString& text, int alignment = 1);
@@ -91,7 +93,8 @@ class DocumentEditor : public QWidget {
   PageSetup pageSetup() const;
 
   // --- the placeholder fill (writes into locked cells and protected objects, stays out of undo)
-  int ReplaceDocumentText(const QString& find, const QString& replacement, bool caseSensitive = true);
+  int ReplaceDocumentText(const QString& find, const QString& replacement,
+                          bool caseSensitive = true);
   int ReplaceTableText(const QString& name, const QString& value);
 
   // --- editing commands
@@ -116,7 +119,7 @@ class DocumentEditor : public QWidget {
   int ReplaceAll(const QString& text, const QString& replacement, bool matchCase);
 
   // --- objects and tables
-  QString GetCurrentObjectName() const;  // the table or text box at the caret
+  QString GetCurrentObjectName() const;                    // the table or text box at the caret
   int SetObjectProtection(const QString& name, int mode);  // objects changed
   bool MergeTableCells();
   bool DeleteTableRow();

@@ -62,8 +62,11 @@ void insertPlainText(QTextDocument* part, QString text) {
   QString clean;
   clean.reserve(text.size());
   for (QChar ch : text) {
-    if (ch == QLatin1Char('\n') || ch == QLatin1Char('\t') || ch.category() != QChar::Other_Control) {
-      if (ch.unicode() != 0xFDD0 && ch.unicode() != 0xFDD1 && ch != QChar::ObjectReplacementCharacter) clean += ch;
+    if (ch == QLatin1Char('\n') || ch == QLatin1Char('\t') ||
+        ch.category() != QChar::Other_Control) {
+      if (ch.unicode() != 0xFDD0 && ch.unicode() != 0xFDD1 &&
+          ch != QChar::ObjectReplacementCharacter)
+        clean += ch;
     }
   }
   QTextCursor(part).insertText(clean);
@@ -80,8 +83,9 @@ void renamePictures(QTextDocument* part, QHash<QString, QByteArray>* images) {
     QTextImageFormat f = p.format.toImageFormat();
     const auto it = images->constFind(f.name());
     if (it == images->constEnd()) continue;
-    const QString name = QStringLiteral("wbimg:%1").arg(
-        QString::fromLatin1(QCryptographicHash::hash(*it, QCryptographicHash::Sha1).toHex()));
+    const QString name = QStringLiteral("wbimg:%1")
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(*it, QCryptographicHash::Sha1).toHex()));
     renamed.insert(name, *it);
     f.setName(name);
     c.setPosition(p.pos);
@@ -134,7 +138,8 @@ bool convertDoc(const QString& path, ImportedFile* out, QString* error) {
   // Pictures the converter wrote next to its output; nothing outside the folder is read.
   const QFileInfoList files = QDir(dir.path()).entryInfoList(QDir::Files);
   for (const QFileInfo& fi : files) {
-    if (fi.fileName() == QLatin1String("out.html") || fi.fileName() == QLatin1String("in.doc")) continue;
+    if (fi.fileName() == QLatin1String("out.html") || fi.fileName() == QLatin1String("in.doc"))
+      continue;
     if (fi.size() > 32 * 1024 * 1024) continue;
     QFile f(fi.filePath());
     if (!f.open(QIODevice::ReadOnly)) continue;
@@ -165,8 +170,10 @@ void setDocConversionTimeout(int milliseconds) { g_timeoutMs = milliseconds; }
 
 QString decodeTextFile(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-  if (bytes.startsWith("\xFF\xFE")) return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-  if (bytes.startsWith("\xFE\xFF")) return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+  if (bytes.startsWith("\xFF\xFE"))
+    return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+  if (bytes.startsWith("\xFE\xFF"))
+    return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
   QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (!utf8.hasError()) return text;
@@ -179,7 +186,9 @@ bool importDocumentFile(const QString& path, ImportedFile* out, QString* error) 
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == QLatin1String("doc")) return convertDoc(path, out, error);
   QByteArray bytes;
-  if (!readLimited(path, suffix == QLatin1String("txt") ? kMaxTextBytes : kMaxFileBytes, &bytes, error)) return false;
+  if (!readLimited(path, suffix == QLatin1String("txt") ? kMaxTextBytes : kMaxFileBytes, &bytes,
+                   error))
+    return false;
   if (suffix == QLatin1String("txt")) {
     insertPlainText(out->part.get(), decodeTextFile(bytes));
     return true;
@@ -210,8 +219,9 @@ void sanitizePart(QTextDocument* part, const QHash<QString, QByteArray>& images)
       continue;
     }
     QTextCharFormat clean = f;
-    for (int id : {int(docprop::RevisionKind), int(docprop::RevisionAuthor), int(docprop::RevisionTime),
-                   int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), int(QTextFormat::AnchorName)}) {
+    for (int id :
+         {int(docprop::RevisionKind), int(docprop::RevisionAuthor), int(docprop::RevisionTime),
+          int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), int(QTextFormat::AnchorName)}) {
       clean.clearProperty(id);
     }
     if (clean.properties() != f.properties()) c.setCharFormat(clean);

@@ -16,9 +16,9 @@ struct ImportedFile {
   ImportedFile(const ImportedFile&) = delete;
   ImportedFile& operator=(const ImportedFile&) = delete;
 
-  bool isDocument = false;   // a .wbd: documentBytes holds the whole document
+  bool isDocument = false;  // a .wbd: documentBytes holds the whole document
   QByteArray documentBytes;
-  QHash<QString, QByteArray> images;  // pictures of `part`, by resource name
+  QHash<QString, QByteArray> images;   // pictures of `part`, by resource name
   std::unique_ptr<DocumentPart> part;  // the body read from a .txt or .doc
 };
 

@@ -40,7 +40,7 @@ namespace {
 constexpr char kMagic[] = "WBDOC";
 constexpr int kMagicLength = 5;
 constexpr quint16 kVersion = 1;
-constexpr quint32 kTrailer = 0x454E4421;  // "END!"
+constexpr quint32 kTrailer = 0x454E4421;    // "END!"
 constexpr quint32 kPartMagic = 0x50415254;  // "PART"
 
 constexpr int kMaxDepth = 8;
@@ -51,23 +51,53 @@ constexpr int kMaxTableCells = 50000;
 enum ElementTag : quint8 { TagBlock = 1, TagTable = 2, TagFrame = 3 };
 
 enum ValueTag : quint8 {
-  VBool = 1, VInt = 2, VLongLong = 3, VDouble = 4, VString = 5, VColor = 6, VBrush = 7,
-  VPen = 8, VLength = 9, VLengthList = 10, VStringList = 11
+  VBool = 1,
+  VInt = 2,
+  VLongLong = 3,
+  VDouble = 4,
+  VString = 5,
+  VColor = 6,
+  VBrush = 7,
+  VPen = 8,
+  VLength = 9,
+  VLengthList = 10,
+  VStringList = 11
 };
 
 class Writer {
  public:
   QByteArray out;
   void u8(quint8 v) { out.append(char(v)); }
-  void u16(quint16 v) { u8(v & 0xff); u8(v >> 8); }
-  void u32(quint32 v) { for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff); }
+  void u16(quint16 v) {
+    u8(v & 0xff);
+    u8(v >> 8);
+  }
+  void u32(quint32 v) {
+    for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff);
+  }
   void i32(qint32 v) { u32(quint32(v)); }
-  void i64(qint64 v) { u32(quint32(quint64(v) & 0xffffffffu)); u32(quint32(quint64(v) >> 32)); }
-  void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); i64(qint64(b)); }
-  void bytes(const QByteArray& b) { u32(quint32(b.size())); out.append(b); }
+  void i64(qint64 v) {
+    u32(quint32(quint64(v) & 0xffffffffu));
+    u32(quint32(quint64(v) >> 32));
+  }
+  void f64(double v) {
+    quint64 b;
+    std::memcpy(&b, &v, 8);
+    i64(qint64(b));
+  }
+  void bytes(const QByteArray& b) {
+    u32(quint32(b.size()));
+    out.append(b);
+  }
   void str(const QString& s) { bytes(s.toUtf8()); }
-  qsizetype placeholder() { const qsizetype at = out.size(); u32(0); return at; }
-  void patch(qsizetype at, quint32 v) { for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xff); }
+  qsizetype placeholder() {
+    const qsizetype at = out.size();
+    u32(0);
+    return at;
+  }
+  void patch(qsizetype at, quint32 v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xff);
+  }
 };
 
 class Reader {
@@ -92,7 +122,10 @@ class Reader {
     if (!need(1)) return 0;
     return quint8(data_[pos_++]);
   }
-  quint16 u16() { quint16 a = u8(); return quint16(a | (quint16(u8()) << 8)); }
+  quint16 u16() {
+    quint16 a = u8();
+    return quint16(a | (quint16(u8()) << 8));
+  }
   quint32 u32() {
     if (!need(4)) return 0;
     quint32 v = 0;
@@ -101,8 +134,17 @@ class Reader {
     return v;
   }
   qint32 i32() { return qint32(u32()); }
-  qint64 i64() { quint64 lo = u32(); quint64 hi = u32(); return qint64(lo | (hi << 32)); }
-  double f64() { quint64 b = quint64(i64()); double v; std::memcpy(&v, &b, 8); return v; }
+  qint64 i64() {
+    quint64 lo = u32();
+    quint64 hi = u32();
+    return qint64(lo | (hi << 32));
+  }
+  double f64() {
+    quint64 b = quint64(i64());
+    double v;
+    std::memcpy(&v, &b, 8);
+    return v;
+  }
   // A count of items that each take at least `minSize` bytes: never more than the bytes left.
   quint32 count(int minSize) {
     const quint32 n = u32();
@@ -147,47 +189,65 @@ void writeProps(Writer& w, const QTextFormat& f, bool onText = false) {
     const qsizetype mark = w.out.size();
     w.i32(it.key());
     if (type == QMetaType::Bool) {
-      w.u8(VBool); w.u8(v.toBool() ? 1 : 0);
+      w.u8(VBool);
+      w.u8(v.toBool() ? 1 : 0);
     } else if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::Short ||
                type == QMetaType::UShort || type == QMetaType::Char || type == QMetaType::UChar) {
-      w.u8(VInt); w.i32(v.toInt());
+      w.u8(VInt);
+      w.i32(v.toInt());
     } else if (type == QMetaType::LongLong || type == QMetaType::ULongLong) {
-      w.u8(VLongLong); w.i64(v.toLongLong());
+      w.u8(VLongLong);
+      w.i64(v.toLongLong());
     } else if (type == QMetaType::Double || type == QMetaType::Float) {
-      w.u8(VDouble); w.f64(v.toDouble());
+      w.u8(VDouble);
+      w.f64(v.toDouble());
     } else if (type == QMetaType::QString) {
-      w.u8(VString); w.str(v.toString());
+      w.u8(VString);
+      w.str(v.toString());
     } else if (type == QMetaType::QColor) {
-      w.u8(VColor); w.u32(v.value<QColor>().rgba()); w.u8(v.value<QColor>().isValid() ? 1 : 0);
+      w.u8(VColor);
+      w.u32(v.value<QColor>().rgba());
+      w.u8(v.value<QColor>().isValid() ? 1 : 0);
     } else if (type == QMetaType::QBrush) {
       const QBrush b = v.value<QBrush>();
       w.u8(VBrush);
       Qt::BrushStyle style = b.style();
-      if (style > Qt::DiagCrossPattern) style = Qt::SolidPattern;  // gradients and textures: plain colour
-      w.i32(int(style)); w.u32(b.color().rgba());
+      if (style > Qt::DiagCrossPattern)
+        style = Qt::SolidPattern;  // gradients and textures: plain colour
+      w.i32(int(style));
+      w.u32(b.color().rgba());
     } else if (type == QMetaType::QPen) {
       const QPen p = v.value<QPen>();
-      w.u8(VPen); w.i32(int(p.style())); w.f64(p.widthF()); w.u32(p.color().rgba());
+      w.u8(VPen);
+      w.i32(int(p.style()));
+      w.f64(p.widthF());
+      w.u32(p.color().rgba());
     } else if (type == qMetaTypeId<QTextLength>()) {
       const QTextLength l = v.value<QTextLength>();
-      w.u8(VLength); w.i32(int(l.type())); w.f64(l.rawValue());
+      w.u8(VLength);
+      w.i32(int(l.type()));
+      w.f64(l.rawValue());
     } else if (type == QMetaType::QVariantList) {
       // Qt keeps length lists (column widths) as a list of QTextLength variants.
       const QVariantList list = v.toList();
       bool lengths = true;
-      for (const QVariant& item : list) lengths = lengths && item.userType() == qMetaTypeId<QTextLength>();
+      for (const QVariant& item : list)
+        lengths = lengths && item.userType() == qMetaTypeId<QTextLength>();
       if (!lengths) {
         w.out.truncate(mark);
         continue;
       }
-      w.u8(VLengthList); w.u32(quint32(list.size()));
+      w.u8(VLengthList);
+      w.u32(quint32(list.size()));
       for (const QVariant& item : list) {
         const QTextLength l = item.value<QTextLength>();
-        w.i32(int(l.type())); w.f64(l.rawValue());
+        w.i32(int(l.type()));
+        w.f64(l.rawValue());
       }
     } else if (type == QMetaType::QStringList) {
       const QStringList list = v.toStringList();
-      w.u8(VStringList); w.u32(quint32(list.size()));
+      w.u8(VStringList);
+      w.u32(quint32(list.size()));
       for (const QString& s : list) w.str(s);
     } else {
       w.out.truncate(mark);  // a kind of value we do not keep
@@ -214,7 +274,8 @@ int saneInt(qint32 v, int id) {
 QTextLength readLength(Reader& r, int id) {
   const int type = r.i32();
   const double value = saneDouble(r.f64(), id);
-  if (type < QTextLength::VariableLength || type > QTextLength::PercentageLength) return QTextLength();
+  if (type < QTextLength::VariableLength || type > QTextLength::PercentageLength)
+    return QTextLength();
   return QTextLength(QTextLength::Type(type), value);
 }
 
@@ -227,11 +288,21 @@ void readProps(Reader& r, QTextFormat* f) {
     const quint8 tag = r.u8();
     QVariant v;
     switch (tag) {
-      case VBool: v = bool(r.u8()); break;
-      case VInt: v = saneInt(r.i32(), id); break;
-      case VLongLong: v = qint64(qBound(qint64(-1000000000), r.i64(), qint64(1000000000))); break;
-      case VDouble: v = saneDouble(r.f64(), id); break;
-      case VString: v = r.str(); break;
+      case VBool:
+        v = bool(r.u8());
+        break;
+      case VInt:
+        v = saneInt(r.i32(), id);
+        break;
+      case VLongLong:
+        v = qint64(qBound(qint64(-1000000000), r.i64(), qint64(1000000000)));
+        break;
+      case VDouble:
+        v = saneDouble(r.f64(), id);
+        break;
+      case VString:
+        v = r.str();
+        break;
       case VColor: {
         const quint32 rgba = r.u32();
         v = r.u8() ? readColor(rgba) : QColor();
@@ -253,7 +324,9 @@ void readProps(Reader& r, QTextFormat* f) {
         v = pen;
         break;
       }
-      case VLength: v = QVariant::fromValue(readLength(r, id)); break;
+      case VLength:
+        v = QVariant::fromValue(readLength(r, id));
+        break;
       case VLengthList: {
         const quint32 m = r.count(12);
         QVariantList list;
@@ -268,16 +341,21 @@ void readProps(Reader& r, QTextFormat* f) {
         v = list;
         break;
       }
-      default: r.fail(QStringLiteral("文档数据含未知的格式值")); return;
+      default:
+        r.fail(QStringLiteral("文档数据含未知的格式值"));
+        return;
     }
     if (!r.ok()) return;
     if (!travels(id)) continue;
     // Font sizes and weight of another kind than Qt reads would reach QFont as 0.
-    if ((id == QTextFormat::FontPixelSize || id == QTextFormat::FontWeight) && tag != VInt) continue;
+    if ((id == QTextFormat::FontPixelSize || id == QTextFormat::FontWeight) && tag != VInt)
+      continue;
     if (id == QTextFormat::FontPointSize && tag != VDouble) continue;
     // Only pictures may be inline objects; other object kinds would reach into
     // objects that this document does not have.
-    if (id == QTextFormat::ObjectType && !(f->isCharFormat() && v.toInt() == QTextFormat::ImageObject)) continue;
+    if (id == QTextFormat::ObjectType &&
+        !(f->isCharFormat() && v.toInt() == QTextFormat::ImageObject))
+      continue;
     f->setProperty(id, v);
   }
 }
@@ -324,7 +402,10 @@ void writeTable(Writer& w, QTextTable* t) {
     for (int c = 0; c < t->columns(); ++c) {
       const QTextTableCell cell = t->cellAt(r, c);
       if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
-      w.i32(r); w.i32(c); w.i32(cell.rowSpan()); w.i32(cell.columnSpan());
+      w.i32(r);
+      w.i32(c);
+      w.i32(cell.rowSpan());
+      w.i32(cell.columnSpan());
       writeProps(w, cell.format());
       writeChildren(w, cell.begin());
       ++n;
@@ -394,7 +475,8 @@ void readTable(Reader& r, QTextCursor& cur, int depth) {
   const int rows = r.i32();
   const int cols = r.i32();
   if (!r.ok()) return;
-  if (rows < 1 || cols < 1 || rows > kMaxTableRows || cols > kMaxTableColumns || rows * cols > kMaxTableCells) {
+  if (rows < 1 || cols < 1 || rows > kMaxTableRows || cols > kMaxTableColumns ||
+      rows * cols > kMaxTableCells) {
     r.fail(QStringLiteral("文档中的表格大小无效"));
     return;
   }
@@ -459,10 +541,21 @@ void readChildren(Reader& r, QTextCursor& cur, int depth, bool inCell) {
   for (quint32 i = 0; i < n && r.ok(); ++i) {
     const quint8 tag = r.u8();
     switch (tag) {
-      case TagBlock: readBlock(r, cur, fresh, fresh && inCell && i == 0); fresh = false; break;
-      case TagTable: readTable(r, cur, depth); fresh = true; break;
-      case TagFrame: readFrame(r, cur, depth); fresh = true; break;
-      default: r.fail(QStringLiteral("文档数据含未知的元素")); return;
+      case TagBlock:
+        readBlock(r, cur, fresh, fresh && inCell && i == 0);
+        fresh = false;
+        break;
+      case TagTable:
+        readTable(r, cur, depth);
+        fresh = true;
+        break;
+      case TagFrame:
+        readFrame(r, cur, depth);
+        fresh = true;
+        break;
+      default:
+        r.fail(QStringLiteral("文档数据含未知的元素"));
+        return;
     }
   }
 }
@@ -545,12 +638,15 @@ void Document::makeParts() {
 
 QString Document::addImage(const QByteArray& bytes) {
   const QString name = QStringLiteral("wbimg:%1")
-                           .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+                           .arg(QString::fromLatin1(
+                               QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
   addImageAs(name, bytes);
   return name;
 }
 
-void Document::addImageAs(const QString& name, const QByteArray& bytes) { images_.insert(name, bytes); }
+void Document::addImageAs(const QString& name, const QByteArray& bytes) {
+  images_.insert(name, bytes);
+}
 
 void Document::clear() {
   images_.clear();
@@ -572,8 +668,12 @@ QByteArray Document::toBytes() const {
   w.u16(kVersion);
   w.str(sheetName);
   w.u8((readOnly ? 1 : 0) | (trackRevisions ? 2 : 0));
-  w.i32(page.paperWidth); w.i32(page.paperHeight);
-  w.i32(page.marginLeft); w.i32(page.marginTop); w.i32(page.marginRight); w.i32(page.marginBottom);
+  w.i32(page.paperWidth);
+  w.i32(page.paperHeight);
+  w.i32(page.marginLeft);
+  w.i32(page.marginTop);
+  w.i32(page.marginRight);
+  w.i32(page.marginBottom);
   w.u8(page.landscape ? 1 : 0);
   QSet<QString> used = imageNamesIn(body_);
   used.unite(imageNamesIn(header_));
@@ -593,7 +693,8 @@ bool Document::fromBytes(const QByteArray& bytes, QString* error) {
     if (error) *error = why;
     return false;
   };
-  if (bytes.size() < kMagicLength + 2 || std::memcmp(bytes.constData(), kMagic, kMagicLength) != 0) {
+  if (bytes.size() < kMagicLength + 2 ||
+      std::memcmp(bytes.constData(), kMagic, kMagicLength) != 0) {
     return fail(QStringLiteral("不是本程序的文档数据"));
   }
   for (int i = 0; i < kMagicLength; ++i) r.u8();
@@ -602,13 +703,18 @@ bool Document::fromBytes(const QByteArray& bytes, QString* error) {
   QString label = r.str();
   const quint8 flags = r.u8();
   PageSetup p;
-  p.paperWidth = r.i32(); p.paperHeight = r.i32();
-  p.marginLeft = r.i32(); p.marginTop = r.i32(); p.marginRight = r.i32(); p.marginBottom = r.i32();
+  p.paperWidth = r.i32();
+  p.paperHeight = r.i32();
+  p.marginLeft = r.i32();
+  p.marginTop = r.i32();
+  p.marginRight = r.i32();
+  p.marginBottom = r.i32();
   p.landscape = r.u8() != 0;
   if (r.ok()) {
     const auto bad = [](int v, int lo, int hi) { return v < lo || v > hi; };
-    if (bad(p.paperWidth, 100, 100000) || bad(p.paperHeight, 100, 100000) || bad(p.marginLeft, 0, 50000) ||
-        bad(p.marginTop, 0, 50000) || bad(p.marginRight, 0, 50000) || bad(p.marginBottom, 0, 50000)) {
+    if (bad(p.paperWidth, 100, 100000) || bad(p.paperHeight, 100, 100000) ||
+        bad(p.marginLeft, 0, 50000) || bad(p.marginTop, 0, 50000) || bad(p.marginRight, 0, 50000) ||
+        bad(p.marginBottom, 0, 50000)) {
       r.fail(QStringLiteral("文档的页面设置无效"));
     }
   }
@@ -647,7 +753,8 @@ bool Document::fromBytes(const QByteArray& bytes, QString* error) {
   return true;
 }
 
-QByteArray Document::encodePart(const QTextDocument* part, const QHash<QString, QByteArray>& images) {
+QByteArray Document::encodePart(const QTextDocument* part,
+                                const QHash<QString, QByteArray>& images) {
   Writer w;
   w.out.append(kMagic, kMagicLength);
   w.u16(kVersion);
@@ -657,10 +764,11 @@ QByteArray Document::encodePart(const QTextDocument* part, const QHash<QString, 
   return w.out;
 }
 
-bool Document::decodePart(const QByteArray& bytes, QTextDocument* into, QHash<QString, QByteArray>* images,
-                          QString* error) {
+bool Document::decodePart(const QByteArray& bytes, QTextDocument* into,
+                          QHash<QString, QByteArray>* images, QString* error) {
   Reader r(bytes);
-  if (bytes.size() < kMagicLength + 2 || std::memcmp(bytes.constData(), kMagic, kMagicLength) != 0) {
+  if (bytes.size() < kMagicLength + 2 ||
+      std::memcmp(bytes.constData(), kMagic, kMagicLength) != 0) {
     if (error) *error = QStringLiteral("不是本程序的文档数据");
     return false;
   }

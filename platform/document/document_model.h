@@ -26,8 +26,8 @@ enum : int {
   RevisionAuthor = QTextFormat::UserProperty + 5,  // QString
   RevisionTime = QTextFormat::UserProperty + 6,    // QString, ISO date-time
   Distributed = QTextFormat::UserProperty + 7,     // bool on a block format: distributed alignment
-  ObjectKind = QTextFormat::UserProperty + 8,      // int on a frame format (ObjectTable/ObjectTextBox)
-  FieldKind = QTextFormat::UserProperty + 9,       // int on a char format (FieldPageNumber)
+  ObjectKind = QTextFormat::UserProperty + 8,  // int on a frame format (ObjectTable/ObjectTextBox)
+  FieldKind = QTextFormat::UserProperty + 9,   // int on a char format (FieldPageNumber)
 };
 }  // namespace docprop
 

@@ -115,10 +115,8 @@ QString platformDateText(const QDateTime& value) {
   QString s = QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
   if (t.second() != 0)
     s += QStringLiteral("%1时%2分%3秒").arg(t.hour()).arg(t.minute()).arg(t.second());
-  else if (t.minute() != 0)
-    s += QStringLiteral("%1时%2分").arg(t.hour()).arg(t.minute());
-  else if (t.hour() != 0)
-    s += QStringLiteral("%1时").arg(t.hour());
+  else if (t.minute() != 0) s += QStringLiteral("%1时%2分").arg(t.hour()).arg(t.minute());
+  else if (t.hour() != 0) s += QStringLiteral("%1时").arg(t.hour());
   return s;
 }
 
@@ -146,7 +144,8 @@ QString isoDateTime(const QDateTime& value) {
 QString isoDateTimeFromText(const QString& text) { return isoDateTime(ToDateTime(text)); }
 
 double toNumber(const QString& text) {
-  static const QRegularExpression lead(QStringLiteral(R"(^[ \t]*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+  static const QRegularExpression lead(
+      QStringLiteral(R"(^[ \t]*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
   const QRegularExpressionMatch m = lead.match(text);
   if (!m.hasMatch()) return 0;
   bool ok = false;
@@ -186,8 +185,8 @@ QString MakePinyinInitials(const QString& text) {
         if (!triedTranslit) {
           triedTranslit = true;
           UErrorCode status = U_ZERO_ERROR;
-          translit.reset(icu::Transliterator::createInstance(
-              "Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+          translit.reset(icu::Transliterator::createInstance("Han-Latin; Latin-ASCII",
+                                                             UTRANS_FORWARD, status));
           if (U_FAILURE(status)) translit.reset();
         }
         if (translit) {

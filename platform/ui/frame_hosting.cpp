@@ -25,9 +25,7 @@ void destroyWindow(QWidget* window) {
   window->deleteLater();
 }
 
-bool isWindowLoaded(const QWidget* window) {
-  return window && !window->property(kGone).toBool();
-}
+bool isWindowLoaded(const QWidget* window) { return window && !window->property(kGone).toBool(); }
 
 QWidget* loadedWindow(const QString& name) {
   const QWidgetList all = QApplication::allWidgets();

@@ -17,13 +17,12 @@ void repaint(QAbstractItemView* view) {
 TreeColourDelegate::TreeColourDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view), view_(view) {}
 
-bool TreeColourDelegate::colours(const QModelIndex& index, QColor* text,
-                                 QColor* background) const {
+bool TreeColourDelegate::colours(const QModelIndex& index, QColor* text, QColor* background) const {
   if (view_ != target.data()) return false;
   // The current item is the one the tree reports, whatever the selection says.
   const QModelIndex current = view_->currentIndex();
-  const bool isCurrent = current.isValid() && current.row() == index.row() &&
-                         current.parent() == index.parent();
+  const bool isCurrent =
+      current.isValid() && current.row() == index.row() && current.parent() == index.parent();
   *text = isCurrent ? kCurrentItemText : kOtherItemText;
   *background = isCurrent ? kCurrentItemBackground : kOtherItemBackground;
   return true;

@@ -6,7 +6,8 @@ namespace wb {
 
 UnitRects readUnitGeometries(const Units& units) {
   UnitRects rects;
-  for (auto it = units.cbegin(); it != units.cend(); ++it) rects.insert(it.key(), it.value()->geometry());
+  for (auto it = units.cbegin(); it != units.cend(); ++it)
+    rects.insert(it.key(), it.value()->geometry());
   return rects;
 }
 

@@ -58,9 +58,13 @@ class TstAdminSettings : public QObject {
     callHook(hooks().onMaintenanceMenuSettingsSelected);
     return loadedSystemSettingsWindow();
   }
-  void chooseItem(SystemSettingsWindow* w, int index) { w->itemTree()->setCurrentItem(w->itemTree()->topLevelItem(index)); }
+  void chooseItem(SystemSettingsWindow* w, int index) {
+    w->itemTree()->setCurrentItem(w->itemTree()->topLevelItem(index));
+  }
   QWidget* unit(const char* name) { return mainWindow()->unit(QString::fromUtf8(name)); }
-  void press(const char* name) { mainWindow()->unitAs<QToolButton>(QString::fromUtf8(name))->click(); }
+  void press(const char* name) {
+    mainWindow()->unitAs<QToolButton>(QString::fromUtf8(name))->click();
+  }
 
   QStringList column(SystemSettingsWindow* w, int c) {
     QStringList cells;
@@ -77,7 +81,9 @@ class TstAdminSettings : public QObject {
     }
     return out;
   }
-  QStringList settingsLog() { return rows(p->mainDb(), "select CZSX, CZRY, CZNR, BZ from 操作日志 order by ID"); }
+  QStringList settingsLog() {
+    return rows(p->mainDb(), "select CZSX, CZRY, CZNR, BZ from 操作日志 order by ID");
+  }
   void clickAt(SystemSettingsWindow* w, int row, int x) {
     w->grid()->setCurrentCell(row, 1);
     w->OnAdvancedGrid1ClickedAt(x, 5);
@@ -103,7 +109,8 @@ class TstAdminSettings : public QObject {
     QCOMPARE(wb::customDrawTree(), w->itemTree());
     QCOMPARE(w->grid()->GetGridCell(0, 1), QStringLiteral("医 院 名 称"));
     QCOMPARE(w->grid()->GetGridCell(1, 1), QStringLiteral("第一医院"));
-    const bool enabled[12] = {false, true, false, true, true, true, true, true, true, true, false, false};
+    const bool enabled[12] = {false, true, false, true, true,  true,
+                              true,  true, true,  true, false, false};
     for (int i = 0; i < 12; ++i) {
       chooseItem(w, i);
       QCOMPARE(unit("添加项目按钮")->isEnabled(), enabled[i]);
@@ -140,7 +147,8 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("医院名称保存成功！"));
     QCOMPARE(w->grid()->GetGridCell(1, 1), QStringLiteral("第二医院"));
-    QCOMPARE(p->mainDb().scalar("select 医院名称 from 备份").toString(), QStringLiteral("第二医院"));
+    QCOMPARE(p->mainDb().scalar("select 医院名称 from 备份").toString(),
+             QStringLiteral("第二医院"));
     QCOMPARE(app().hospitalName, QStringLiteral("第二医院"));
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第二医院 电子病历书写系统    内科"));
     QCOMPARE(unit("间隔线框")->width(), (8 + 21 + 4) * 21 / 2);
@@ -177,7 +185,9 @@ class TstAdminSettings : public QObject {
   // A save that fails half-way keeps every department as it was.
   void departmentsSaveIsAllOrNothing() {
     openAs(true);
-    p->mainDb().exec("CREATE TRIGGER refuse BEFORE INSERT ON 科室 WHEN NEW.科室='坏' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    p->mainDb().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON 科室 WHEN NEW.科室='坏' BEGIN SELECT RAISE(ABORT, "
+        "'no'); END");
     SystemSettingsWindow* w = enter();
     chooseItem(w, 1);
     clickAt(w, 2, 300);
@@ -186,7 +196,8 @@ class TstAdminSettings : public QObject {
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存失败！"));
-    QCOMPARE(rows(p->mainDb(), "select 科室, 默认 from 科室 order by 编号"), QStringList({"内科|√", "外科|"}));
+    QCOMPARE(rows(p->mainDb(), "select 科室, 默认 from 科室 order by 编号"),
+             QStringList({"内科|√", "外科|"}));
     QCOMPARE(app().currentDepartment, QStringLiteral("内科"));
   }
 
@@ -217,7 +228,8 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("诊断信息保存成功！"));
     QCOMPARE(rows(f, "select 项目, 备注 from 系统设置 order by 备注, rowid"),
-             QStringList({"咳嗽|主诉", "感冒|疾病名称", "O'Brien's 病|疾病名称", "|疾病名称", "北京|联系地址"}));
+             QStringList({"咳嗽|主诉", "感冒|疾病名称", "O'Brien's 病|疾病名称", "|疾病名称",
+                          "北京|联系地址"}));
     QCOMPARE(settingsLog(), QStringList({"系统设置|王医生|删除设置：诊断名称—肺炎|内科",
                                          "系统设置|王医生|保存设置：诊断名称|内科"}));
     chooseItem(w, 6);
@@ -301,9 +313,10 @@ class TstAdminSettings : public QObject {
     wb::Database& db = p->mainDb();
     db.transaction([&] {
       const qint64 id = db.nextNumber("病人");
-      return db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,入院日期) "
-                     "VALUES (?,'张三','100','王医生','内科','男','30岁','2013年3月1日8时')",
-                     {id});
+      return db.exec(
+          "INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,入院日期) "
+          "VALUES (?,'张三','100','王医生','内科','男','30岁','2013年3月1日8时')",
+          {id});
     });
     mainWindow()->unitAs<QTabBar>("患者选择夹")->setCurrentIndex(1);
     mainWindow()->inHospitalButton()->click();
@@ -368,8 +381,9 @@ class TstAdminSettings : public QObject {
     QCOMPARE(g->GetGridCell(1, 3), QStringLiteral("旧科"));
     p->dialogs().confirmOk();
     press("保存项目按钮");
-    QCOMPARE(p->mainDb().scalar("select 级别 || '/' || 科室 from 用户 where 用户='王医生'").toString(),
-             QStringLiteral("主任/旧科"));
+    QCOMPARE(
+        p->mainDb().scalar("select 级别 || '/' || 科室 from 用户 where 用户='王医生'").toString(),
+        QStringLiteral("主任/旧科"));
   }
 
   void headerItems() {
@@ -387,10 +401,11 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("页眉项目保存成功！"));
     for (wb::Database* db : {&p->formatDb(), &p->mainDb()})
-      QCOMPARE(rows(*db, "select 选中 from 抬头 order by 编号"), QStringList({"1", "0", "1", "1", "0"}));
+      QCOMPARE(rows(*db, "select 选中 from 抬头 order by 编号"),
+               QStringList({"1", "0", "1", "1", "0"}));
     AppState& s = app();
-    QVERIFY(s.headerShowsName && !s.headerShowsDepartment && s.headerShowsWard && s.headerShowsBed &&
-            !s.headerShowsInpatientNo);
+    QVERIFY(s.headerShowsName && !s.headerShowsDepartment && s.headerShowsWard &&
+            s.headerShowsBed && !s.headerShowsInpatientNo);
     s.headerShowsDepartment = true;
     LoadMainMenuBarWindow();
     QVERIFY(!s.headerShowsDepartment && !s.headerShowsInpatientNo && s.headerShowsName);

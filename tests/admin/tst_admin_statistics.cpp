@@ -41,16 +41,23 @@ class TstAdminStatistics : public QObject {
     wb::Database& db = p->mainDb();
     db.transaction([&] {
       const qint64 id = db.nextNumber("病人");
-      const QDateTime admitted = QDateTime::fromString(QString::fromUtf8(x.admitted), "yyyy-MM-dd HH:mm:ss");
-      const QString admittedText = QStringLiteral("%1年%2月%3日").arg(admitted.date().year()).arg(admitted.date().month()).arg(admitted.date().day());
-      return db.exec(QString("INSERT INTO %1病人 (编号,姓名,姓名检索,住院号,主管医生,科室,性别,年龄,诊断,入院日期,日期部分,出院日期,费用,住址) "
-                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,'东街')")
-                         .arg(QString::fromUtf8(x.state)),
-                     {id, QString::fromUtf8(x.name), QString::fromUtf8(x.name).left(1) == "张" ? "ZS" : "LS",
-                      QString::number(id), QString::fromUtf8(x.doctor), QString::fromUtf8(x.department),
-                      QString::fromUtf8(x.sex), QString::fromUtf8(x.age), QString::fromUtf8(x.diagnosis), admittedText,
-                      QString::fromUtf8(x.admitted), x.discharged ? QVariant(QString::fromUtf8(x.discharged)) : QVariant(),
-                      x.cost});
+      const QDateTime admitted =
+          QDateTime::fromString(QString::fromUtf8(x.admitted), "yyyy-MM-dd HH:mm:ss");
+      const QString admittedText = QStringLiteral("%1年%2月%3日")
+                                       .arg(admitted.date().year())
+                                       .arg(admitted.date().month())
+                                       .arg(admitted.date().day());
+      return db.exec(
+          QString("INSERT INTO %1病人 "
+                  "(编号,姓名,姓名检索,住院号,主管医生,科室,性别,年龄,诊断,入院日期,日期部分,"
+                  "出院日期,费用,住址) "
+                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,'东街')")
+              .arg(QString::fromUtf8(x.state)),
+          {id, QString::fromUtf8(x.name), QString::fromUtf8(x.name).left(1) == "张" ? "ZS" : "LS",
+           QString::number(id), QString::fromUtf8(x.doctor), QString::fromUtf8(x.department),
+           QString::fromUtf8(x.sex), QString::fromUtf8(x.age), QString::fromUtf8(x.diagnosis),
+           admittedText, QString::fromUtf8(x.admitted),
+           x.discharged ? QVariant(QString::fromUtf8(x.discharged)) : QVariant(), x.cost});
     });
   }
 
@@ -63,10 +70,14 @@ class TstAdminStatistics : public QObject {
     const Patient patients[] = {
         {"在院", "张三", "内科", "王医生", "男", "30岁", "肺炎", "2013-03-01 08:00:00", nullptr, 0},
         {"待结", "张四", "内科", "王医生", "女", "5月", "肺炎", "2013-02-20 08:00:00", nullptr, 0},
-        {"出院", "李五", "内科", "赵医生", "男", "10岁", "感冒", "2013-02-25 08:00:00", "2013-03-02 10:00:00", 1234.5},
-        {"出院", "李六", "内科", "王医生", "女", "60岁", "肺炎", "2013-01-05 08:00:00", "2013-03-03 09:00:00", 1000},
-        {"出院", "李七", "外科", "孙医生", "男", "12小时", "骨折", "2013-03-04 08:00:00", "2013-03-04 18:00:00", 500},
-        {"出院", "李八", "外科", "孙医生", "女", "45岁", "骨折", "2012-01-01 08:00:00", "2012-02-01 08:00:00", 700},
+        {"出院", "李五", "内科", "赵医生", "男", "10岁", "感冒", "2013-02-25 08:00:00",
+         "2013-03-02 10:00:00", 1234.5},
+        {"出院", "李六", "内科", "王医生", "女", "60岁", "肺炎", "2013-01-05 08:00:00",
+         "2013-03-03 09:00:00", 1000},
+        {"出院", "李七", "外科", "孙医生", "男", "12小时", "骨折", "2013-03-04 08:00:00",
+         "2013-03-04 18:00:00", 500},
+        {"出院", "李八", "外科", "孙医生", "女", "45岁", "骨折", "2012-01-01 08:00:00",
+         "2012-02-01 08:00:00", 700},
     };
     for (const Patient& x : patients) addPatient(x);
     AppState& s = app();
@@ -115,7 +126,9 @@ class TstAdminStatistics : public QObject {
     c->setCurrentSeries(0);
     return out;
   }
-  bool shown(StatisticsWindow* w, const char* name) { return w->unit(QString::fromUtf8(name))->isVisible(); }
+  bool shown(StatisticsWindow* w, const char* name) {
+    return w->unit(QString::fromUtf8(name))->isVisible();
+  }
 
  private Q_SLOTS:
   void cleanup() {
@@ -135,7 +148,8 @@ class TstAdminStatistics : public QObject {
     QVERIFY(m->settingsFrame()->isVisible());
     QCOMPARE(w->parentWidget(), m->settingsFrame());
     QCOMPARE(w->currentGroup(), 0);
-    QCOMPARE(w->findChild<QListWidget*>("卷帘组0")->currentItem()->text(), QStringLiteral("主管人数"));
+    QCOMPARE(w->findChild<QListWidget*>("卷帘组0")->currentItem()->text(),
+             QStringLiteral("主管人数"));
     QCOMPARE(w->grid()->GetGridCell(0, 5), QStringLiteral("就诊人数"));
     w->OnStatisticsWindowExitButtonClicked();
     QVERIFY(m->unit("主页工具条")->isEnabled() && m->menuFrame()->isEnabled());
@@ -151,9 +165,11 @@ class TstAdminStatistics : public QObject {
   void setUp() {
     StatisticsWindow* w = open();
     w->chooseStatistic(4, 4);
-    QVERIFY(shown(w, "编辑框1") && shown(w, "检索标签") && !shown(w, "起始日期框") && !shown(w, "终止时间标签"));
+    QVERIFY(shown(w, "编辑框1") && shown(w, "检索标签") && !shown(w, "起始日期框") &&
+            !shown(w, "终止时间标签"));
     w->chooseStatistic(2, 2);
-    QVERIFY(!shown(w, "编辑框1") && !shown(w, "起始日期框") && shown(w, "图表外形框") && !shown(w, "人数外形框"));
+    QVERIFY(!shown(w, "编辑框1") && !shown(w, "起始日期框") && shown(w, "图表外形框") &&
+            !shown(w, "人数外形框"));
     // The menu highlights the chosen statistic only.
     QCOMPARE(w->findChild<QListWidget*>("卷帘组2")->currentRow(), 2);
     QVERIFY(w->findChild<QListWidget*>("卷帘组4")->selectedItems().isEmpty());
@@ -175,7 +191,8 @@ class TstAdminStatistics : public QObject {
   void counting() {
     StatisticsWindow* w = open();
     // Patients without a discharge date count whatever the range; 李八 left before it.
-    QCOMPARE(run(w, 0, 0), QStringList({"1|外科|孙医生|0|0|1", "2|内科|王医生|1|1|3", "3|内科|赵医生|0|0|1"}));
+    QCOMPARE(run(w, 0, 0),
+             QStringList({"1|外科|孙医生|0|0|1", "2|内科|王医生|1|1|3", "3|内科|赵医生|0|0|1"}));
     QCOMPARE(run(w, 0, 1), QStringList({"1|外科|孙医生|0", "2|内科|王医生|2", "3|内科|赵医生|0"}));
     QCOMPARE(run(w, 0, 2), QStringList({"1|外科|孙医生|1", "2|内科|王医生|1", "3|内科|赵医生|1"}));
     QCOMPARE(run(w, 1, 0), QStringList({"1|内科|1|1|4", "2|外科|0|0|1"}));
@@ -210,7 +227,8 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(run(w, 2, 0), QStringList({"1|肺炎|1|0"}));
     w->startDateBox()->setDate(QDate(2012, 1, 1));
     QCOMPARE(run(w, 2, 0), QStringList({"1|肺炎|3|1000", "2|感冒|1|1234.5"}));
-    QCOMPARE(run(w, 2, 1), QStringList({"1|内科|肺炎|3|1000", "2|内科|感冒|1|1234.5", "3|外科|骨折|2|1200"}));
+    QCOMPARE(run(w, 2, 1),
+             QStringList({"1|内科|肺炎|3|1000", "2|内科|感冒|1|1234.5", "3|外科|骨折|2|1200"}));
   }
 
   // Settings entries and record entries are told apart by the in-patient
@@ -218,21 +236,26 @@ class TstAdminStatistics : public QObject {
   void operationLog() {
     StatisticsWindow* w = open();
     wb::Database& db = p->mainDb();
-    db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values "
-            "('2013-03-02 09:10:11',NULL,'','系统设置','王医生','保存设置：科室设置','内科'),"
-            "('2013-03-03 10:00:00','','','系统设置','王医生','删除设置：诊断名称—x','内科'),"
-            "('2013-03-04 11:12:13','101','张三','保存病历','王医生','保存病历：入院记录','内科'),"
-            "('2013-03-06 00:00:00','102','李四','保存病历','王医生','late','内科')");
-    QCOMPARE(run(w, 3, 0), QStringList({"1|系统设置|保存设置：科室设置|王医生|内科|2013-03-02 09:10",
-                                        "2|系统设置|删除设置：诊断名称—x|王医生|内科|2013-03-03 10:00"}));
-    QCOMPARE(run(w, 3, 1), QStringList({"1|张三|101|保存病历|保存病历：入院记录|王医生|内科|2013-03-04 11:12"}));
+    db.exec(
+        "insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values "
+        "('2013-03-02 09:10:11',NULL,'','系统设置','王医生','保存设置：科室设置','内科'),"
+        "('2013-03-03 10:00:00','','','系统设置','王医生','删除设置：诊断名称—x','内科'),"
+        "('2013-03-04 11:12:13','101','张三','保存病历','王医生','保存病历：入院记录','内科'),"
+        "('2013-03-06 00:00:00','102','李四','保存病历','王医生','late','内科')");
+    QCOMPARE(run(w, 3, 0),
+             QStringList({"1|系统设置|保存设置：科室设置|王医生|内科|2013-03-02 09:10",
+                          "2|系统设置|删除设置：诊断名称—x|王医生|内科|2013-03-03 10:00"}));
+    QCOMPARE(run(w, 3, 1),
+             QStringList({"1|张三|101|保存病历|保存病历：入院记录|王医生|内科|2013-03-04 11:12"}));
   }
 
   void patientLists() {
     StatisticsWindow* w = open();
-    QCOMPARE(run(w, 4, 0), QStringList({"1|出院|李六|女|60岁|肺炎|2013年1月5日|东街|王医生|内科|2013年3月3日|57|1000",
-                                        "2|在院|张三|男|30岁|肺炎|2013年3月1日|东街|王医生|内科|||0",
-                                        "3|待结|张四|女|5月|肺炎|2013年2月20日|东街|王医生|内科|||0"}));
+    QCOMPARE(
+        run(w, 4, 0),
+        QStringList({"1|出院|李六|女|60岁|肺炎|2013年1月5日|东街|王医生|内科|2013年3月3日|57|1000",
+                     "2|在院|张三|男|30岁|肺炎|2013年3月1日|东街|王医生|内科|||0",
+                     "3|待结|张四|女|5月|肺炎|2013年2月20日|东街|王医生|内科|||0"}));
     QCOMPARE(run(w, 4, 1).size(), 4);
     QCOMPARE(run(w, 4, 3), run(w, 4, 1));
     QCOMPARE(run(w, 4, 2).size(), 3);
@@ -249,7 +272,9 @@ class TstAdminStatistics : public QObject {
     // Same-day stay: 0 days.
     w->startDateBox()->setDate(QDate(2013, 3, 4));
     app().currentDepartment = "外科";
-    QCOMPARE(run(w, 4, 3), QStringList({"1|出院|李七|男|12小时|骨折|2013年3月4日|东街|孙医生|外科|2013年3月4日|0|500"}));
+    QCOMPARE(run(w, 4, 3),
+             QStringList(
+                 {"1|出院|李七|男|12小时|骨折|2013年3月4日|东街|孙医生|外科|2013年3月4日|0|500"}));
   }
 
   void charts() {
@@ -265,7 +290,8 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(bars(w), QStringList({"内科=1,0", "外科=1,0"}));
     w->startDateBox()->setDate(QDate(2012, 1, 1));
     run(w, 2, 5);
-    QCOMPARE(bars(w), QStringList({"<10岁=1", "10-20岁=1", "20-30岁=0", "30-40岁=1", "40-50岁=0", "50-60岁=0", "≥60岁=1"}));
+    QCOMPARE(bars(w), QStringList({"<10岁=1", "10-20岁=1", "20-30岁=0", "30-40岁=1", "40-50岁=0",
+                                   "50-60岁=0", "≥60岁=1"}));
     QCOMPARE(w->chart()->valueAxisMaximum(), 2.0);
     // No rows: the seven labels stay with 0, the other charts show one empty category.
     w->startDateBox()->setDate(QDate(2014, 1, 1));
@@ -284,12 +310,14 @@ class TstAdminStatistics : public QObject {
     wb::Database& db = p->mainDb();
     db.transaction([&] {
       const qint64 id = db.nextNumber("病人");
-      return db.exec("INSERT INTO 在院病人 (编号,姓名,姓名检索,年龄,科室,主管医生,入院日期,日期部分,费用) "
-                     "VALUES (?,NULL,'ZS',NULL,NULL,NULL,'昨天','2013-03-02 08:00:00','abc')",
-                     {id});
+      return db.exec(
+          "INSERT INTO 在院病人 (编号,姓名,姓名检索,年龄,科室,主管医生,入院日期,日期部分,费用) "
+          "VALUES (?,NULL,'ZS',NULL,NULL,NULL,'昨天','2013-03-02 08:00:00','abc')",
+          {id});
     });
-    db.exec("insert into 出院病人 (编号,姓名,年龄,科室,入院日期,日期部分,出院日期,费用) values "
-            "(900,'坏','岁','内科','x','2013-03-02 08:00:00','2013-03-03 09:00:00',NULL)");
+    db.exec(
+        "insert into 出院病人 (编号,姓名,年龄,科室,入院日期,日期部分,出院日期,费用) values "
+        "(900,'坏','岁','内科','x','2013-03-02 08:00:00','2013-03-03 09:00:00',NULL)");
     db.exec("update 科室 set 床位='很多' where 科室='内科'");
     db.exec("insert into 操作日志 (CZSJ,ZYH,CZNR) values ('2013-03-03 00:00:00','7',NULL)");
     w->nameBox()->setText("z");

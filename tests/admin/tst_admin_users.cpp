@@ -30,7 +30,9 @@ class TstAdminUsers : public QObject {
     s.rightSystemAdmin = admin;
   }
 
-  QString password(qint64 id) { return p->mainDb().scalar("select 密码 from 用户 where 编号=?", {id}).toString(); }
+  QString password(qint64 id) {
+    return p->mainDb().scalar("select 密码 from 用户 where 编号=?", {id}).toString();
+  }
   int users() { return p->mainDb().scalar("select count(*) from 用户").toInt(); }
 
   void choose(UserRightsWindow& w, const QString& name) {
@@ -64,7 +66,8 @@ class TstAdminUsers : public QObject {
         return QVariant(0);
       });
       callHook(hooks().onMaintenanceMenuUserPasswordSelected);
-      QCOMPARE(asked, admin ? QStringLiteral("UserRightsWindow") : QStringLiteral("ChangePasswordDialog"));
+      QCOMPARE(asked,
+               admin ? QStringLiteral("UserRightsWindow") : QStringLiteral("ChangePasswordDialog"));
       WB_VERIFY_DIALOGS(*p);
     }
   }
@@ -102,10 +105,22 @@ class TstAdminUsers : public QObject {
     QTest::addColumn<QString>("pass1");
     QTest::addColumn<QString>("pass2");
     QTest::addColumn<QString>("message");
-    QTest::newRow("same name") << "赵医生" << "a" << "a" << "该用户已存在。";
-    QTest::newRow("same name with blanks") << "　赵医生 " << "a" << "a" << "该用户已存在。";
-    QTest::newRow("empty name") << "" << "a" << "a" << "你两次输入的密码不一致，请重新输入。";
-    QTest::newRow("passwords differ") << "钱医生" << "a" << "b" << "你两次输入的密码不一致，请重新输入。";
+    QTest::newRow("same name") << "赵医生"
+                               << "a"
+                               << "a"
+                               << "该用户已存在。";
+    QTest::newRow("same name with blanks") << "　赵医生 "
+                                           << "a"
+                                           << "a"
+                                           << "该用户已存在。";
+    QTest::newRow("empty name") << ""
+                                << "a"
+                                << "a"
+                                << "你两次输入的密码不一致，请重新输入。";
+    QTest::newRow("passwords differ") << "钱医生"
+                                      << "a"
+                                      << "b"
+                                      << "你两次输入的密码不一致，请重新输入。";
   }
   void addRefused() {
     QFETCH(QString, name);
@@ -124,7 +139,8 @@ class TstAdminUsers : public QObject {
     w.OnAddButtonClicked();
     QCOMPARE(p->dialogs().texts().last(), message);
     QCOMPARE(users(), 2);
-    if (message.startsWith("你两次")) QVERIFY(w.newPasswordBox()->text().isEmpty() && w.confirmPasswordBox()->text().isEmpty());
+    if (message.startsWith("你两次"))
+      QVERIFY(w.newPasswordBox()->text().isEmpty() && w.confirmPasswordBox()->text().isEmpty());
   }
 
   // Another user's name, level and rights change without a password; a
@@ -142,7 +158,8 @@ class TstAdminUsers : public QObject {
     p->dialogs().confirmOk();
     w.OnUserRightsWindowModifyButtonClicked();
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("修改成功。"));
-    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {other}).toString(), QStringLiteral("O'Neil"));
+    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {other}).toString(),
+             QStringLiteral("O'Neil"));
     QCOMPARE(p->mainDb().scalar("select XGBL from 用户 where 编号=?", {other}).toInt(), 1);
     QCOMPARE(password(other), PasswordDigestSlice("zz"));
     QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("O'Neil"));
@@ -168,7 +185,8 @@ class TstAdminUsers : public QObject {
     p->dialogs().confirmOk();
     w.OnUserRightsWindowModifyButtonClicked();
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("你输入的密码错误。"));
-    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {own}).toString(), QStringLiteral("王医生"));
+    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {own}).toString(),
+             QStringLiteral("王医生"));
 
     w.confirmPasswordBox()->setText("other");
     p->dialogs().confirmOk();
@@ -235,7 +253,8 @@ class TstAdminUsers : public QObject {
     QFile::remove(p->mainPath());
     p->dialogs().confirmOk();
     UserRightsWindow w;
-    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("服务器登录失败\n请确认服务器连接真确或服务器开启。"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QStringLiteral("服务器登录失败\n请确认服务器连接真确或服务器开启。"));
     QCOMPARE(w.userTree()->topLevelItemCount(), 0);
   }
 
@@ -245,11 +264,31 @@ class TstAdminUsers : public QObject {
     QTest::addColumn<QString>("new2");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("changed") << "old" << "new" << "new" << "密码修改成功。" << "new";
-    QTest::newRow("blanks around old") << "　old " << "new" << "new" << "密码修改成功。" << "new";
-    QTest::newRow("empty new") << "old" << "" << "" << "密码修改成功。" << "";
-    QTest::newRow("differ") << "old" << "new" << "neW" << "你两次输入的密码不一致，请重新输入。" << "old";
-    QTest::newRow("wrong old") << "olD" << "new" << "new" << "你输入的密码错误，请重新输入。" << "old";
+    QTest::newRow("changed") << "old"
+                             << "new"
+                             << "new"
+                             << "密码修改成功。"
+                             << "new";
+    QTest::newRow("blanks around old") << "　old "
+                                       << "new"
+                                       << "new"
+                                       << "密码修改成功。"
+                                       << "new";
+    QTest::newRow("empty new") << "old"
+                               << ""
+                               << ""
+                               << "密码修改成功。"
+                               << "";
+    QTest::newRow("differ") << "old"
+                            << "new"
+                            << "neW"
+                            << "你两次输入的密码不一致，请重新输入。"
+                            << "old";
+    QTest::newRow("wrong old") << "olD"
+                               << "new"
+                               << "new"
+                               << "你输入的密码错误，请重新输入。"
+                               << "old";
   }
   void ownPassword() {
     QFETCH(QString, old);
@@ -271,7 +310,8 @@ class TstAdminUsers : public QObject {
     QCOMPARE(p->dialogs().texts().last(), message);
     QCOMPARE(password(own), PasswordDigestSlice(stored));
     QCOMPARE(password(namesake), PasswordDigestSlice("old"));
-    if (message.startsWith("你两次")) QVERIFY(d.newPasswordBox()->text().isEmpty() && d.confirmPasswordBox()->text().isEmpty());
+    if (message.startsWith("你两次"))
+      QVERIFY(d.newPasswordBox()->text().isEmpty() && d.confirmPasswordBox()->text().isEmpty());
     verifyNoPasswordShown({"old", "new"});
   }
 

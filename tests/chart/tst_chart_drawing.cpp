@@ -76,16 +76,20 @@ class TstChartDrawing : public QObject {
 
   void frameLinesAndTexts() {
     page().DrawChartFrame(inputs());
-    QCOMPARE(at(30, 400), kBlack);    // border
-    QCOMPARE(at(300, 445), kRed);     // 37 ℃ line
-    QCOMPARE(at(524, 300), kRed);     // day line
-    QCOMPARE(at(128, 300), kBlack);   // first day line
-    QCOMPARE(at(141, 200), kWhite);   // inside a small square
-    QCOMPARE(at(62, 553), kBlue);     // legend dot
+    QCOMPARE(at(30, 400), kBlack);   // border
+    QCOMPARE(at(300, 445), kRed);    // 37 ℃ line
+    QCOMPARE(at(524, 300), kRed);    // day line
+    QCOMPARE(at(128, 300), kBlack);  // first day line
+    QCOMPARE(at(141, 200), kWhite);  // inside a small square
+    QCOMPARE(at(62, 553), kBlue);    // legend dot
     QCOMPARE(at(62, 613), kRed);
     // Title centred by its bytes (13 px each), patient line, page line.
-    QCOMPARE(textsAt(*canvas, 35), QStringList({QString("%1:人民医院体温单").arg((620 - 14 * 13) / 2)}));
-    QCOMPARE(textsAt(*canvas, 70), QStringList({"30:姓名:张三              科室:内科               床号:12             住院号:100"}));
+    QCOMPARE(textsAt(*canvas, 35),
+             QStringList({QString("%1:人民医院体温单").arg((620 - 14 * 13) / 2)}));
+    QCOMPARE(
+        textsAt(*canvas, 70),
+        QStringList(
+            {"30:姓名:张三              科室:内科               床号:12             住院号:100"}));
     QCOMPARE(textsAt(*canvas, 833), QStringList({"300:第 1 页"}));
     QVERIFY(textsAt(*canvas, 145).contains("559:下午"));
     QVERIFY(textsAt(*canvas, 145).contains("526:上午"));
@@ -101,7 +105,8 @@ class TstChartDrawing : public QObject {
     page().PlotRows(in, {});
     const QStringList dates = textsAt(*canvas, 88);
     QVERIFY(dates.contains(QString("%1:2013-4-4").arg(128 + (66 - 8 * 8) / 2 + 3)));
-    for (const QString& d : {"5", "6", "7", "8", "9", "10"}) QVERIFY2(dates.join(',').contains(":" + QString(d)), qPrintable(d));
+    for (const QString& d : {"5", "6", "7", "8", "9", "10"})
+      QVERIFY2(dates.join(',').contains(":" + QString(d)), qPrintable(d));
     QStringList days = textsAt(*canvas, 108);
     days.removeAll(QString("55:住院日数"));
     QCOMPARE(days.size(), 7);
@@ -134,7 +139,12 @@ class TstChartDrawing : public QObject {
   }
 
   void coolingPulseAndHeartRate() {
-    draw({row(2, "上8", {{"体温1", "39.5"}, {"体温2", "38.2"}, {"体温类型", "腋温"}, {"脉搏", "90"}, {"心率", "110"}})});
+    draw({row(2, "上8",
+              {{"体温1", "39.5"},
+               {"体温2", "38.2"},
+               {"体温类型", "腋温"},
+               {"脉搏", "90"},
+               {"心率", "110"}})});
     const int x = 210;
     QCOMPARE(at(x + 5, 385), kRed);  // the cooled ring
     QCOMPARE(at(x, 350), kRed);      // thin line from just below 320 down to the ring
@@ -150,11 +160,13 @@ class TstChartDrawing : public QObject {
     draw({row(1, "上4", {{"体温1", "36.0"}, {"体温类型", "口温"}}),
           row(1, "下4", {{"体温1", "38.0"}, {"体温类型", "口温"}}),
           row(2, "上4", {{"体温1", "38.0"}, {"体温类型", "口温"}})});
-    QVERIFY(!anyPixel(canvas->picture(), QRect(150, 400, 1, 90), kBlue));  // between 133 and 166 on day 1
-    QVERIFY(anyPixel(canvas->picture(), QRect(183, 394, 1, 3), kBlue));    // 166 → 199 at y 395
+    QVERIFY(!anyPixel(canvas->picture(), QRect(150, 400, 1, 90),
+                      kBlue));  // between 133 and 166 on day 1
+    QVERIFY(anyPixel(canvas->picture(), QRect(183, 394, 1, 3), kBlue));  // 166 → 199 at y 395
     // On the seventh day only the first point is joined.
     init();
-    draw({row(6, "上4", {{"脉搏", "80"}}), row(7, "上4", {{"脉搏", "80"}}), row(7, "下12", {{"脉搏", "100"}})});
+    draw({row(6, "上4", {{"脉搏", "80"}}), row(7, "上4", {{"脉搏", "80"}}),
+          row(7, "下12", {{"脉搏", "100"}})});
     QVERIFY(anyPixel(canvas->picture(), QRect(500, 445, 1, 1), kRed));
     QVERIFY(!anyPixel(canvas->picture(), QRect(560, 400, 1, 44), kRed));
     QCOMPARE(state.pulseLinked, 0);
@@ -188,11 +200,13 @@ class TstChartDrawing : public QObject {
           row(3, "上8", {{"血压", "120/80"}})});
     QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 0), 600, 1, 46), kRed));
     QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 1), 600, 1, 46), kRed));
-    QVERIFY(!anyPixel(canvas->picture(), QRect(240, 450, 1, 150), kRed));  // below the red 37 ℃ line
+    QVERIFY(
+        !anyPixel(canvas->picture(), QRect(240, 450, 1, 150), kRed));  // below the red 37 ℃ line
     QCOMPARE(state.prevHeartRateX, 210);
     // A pulse equal to the heart rate still joins the heart-rate curve.
     init();
-    draw({row(2, "上8", {{"脉搏", "90"}, {"心率", "110"}}), row(3, "上8", {{"脉搏", "100"}, {"心率", "100"}})});
+    draw({row(2, "上8", {{"脉搏", "90"}, {"心率", "110"}}),
+          row(3, "上8", {{"脉搏", "100"}, {"心率", "100"}})});
     QVERIFY(anyPixel(canvas->picture(), QRect(243, 365, 1, 20), kRed));
   }
 
@@ -200,8 +214,18 @@ class TstChartDrawing : public QObject {
     // Text where numbers belong: no arrow at 35 ℃, no cooled line into the
     // lower rows, no pulse on the curve area's bottom edge, no joining lines.
     draw({row(2, "上8", {{"体温1", "37.0"}, {"体温类型", "口温"}, {"脉搏", "80"}}),
-          row(3, "上8", {{"体温1", "abc"}, {"体温2", "降了"}, {"体温类型", "口温"}, {"脉搏", "x"}, {"心率", "快"}}),
-          row(4, "上8", {{"体温1", "38.0"}, {"体温2", "?"}, {"体温类型", "口温"}, {"脉搏", "无"}, {"心率", "无"}})});
+          row(3, "上8",
+              {{"体温1", "abc"},
+               {"体温2", "降了"},
+               {"体温类型", "口温"},
+               {"脉搏", "x"},
+               {"心率", "快"}}),
+          row(4, "上8",
+              {{"体温1", "38.0"},
+               {"体温2", "?"},
+               {"体温类型", "口温"},
+               {"脉搏", "无"},
+               {"心率", "无"}})});
     const int x3 = slotX(3, 1), x4 = slotX(4, 1);
     QVERIFY(!anyPixel(canvas->picture(), QRect(x3 - 4, 540, 9, 30), kBlue));
     QVERIFY(!anyPixel(canvas->picture(), QRect(x3 - 6, 600, 13, 40), kRed));
@@ -221,7 +245,8 @@ class TstChartDrawing : public QObject {
     const int x = slotX(3, 3);
     bool found = false;
     for (const DrawnText& d : canvas->drawnTexts())
-      if (d.at == QPoint(x - 4, 197) && d.text == "手\r术\r\r10\r时\r30\r分" && d.colour == QColor(kRed) && d.size == 7)
+      if (d.at == QPoint(x - 4, 197) && d.text == "手\r术\r\r10\r时\r30\r分" &&
+          d.colour == QColor(kRed) && d.size == 7)
         found = true;
     QVERIFY(found);
     QVERIFY(anyPixel(canvas->picture(), QRect(x - 4, 197, 10, 100), kRed));
@@ -251,7 +276,8 @@ class TstChartDrawing : public QObject {
 
   void lowerRows() {
     draw({row(1, "上4", {{"呼吸", "18"}, {"血压", "120/80"}}), row(1, "上8", {{"呼吸", "20"}}),
-          row(1, "下8", {{"呼吸", "19"}, {"血压", "110/70"}, {"体重", "60"}, {"药物过敏", "青霉素"}}),
+          row(1, "下8",
+              {{"呼吸", "19"}, {"血压", "110/70"}, {"体重", "60"}, {"药物过敏", "青霉素"}}),
           row(7, "上4", {{"总入量", "1500"}, {"扩展1", "腹围80"}})});
     QCOMPARE(textsAt(*canvas, 646), QStringList({"130:18", "174:19"}));
     QCOMPARE(textsAt(*canvas, 656), QStringList({"141:20"}));
@@ -265,7 +291,8 @@ class TstChartDrawing : public QObject {
   }
 
   void damagedRowsAndPageTextsDrawWithoutHarm() {
-    ChartRow broken{{"日期", ""}, {"时刻", "x"}, {"体温1", "abc"}, {"脉搏", "x"}, {"心率", "y"}, {"事项1", "手"}};
+    ChartRow broken{{"日期", ""},  {"时刻", "x"}, {"体温1", "abc"},
+                    {"脉搏", "x"}, {"心率", "y"}, {"事项1", "手"}};
     draw({broken, row(1, "zz", {{"脉搏", "abc"}, {"体温1", "x"}, {"体温2", "'"}, {"血压", "1"}})});
     draw({row(2, "上4", {{"体温1", "37"}})}, "abc");
     draw({row(2, "上4", {{"事项1", "手术"}})}, "-3");
@@ -288,7 +315,8 @@ class TstChartDrawing : public QObject {
       if (d.at.y() != 88 || d.text != "2026-12-12") continue;
       dateFound = true;
       const int width = QFontMetrics(panelFont(d.size, false)).horizontalAdvance(d.text);
-      QVERIFY2(d.at.x() > 128 && d.at.x() + width < 193, qPrintable(QString("%1+%2").arg(d.at.x()).arg(width)));
+      QVERIFY2(d.at.x() > 128 && d.at.x() + width < 193,
+               qPrintable(QString("%1+%2").arg(d.at.x()).arg(width)));
       QVERIFY(d.size >= 8);
     }
     QVERIFY(dateFound);

@@ -98,10 +98,12 @@ class TstChartGeometry : public QObject {
     QCOMPARE(slotX(1, 0), 133);
     QCOMPARE(slotX(7, 5), 584);
     QCOMPARE(slotX(2, 1), 210);
-    const QList<QPair<double, int>> temperatures = {{42, 195}, {37, 445}, {35, 545}, {34, 595}, {39.5, 320},
-                                                    {38.2, 385}, {41.95, 198}, {34.95, 548}, {0, 2295}};
+    const QList<QPair<double, int>> temperatures = {{42, 195},    {37, 445},    {35, 545},
+                                                    {34, 595},    {39.5, 320},  {38.2, 385},
+                                                    {41.95, 198}, {34.95, 548}, {0, 2295}};
     for (const auto& [t, y] : temperatures) QCOMPARE(temperatureY(t), y);
-    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445}, {20, 595}, {90, 420}, {110, 370}, {0, 645}};
+    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445},  {20, 595},
+                                              {90, 420},  {110, 370}, {0, 645}};
     for (const auto& [v, y] : pulses) QCOMPARE(pulseY(v), y);
     // Absurd stored values stay far off the page.
     QVERIFY(temperatureY(1e300) < -100000 && temperatureY(-1e300) > 100000);
@@ -179,7 +181,7 @@ class TstChartGeometry : public QObject {
     QCOMPARE(dataItemColumn("其他排除量"), QString("总出量"));
     QCOMPARE(dataItemColumn("其他"), QString("扩展1"));
     QCOMPARE(dataItemColumn("腹围"), QString("腹围"));  // a value column typed by name
-    QCOMPARE(dataItemColumn("检索"), QString());       // never a key
+    QCOMPARE(dataItemColumn("检索"), QString());        // never a key
     QCOMPARE(dataItemColumn("血压='1',检索"), QString());
   }
 };

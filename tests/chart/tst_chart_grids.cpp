@@ -23,7 +23,9 @@ namespace {
 
 TemperatureChartWindow* win() { return temperatureChartWindow(); }
 ChartGrid* grid(const char* name) { return win()->unitAs<ChartGrid>(QString::fromUtf8(name)); }
-QPushButton* button(const char* name) { return win()->unitAs<QPushButton>(QString::fromUtf8(name)); }
+QPushButton* button(const char* name) {
+  return win()->unitAs<QPushButton>(QString::fromUtf8(name));
+}
 
 QStringList rowCells(ChartGrid* g, int r) {
   QStringList t;
@@ -44,9 +46,10 @@ class TstChartGrids : public QObject {
     wb::Database& db = p->mainDb();
     db.transaction([&] {
       const qint64 id = db.nextNumber("病人");
-      return db.exec("INSERT INTO 在院病人 (编号,姓名,姓名检索,住院号,主管医生,科室,床号,入院日期) "
-                     "VALUES (?,'张三','ZS','100','王医生','内科','12','2013-03-02 09:00:00')",
-                     {id});
+      return db.exec(
+          "INSERT INTO 在院病人 (编号,姓名,姓名检索,住院号,主管医生,科室,床号,入院日期) "
+          "VALUES (?,'张三','ZS','100','王医生','内科','12','2013-03-02 09:00:00')",
+          {id});
     });
     app().currentUserName = "王医生";
     app().currentDepartment = "内科";
@@ -59,9 +62,13 @@ class TstChartGrids : public QObject {
     win()->tabs()->setCurrentIndex(tab);
   }
 
-  QVariant db(const QString& sql, const QVariantList& values = {}) { return p->mainDb().scalar(sql, values); }
+  QVariant db(const QString& sql, const QVariantList& values = {}) {
+    return p->mainDb().scalar(sql, values);
+  }
   int rows() { return db("SELECT count(*) FROM 体温单").toInt(); }
-  QString last() { return p->dialogs().texts().isEmpty() ? QString() : p->dialogs().texts().last(); }
+  QString last() {
+    return p->dialogs().texts().isEmpty() ? QString() : p->dialogs().texts().last();
+  }
 
  private Q_SLOTS:
   void cleanup() {
@@ -86,11 +93,13 @@ class TstChartGrids : public QObject {
     open(0);
     wb::clock::setFixed(QDateTime(QDate(2013, 5, 6), time));
     ChartGrid* g = grid("体温表格");
-    QCOMPARE(rowCells(g, 0), QStringList({"编号", "日期", "时刻", "体温类型", "体温", "降温后", "脉搏", "心率", "呼吸", "记录者"}));
+    QCOMPARE(rowCells(g, 0), QStringList({"编号", "日期", "时刻", "体温类型", "体温", "降温后",
+                                          "脉搏", "心率", "呼吸", "记录者"}));
     button("新增体温按钮")->click();
     button("新增体温按钮")->click();  // twice: still one new row
     QCOMPARE(g->gridRowCount(), 2);
-    QCOMPARE(rowCells(g, 1), QStringList({"1", "2013-5-6", slot, "腋温", "", "", "", "", "", "王医生"}));
+    QCOMPARE(rowCells(g, 1),
+             QStringList({"1", "2013-5-6", slot, "腋温", "", "", "", "", "", "王医生"}));
     QVERIFY(g->isCellReadOnly(1, 9));
     QVERIFY(!g->isCellReadOnly(1, 4));
     QCOMPARE(g->columnInputKind(1), ChartGrid::DateInput);
@@ -117,9 +126,13 @@ class TstChartGrids : public QObject {
     button("保存体温按钮")->click();
     QCOMPARE(last(), QString("患者张三体温数据保存成功"));
     QCOMPARE(g->gridRowCount(), 1);
-    QCOMPARE(db("SELECT 检索||'|'||时刻检索||'|'||日期||'|'||时刻||'|'||住院日数||'|'||ifnull(手术日数,'')||'|'||体温1||'|'||体温2||'|'||"
-                "脉搏||'|'||记录者||'|'||排序1||'|'||排序2||'|'||排序3||'|'||排序4 FROM 体温单").toString(),
-             QString("张三100|2013-3-5上8100|2013-03-05 00:00:00|上8|4||37.2|38'|80|王医生|2013|3|5|2"));
+    QCOMPARE(
+        db("SELECT "
+           "检索||'|'||时刻检索||'|'||日期||'|'||时刻||'|'||住院日数||'|'||ifnull(手术日数,'')||'|'"
+           "||体温1||'|'||体温2||'|'||"
+           "脉搏||'|'||记录者||'|'||排序1||'|'||排序2||'|'||排序3||'|'||排序4 FROM 体温单")
+            .toString(),
+        QString("张三100|2013-3-5上8100|2013-03-05 00:00:00|上8|4||37.2|38'|80|王医生|2013|3|5|2"));
     // The same slot again updates that row and keeps its day counts.
     p->mainDb().exec("UPDATE 体温单 SET 住院日数='X', 手术日数='Y'");
     button("新增体温按钮")->click();
@@ -127,7 +140,8 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     QCOMPARE(rows(), 1);
-    QCOMPARE(db("SELECT 体温1||住院日数||手术日数||ifnull(体温2,'-') FROM 体温单").toString(), QString("38.5XY"));
+    QCOMPARE(db("SELECT 体温1||住院日数||手术日数||ifnull(体温2,'-') FROM 体温单").toString(),
+             QString("38.5XY"));
     // A slot outside the six is refused: failure, nothing written, the row is gone.
     button("新增体温按钮")->click();
     g->SetGridCell(1, 2, "中午");
@@ -141,10 +155,14 @@ class TstChartGrids : public QObject {
   void operationDaysCarryFromThePreviousDay_data() {
     QTest::addColumn<QString>("previous");
     QTest::addColumn<QString>("carried");
-    QTest::newRow("3") << "3" << "4";
-    QTest::newRow("13") << "13" << "14";
-    QTest::newRow("14") << "14" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("3") << "3"
+                       << "4";
+    QTest::newRow("13") << "13"
+                        << "14";
+    QTest::newRow("14") << "14"
+                        << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("no row") << QString() << "";
   }
   void operationDaysCarryFromThePreviousDay() {
@@ -152,12 +170,15 @@ class TstChartGrids : public QObject {
     QFETCH(QString, carried);
     open(0);
     if (!previous.isNull())
-      p->mainDb().exec("INSERT INTO 体温单 (检索,日期,手术日数) VALUES ('张三100','2013-03-04 00:00:00',?)", {previous});
+      p->mainDb().exec(
+          "INSERT INTO 体温单 (检索,日期,手术日数) VALUES ('张三100','2013-03-04 00:00:00',?)",
+          {previous});
     button("新增体温按钮")->click();
     grid("体温表格")->SetGridCell(1, 4, "36.8");
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(db("SELECT ifnull(手术日数,'') FROM 体温单 WHERE 时刻 IS NOT NULL").toString(), carried);
+    QCOMPARE(db("SELECT ifnull(手术日数,'') FROM 体温单 WHERE 时刻 IS NOT NULL").toString(),
+             carried);
     // The other grids carry the same way.
     win()->tabs()->setCurrentIndex(1);
     button("新增数据按钮")->click();
@@ -177,12 +198,19 @@ class TstChartGrids : public QObject {
     g->setCurrentCell(0, 6);
     QCOMPARE(g->GetGridCell(1, 7), QString("88"));
     button("取消体温按钮")->click();
-    p->mainDb().exec("INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,体温类型,排序4) VALUES (7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','37','口温',2)");
-    p->mainDb().exec("INSERT INTO 体温单 (编号,检索,日期,时刻,事项1) VALUES (8,'张三100','2013-03-04 00:00:00','上4','入院')");
-    p->mainDb().exec("INSERT INTO 体温单 (编号,检索,日期,时刻,体温1) VALUES (9,'李四101','2013-03-04 00:00:00','上4','36')");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,体温类型,排序4) VALUES "
+        "(7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','37','口温',2)");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1) VALUES (8,'张三100','2013-03-04 "
+        "00:00:00','上4','入院')");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,体温1) VALUES (9,'李四101','2013-03-04 "
+        "00:00:00','上4','36')");
     button("浏览体温按钮")->click();
     QCOMPARE(g->gridRowCount(), 2);  // the event-only row is not listed
-    QCOMPARE(rowCells(g, 1), QStringList({"7", "2013年3月5日", "上8", "口温", "37", "", "", "", "", ""}));
+    QCOMPARE(rowCells(g, 1),
+             QStringList({"7", "2013年3月5日", "上8", "口温", "37", "", "", "", "", ""}));
     QVERIFY(button("修改体温按钮")->isEnabled() && !button("保存体温按钮")->isEnabled());
     g->setCurrentCell(-1, -1);
     p->dialogs().confirmOk();
@@ -208,11 +236,13 @@ class TstChartGrids : public QObject {
   void otherData() {
     open(1);
     ChartGrid* g = grid("数据表格");
-    QCOMPARE(rowCells(g, 0), QStringList({"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"}));
+    QCOMPARE(rowCells(g, 0),
+             QStringList({"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"}));
     button("新增数据按钮")->click();
     button("新增数据按钮")->click();  // add collects rows
     QCOMPARE(g->gridRowCount(), 3);
-    QCOMPARE(g->columnChoices(3), QStringList({"血压", "总入量", "大便次数", "小便量", "其他排除量", "体重", "药物过敏", "其他"}));
+    QCOMPARE(g->columnChoices(3), QStringList({"血压", "总入量", "大便次数", "小便量", "其他排除量",
+                                               "体重", "药物过敏", "其他"}));
     QCOMPARE(rowCells(g, 2), QStringList({"2", "2013-3-5", "上8", "", "", "王医生"}));
     g->SetGridCell(1, 3, "血压");
     g->SetGridCell(1, 4, "120/80");
@@ -223,7 +253,9 @@ class TstChartGrids : public QObject {
     QCOMPARE(last(), QString("患者 血压 体重 数据保存成功"));
     QCOMPARE(rows(), 1);
     // 住院日数 without the added day: admitted 09:00 on the 2nd, row of the 5th.
-    QCOMPARE(db("SELECT 血压||'|'||体重||'|'||住院日数||'|'||日期||'|'||ifnull(排序4,'none') FROM 体温单").toString(),
+    QCOMPARE(db("SELECT 血压||'|'||体重||'|'||住院日数||'|'||日期||'|'||ifnull(排序4,'none') FROM "
+                "体温单")
+                 .toString(),
              QString("120/80|60|2|2013-03-05 00:00:00|none"));
     // Mapped items, a name that is no value column, and mixed dates.
     button("新增数据按钮")->click();
@@ -238,7 +270,9 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
     QCOMPARE(last(), QString("患者 小便量 其他 数据保存成功"));
-    QCOMPARE(db("SELECT 小便次数||'|'||扩展1||'|'||ifnull(扩展名称1,'-')||'|'||检索 FROM 体温单").toString(), QString("3|腹胀|-|张三100"));
+    QCOMPARE(db("SELECT 小便次数||'|'||扩展1||'|'||ifnull(扩展名称1,'-')||'|'||检索 FROM 体温单")
+                 .toString(),
+             QString("3|腹胀|-|张三100"));
     button("新增数据按钮")->click();
     button("新增数据按钮")->click();
     g->SetGridCell(2, 1, "2013-3-6");
@@ -248,19 +282,23 @@ class TstChartGrids : public QObject {
     QCOMPARE(g->gridRowCount(), 3);
     button("取消数据按钮")->click();
     // Browse lists every row; modify writes the listed columns back.
-    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,体温1,呼吸) VALUES ('张三100','2013-03-06 00:00:00','上4','37','20')");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,日期,时刻,体温1,呼吸) VALUES ('张三100','2013-03-06 "
+        "00:00:00','上4','37','20')");
     button("浏览数据按钮")->click();
     QCOMPARE(g->gridColumnCount(), 11);
     QCOMPARE(g->fixedColumnCount(), 3);
     QCOMPARE(g->gridRowCount(), 3);
-    QCOMPARE(rowCells(g, 1), QStringList({db("SELECT 编号 FROM 体温单 WHERE 时刻='上8'").toString(), "2013年3月5日", "上8", "120/80",
-                                          "", "", "3", "", "60", "", "  腹胀"}));
+    QCOMPARE(rowCells(g, 1),
+             QStringList({db("SELECT 编号 FROM 体温单 WHERE 时刻='上8'").toString(), "2013年3月5日",
+                          "上8", "120/80", "", "", "3", "", "60", "", "  腹胀"}));
     g->setCurrentCell(1, 3);
     g->SetGridCell(2, 3, "130/85");
     p->dialogs().confirmOk();
     button("修改数据按钮")->click();
     QVERIFY(last().endsWith(" 数据修改成功"));
-    QCOMPARE(db("SELECT 血压||'|'||呼吸 FROM 体温单 WHERE 时刻='上4'").toString(), QString("130/85|20"));
+    QCOMPARE(db("SELECT 血压||'|'||呼吸 FROM 体温单 WHERE 时刻='上4'").toString(),
+             QString("130/85|20"));
     // Add after browse starts over in the entry layout.
     button("新增数据按钮")->click();
     QCOMPARE(g->gridColumnCount(), 6);
@@ -281,7 +319,8 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
     QCOMPARE(last(), QString("患者 拒测 数据保存成功"));
-    QCOMPARE(db("SELECT 事项2||'|'||事项时间2||'|'||ifnull(事项1,'-') FROM 体温单").toString(), QString("拒测|九时|-"));
+    QCOMPARE(db("SELECT 事项2||'|'||事项时间2||'|'||ifnull(事项1,'-') FROM 体温单").toString(),
+             QString("拒测|九时|-"));
     // Two rows before either event is chosen: both stay type 1, the second replaces the first.
     button("新增事项按钮")->click();
     button("新增事项按钮")->click();
@@ -293,19 +332,24 @@ class TstChartGrids : public QObject {
     QCOMPARE(last(), QString("患者 入院 手术 数据保存成功"));
     QCOMPARE(db("SELECT 事项1||'|'||事项2 FROM 体温单").toString(), QString("手术|拒测"));
     // Events of a slot that holds temperatures leave them alone.
-    p->mainDb().exec("INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温1,记录者) VALUES ('张三100','2013-3-5下4100','2013-03-05 00:00:00','下4','37','李护士')");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温1,记录者) VALUES "
+        "('张三100','2013-3-5下4100','2013-03-05 00:00:00','下4','37','李护士')");
     button("新增事项按钮")->click();
     g->SetGridCell(1, 2, "下4");
     g->item(0, 3)->setText("转入");
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
-    QCOMPARE(db("SELECT 体温1||'|'||事项1||'|'||记录者 FROM 体温单 WHERE 时刻='下4'").toString(), QString("37|转入|王医生"));
+    QCOMPARE(db("SELECT 体温1||'|'||事项1||'|'||记录者 FROM 体温单 WHERE 时刻='下4'").toString(),
+             QString("37|转入|王医生"));
     // Browse: a row with two events gives two grid rows with the same 编号.
     button("浏览事项按钮")->click();
     QCOMPARE(g->gridRowCount(), 4);
     const QString id = db("SELECT 编号 FROM 体温单 WHERE 时刻='上8'").toString();
-    QCOMPARE(rowCells(g, 1), QStringList({id, "2013年3月5日", "上8", "手术", "八时七分", "1", "王医生"}));
-    QCOMPARE(rowCells(g, 2), QStringList({id, "2013年3月5日", "上8", "拒测", "九时", "2", "王医生"}));
+    QCOMPARE(rowCells(g, 1),
+             QStringList({id, "2013年3月5日", "上8", "手术", "八时七分", "1", "王医生"}));
+    QCOMPARE(rowCells(g, 2),
+             QStringList({id, "2013年3月5日", "上8", "拒测", "九时", "2", "王医生"}));
     QCOMPARE(g->columnChoices(3).size(), 9);
     // Modify of a row typed as 3 writes the extra item.
     g->setCurrentCell(2, 3);
@@ -315,7 +359,8 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
     QVERIFY(last().endsWith(" 事项数据修改成功"));
-    QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(), QString("腹围|80|转入"));
+    QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(),
+             QString("腹围|80|转入"));
   }
 
   void listEditorsStartAtTheCellsChoice() {
@@ -366,8 +411,9 @@ class TstChartGrids : public QObject {
     QCOMPARE(rows(), 1);
     app().rightDrawTemperatureChart = false;
     win()->ShowTemperatureChartTab();
-    for (const char* name : {"新增体温按钮", "修改体温按钮", "保存体温按钮", "新增数据按钮", "修改数据按钮", "保存数据按钮",
-                             "新增事项按钮", "修改事项按钮", "保存事项按钮"})
+    for (const char* name :
+         {"新增体温按钮", "修改体温按钮", "保存体温按钮", "新增数据按钮", "修改数据按钮",
+          "保存数据按钮", "新增事项按钮", "修改事项按钮", "保存事项按钮"})
       QVERIFY2(button(name)->isHidden(), name);
     QVERIFY(!button("浏览体温按钮")->isHidden() && !button("取消体温按钮")->isHidden());
     // The routines refuse too: no row is added, changed or stored, no message.

@@ -20,18 +20,21 @@
 #include "startup/main_window.h"
 #include "tests/support/test_program.h"
 
-using wbtest::TestProgram;
 using chart::TemperatureChartWindow;
+using wbtest::TestProgram;
 
 namespace {
 
-qint64 addPatient(wb::Database& db, const QString& name, const QString& no, const QString& admitted) {
+qint64 addPatient(wb::Database& db, const QString& name, const QString& no,
+                  const QString& admitted) {
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病人");
-    return db.exec("INSERT INTO 在院病人 (编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号,入院日期) "
-                   "VALUES (?,?,?,?,'王医生','肺炎','内科','女','30岁','12',?)",
-                   {id, name, wb::MakePinyinInitials(name), no, admitted});
+    return db.exec(
+        "INSERT INTO 在院病人 "
+        "(编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号,入院日期) "
+        "VALUES (?,?,?,?,'王医生','肺炎','内科','女','30岁','12',?)",
+        {id, name, wb::MakePinyinInitials(name), no, admitted});
   });
   return id;
 }
@@ -42,8 +45,12 @@ void choose(int i) {
 }
 
 TemperatureChartWindow* chartWindow() { return temperatureChartWindow(); }
-QPushButton* button(const char* name) { return chartWindow()->unitAs<QPushButton>(QString::fromUtf8(name)); }
-QString labelText(const char* name) { return chartWindow()->unitAs<QLabel>(QString::fromUtf8(name))->text(); }
+QPushButton* button(const char* name) {
+  return chartWindow()->unitAs<QPushButton>(QString::fromUtf8(name));
+}
+QString labelText(const char* name) {
+  return chartWindow()->unitAs<QLabel>(QString::fromUtf8(name))->text();
+}
 QString pageText() { return chartWindow()->unitAs<QLineEdit>("页码编辑框")->text(); }
 QWidget* unitOf(const char* name) { return chartWindow()->unit(QString::fromUtf8(name)); }
 
@@ -141,9 +148,14 @@ class TstChartWindow : public QObject {
     QTest::addColumn<QString>("admitted");
     QTest::addColumn<QString>("count");
     QTest::addColumn<bool>("next");
-    QTest::newRow("6 days ago at the same hour") << "2013-02-27 08:07:09" << "共 2 页" << true;
-    QTest::newRow("5 days and 23 hours ago") << "2013-02-27 09:07:09" << "共 1 页" << false;
-    QTest::newRow("no admission date") << "" << QString("共 %1 页").arg(int((QDate(100, 1, 1).daysTo(QDate(2013, 3, 5)) + 1.33) / 7) + 1) << true;
+    QTest::newRow("6 days ago at the same hour") << "2013-02-27 08:07:09"
+                                                 << "共 2 页" << true;
+    QTest::newRow("5 days and 23 hours ago") << "2013-02-27 09:07:09"
+                                             << "共 1 页" << false;
+    QTest::newRow("no admission date")
+        << ""
+        << QString("共 %1 页").arg(int((QDate(100, 1, 1).daysTo(QDate(2013, 3, 5)) + 1.33) / 7) + 1)
+        << true;
   }
   void pageCount() {
     QFETCH(QString, admitted);
@@ -157,8 +169,12 @@ class TstChartWindow : public QObject {
   void pagingAndTheOperationCounter() {
     openChart("2013-02-18 08:00:00");  // 15 days: three pages
     // An operation on day 3 of page 1, and a pulse on page 2.
-    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,事项1,事项时间1,排序4) VALUES ('张三100','2013-02-20 00:00:00','下4','手术','十时',4)");
-    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,脉搏,呼吸,血压,排序4) VALUES ('张三100','2013-02-26 00:00:00','上8','88','19','120/80',2)");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,日期,时刻,事项1,事项时间1,排序4) VALUES ('张三100','2013-02-20 "
+        "00:00:00','下4','手术','十时',4)");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,日期,时刻,脉搏,呼吸,血压,排序4) VALUES ('张三100','2013-02-26 "
+        "00:00:00','上8','88','19','120/80',2)");
     chartWindow()->ShowTemperatureChartTab();
     QCOMPARE(labelText("透明标签10"), QString("共 3 页"));
     QCOMPARE(labelText("透明标签3"), QString("4"));
@@ -192,7 +208,9 @@ class TstChartWindow : public QObject {
   void anotherPatientRestartsTheChart() {
     openChart("2013-02-18 08:00:00");
     button("按钮6")->click();
-    p->mainDb().exec("INSERT INTO 体温单 (检索,日期,时刻,事项1,排序4) VALUES ('张三100','2013-02-20 00:00:00','下4','手术',4)");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,日期,时刻,事项1,排序4) VALUES ('张三100','2013-02-20 "
+        "00:00:00','下4','手术',4)");
     // Another patient chosen while the chart is open: page 1 of that patient's chart.
     choose(1);
     QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
@@ -227,7 +245,9 @@ class TstChartWindow : public QObject {
     InstallHooks();
     OpenMainWindow(nullptr);
     choose(0);
-    p->mainDb().exec("INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (99, '张三100', '病程记录', '张三100病程记录', '100病程记录')");
+    p->mainDb().exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (99, '张三100', "
+        "'病程记录', '张三100病程记录', '100病程记录')");
     OnPatientListPopupRecordsSelected();
     mainWindow()->unitAs<QTabBar>("病历选择夹")->setCurrentIndex(1);
     recordEditor()->SetDocumentModified(true);
@@ -267,7 +287,8 @@ class TstChartWindow : public QObject {
     QCOMPARE(thumb->y(), 20);
     // The chart area and its down button stay inside the tab page.
     const QPoint downBottom = button("下按钮")->mapTo(w->tabs()->widget(3), QPoint(0, 19));
-    QVERIFY2(downBottom.y() < w->tabs()->widget(3)->height(), qPrintable(QString::number(downBottom.y())));
+    QVERIFY2(downBottom.y() < w->tabs()->widget(3)->height(),
+             qPrintable(QString::number(downBottom.y())));
     button("下按钮")->click();
     QCOMPARE(thumb->y(), 40);
     QCOMPARE(page->y(), 20 - 20 * ratio);
@@ -321,8 +342,10 @@ class TstChartWindow : public QObject {
     button("按钮9")->click();
     QCOMPARE(seam.asked, 1);
     const QSizeF box = mediaBox(seam.file);
-    QVERIFY2(qAbs(box.width() - sheetMm.width() / 25.4 * 72) < 1, qPrintable(QString::number(box.width())));
-    QVERIFY2(qAbs(box.height() - sheetMm.height() / 25.4 * 72) < 1, qPrintable(QString::number(box.height())));
+    QVERIFY2(qAbs(box.width() - sheetMm.width() / 25.4 * 72) < 1,
+             qPrintable(QString::number(box.width())));
+    QVERIFY2(qAbs(box.height() - sheetMm.height() / 25.4 * 72) < 1,
+             qPrintable(QString::number(box.height())));
     QVERIFY(QFileInfo(seam.file).size() > 10000);
     // A cancelled dialog prints nothing.
     QFile::remove(seam.file);

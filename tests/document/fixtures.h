@@ -67,8 +67,10 @@ inline void buildRichDocument(wb::Document& d) {
   bold.setForeground(QColor(0xFF, 0, 0));
   c.insertText(QStringLiteral("姓名："), bold);
   c.insertText(QStringLiteral("{姓名}"), QTextCharFormat());
-  c.insertText(QStringLiteral("新增"), revisionFormat(RevisionInsert, QStringLiteral("张医生"), QStringLiteral("2026-01-02T03:04:05")));
-  c.insertText(QStringLiteral("删去"), revisionFormat(RevisionDelete, QStringLiteral("李医生"), QStringLiteral("2026-01-03T04:05:06")));
+  c.insertText(QStringLiteral("新增"), revisionFormat(RevisionInsert, QStringLiteral("张医生"),
+                                                      QStringLiteral("2026-01-02T03:04:05")));
+  c.insertText(QStringLiteral("删去"), revisionFormat(RevisionDelete, QStringLiteral("李医生"),
+                                                      QStringLiteral("2026-01-03T04:05:06")));
   QTextCharFormat sup;
   sup.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
   c.insertText(QStringLiteral("2"), sup);
@@ -82,7 +84,8 @@ inline void buildRichDocument(wb::Document& d) {
   tf.setCellPadding(3);
   tf.setCellSpacing(0);
   tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-  tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 30), QTextLength(QTextLength::PercentageLength, 30),
+  tf.setColumnWidthConstraints({QTextLength(QTextLength::PercentageLength, 30),
+                                QTextLength(QTextLength::PercentageLength, 30),
                                 QTextLength(QTextLength::PercentageLength, 40)});
   tf.setProperty(docprop::ObjectKind, int(ObjectTable));
   tf.setProperty(docprop::FieldName, QStringLiteral("表格1"));

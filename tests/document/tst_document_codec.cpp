@@ -16,17 +16,27 @@ namespace {
 // Writes the stored format by hand, so that hostile inputs can be made exactly.
 struct Bytes {
   QByteArray b;
-  Bytes& u8(quint8 v) { b.append(char(v)); return *this; }
+  Bytes& u8(quint8 v) {
+    b.append(char(v));
+    return *this;
+  }
   Bytes& u16(quint16 v) { return u8(v & 0xff).u8(v >> 8); }
-  Bytes& u32(quint32 v) { for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff); return *this; }
+  Bytes& u32(quint32 v) {
+    for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff);
+    return *this;
+  }
   Bytes& i32(qint32 v) { return u32(quint32(v)); }
-  Bytes& str(const QByteArray& s) { u32(quint32(s.size())); b.append(s); return *this; }
+  Bytes& str(const QByteArray& s) {
+    u32(quint32(s.size()));
+    b.append(s);
+    return *this;
+  }
   Bytes& head(quint16 version = 1) {
     b.append("WBDOC", 5);
     u16(version).str("label").u8(0);
     return i32(2100).i32(2970).i32(200).i32(250).i32(200).i32(250).u8(0);
   }
-  Bytes& part() { return u32(0x50415254).u32(0); }       // root frame without properties
+  Bytes& part() { return u32(0x50415254).u32(0); }  // root frame without properties
   Bytes& emptyPart() { return part().u32(0); }
   Bytes& block(const QByteArray& text) { return u8(1).u32(0).u32(0).u32(1).str(text).u32(0); }
   Bytes& trailer() { return u32(0x454E4421); }
@@ -65,10 +75,14 @@ class TstDocumentCodec : public QObject {
     const QByteArray again = d.toBytes();
     int diff = 0;
     while (diff < qMin(again.size(), bytes.size()) && again[diff] == bytes[diff]) ++diff;
-    QVERIFY2(again == bytes, qPrintable(QStringLiteral("first difference at %1 of %2/%3: %4 | %5")
-                                            .arg(diff).arg(bytes.size()).arg(again.size())
-                                            .arg(QString::fromLatin1(bytes.mid(qMax(0, diff - 40), 80).toHex(' ')),
-                                                 QString::fromLatin1(again.mid(qMax(0, diff - 40), 80).toHex(' ')))));
+    QVERIFY2(
+        again == bytes,
+        qPrintable(QStringLiteral("first difference at %1 of %2/%3: %4 | %5")
+                       .arg(diff)
+                       .arg(bytes.size())
+                       .arg(again.size())
+                       .arg(QString::fromLatin1(bytes.mid(qMax(0, diff - 40), 80).toHex(' ')),
+                            QString::fromLatin1(again.mid(qMax(0, diff - 40), 80).toHex(' ')))));
 
     QCOMPARE(d.sheetName, QStringLiteral("当前病历： 入院记录"));
     QCOMPARE(d.page, (PageSetup{1850, 2670, 150, 200, 120, 180, true}));
@@ -80,7 +94,8 @@ class TstDocumentCodec : public QObject {
     const QTextBlock first = d.body()->begin();
     QVERIFY(first.blockFormat().boolProperty(docprop::Distributed));
     QCOMPARE(first.blockFormat().lineHeight(), 150.0);
-    QCOMPARE(first.text(), QStringLiteral("姓名：{姓名}新增删去2") + QChar(0x2028) + QStringLiteral("第二行"));
+    QCOMPARE(first.text(),
+             QStringLiteral("姓名：{姓名}新增删去2") + QChar(0x2028) + QStringLiteral("第二行"));
     QTextCursor c(d.body());
     c.setPosition(2);
     QCOMPARE(c.charFormat().fontWeight(), int(QFont::Bold));
@@ -89,7 +104,8 @@ class TstDocumentCodec : public QObject {
     c.setPosition(first.text().indexOf(QStringLiteral("删")) + 1);
     QCOMPARE(c.charFormat().intProperty(docprop::RevisionKind), int(RevisionDelete));
     QCOMPARE(c.charFormat().stringProperty(docprop::RevisionAuthor), QStringLiteral("李医生"));
-    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime), QStringLiteral("2026-01-03T04:05:06"));
+    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime),
+             QStringLiteral("2026-01-03T04:05:06"));
 
     QTextTable* t = firstTable(d.body());
     QVERIFY(t);
@@ -105,7 +121,8 @@ class TstDocumentCodec : public QObject {
     QCOMPARE(xm.topBorder(), 2.0);
     QCOMPARE(xm.topBorderStyle(), QTextFrameFormat::BorderStyle_Dashed);
     QCOMPARE(xm.leftBorderBrush().color(), QColor(0, 0, 0xFF));
-    QCOMPARE(cellText(t, 2, 2), QStringLiteral("一") + QChar(QChar::ParagraphSeparator) + QStringLiteral("二"));
+    QCOMPARE(cellText(t, 2, 2),
+             QStringLiteral("一") + QChar(QChar::ParagraphSeparator) + QStringLiteral("二"));
 
     QTextFrame* box = firstTextBox(d.body());
     QVERIFY(box);
@@ -114,8 +131,13 @@ class TstDocumentCodec : public QObject {
 
     QCOMPARE(d.images().size(), 1);
     QCOMPARE(d.images().begin().value(), pngBytes(Qt::green));
-    const QImage shown = d.body()->resource(QTextDocument::ImageResource, QUrl(d.images().begin().key())).value<QImage>();
-    QVERIFY(!qvariant_cast<QByteArray>(d.body()->resource(QTextDocument::ImageResource, QUrl(d.images().begin().key()))).isEmpty() ||
+    const QImage shown =
+        d.body()
+            ->resource(QTextDocument::ImageResource, QUrl(d.images().begin().key()))
+            .value<QImage>();
+    QVERIFY(!qvariant_cast<QByteArray>(
+                 d.body()->resource(QTextDocument::ImageResource, QUrl(d.images().begin().key())))
+                 .isEmpty() ||
             !shown.isNull());
 
     QCOMPARE(plainTextCrLf(d.header()), QStringLiteral("某医院病历续页\r\n姓名：{姓名}"));
@@ -156,7 +178,8 @@ class TstDocumentCodec : public QObject {
     Bytes noTrailer;
     noTrailer.head().u32(0).emptyPart().emptyPart().emptyPart();
     QTest::newRow("no trailer") << noTrailer.b;
-    QTest::newRow("trailing junk") << withBody([](Bytes& b) { b.u32(1).block("x"); }) + QByteArray("junk");
+    QTest::newRow("trailing junk")
+        << withBody([](Bytes& b) { b.u32(1).block("x"); }) + QByteArray("junk");
     Bytes hugeImages;
     hugeImages.head().u32(0xFFFFFFFF);
     QTest::newRow("huge picture count") << hugeImages.b;
@@ -165,10 +188,14 @@ class TstDocumentCodec : public QObject {
     hugeString.u16(1).u32(0x7FFFFFFF);
     QTest::newRow("huge label length") << hugeString.b;
     QTest::newRow("huge child count") << withBody([](Bytes& b) { b.u32(0xFFFFFFF0).block("x"); });
-    QTest::newRow("huge fragment count") << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0).u32(0).u32(0x10000000); });
-    QTest::newRow("huge property count") << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0x20000000); });
-    QTest::newRow("huge table") << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(1000000).i32(1000000).u32(0); });
-    QTest::newRow("negative table") << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(-1).i32(3).u32(0); });
+    QTest::newRow("huge fragment count")
+        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0).u32(0).u32(0x10000000); });
+    QTest::newRow("huge property count")
+        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0x20000000); });
+    QTest::newRow("huge table") << withBody(
+        [](Bytes& b) { b.u32(1).u8(2).u32(0).i32(1000000).i32(1000000).u32(0); });
+    QTest::newRow("negative table")
+        << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(-1).i32(3).u32(0); });
     QTest::newRow("cell outside table") << withBody([](Bytes& b) {
       b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(1).i32(5).i32(0).i32(1).i32(1).u32(0).u32(0);
     });
@@ -181,7 +208,8 @@ class TstDocumentCodec : public QObject {
       b.i32(1).i32(1).i32(1).i32(1).u32(0).u32(0);
     });
     QTest::newRow("unknown element") << withBody([](Bytes& b) { b.u32(1).u8(9); });
-    QTest::newRow("unknown value kind") << withBody([](Bytes& b) { b.u32(1).u8(1).u32(1).i32(0x1000).u8(77); });
+    QTest::newRow("unknown value kind")
+        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(1).i32(0x1000).u8(77); });
     QTest::newRow("nesting too deep") << withBody([](Bytes& b) {
       b.u32(1);
       for (int i = 0; i < 20; ++i) b.u8(3).u32(0).u32(1);
@@ -202,14 +230,16 @@ class TstDocumentCodec : public QObject {
     // The hostile cases above differ from this one only in the fault they carry.
     Document d;
     QString error;
-    QVERIFY2(d.fromBytes(withBody([](Bytes& b) { b.u32(1).block("hello"); }), &error), qPrintable(error));
+    QVERIFY2(d.fromBytes(withBody([](Bytes& b) { b.u32(1).block("hello"); }), &error),
+             qPrintable(error));
     QCOMPARE(plainTextCrLf(d.body()), QStringLiteral("hello"));
   }
 
   void markersInStoredTextCannotMakeStructure() {
     // Paragraph and frame markers inside stored fragment text stay plain text.
     Document d;
-    QByteArray text = QStringLiteral("a\nb").toUtf8() + QString(QChar(0xFDD0)).toUtf8() + QByteArray("c\r\nd");
+    QByteArray text =
+        QStringLiteral("a\nb").toUtf8() + QString(QChar(0xFDD0)).toUtf8() + QByteArray("c\r\nd");
     QVERIFY(d.fromBytes(withBody([&](Bytes& b) { b.u32(1).block(text); })));
     QCOMPARE(d.body()->blockCount(), 1);
     QVERIFY(allFrames(d.body()->rootFrame()).isEmpty());
@@ -228,7 +258,16 @@ class TstDocumentCodec : public QObject {
       b.u32(1).u8(3).u32(1).i32(objectType).u8(2).i32(QTextFormat::TableObject).u32(0);
     });
     QTest::newRow("cell text claims to be a table cell") << withBody([&](Bytes& b) {
-      b.u32(1).u8(1).u32(0).u32(1).i32(objectType).u8(2).i32(QTextFormat::TableCellObject).u32(1).str("x").u32(0);
+      b.u32(1)
+          .u8(1)
+          .u32(0)
+          .u32(1)
+          .i32(objectType)
+          .u8(2)
+          .i32(QTextFormat::TableCellObject)
+          .u32(1)
+          .str("x")
+          .u32(0);
     });
     QTest::newRow("absurd font weight and size") << withBody([](Bytes& b) {
       b.u32(1).u8(1).u32(0).u32(0).u32(1).str("x").u32(2);
@@ -247,7 +286,8 @@ class TstDocumentCodec : public QObject {
     if (d.fromBytes(bytes, &error)) {
       Document again;
       QVERIFY(again.fromBytes(d.toBytes()));
-      for (QTextFrame* f : allFrames(again.body()->rootFrame())) QVERIFY(f->document() == again.body());
+      for (QTextFrame* f : allFrames(again.body()->rootFrame()))
+        QVERIFY(f->document() == again.body());
     } else {
       QVERIFY(!error.isEmpty());
     }
@@ -275,7 +315,8 @@ class TstDocumentCodec : public QObject {
     for (int round = 0; round < 2000; ++round) {
       QByteArray damaged = bytes;
       const int flips = 1 + int(rng.bounded(4));
-      for (int i = 0; i < flips; ++i) damaged[int(rng.bounded(damaged.size()))] = char(rng.bounded(256));
+      for (int i = 0; i < flips; ++i)
+        damaged[int(rng.bounded(damaged.size()))] = char(rng.bounded(256));
       if (!d.fromBytes(damaged)) {
         QVERIFY(d.body()->isEmpty());
       } else {
@@ -291,8 +332,13 @@ class TstDocumentCodec : public QObject {
     QTextImageFormat f;
     f.setName(QStringLiteral("/etc/hostname"));
     c.insertImage(f);
-    QVERIFY(!d.body()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/hostname"))).isValid());
-    QVERIFY(!d.body()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
+    QVERIFY(!d.body()
+                 ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/etc/hostname")))
+                 .isValid());
+    QVERIFY(
+        !d.body()
+             ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+             .isValid());
   }
 };
 

@@ -85,8 +85,9 @@ class TstDocumentDialogs : public QObject {
       ed.SetParagraphAlignment(a);
       const QTextBlockFormat f = ed.document()->body()->begin().blockFormat();
       QVERIFY(!f.boolProperty(docprop::Distributed));
-      QCOMPARE(f.alignment() & Qt::AlignHorizontal_Mask,
-               a == 0 ? Qt::AlignLeft : a == 1 ? Qt::AlignHCenter : Qt::AlignRight);
+      QCOMPARE(f.alignment() & Qt::AlignHorizontal_Mask, a == 0   ? Qt::AlignLeft
+                                                         : a == 1 ? Qt::AlignHCenter
+                                                                  : Qt::AlignRight);
     }
     QVERIFY(seam.failures().isEmpty());
   }
@@ -102,9 +103,11 @@ class TstDocumentDialogs : public QObject {
     ed.SetTextScript(1);
     QCOMPARE(c.charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
     ed.SetTextScript(2);
-    QCOMPARE(ed.textEdit()->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+    QCOMPARE(ed.textEdit()->textCursor().charFormat().verticalAlignment(),
+             QTextCharFormat::AlignSubScript);
     ed.SetTextScript(0);
-    QCOMPARE(ed.textEdit()->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignNormal);
+    QCOMPARE(ed.textEdit()->textCursor().charFormat().verticalAlignment(),
+             QTextCharFormat::AlignNormal);
     ed.SetSelectionTextColor(255);  // the platform's red, 0x00BBGGRR
     QCOMPARE(ed.textEdit()->textCursor().charFormat().foreground().color(), QColor(255, 0, 0));
     QTextCharFormat italic;
@@ -158,7 +161,8 @@ class TstDocumentDialogs : public QObject {
     ed.StartBlankDocument();
     QStringList all;
     for (const auto& g : SymbolDialog::groups()) all << g.second;
-    for (const char* s : {"℃", "±", "×", "÷", "↑", "↓", "→", "≤", "≥", "‰", "α", "β", "Ⅳ", "①", "mmHg", "μmol/L"}) {
+    for (const char* s :
+         {"℃", "±", "×", "÷", "↑", "↓", "→", "≤", "≥", "‰", "α", "β", "Ⅳ", "①", "mmHg", "μmol/L"}) {
       QVERIFY2(all.contains(QString::fromUtf8(s)), s);
     }
     seam.modal(QStringLiteral("SymbolDialog"), [](QDialog* d) {
@@ -195,7 +199,8 @@ class TstDocumentDialogs : public QObject {
     ed.ShowPageSetupDialog();
     QCOMPARE(ed.pageSetup(), (PageSetup{1850, 2670, 250, 205, 150, 100, false}));
     QVERIFY(ed.IsDocumentModified());
-    QVERIFY(ed.textEdit()->lineWrapColumnOrWidth() < widthBefore);  // the view follows the text width
+    QVERIFY(ed.textEdit()->lineWrapColumnOrWidth() <
+            widthBefore);  // the view follows the text width
     QVERIFY(seam.failures().isEmpty());
   }
 

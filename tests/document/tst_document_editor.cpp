@@ -92,7 +92,8 @@ class TstDocumentEditor : public QObject {
 
     QCOMPARE(ed.ReplaceDocumentText(QStringLiteral("{姓名}"), QStringLiteral("王小明"), true), 5);
     QVERIFY(ed.IsDocumentModified());
-    for (QTextDocument* part : {ed.document()->body(), ed.document()->header(), ed.document()->footer()}) {
+    for (QTextDocument* part :
+         {ed.document()->body(), ed.document()->header(), ed.document()->footer()}) {
       QVERIFY(!part->toPlainText().contains(QStringLiteral("{姓名}")));
     }
     QCOMPARE(cellText(firstTable(ed.document()->body()), 2, 0), QStringLiteral("王小明"));
@@ -128,7 +129,8 @@ class TstDocumentEditor : public QObject {
     ed.InsertDocumentText(QStringLiteral("姓名 {姓名}"));
     QVERIFY(ed.document()->body()->isUndoAvailable());
     ed.ReplaceDocumentText(QStringLiteral("{姓名}"), QStringLiteral("王小明"), true);
-    ed.ReplaceTableText(QStringLiteral("XM"), QStringLiteral("无"));  // no such cell: nothing happens
+    ed.ReplaceTableText(QStringLiteral("XM"),
+                        QStringLiteral("无"));  // no such cell: nothing happens
     ed.UndoEdit();
     QCOMPARE(ed.GetSheetText(), QStringLiteral("姓名 王小明"));
   }
@@ -140,12 +142,22 @@ class TstDocumentEditor : public QObject {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("box");
     const QString ls(QChar(0x2028));
-    QTest::newRow("cell and box of one name") << "XM" << "王小明" << 2 << "王小明" << "王小明";
-    QTest::newRow("CR LF and LF become line breaks") << "XM" << "一\r\n二\n三" << 2 << "一" + ls + "二" + ls + "三"
-                                                      << "一" + ls + "二" + ls + "三";
-    QTest::newRow("empty value empties") << "XM" << "" << 2 << "" << "";
-    QTest::newRow("names are case-sensitive") << "xm" << "王小明" << 0 << "旧名" << "框内";
-    QTest::newRow("missing name changes nothing") << "ZZ" << "王小明" << 0 << "旧名" << "框内";
+    QTest::newRow("cell and box of one name") << "XM"
+                                              << "王小明" << 2 << "王小明"
+                                              << "王小明";
+    QTest::newRow("CR LF and LF become line breaks")
+        << "XM"
+        << "一\r\n二\n三" << 2 << "一" + ls + "二" + ls + "三"
+        << "一" + ls + "二" + ls + "三";
+    QTest::newRow("empty value empties") << "XM"
+                                         << "" << 2 << ""
+                                         << "";
+    QTest::newRow("names are case-sensitive") << "xm"
+                                              << "王小明" << 0 << "旧名"
+                                              << "框内";
+    QTest::newRow("missing name changes nothing") << "ZZ"
+                                                  << "王小明" << 0 << "旧名"
+                                                  << "框内";
   }
   void tableFillWritesWholeCellsAndBoxes() {
     QFETCH(QString, name);
@@ -292,7 +304,8 @@ class TstDocumentEditor : public QObject {
     all.select(QTextCursor::Document);
     from.textEdit()->setTextCursor(all);
     from.CopySelection();
-    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("application/x-wardbook-document")));
+    QVERIFY(QApplication::clipboard()->mimeData()->hasFormat(
+        QStringLiteral("application/x-wardbook-document")));
     DocumentEditor to;
     to.StartBlankDocument();
     to.PasteClipboard();
@@ -316,8 +329,9 @@ class TstDocumentEditor : public QObject {
     DocumentEditor ed;
     ed.StartBlankDocument();
     auto* mime = new QMimeData;
-    mime->setHtml(QStringLiteral("<p>见<a href=\"http://example.com/\">化验单</a><img src=\"file:///etc/hostname\">"
-                                 "<img src=\"http://example.com/a.png\"></p><table><tr><td>格</td></tr></table>"));
+    mime->setHtml(QStringLiteral(
+        "<p>见<a href=\"http://example.com/\">化验单</a><img src=\"file:///etc/hostname\">"
+        "<img src=\"http://example.com/a.png\"></p><table><tr><td>格</td></tr></table>"));
     QApplication::clipboard()->setMimeData(mime);
     ed.PasteClipboard();
     QVERIFY(ed.GetSheetText().startsWith(QStringLiteral("见化验单")));
@@ -357,10 +371,12 @@ class TstDocumentEditor : public QObject {
     ed.resize(400, 300);
     ed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ed));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), ed.textEdit()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10),
+                           ed.textEdit()->viewport()->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(ed.textEdit()->viewport(), &menu);
     QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks.first().at(0).toPoint(), ed.textEdit()->viewport()->mapToGlobal(QPoint(10, 10)));
+    QCOMPARE(clicks.first().at(0).toPoint(),
+             ed.textEdit()->viewport()->mapToGlobal(QPoint(10, 10)));
     QVERIFY(!QApplication::activePopupWidget());  // no menu of our own
   }
 };

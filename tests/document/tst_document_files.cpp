@@ -26,14 +26,20 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 // A stand-in for wvHtml: writes `html` (and a picture) where the real one would.
-QString fakeConverter(const QTemporaryDir& dir, const QByteArray& html, const QByteArray& extra = QByteArray()) {
-  const QString picture = writeFile(dir, QStringLiteral("fixture.png"), pngBytes(Qt::red, QSize(10, 10)));
+QString fakeConverter(const QTemporaryDir& dir, const QByteArray& html,
+                      const QByteArray& extra = QByteArray()) {
+  const QString picture =
+      writeFile(dir, QStringLiteral("fixture.png"), pngBytes(Qt::red, QSize(10, 10)));
   const QString page = writeFile(dir, QStringLiteral("fixture.html"), html);
-  QByteArray script = "#!/bin/sh\n" + extra +
-                      "for a in \"$@\"; do case \"$a\" in --targetdir=*) d=\"${a#--targetdir=}\";; esac; done\n"
-                      "test -f \"$d/in.doc\" || exit 3\n"
-                      "cp '" + picture.toUtf8() + "' \"$d/pic.png\"\n"
-                      "cp '" + page.toUtf8() + "' \"$d/out.html\"\n";
+  QByteArray script =
+      "#!/bin/sh\n" + extra +
+      "for a in \"$@\"; do case \"$a\" in --targetdir=*) d=\"${a#--targetdir=}\";; esac; done\n"
+      "test -f \"$d/in.doc\" || exit 3\n"
+      "cp '" +
+      picture.toUtf8() +
+      "' \"$d/pic.png\"\n"
+      "cp '" +
+      page.toUtf8() + "' \"$d/out.html\"\n";
   const QString path = writeFile(dir, QStringLiteral("fake-wvHtml"), script);
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return path;
@@ -75,8 +81,10 @@ class TstDocumentFiles : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("damaged wbd") << "x.wbd" << QByteArray("WBDOC\x01\x00junk", 12) << "文件不是有效的病历文档";
-    QTest::newRow("other file as wbd") << "x.wbd" << QByteArray("PK\x03\x04") << "文件不是有效的病历文档";
+    QTest::newRow("damaged wbd") << "x.wbd" << QByteArray("WBDOC\x01\x00junk", 12)
+                                 << "文件不是有效的病历文档";
+    QTest::newRow("other file as wbd")
+        << "x.wbd" << QByteArray("PK\x03\x04") << "文件不是有效的病历文档";
     QTest::newRow("missing file") << "" << QByteArray() << "文件无法打开";
   }
   void badFilesAreToldAndLoseNothing() {
@@ -85,7 +93,8 @@ class TstDocumentFiles : public QObject {
     QFETCH(QString, message);
     ScriptedDialogs seam;
     QTemporaryDir dir;
-    const QString path = name.isEmpty() ? dir.filePath(QStringLiteral("gone.wbd")) : writeFile(dir, name, bytes);
+    const QString path =
+        name.isEmpty() ? dir.filePath(QStringLiteral("gone.wbd")) : writeFile(dir, name, bytes);
     DocumentEditor ed;
     ed.StartBlankDocument();
     ed.InsertDocumentText(QStringLiteral("未保存的病历"));
@@ -140,10 +149,13 @@ class TstDocumentFiles : public QObject {
   void docThroughTheConverter() {
     ScriptedDialogs seam;
     QTemporaryDir dir;
-    setDocConverterProgram(fakeConverter(
-        dir, "<html><head><meta charset=\"utf-8\"></head><body><p>入院记录 <a href=\"http://example.com/x\">链接</a></p>"
-             "<table border=\"1\"><tr><td>姓名</td><td>王小明</td></tr></table>"
-             "<p><img src=\"pic.png\"><img src=\"/etc/hostname\"><img src=\"http://example.com/y.png\"></p></body></html>"));
+    setDocConverterProgram(
+        fakeConverter(dir,
+                      "<html><head><meta charset=\"utf-8\"></head><body><p>入院记录 <a "
+                      "href=\"http://example.com/x\">链接</a></p>"
+                      "<table border=\"1\"><tr><td>姓名</td><td>王小明</td></tr></table>"
+                      "<p><img src=\"pic.png\"><img src=\"/etc/hostname\"><img "
+                      "src=\"http://example.com/y.png\"></p></body></html>"));
     const QString doc = writeFile(dir, QStringLiteral("旧病历 1.doc"), "stand-in for a Word file");
     DocumentEditor ed;
     QVERIFY(ed.OpenDocumentFile(doc));
@@ -157,7 +169,8 @@ class TstDocumentFiles : public QObject {
     QCOMPARE(ed.document()->images().begin().value(), pngBytes(Qt::red, QSize(10, 10)));
     int pictures = 0;
     for (const QTextFormat& f : ed.document()->body()->allFormats()) {
-      QVERIFY(!f.hasProperty(QTextFormat::AnchorHref) || f.stringProperty(QTextFormat::AnchorHref).isEmpty());
+      QVERIFY(!f.hasProperty(QTextFormat::AnchorHref) ||
+              f.stringProperty(QTextFormat::AnchorHref).isEmpty());
       Q_UNUSED(f);
     }
     for (QTextBlock b = ed.document()->body()->begin(); b.isValid(); b = b.next()) {
@@ -177,9 +190,12 @@ class TstDocumentFiles : public QObject {
   void docFailuresAreTold_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("converter missing") << "missing" << "转换程序不能启动";
-    QTest::newRow("not a Word file") << "real" << "文件已损坏或不是 Word 文档";
-    QTest::newRow("converter hangs") << "hang" << "转换超时";
+    QTest::newRow("converter missing") << "missing"
+                                       << "转换程序不能启动";
+    QTest::newRow("not a Word file") << "real"
+                                     << "文件已损坏或不是 Word 文档";
+    QTest::newRow("converter hangs") << "hang"
+                                     << "转换超时";
   }
   void docFailuresAreTold() {
     QFETCH(QString, setup);
@@ -187,12 +203,14 @@ class TstDocumentFiles : public QObject {
     ScriptedDialogs seam;
     QTemporaryDir dir;
     if (setup == "missing") setDocConverterProgram(dir.filePath(QStringLiteral("no-such-wvHtml")));
-    if (setup == "real" && docConverterProgram().isEmpty()) QSKIP("wvHtml (package wv) is not installed");
+    if (setup == "real" && docConverterProgram().isEmpty())
+      QSKIP("wvHtml (package wv) is not installed");
     if (setup == "hang") {
       setDocConverterProgram(fakeConverter(dir, "<p>x</p>", "sleep 10\n"));
       setDocConversionTimeout(300);
     }
-    const QString doc = writeFile(dir, QStringLiteral("x.doc"), "this is not a Word document at all");
+    const QString doc =
+        writeFile(dir, QStringLiteral("x.doc"), "this is not a Word document at all");
     DocumentEditor ed;
     ed.InsertDocumentText(QStringLiteral("原文"));
     seam.message(QMessageBox::Ok);

@@ -69,12 +69,13 @@ class TstDocumentProtection : public QObject {
   void everyPathHonoursTheCheck_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("path");
-    const QStringList states = {"free", "read-only", "locked cell", "protected table", "protected text box"};
-    const QStringList paths = {"type",         "enter",       "backspace",    "delete",        "input method",
-                               "paste",        "paste key",   "cut",          "cut key",       "drop",
-                               "replace all",  "replace dialog", "font",      "alignment",     "script",
-                               "colour",       "symbol",      "table object", "text box",      "line break",
-                               "drag move"};
+    const QStringList states = {"free", "read-only", "locked cell", "protected table",
+                                "protected text box"};
+    const QStringList paths = {
+        "type",      "enter",      "backspace", "delete", "input method", "paste",
+        "paste key", "cut",        "cut key",   "drop",   "replace all",  "replace dialog",
+        "font",      "alignment",  "script",    "colour", "symbol",       "table object",
+        "text box",  "line break", "drag move"};
     for (const QString& s : states) {
       for (const QString& p : paths) QTest::newRow(qPrintable(s + " / " + p)) << s << p;
     }
@@ -88,8 +89,8 @@ class TstDocumentProtection : public QObject {
     ed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&ed));
     QVERIFY(ed.LoadDocumentBytes(protectionFixture()));
-    const QString target = state == "locked cell"         ? "锁定AKC"
-                           : state == "protected table"   ? "保护APC"
+    const QString target = state == "locked cell"          ? "锁定AKC"
+                           : state == "protected table"    ? "保护APC"
                            : state == "protected text box" ? "框AXC"
                                                            : "自由ABC";
     const QString middle = target.right(2).left(1);

@@ -57,7 +57,8 @@ class TstDocumentRevisions : public QObject {
     QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("病程记录新正文"));
     QCOMPARE(kindAt(ed, 3), int(RevisionDelete));
     QCOMPARE(ed.textEdit()->textCursor().position(), 3);
-    QCOMPARE(ed.GetSheetText(), QStringLiteral("病程记新正文"));  // deleted text is not current text
+    QCOMPARE(ed.GetSheetText(),
+             QStringLiteral("病程记新正文"));  // deleted text is not current text
     // Deleting one's own marked insertion removes it for good.
     caretAt(ed, 5);
     QTest::keyClick(ed.textEdit(), Qt::Key_Backspace);
@@ -154,7 +155,8 @@ class TstDocumentRevisions : public QObject {
                accept ? QStringLiteral("甲病程记录正\n乙") : QStringLiteral("病程记录正文"));
       for (QTextBlock b = ed.document()->body()->begin(); b.isValid(); b = b.next()) {
         QCOMPARE(b.charFormat().intProperty(docprop::RevisionKind), 0);
-        for (auto it = b.begin(); !it.atEnd(); ++it) QCOMPARE(it.fragment().charFormat().intProperty(docprop::RevisionKind), 0);
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+          QCOMPARE(it.fragment().charFormat().intProperty(docprop::RevisionKind), 0);
       }
     }
     // A break made with Enter is marked the same way.
@@ -165,8 +167,7 @@ class TstDocumentRevisions : public QObject {
     QCOMPARE(ed.document()->body()->blockCount(), 2);
     ed.RejectAllRevisions();
     QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("病程记录正文"));
-    {
-    }
+    {}
   }
 
   void authorAndTimeSurviveTheCodec() {
@@ -185,11 +186,13 @@ class TstDocumentRevisions : public QObject {
     c.setPosition(3);
     QCOMPARE(c.charFormat().intProperty(docprop::RevisionKind), int(RevisionInsert));
     QCOMPARE(c.charFormat().stringProperty(docprop::RevisionAuthor), QStringLiteral("李医生"));
-    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime), QStringLiteral("2026-03-05T09:30:00"));
+    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime),
+             QStringLiteral("2026-03-05T09:30:00"));
     c.setPosition(7);
     QCOMPARE(c.charFormat().intProperty(docprop::RevisionKind), int(RevisionDelete));
     QCOMPARE(c.charFormat().stringProperty(docprop::RevisionAuthor), QStringLiteral("王医生"));
-    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime), QStringLiteral("2026-03-06T10:00:00"));
+    QCOMPARE(c.charFormat().stringProperty(docprop::RevisionTime),
+             QStringLiteral("2026-03-06T10:00:00"));
     owner.AcceptAllRevisions();
     QCOMPARE(owner.GetSheetText(), QStringLiteral("病程甲记录正"));
   }

@@ -133,10 +133,14 @@ class TstMainWindowFrame : public QObject {
     QTest::addColumn<QString>("department");
     QTest::addColumn<int>("width");
     // 21 bytes of fixed text between the two names.
-    QTest::newRow("30 bytes") << "A医院" << "外科" << 315;
-    QTest::newRow("31 bytes, half cut") << "AB医院" << "外科" << 325;
-    QTest::newRow("empty names") << "" << "" << 220;
-    QTest::newRow("markup shown as typed") << "<b>A</b>" << "" << 304;
+    QTest::newRow("30 bytes") << "A医院"
+                              << "外科" << 315;
+    QTest::newRow("31 bytes, half cut") << "AB医院"
+                                        << "外科" << 325;
+    QTest::newRow("empty names") << ""
+                                 << "" << 220;
+    QTest::newRow("markup shown as typed") << "<b>A</b>"
+                                           << "" << 304;
   }
   void separatorRuleFollowsCaptionBytes() {
     QFETCH(QString, hospital);
@@ -265,7 +269,8 @@ class TstMainWindowFrame : public QObject {
     QCOMPARE(w->unit("关闭按钮")->pos(), QPoint(area.width() - 47, 1));
 
     QTest::mouseClick(w->unitAs<QToolButton>("最大按钮"), Qt::LeftButton);
-    const QRect restored(area.x() + (area.width() - 1000) / 2, area.y() + (area.height() - 700) / 2, 1000, 700);
+    const QRect restored(area.x() + (area.width() - 1000) / 2, area.y() + (area.height() - 700) / 2,
+                         1000, 700);
     QTRY_COMPARE(w->geometry(), restored);
     QCOMPARE(w->unit("最大按钮")->property("pictures").toString(), QString("maximise"));
     QVERIFY(w->dragAnywhere());
@@ -292,7 +297,8 @@ class TstMainWindowFrame : public QObject {
   void popupMenusAndTray() {
     TestProgram p;
     auto* w = new MainWindow;
-    for (const char* name : {"助手菜单", "列表菜单", "托盘菜单", "选择夹菜单1", "选择夹菜单2", "病历菜单", "新增"}) {
+    for (const char* name :
+         {"助手菜单", "列表菜单", "托盘菜单", "选择夹菜单1", "选择夹菜单2", "病历菜单", "新增"}) {
       QVERIFY2(w->popupMenu(name), name);
       QVERIFY(!w->popupMenu(name)->isVisible());
     }
@@ -321,12 +327,9 @@ class TstMainWindowFrame : public QObject {
     };
     QPointer<MainWindow> w = new MainWindow;
     w->show();
-    if (route == "退出系统")
-      w->menuBar()->item(" 文件 ", "退出系统")->trigger();
-    else if (route == "关  闭")
-      w->popupMenu("托盘菜单")->findChild<QAction*>("关  闭")->trigger();
-    else
-      QTest::mouseClick(w->unitAs<QToolButton>(route), Qt::LeftButton);
+    if (route == "退出系统") w->menuBar()->item(" 文件 ", "退出系统")->trigger();
+    else if (route == "关  闭") w->popupMenu("托盘菜单")->findChild<QAction*>("关  闭")->trigger();
+    else QTest::mouseClick(w->unitAs<QToolButton>(route), Qt::LeftButton);
     QCOMPARE(asked, 1);
     QVERIFY(w->isHidden());
     QVERIFY(!w->clockTimer()->isActive());
@@ -404,13 +407,23 @@ class TstMainWindowFrame : public QObject {
     TestProgram p;
     auto* w = new MainWindow;
     QString opened;
-    p.dialogs().expect("url", [&](wbtest::Request& r) { opened = r.text; return QVariant(true); });
+    p.dialogs().expect("url", [&](wbtest::Request& r) {
+      opened = r.text;
+      return QVariant(true);
+    });
     w->menuBar()->item(" 帮助 ", "使用说明")->trigger();
-    QCOMPARE(opened, QUrl::fromLocalFile(p.folder() + "/青禾电子病历书写帮助/index.html").toString());
-    p.dialogs().expect("url", [&](wbtest::Request& r) { opened = r.text; return QVariant(true); });
+    QCOMPARE(opened,
+             QUrl::fromLocalFile(p.folder() + "/青禾电子病历书写帮助/index.html").toString());
+    p.dialogs().expect("url", [&](wbtest::Request& r) {
+      opened = r.text;
+      return QVariant(true);
+    });
     w->menuBar()->menu(" 帮助 ")->findChild<QMenu*>("系统下载")->actions().at(0)->trigger();
     QCOMPARE(opened, DownloadSite::Address1);
-    p.dialogs().expect("url", [&](wbtest::Request& r) { opened = r.text; return QVariant(true); });
+    p.dialogs().expect("url", [&](wbtest::Request& r) {
+      opened = r.text;
+      return QVariant(true);
+    });
     w->menuBar()->menu(" 帮助 ")->findChild<QMenu*>("系统下载")->actions().at(1)->trigger();
     QCOMPARE(opened, DownloadSite::Address2);
     WB_VERIFY_DIALOGS(p);
@@ -421,7 +434,8 @@ class TstMainWindowFrame : public QObject {
     for (QTreeWidget* t : {&tree, &other}) {
       t->setHeaderHidden(true);
       t->resize(200, 120);
-      for (const char* text : {"12床 王一", "3床  李二", "5床  赵三"}) new QTreeWidgetItem(t, {QString::fromUtf8(text)});
+      for (const char* text : {"12床 王一", "3床  李二", "5床  赵三"})
+        new QTreeWidgetItem(t, {QString::fromUtf8(text)});
       wb::installTreeColours(t);
       t->setCurrentItem(t->topLevelItem(1));
     }

@@ -46,9 +46,10 @@ QStringList visibleMenus(MainMenuBarWindow* bar) {
 // Adds format templates to `table` of fwqdz.mdb; 顺序 is written as text, as
 // the maintenance page does.
 void addTemplate(TestProgram& p, const QString& table, int order, bool shown = true) {
-  QVERIFY(p.formatDb().exec("INSERT INTO " + table + " (检索, 标题, 病历标题, 选中, 顺序) VALUES (?,?,?,?,?)",
-                            {QString("K%1").arg(order), QString("列表%1").arg(order), QString("记录%1").arg(order),
-                             shown ? 1 : 0, QString::number(order)}));
+  QVERIFY(p.formatDb().exec(
+      "INSERT INTO " + table + " (检索, 标题, 病历标题, 选中, 顺序) VALUES (?,?,?,?,?)",
+      {QString("K%1").arg(order), QString("列表%1").arg(order), QString("记录%1").arg(order),
+       shown ? 1 : 0, QString::number(order)}));
 }
 
 QStringList addCaptions(MainMenuBarWindow* bar) {
@@ -76,14 +77,19 @@ class TstMainWindowMenuBar : public QObject {
     auto* w = new MainWindow;
     MainMenuBarWindow* bar = w->menuBar();
     QCOMPARE(bar->objectName(), QString("MainMenuBarWindow"));
-    QCOMPARE(visibleMenus(bar), QStringList({" 文件 ", " 病历 ", " 添加 ", " 修订 ", " 编辑 ", " 统计 ", " 维护 ", " 帮助 "}));
-    QCOMPARE(visibleEntries(bar->menu(" 文件 ")), QString("打开文件|-|保存病历|另存为..|-|打印病历|续打病历|-|退出系统"));
-    QCOMPARE(visibleEntries(bar->menu(" 病历 ")), QString("登记患者|删除患者|-|患者待结|病历出科|患者返院"));
+    QCOMPARE(visibleMenus(bar), QStringList({" 文件 ", " 病历 ", " 添加 ", " 修订 ", " 编辑 ",
+                                             " 统计 ", " 维护 ", " 帮助 "}));
+    QCOMPARE(visibleEntries(bar->menu(" 文件 ")),
+             QString("打开文件|-|保存病历|另存为..|-|打印病历|续打病历|-|退出系统"));
+    QCOMPARE(visibleEntries(bar->menu(" 病历 ")),
+             QString("登记患者|删除患者|-|患者待结|病历出科|患者返院"));
     QCOMPARE(visibleEntries(bar->menu(" 修订 ")), QString("接受修订|接受所有|-|拒绝修订|拒绝所有"));
-    QCOMPARE(visibleEntries(bar->menu(" 编辑 ")), QString("剪切|复制|粘贴|-|撤销|返回|-|替换|-|字体|字符|图片"));
+    QCOMPARE(visibleEntries(bar->menu(" 编辑 ")),
+             QString("剪切|复制|粘贴|-|撤销|返回|-|替换|-|字体|字符|图片"));
     QCOMPARE(visibleEntries(bar->menu(" 统计 ")), QString("统计数据"));
     QCOMPARE(visibleEntries(bar->menu(" 维护 ")), QString("用户密码|-|系统设置|-|格式模板"));
-    QCOMPARE(visibleEntries(bar->menu(" 帮助 ")), QString("使用说明|-|数据备份|数据还原|-|系统下载"));
+    QCOMPARE(visibleEntries(bar->menu(" 帮助 ")),
+             QString("使用说明|-|数据备份|数据还原|-|系统下载"));
     // No templates in a fresh database: only 更多模板 under its separator.
     QCOMPARE(visibleEntries(bar->menu(" 添加 ")), QString("-|更多模板"));
     QCOMPARE(app().templateScope, QString("科室"));
@@ -119,7 +125,8 @@ class TstMainWindowMenuBar : public QObject {
     TestProgram p;
     clearStarterTemplates(p);
     // 顺序 9 to 33 stored out of order; as text "10" would sort before "9".
-    for (int order : {33, 10, 9, 21, 12, 11, 30, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32})
+    for (int order : {33, 10, 9,  21, 12, 11, 30, 13, 14, 15, 16, 17, 18,
+                      19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32})
       addTemplate(p, "A格式模板", order);
     addTemplate(p, "A格式模板", 1, false);  // not for the add menu
     addTemplate(p, "B格式模板", 2);         // the other paper
@@ -231,9 +238,11 @@ class TstMainWindowMenuBar : public QObject {
     w->ApplyPatientMenuGating();
     auto check = [&](MainMenuBarWindow* bar) {
       QVERIFY(!bar->menu(" 病历 ")->isEnabled());
-      QCOMPARE(visibleEntries(bar->menu(" 病历 ")), QString("登记患者|删除患者|-|病历出科|患者返院"));
+      QCOMPARE(visibleEntries(bar->menu(" 病历 ")),
+               QString("登记患者|删除患者|-|病历出科|患者返院"));
       QVERIFY(!w->unit("删除患者按钮")->isEnabled());
-      QCOMPARE(visibleEntries(w->popupMenu("列表菜单")), QString("患者病历|体 温 单|-|患者出院|患者返院|-|患者转科|删除患者"));
+      QCOMPARE(visibleEntries(w->popupMenu("列表菜单")),
+               QString("患者病历|体 温 单|-|患者出院|患者返院|-|患者转科|删除患者"));
     };
     check(w->menuBar());
     check(LoadMainMenuBarWindow());

@@ -16,9 +16,11 @@ class TstDatabase : public QObject {
 
   // Moves one patient row with every column from one table to another, the way
   // a state change does, inside one transaction.
-  bool movePatient(Database& db, const QString& from, const QString& to, qint64 id, bool failSecond) {
+  bool movePatient(Database& db, const QString& from, const QString& to, qint64 id,
+                   bool failSecond) {
     return db.transaction([&] {
-      if (!db.exec(QString("INSERT INTO %1 SELECT * FROM %2 WHERE 编号=?").arg(to, from), {id})) return false;
+      if (!db.exec(QString("INSERT INTO %1 SELECT * FROM %2 WHERE 编号=?").arg(to, from), {id}))
+        return false;
       const QString del = failSecond ? QString("DELETE FROM 无此表 WHERE 编号=?")
                                      : QString("DELETE FROM %1 WHERE 编号=?").arg(from);
       return db.exec(del, {id});
@@ -29,8 +31,10 @@ class TstDatabase : public QObject {
     qint64 id = 0;
     db.transaction([&] {
       id = db.nextNumber("病人");
-      return db.exec(QString("INSERT INTO %1病人 (编号, 姓名, 住院号, 科室, 日期部分) VALUES (?,?,?,?,?)").arg(state),
-                     {id, name, name + "-no", "内科", "2013-05-06 08:00:00"});
+      return db.exec(
+          QString("INSERT INTO %1病人 (编号, 姓名, 住院号, 科室, 日期部分) VALUES (?,?,?,?,?)")
+              .arg(state),
+          {id, name, name + "-no", "内科", "2013-05-06 08:00:00"});
     });
     return id;
   }
@@ -67,7 +71,9 @@ class TstDatabase : public QObject {
     QCOMPARE(db.scalar("SELECT count(*) FROM 备份").toInt(), 1);
     QCOMPARE(db.scalar("SELECT count(*) FROM 科室").toInt(), 0);
     QCOMPARE(db.scalar("SELECT count(*) FROM 用户").toInt(), 0);
-    QCOMPARE(db.scalar("SELECT group_concat(项目, ',') FROM (SELECT 项目 FROM 抬头 WHERE 选中 ORDER BY 编号)").toString(),
+    QCOMPARE(db.scalar("SELECT group_concat(项目, ',') FROM (SELECT 项目 FROM 抬头 WHERE 选中 "
+                       "ORDER BY 编号)")
+                 .toString(),
              QString("姓名,科室,病室,床号,住院号"));
     for (const QString& t : {"在院病人", "待结病人", "出院病人"}) {
       QSqlRecord r = db.handle().record(t);
@@ -79,7 +85,8 @@ class TstDatabase : public QObject {
     QCOMPARE(wb::schema::patientColumns().last(), QString("出院日期"));
     QCOMPARE(db.handle().record("体温单").fieldName(0), QString("编号"));
     QCOMPARE(db.handle().record("在院病历").count(), wb::schema::recordColumns().size());
-    for (const QString& t : {"操作日志", "住院日志", "疾病模板", "示例病历", "SXZS", "外科手术记录", "待结病历", "出院病历"})
+    for (const QString& t : {"操作日志", "住院日志", "疾病模板", "示例病历", "SXZS", "外科手术记录",
+                             "待结病历", "出院病历"})
       QVERIFY2(db.handle().record(t).count() > 0, qPrintable(t));
 
     Database f;
@@ -91,7 +98,8 @@ class TstDatabase : public QObject {
     QCOMPARE(base.bytes("B5数据"), QByteArray("B5"));
     QVERIFY(!base.next());
     QCOMPARE(f.scalar("SELECT count(*) FROM 抬头 WHERE 选中").toInt(), 5);
-    for (const QString& t : {"A格式模板", "B格式模板", "系统设置"}) QVERIFY(f.handle().record(t).count() > 0);
+    for (const QString& t : {"A格式模板", "B格式模板", "系统设置"})
+      QVERIFY(f.handle().record(t).count() > 0);
   }
 
   void rebuildNeverReplacesAFile() {
@@ -185,7 +193,9 @@ class TstDatabase : public QObject {
     admit(db, "丙", "待结");
     admit(db, "丁", "出院");
     const qint64 recId = db.nextNumber("病历");
-    QVERIFY(db.exec("INSERT INTO 待结病历 (编号, 检索, 病历, 标题) VALUES (?, ?, '首次病程记录', 'x')", {recId, "丙丙-no"}));
+    QVERIFY(
+        db.exec("INSERT INTO 待结病历 (编号, 检索, 病历, 标题) VALUES (?, ?, '首次病程记录', 'x')",
+                {recId, "丙丙-no"}));
     QCOMPARE(db.scalar("SELECT count(*) FROM 病人查询").toInt(), 4);
     QCOMPARE(db.scalar("SELECT count(*) FROM 病人查询 WHERE ZT='在院'").toInt(), 2);
     QCOMPARE(db.scalar("SELECT ZT FROM 病人查询 WHERE 姓名='丙'").toString(), QString("待结"));

@@ -13,11 +13,16 @@ class TstText : public QObject {
     QTest::addColumn<int>("cutAt");
     QTest::addColumn<QString>("cut");
     QTest::addColumn<QString>("padded6");
-    QTest::newRow("ascii") << "12" << 2 << 1 << "1" << "12    ";
-    QTest::newRow("chinese") << "王小明" << 6 << 3 << "王" << "王小明";
-    QTest::newRow("mixed cut before half") << "A王B" << 4 << 2 << "A" << "A王B  ";
-    QTest::newRow("not in GBK counts two") << QString::fromUtf8("😀a") << 3 << 2 << QString::fromUtf8("😀") << QString::fromUtf8("😀a   ");
-    QTest::newRow("empty") << "" << 0 << 4 << "" << "      ";
+    QTest::newRow("ascii") << "12" << 2 << 1 << "1"
+                           << "12    ";
+    QTest::newRow("chinese") << "王小明" << 6 << 3 << "王"
+                             << "王小明";
+    QTest::newRow("mixed cut before half") << "A王B" << 4 << 2 << "A"
+                                           << "A王B  ";
+    QTest::newRow("not in GBK counts two") << QString::fromUtf8("😀a") << 3 << 2
+                                           << QString::fromUtf8("😀") << QString::fromUtf8("😀a   ");
+    QTest::newRow("empty") << "" << 0 << 4 << ""
+                           << "      ";
   }
   void gbkBytes() {
     QFETCH(QString, text);
@@ -42,7 +47,9 @@ class TstText : public QObject {
     // A character outside GBK still has GB18030 bytes (four of them).
     QCOMPARE(toGb18030(QString::fromUtf8("😀")).size(), 4);
     QString back;
-    QVERIFY(fromGbk(QByteArray("\xcd\xf5" "a"), &back));
+    QVERIFY(fromGbk(QByteArray("\xcd\xf5"
+                               "a"),
+                    &back));
     QCOMPARE(back, QStringLiteral("王a"));
     QVERIFY(!fromGbk(QByteArray("\xff\xff"), &back));
   }
@@ -56,10 +63,14 @@ class TstText : public QObject {
     QTest::newRow("dashed padded") << "2013-05-06" << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
     QTest::newRow("date text") << "2013年5月6日" << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
     QTest::newRow("hour") << "2013年5月6日8时" << QDateTime(d, QTime(8, 0)) << "2013年5月6日8时";
-    QTest::newRow("minute") << "2013年5月6日8时30分" << QDateTime(d, QTime(8, 30)) << "2013年5月6日8时30分";
-    QTest::newRow("second") << "2013年5月6日8时30分5秒" << QDateTime(d, QTime(8, 30, 5)) << "2013年5月6日8时30分5秒";
-    QTest::newRow("iso") << "2013-05-06 08:07:09" << QDateTime(d, QTime(8, 7, 9)) << "2013年5月6日8时7分9秒";
-    QTest::newRow("seconds only") << "2013-05-06 00:00:09" << QDateTime(d, QTime(0, 0, 9)) << "2013年5月6日0时0分9秒";
+    QTest::newRow("minute") << "2013年5月6日8时30分" << QDateTime(d, QTime(8, 30))
+                            << "2013年5月6日8时30分";
+    QTest::newRow("second") << "2013年5月6日8时30分5秒" << QDateTime(d, QTime(8, 30, 5))
+                            << "2013年5月6日8时30分5秒";
+    QTest::newRow("iso") << "2013-05-06 08:07:09" << QDateTime(d, QTime(8, 7, 9))
+                         << "2013年5月6日8时7分9秒";
+    QTest::newRow("seconds only") << "2013-05-06 00:00:09" << QDateTime(d, QTime(0, 0, 9))
+                                  << "2013年5月6日0时0分9秒";
     QTest::newRow("blanks around") << " 2013-5-6 " << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
     const QDateTime empty = emptyDate();
     QTest::newRow("garbage") << "abc" << empty << "100年1月1日";
@@ -79,7 +90,8 @@ class TstText : public QObject {
   }
 
   void isoForStorage() {
-    QCOMPARE(isoDateTimeFromText(QStringLiteral("2013年5月6日8时")), QStringLiteral("2013-05-06 08:00:00"));
+    QCOMPARE(isoDateTimeFromText(QStringLiteral("2013年5月6日8时")),
+             QStringLiteral("2013-05-06 08:00:00"));
     QVERIFY(isoDateTimeFromText(QStringLiteral("nonsense")).isNull());
   }
 
@@ -109,12 +121,18 @@ class TstText : public QObject {
   void pinyinInitials_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("initials");
-    QTest::newRow("common") << "王小明" << "WXM";
-    QTest::newRow("zhang") << "张三" << "ZS";
-    QTest::newRow("ouyang") << "欧阳修" << "OYX";
-    QTest::newRow("latin and digits") << "李a2号" << "LAH";
-    QTest::newRow("rare") << "龘" << "D";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("common") << "王小明"
+                            << "WXM";
+    QTest::newRow("zhang") << "张三"
+                           << "ZS";
+    QTest::newRow("ouyang") << "欧阳修"
+                            << "OYX";
+    QTest::newRow("latin and digits") << "李a2号"
+                                      << "LAH";
+    QTest::newRow("rare") << "龘"
+                          << "D";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void pinyinInitials() {
     QFETCH(QString, name);

@@ -72,9 +72,15 @@ class TstPlaceholders : public QObject {
     QTest::addColumn<QString>("halfDay");
     QTest::addColumn<QString>("clock");
     QTest::addColumn<QString>("longMinute");
-    QTest::newRow("20:07") << QTime(20, 7) << "2013-3-5-8Pm" << "2013-3-5 20：07" << "2013年3月5日20时7分";
-    QTest::newRow("12:30") << QTime(12, 30) << "2013-3-5-0Pm" << "2013-3-5 12：30" << "2013年3月5日12时30分";
-    QTest::newRow("00:05") << QTime(0, 5) << "2013-3-5-0Am" << "2013-3-5 00：05" << "2013年3月5日0时5分";
+    QTest::newRow("20:07") << QTime(20, 7) << "2013-3-5-8Pm"
+                           << "2013-3-5 20：07"
+                           << "2013年3月5日20时7分";
+    QTest::newRow("12:30") << QTime(12, 30) << "2013-3-5-0Pm"
+                           << "2013-3-5 12：30"
+                           << "2013年3月5日12时30分";
+    QTest::newRow("00:05") << QTime(0, 5) << "2013-3-5-0Am"
+                           << "2013-3-5 00：05"
+                           << "2013年3月5日0时5分";
   }
   void dateForms() {
     QFETCH(QTime, time);
@@ -96,14 +102,17 @@ class TstPlaceholders : public QObject {
     setPatient();
     wb::clock::setFixed(QDateTime(QDate(2013, 3, 5), QTime(20, 7)));
     wb::DocumentEditor e;
-    QVERIFY(e.LoadDocumentBytes(templateBytes(
-        "{姓名}|{性别}|{床号}|{日期}|{日期1}|{日期3}|{入院日期}|{入院日期4}|{出生日期}|{天数}|{主诉}|{未知}",
-        {"XM", "XB", "RQ", "ZS", "LSYZ"})));
+    QVERIFY(
+        e.LoadDocumentBytes(templateBytes("{姓名}|{性别}|{床号}|{日期}|{日期1}|{日期3}|{入院日期}|{"
+                                          "入院日期4}|{出生日期}|{天数}|{主诉}|{未知}",
+                                          {"XM", "XB", "RQ", "ZS", "LSYZ"})));
     e.SetDocumentProtection(1);  // the fill writes into protected documents' cells as well
     FillRecordPlaceholders(&e);
-    QCOMPARE(e.GetSheetText().section("\r\n", 0, 0),
-             QString("张三|男性|12床|2013-3-5 20：07|2013-3-5-8Pm|2013年3月5日20时7分|2013年3月4日23时0分|"
-                     "2013-3-4 23：00|1968年7月25日|0|咳嗽<b>三天</b>|{未知}"));
+    QCOMPARE(
+        e.GetSheetText().section("\r\n", 0, 0),
+        QString(
+            "张三|男性|12床|2013-3-5 20：07|2013-3-5-8Pm|2013年3月5日20时7分|2013年3月4日23时0分|"
+            "2013-3-4 23：00|1968年7月25日|0|咳嗽<b>三天</b>|{未知}"));
     QCOMPARE(cellText(e, 0), QString("张三"));  // locked, filled all the same
     QCOMPARE(cellText(e, 1), QString("男"));
     QCOMPARE(cellText(e, 2), QString("2013-3-5 20：07"));
@@ -147,13 +156,15 @@ class TstPlaceholders : public QObject {
     setPatient();
     AppState& s = app();
     s.paperField = paper;
-    s.headerShowsName = s.headerShowsDepartment = s.headerShowsWard = s.headerShowsBed = s.headerShowsInpatientNo = all;
+    s.headerShowsName = s.headerShowsDepartment = s.headerShowsWard = s.headerShowsBed =
+        s.headerShowsInpatientNo = all;
     const QString header = ContinuationHeader();
     QCOMPARE(header.section('\r', 0, 0), QString("第一医院病历续页"));
     const QString line2 = header.section('\r', 1, 1);
     QCOMPARE(wb::gbkLength(line2), bytes);
     if (all) {
-      QVERIFY(line2.startsWith("姓名：张三   科室：内科") || line2.startsWith("姓名：张三       科室：内科"));
+      QVERIFY(line2.startsWith("姓名：张三   科室：内科") ||
+              line2.startsWith("姓名：张三       科室：内科"));
       QVERIFY(line2.endsWith("住院号：2013001"));
       QVERIFY(line2.contains("床号：12床"));
     } else {
@@ -162,7 +173,9 @@ class TstPlaceholders : public QObject {
     // A name too long for the width adds no filler.
     s.patientName = QString(40, QChar(u'长'));
     const QString longLine = ContinuationHeader().section('\r', 1, 1);
-    if (all) QVERIFY(longLine.contains(QString(40, QChar(u'长')) + (paper == "B5数据" ? "   科室" : "       科室")));
+    if (all)
+      QVERIFY(longLine.contains(QString(40, QChar(u'长')) +
+                                (paper == "B5数据" ? "   科室" : "       科室")));
   }
 
   void headerWrittenOnlyForTemplatesThatAskForIt() {

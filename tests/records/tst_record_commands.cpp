@@ -29,7 +29,9 @@ void typeText(const QString& text) {
   }
 }
 
-void click(const char* button) { mainWindow()->unitAs<QToolButton>(QString::fromUtf8(button))->click(); }
+void click(const char* button) {
+  mainWindow()->unitAs<QToolButton>(QString::fromUtf8(button))->click();
+}
 QTabBar* tabs() { return mainWindow()->unitAs<QTabBar>("病历选择夹"); }
 
 }  // namespace
@@ -41,7 +43,9 @@ class TstRecordCommands : public QObject {
   // 王医生 with one patient and one course record open.
   void openRecord(const QString& user = "王医生") {
     p = std::make_unique<TestProgram>();
-    p->mainDb().exec("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别) VALUES (1,'张三','100','王医生','内科','男')");
+    p->mainDb().exec(
+        "INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别) VALUES "
+        "(1,'张三','100','王医生','内科','男')");
     p->mainDb().exec("UPDATE 编号序列 SET 当前=1 WHERE 名称='病人'");
     app().currentUserName = user;
     app().currentDepartment = "内科";
@@ -119,10 +123,14 @@ class TstRecordCommands : public QObject {
   void saveAsKeepsTheRecordUnsaved_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("wbd") << "a.wbd" << "a.wbd";
-    QTest::newRow("upper case") << "b.WBD" << "b.WBD.wbd";
-    QTest::newRow("ost") << "c.ost" << "c.ost.wbd";
-    QTest::newRow("none") << "d" << "d.wbd";
+    QTest::newRow("wbd") << "a.wbd"
+                         << "a.wbd";
+    QTest::newRow("upper case") << "b.WBD"
+                                << "b.WBD.wbd";
+    QTest::newRow("ost") << "c.ost"
+                         << "c.ost.wbd";
+    QTest::newRow("none") << "d"
+                          << "d.wbd";
   }
   void saveAsKeepsTheRecordUnsaved() {
     QFETCH(QString, chosen);

@@ -31,9 +31,12 @@ qint64 addPatient(wb::Database& db, const QString& state, const QString& name, c
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病人");
-    return db.exec(QString("INSERT INTO %1病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期) "
-                           "VALUES (?,?,?,?,'内科',?,'30岁','1','2013年3月1日8时','1983年5月6日')").arg(state),
-                   {id, name, no, doctor, sex});
+    return db.exec(
+        QString(
+            "INSERT INTO %1病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期) "
+            "VALUES (?,?,?,?,'内科',?,'30岁','1','2013年3月1日8时','1983年5月6日')")
+            .arg(state),
+        {id, name, no, doctor, sex});
   });
   return id;
 }
@@ -90,7 +93,9 @@ class TstRecords : public QObject {
     mainWindow()->inHospitalButton()->click();
   }
 
-  int count(const QString& sql, const QVariantList& v = {}) { return p->mainDb().scalar(sql, v).toInt(); }
+  int count(const QString& sql, const QVariantList& v = {}) {
+    return p->mainDb().scalar(sql, v).toInt();
+  }
 
  private Q_SLOTS:
   void cleanup() {
@@ -108,15 +113,19 @@ class TstRecords : public QObject {
     for (int i = 0; i < 3; ++i) OnAddMenuItemSelected(course);
     QCOMPARE(tabCaptions(), QStringList({"一般信息", "病程记录", "病程记录2", "病程记录3"}));
     QCOMPARE(tabs()->currentIndex(), 3);
-    wb::Query q = p->mainDb().query("SELECT 病历, 标题, 病历次数, 顺序 FROM 在院病历 ORDER BY 编号");
+    wb::Query q =
+        p->mainDb().query("SELECT 病历, 标题, 病历次数, 顺序 FROM 在院病历 ORDER BY 编号");
     QStringList rows;
     while (q.next()) rows << q.text(1) + "|" + q.text(2) + "|" + q.text(3) + "|" + q.text(4);
-    QCOMPARE(rows, QStringList({"病程记录|100病程记录|张三100病程记录|5", "病程记录2|100病程记录2|张三100病程记录|5",
+    QCOMPARE(rows, QStringList({"病程记录|100病程记录|张三100病程记录|5",
+                                "病程记录2|100病程记录2|张三100病程记录|5",
                                 "病程记录3|100病程记录3|张三100病程记录|5"}));
-    wb::Query log = p->mainDb().query("SELECT CZNR FROM 操作日志 WHERE CZSX='添加病历' ORDER BY ID");
+    wb::Query log =
+        p->mainDb().query("SELECT CZNR FROM 操作日志 WHERE CZSX='添加病历' ORDER BY ID");
     QStringList logs;
     while (log.next()) logs << log.text(1);
-    QCOMPARE(logs, QStringList({"添加病历：病程记录1", "添加病历：病程记录2", "添加病历：病程记录3"}));
+    QCOMPARE(logs,
+             QStringList({"添加病历：病程记录1", "添加病历：病程记录2", "添加病历：病程记录3"}));
     // The fill reached the new record.
     QVERIFY(editor()->GetPageHeaderText().startsWith("第一医院病历续页"));
     QVERIFY(!editor()->IsDocumentModified());
@@ -147,7 +156,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录2》保存成功！"));
-    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(), QString("修改并保存病历：病程记录2"));
+    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
+             QString("修改并保存病历：病程记录2"));
     QVERIFY(!editor()->IsDocumentModified());
     choose(1);
     choose(0);
@@ -156,7 +166,8 @@ class TstRecords : public QObject {
     // Saving unchanged still stores and logs it as a plain save.
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->mainDb().scalar("SELECT CZSX FROM 操作日志 ORDER BY ID DESC").toString(), QString("保存病历"));
+    QCOMPARE(p->mainDb().scalar("SELECT CZSX FROM 操作日志 ORDER BY ID DESC").toString(),
+             QString("保存病历"));
   }
 
   void questionActsOnTheTabBeingLeft() {
@@ -170,9 +181,13 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();  // the question
     p->dialogs().confirmOk();  // saved
     tabs()->setCurrentIndex(0);
-    QVERIFY(p->dialogs().texts().at(p->dialogs().texts().size() - 2).contains("《病程记录》已修改，是否保存？"));
+    QVERIFY(p->dialogs()
+                .texts()
+                .at(p->dialogs().texts().size() - 2)
+                .contains("《病程记录》已修改，是否保存？"));
     wb::Document saved;
-    QVERIFY(saved.fromBytes(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {courseId}).toByteArray()));
+    QVERIFY(saved.fromBytes(
+        p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {courseId}).toByteArray()));
     QVERIFY(wb::plainTextCrLf(saved.body()).contains("修改内容"));
     // Cancel drops the changes: no second question for them.
     tabs()->setCurrentIndex(1);
@@ -180,7 +195,10 @@ class TstRecords : public QObject {
     p->dialogs().confirmCancel();
     tabs()->setCurrentIndex(2);
     tabs()->setCurrentIndex(0);
-    QVERIFY(!p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {courseId}).toByteArray().isEmpty());
+    QVERIFY(!p->mainDb()
+                 .scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {courseId})
+                 .toByteArray()
+                 .isEmpty());
   }
 
   void addingAsksFirstAndFailureRestores() {
@@ -197,7 +215,8 @@ class TstRecords : public QObject {
     // An insert that fails leaves no tab, no row and no log, and shows the record before.
     const QStringList before = app().openRecord;
     const int logs = count("SELECT count(*) FROM 操作日志");
-    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE INSERT ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE INSERT ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     p->dialogs().confirmOk();
     OnAddMenuItemSelected(addMenuPosition("手术记录"));
     QCOMPARE(p->dialogs().texts().last(), QString("添加病历失败！"));
@@ -219,7 +238,8 @@ class TstRecords : public QObject {
     OnAddMenuItemSelected(addMenuPosition("成人住院病历"));
     QCOMPARE(app().addTemplateKey, QString("女成人住院病历"));
     QVERIFY(editor()->GetSheetText().contains("月经史"));
-    QCOMPARE(p->mainDb().scalar("SELECT 标题 FROM 在院病历").toString(), QString("101女成人住院病历"));
+    QCOMPARE(p->mainDb().scalar("SELECT 标题 FROM 在院病历").toString(),
+             QString("101女成人住院病历"));
   }
 
   void deletionUsesTheTabsOwnRecord() {
@@ -240,9 +260,11 @@ class TstRecords : public QObject {
     QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 编号=?", {first}), 0);
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 1);
     QCOMPARE(tabCaptions(), QStringList({"一般信息", "出院记录"}));
-    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(), QString("删除病历：病程记录"));
+    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
+             QString("删除病历：病程记录"));
     // A failed delete says so and keeps the tab.
-    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE DELETE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE DELETE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     SelectRecordTab(1);
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
@@ -261,7 +283,8 @@ class TstRecords : public QObject {
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存失败！"));
     QVERIFY(editor()->IsDocumentModified());
-    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"), 0);
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"),
+             0);
     // The main window then closes without losing track: the question drops the edit.
     p->dialogs().confirmCancel();
     AskSaveQuestion();
@@ -273,14 +296,16 @@ class TstRecords : public QObject {
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
     typeText("重要的字");
-    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     // Choosing another patient: OK, the save fails, the user stays.
     p->dialogs().confirmOk();      // save?
     p->dialogs().confirmOk();      // 保存失败！
     p->dialogs().confirmCancel();  // drop the changes? no: stay
     choose(1);
     QCOMPARE(app().patientName, QString("张三"));
-    QCOMPARE(mainWindow()->patientTree()->currentItem(), mainWindow()->patientTree()->topLevelItem(0));
+    QCOMPARE(mainWindow()->patientTree()->currentItem(),
+             mainWindow()->patientTree()->topLevelItem(0));
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("重要的字"));
     // The same on a tab change: the record stays on show.
@@ -297,7 +322,8 @@ class TstRecords : public QObject {
     QVERIFY(p->dialogs().texts().last().endsWith("》保存成功！"));
     // Dropping after a failed save lets the choice go on.
     typeText("再写");
-    QVERIFY(p->mainDb().exec("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();  // drop
@@ -387,8 +413,10 @@ class TstRecords : public QObject {
   void dischargedRecordsNeedTheRight() {
     QFETCH(bool, cybl);
     openAs("王医生", {false, false, cybl});
-    p->mainDb().exec("INSERT INTO 出院病历 (编号, 检索, 病历, 标题, 数据) VALUES (900, '钱六300', '出院记录', '300出院记录', ?)",
-                     {wb::Document().toBytes()});
+    p->mainDb().exec(
+        "INSERT INTO 出院病历 (编号, 检索, 病历, 标题, 数据) VALUES (900, '钱六300', '出院记录', "
+        "'300出院记录', ?)",
+        {wb::Document().toBytes()});
     mainWindow()->dischargedButton()->click();
     choose(0);
     if (!cybl) p->dialogs().confirmOk();
@@ -400,15 +428,18 @@ class TstRecords : public QObject {
 
   void damagedRecordIsNeverSavedOver() {
     openAs("王医生");
-    p->mainDb().exec("INSERT INTO 在院病历 (编号, 检索, 病历, 标题, 数据) VALUES (901, '张三100', '坏记录', 'x', ?)",
-                     {QByteArray("garbage bytes")});
+    p->mainDb().exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 标题, 数据) VALUES (901, '张三100', '坏记录', "
+        "'x', ?)",
+        {QByteArray("garbage bytes")});
     choose(0);
     p->dialogs().confirmOk();
     tabs()->setCurrentIndex(1);
     QCOMPARE(p->dialogs().texts().last(), QString("此病历的数据已损坏，无法打开！"));
     QCOMPARE(ShownRecordId(), 0);
     SaveCurrentRecord();
-    QCOMPARE(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=901").toByteArray(), QByteArray("garbage bytes"));
+    QCOMPARE(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=901").toByteArray(),
+             QByteArray("garbage bytes"));
   }
 };
 

@@ -63,7 +63,8 @@ struct RecordingLibrary : wardsetup::SetupLibrary {
   int regocxAnswer = 1;
   QStringList regocxCalls;
   QStringList regCalls;  // "product|dir|main|S|D|Un"
-  RecordingLibrary(wardsetup::SystemFolders* f, wardsetup::ShortcutMaker* s, wardsetup::UninstallRegistry* r)
+  RecordingLibrary(wardsetup::SystemFolders* f, wardsetup::ShortcutMaker* s,
+                   wardsetup::UninstallRegistry* r)
       : real(f, s, r) {}
   int regocx(const QString& path, const QString& text) override {
     regocxCalls << path + u'|' + text;
@@ -71,7 +72,13 @@ struct RecordingLibrary : wardsetup::SetupLibrary {
   }
   void reg(const QString& product, const QString& dir, const QString& main, qint32 s, qint32 d,
            qint32 un) override {
-    regCalls << QStringList{product, dir, main, QString::number(s), QString::number(d), QString::number(un)}.join(u'|');
+    regCalls << QStringList{product,
+                            dir,
+                            main,
+                            QString::number(s),
+                            QString::number(d),
+                            QString::number(un)}
+                    .join(u'|');
     real.reg(product, dir, main, s, d, un);
   }
 };

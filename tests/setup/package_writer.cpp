@@ -15,7 +15,8 @@ class Out {
   explicit Out(QIODevice* d) : d_(d) {}
   void i32(qint32 v) {
     const quint32 u = static_cast<quint32>(v);
-    const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
+    const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF),
+                       char((u >> 24) & 0xFF)};
     d_->write(b, 4);
   }
   void blob(const QByteArray& bytes) {

@@ -30,7 +30,9 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
+QPushButton* button(QWidget* w, const char* name) {
+  return w->findChild<QPushButton*>(QString::fromUtf8(name));
+}
 
 // Runs `sql` statements on an SQLite file and returns the first column of the last one's first row.
 QVariant sqlite(const QString& file, const QStringList& sql) {
@@ -70,10 +72,12 @@ class TestSetupEndToEnd : public QObject {
     p.uninstallSupport = 1;
     p.startMenuOn = 1;
     p.desktopShortcutOn = 1;
-    p.files = {{2, QStringLiteral("wardbook"), {}, readAll(QStringLiteral(WARDBOOK_BIN))},
-               {0, QStringLiteral("dzbl.mdb"), {}, readAll(QStringLiteral(SHIPPED_DIR "/dzbl.mdb"))},
-               {0, QStringLiteral("fwqdz.mdb"), {}, readAll(QStringLiteral(SHIPPED_DIR "/fwqdz.mdb"))}};
-    p.tree = {{0, 0, QStringLiteral("doc"), {}}, {1, 1, QStringLiteral("readme.txt"), "病历系统使用说明"}};
+    p.files = {
+        {2, QStringLiteral("wardbook"), {}, readAll(QStringLiteral(WARDBOOK_BIN))},
+        {0, QStringLiteral("dzbl.mdb"), {}, readAll(QStringLiteral(SHIPPED_DIR "/dzbl.mdb"))},
+        {0, QStringLiteral("fwqdz.mdb"), {}, readAll(QStringLiteral(SHIPPED_DIR "/fwqdz.mdb"))}};
+    p.tree = {{0, 0, QStringLiteral("doc"), {}},
+              {1, 1, QStringLiteral("readme.txt"), "病历系统使用说明"}};
     return p;
   }
 
@@ -103,7 +107,8 @@ class TestSetupEndToEnd : public QObject {
     if (!script.failures().isEmpty()) return script.failures().join(u'\n');
     if (folder != expectedFolder) return QStringLiteral("default folder ") + folder;
     if (QFileInfo::exists(pkg)) return QStringLiteral("package left behind");
-    if (QFileInfo::exists(source_ + QStringLiteral("/uninstall"))) return QStringLiteral("uninstaller not moved");
+    if (QFileInfo::exists(source_ + QStringLiteral("/uninstall")))
+      return QStringLiteral("uninstaller not moved");
     return finished;
   }
 
@@ -131,42 +136,56 @@ class TestSetupEndToEnd : public QObject {
     const QFileInfo program(dir + QStringLiteral("/wardbook"));
     QVERIFY(program.isExecutable());
     QCOMPARE(QCryptographicHash::hash(readAll(program.filePath()), QCryptographicHash::Sha256),
-             QCryptographicHash::hash(readAll(QStringLiteral(WARDBOOK_BIN)), QCryptographicHash::Sha256));
+             QCryptographicHash::hash(readAll(QStringLiteral(WARDBOOK_BIN)),
+                                      QCryptographicHash::Sha256));
     QVERIFY(sqlite(QStringLiteral("file:%1/dzbl.mdb?mode=rw").arg(dir),
-                   {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '用户'")}).toInt() == 1);
+                   {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '用户'")})
+                .toInt() == 1);
     QVERIFY(QFileInfo(dir + QStringLiteral("/uninstall")).isExecutable());
 
     // Start menu, desktop link and uninstall entry.
     const QString programs = home_ + QStringLiteral("/.local/share/applications/");
     QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/病历系统.desktop")));
     QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/使用说明.desktop")));
-    QVERIFY(readAll(programs + QStringLiteral("病历系统/卸载.desktop")).contains("Type=Application"));
+    QVERIFY(
+        readAll(programs + QStringLiteral("病历系统/卸载.desktop")).contains("Type=Application"));
     QVERIFY(readAll(programs + QStringLiteral("病历系统/使用说明.desktop")).contains("Type=Link"));
     IniFile ini;
     QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
     const QString link = ini.value(QStringLiteral("Info"), QStringLiteral("LinkFileName"));
     QCOMPARE(link, home_ + QStringLiteral("/Desktop/病历系统.desktop"));
     QVERIFY(QFileInfo::exists(link));
-    QVERIFY(readAll(link).contains(QByteArray("Exec=") + '"' + (dir + QStringLiteral("/wardbook")).toUtf8()));
+    QVERIFY(readAll(link).contains(QByteArray("Exec=") + '"' +
+                                   (dir + QStringLiteral("/wardbook")).toUtf8()));
     // The entry lies in a system folder when the installer runs as root.
-    const QString entry = (::geteuid() == 0 ? QStringLiteral("/var/lib/wardsetup/uninstall")
-                                            : home_ + QStringLiteral("/.local/share/wardsetup/uninstall")) +
-                          QStringLiteral("/病历系统.ini");
-    QVERIFY(readAll(entry).contains((QStringLiteral("UninstallString=") + dir + QStringLiteral("/uninstall")).toUtf8()));
+    const QString entry =
+        (::geteuid() == 0 ? QStringLiteral("/var/lib/wardsetup/uninstall")
+                          : home_ + QStringLiteral("/.local/share/wardsetup/uninstall")) +
+        QStringLiteral("/病历系统.ini");
+    QVERIFY(readAll(entry).contains(
+        (QStringLiteral("UninstallString=") + dir + QStringLiteral("/uninstall")).toUtf8()));
 
     // The user's records survive a second install over the first.
     QVERIFY(sqlite(QStringLiteral("file:%1/dzbl.mdb?mode=rw").arg(dir),
-                   {QStringLiteral("CREATE TABLE 记号 (x)"), QStringLiteral("INSERT INTO 记号 VALUES (42)"),
-                    QStringLiteral("SELECT x FROM 记号")}).toInt() == 42);
+                   {QStringLiteral("CREATE TABLE 记号 (x)"),
+                    QStringLiteral("INSERT INTO 记号 VALUES (42)"),
+                    QStringLiteral("SELECT x FROM 记号")})
+                .toInt() == 42);
     const QString second = install(dir);
-    QVERIFY2(second.contains(QStringLiteral("原有数据库“%1/dzbl.mdb”已保留").arg(dir)), qPrintable(second));
-    QVERIFY2(second.contains(QStringLiteral("原有数据库“%1/fwqdz.mdb”已保留").arg(dir)), qPrintable(second));
-    QCOMPARE(sqlite(QStringLiteral("file:%1/dzbl.mdb?mode=rw").arg(dir), {QStringLiteral("SELECT x FROM 记号")}).toInt(), 42);
+    QVERIFY2(second.contains(QStringLiteral("原有数据库“%1/dzbl.mdb”已保留").arg(dir)),
+             qPrintable(second));
+    QVERIFY2(second.contains(QStringLiteral("原有数据库“%1/fwqdz.mdb”已保留").arg(dir)),
+             qPrintable(second));
+    QCOMPARE(sqlite(QStringLiteral("file:%1/dzbl.mdb?mode=rw").arg(dir),
+                    {QStringLiteral("SELECT x FROM 记号")})
+                 .toInt(),
+             42);
 
     // The uninstaller, run from the install folder, removes what was installed.
     QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
     QStringList listed;
-    for (const QString& key : ini.keys(QStringLiteral("uninstall"))) listed << ini.value(QStringLiteral("uninstall"), key);
+    for (const QString& key : ini.keys(QStringLiteral("uninstall")))
+      listed << ini.value(QStringLiteral("uninstall"), key);
     QProcess uninstall;
     uninstall.start(dir + QStringLiteral("/uninstall"), {});
     QVERIFY(uninstall.waitForFinished(20000));
@@ -175,7 +194,8 @@ class TestSetupEndToEnd : public QObject {
     QVERIFY(!QFileInfo::exists(link));
     QVERIFY(!QFileInfo::exists(entry));
     QVERIFY(!QFileInfo::exists(programs + QStringLiteral("病历系统")));
-    QVERIFY(QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(
+        QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
   }
 };
 

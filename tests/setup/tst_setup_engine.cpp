@@ -45,12 +45,13 @@ class TestSetupEngine : public QObject {
     return root;
   }
 
-  Run install(const Package& p, const QString& root, const QString& installDir, setuptest::FakeDesktop& desk,
-              setuptest::FakeUi& ui) {
+  Run install(const Package& p, const QString& root, const QString& installDir,
+              setuptest::FakeDesktop& desk, setuptest::FakeUi& ui) {
     Run run;
     const QString path = root + QStringLiteral("/cwd/setup.pkg");
     if (!setuptest::writePackage(path, p)) qFatal("cannot write package");
-    if (ReadPackageHeader({path}, &run.state.header) != PackageError::None) qFatal("header refused");
+    if (ReadPackageHeader({path}, &run.state.header) != PackageError::None)
+      qFatal("header refused");
     run.state.installDir = cleanInstallFolder(installDir);
     run.outcome = RunInstallEngine(run.state, ui, desk.services, root + QStringLiteral("/cwd"));
     return run;
@@ -59,7 +60,8 @@ class TestSetupEngine : public QObject {
   static Package basic() {
     Package p;
     p.productName = setuptest::gbk(QStringLiteral("病历系统"));
-    p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"}, {0, QStringLiteral("readme.txt"), {}, "read me"}};
+    p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"},
+               {0, QStringLiteral("readme.txt"), {}, "read me"}};
     return p;
   }
 
@@ -82,7 +84,8 @@ class TestSetupEngine : public QObject {
     p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"},
                {6, QStringLiteral("comp.ocx"), setuptest::gbk(QStringLiteral("组件#附加")), "ocx"},
                {0, QStringLiteral("readme.txt"), {}, "read me"}};
-    p.tree = {{0, 0, QStringLiteral("doc"), {}}, {1, 0, QStringLiteral("sub"), {}},
+    p.tree = {{0, 0, QStringLiteral("doc"), {}},
+              {1, 0, QStringLiteral("sub"), {}},
               {2, 1, QStringLiteral("a.txt"), "tree file"}};
     const QString dir = desk.folders.base + QStringLiteral("/x/y");
     // The start-menu group opens in the file manager.
@@ -90,7 +93,8 @@ class TestSetupEngine : public QObject {
     const Run run = install(p, root, dir + QStringLiteral("/ "), desk, ui);
     QCOMPARE(run.outcome.status, InstallOutcome::Finished);
     QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
-    QCOMPARE(script.asked().front().text, QUrl::fromLocalFile(desk.folders.programs + QStringLiteral("病历组")).toString());
+    QCOMPARE(script.asked().front().text,
+             QUrl::fromLocalFile(desk.folders.programs + QStringLiteral("病历组")).toString());
 
     QString expected = QStringLiteral(
         "[ocx]\n"
@@ -141,15 +145,19 @@ class TestSetupEngine : public QObject {
     QCOMPARE(desk.library.regCalls,
              QStringList{QStringLiteral("病历系统|%1/|%1/wardbook|0|1|0").arg(dir)});
     const Values entry = desk.registry.values(QStringLiteral("病历系统"));
-    QVERIFY(entry.contains({QStringLiteral("UninstallString"), dir + QStringLiteral("/uninstall")}));
+    QVERIFY(
+        entry.contains({QStringLiteral("UninstallString"), dir + QStringLiteral("/uninstall")}));
     QVERIFY(entry.contains({QStringLiteral("DisplayName"), QStringLiteral("病历系统")}));
     QVERIFY(entry.contains({QStringLiteral("DisplayIcon"), dir + QStringLiteral("/wardbook,-0")}));
     QCOMPARE(ui.progress.last(), 100);
 
     // The uninstaller removes what the install made and keeps what it found.
-    const UninstallReport report = RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    const UninstallReport report =
+        RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
     QVERIFY(report.iniRead);
-    QVERIFY2(report.kept.isEmpty() || report.kept.count(desk.folders.programs + QStringLiteral("病历组")) == report.kept.size(),
+    QVERIFY2(report.kept.isEmpty() ||
+                 report.kept.count(desk.folders.programs + QStringLiteral("病历组")) ==
+                     report.kept.size(),
              qPrintable(report.kept.join(u'\n')));
     QVERIFY(!QFileInfo::exists(desk.folders.base + QStringLiteral("/x")));
     QVERIFY(QFileInfo::exists(desk.folders.base));
@@ -177,9 +185,12 @@ class TestSetupEngine : public QObject {
     QVERIFY(QFileInfo::exists(dir + QStringLiteral("/uninstall")));
     IniFile ini;
     QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
-    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("1")), desk.folders.programs + QStringLiteral("组/卸载.desktop"));
-    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("2")), desk.folders.programs + QStringLiteral("组"));
-    QCOMPARE(ini.value(QStringLiteral("Info"), QStringLiteral("title")), QStringLiteral("病历系统"));
+    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("1")),
+             desk.folders.programs + QStringLiteral("组/卸载.desktop"));
+    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("2")),
+             desk.folders.programs + QStringLiteral("组"));
+    QCOMPARE(ini.value(QStringLiteral("Info"), QStringLiteral("title")),
+             QStringLiteral("病历系统"));
     QVERIFY(!ini.contains(QStringLiteral("unreg"), QStringLiteral("1")));
     QVERIFY(desk.registry.entries.isEmpty());
   }
@@ -261,7 +272,8 @@ class TestSetupEngine : public QObject {
     run = install(p, root, root + QStringLiteral("/leave"), desk, leave);
     QCOMPARE(run.outcome.status, InstallOutcome::Aborted);
     QVERIFY(!run.state.copying);
-    QVERIFY(QFileInfo::exists(root + QStringLiteral("/leave/wardbook")));  // what is installed stays
+    QVERIFY(
+        QFileInfo::exists(root + QStringLiteral("/leave/wardbook")));  // what is installed stays
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/leave/readme.txt")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/leave/uninstall.ini")));
     QVERIFY(desk.library.regCalls.isEmpty());
@@ -278,7 +290,8 @@ class TestSetupEngine : public QObject {
     Run run = install(p, root, root + QStringLiteral("/ok"), desk, ui);
     QCOMPARE(run.outcome.status, InstallOutcome::Finished);
     QCOMPARE(readAll(root + QStringLiteral("/ok/big.dat")), QByteArray("from the current folder"));
-    QCOMPARE(readAll(root + QStringLiteral("/ok/after.txt")), QByteArray("after"));  // no bytes followed
+    QCOMPARE(readAll(root + QStringLiteral("/ok/after.txt")),
+             QByteArray("after"));  // no bytes followed
 
     QFile::remove(root + QStringLiteral("/cwd/big.dat"));
     run = install(p, root, root + QStringLiteral("/missing"), desk, ui);
@@ -310,18 +323,41 @@ class TestSetupEngine : public QObject {
     p.files = {{0, QStringLiteral("ok.txt"), {}, "ok"}};
     QByteArray tail;
     switch (kind) {
-      case 0: p.files.append({0, QStringLiteral("..\\evil.txt"), {}, "evil"}); break;
-      case 1: p.files.append({0, QStringLiteral("\\evil.txt"), {}, "evil"}); break;
-      case 2: p.files.append({0, QStringLiteral("C:\\evil.txt"), {}, "evil"}); break;
-      case 3: p.tree = {{0, 1, QStringLiteral("..\\evil.txt"), "evil"}}; break;
-      case 4: p.tree = {{0, 0, QStringLiteral(".."), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
-      case 5: p.tree = {{1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
-      case 6: p.tree = {{-1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
-      case 7: p.files.append({0, QStringLiteral("cut.txt"), {}, "short", 100000}); break;
-      case 8: p.files.clear(); break;
-      case 9: p.tree = {{0, 1, QStringLiteral("neg.txt"), {}}}; break;
-      case 10: break;
-      case 11: p.tree = {{0, 0, QStringLiteral("x\n"), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}}; break;
+      case 0:
+        p.files.append({0, QStringLiteral("..\\evil.txt"), {}, "evil"});
+        break;
+      case 1:
+        p.files.append({0, QStringLiteral("\\evil.txt"), {}, "evil"});
+        break;
+      case 2:
+        p.files.append({0, QStringLiteral("C:\\evil.txt"), {}, "evil"});
+        break;
+      case 3:
+        p.tree = {{0, 1, QStringLiteral("..\\evil.txt"), "evil"}};
+        break;
+      case 4:
+        p.tree = {{0, 0, QStringLiteral(".."), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}};
+        break;
+      case 5:
+        p.tree = {{1, 1, QStringLiteral("evil.txt"), "evil"}};
+        break;
+      case 6:
+        p.tree = {{-1, 1, QStringLiteral("evil.txt"), "evil"}};
+        break;
+      case 7:
+        p.files.append({0, QStringLiteral("cut.txt"), {}, "short", 100000});
+        break;
+      case 8:
+        p.files.clear();
+        break;
+      case 9:
+        p.tree = {{0, 1, QStringLiteral("neg.txt"), {}}};
+        break;
+      case 10:
+        break;
+      case 11:
+        p.tree = {{0, 0, QStringLiteral("x\n"), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}};
+        break;
     }
     QByteArray bytes = setuptest::buildPackage(p);
     const QString path = root + QStringLiteral("/cwd/setup.pkg");
@@ -334,7 +370,8 @@ class TestSetupEngine : public QObject {
     if (kind == 10) sections.replace(sections.size() - 4, 4, QByteArray("\xff\xff\xff\x7f", 4));
     writeFile(path, bytes.left(state.header.fileSectionOffset) + sections);
     state.installDir = root + QStringLiteral("/inst/here");
-    const InstallOutcome outcome = RunInstallEngine(state, ui, desk.services, root + QStringLiteral("/cwd"));
+    const InstallOutcome outcome =
+        RunInstallEngine(state, ui, desk.services, root + QStringLiteral("/cwd"));
     QCOMPARE(outcome.status, InstallOutcome::Failed);
     QCOMPARE(outcome.message, QStringLiteral("读取或解析数据文件失败!"));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/inst/evil.txt")));
@@ -358,7 +395,8 @@ class TestSetupEngine : public QObject {
     const Run run = install(p, root, dir, desk, ui);
     QCOMPARE(run.outcome.status, InstallOutcome::Finished);
     QCOMPARE(readAll(dir + QStringLiteral("/dzbl.mdb")), QByteArray("records"));
-    QCOMPARE(readAll(dir + QStringLiteral("/fwqdz.mdb")), QByteArray("fresh formats"));  // none was there
+    QCOMPARE(readAll(dir + QStringLiteral("/fwqdz.mdb")),
+             QByteArray("fresh formats"));  // none was there
     QCOMPARE(readAll(dir + QStringLiteral("/last.txt")), QByteArray("last"));
     QCOMPARE(run.state.keptDatabases, QStringList{dir + QStringLiteral("/dzbl.mdb")});
   }
@@ -389,12 +427,16 @@ class TestSetupEngine : public QObject {
     writeFile(root + QStringLiteral("/outside.txt"), "x");
     IniFile ini;
     ini.setValue(QStringLiteral("uninstall"), QStringLiteral("2"), dir);
-    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("1"), dir + QStringLiteral("/mine.txt"));
-    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("3"), root + QStringLiteral("/outside.txt"));
-    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("4"), dir + QStringLiteral("/../outside.txt"));
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("1"),
+                 dir + QStringLiteral("/mine.txt"));
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("3"),
+                 root + QStringLiteral("/outside.txt"));
+    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("4"),
+                 dir + QStringLiteral("/../outside.txt"));
     ini.setValue(QStringLiteral("uninstall"), QStringLiteral("5"), QStringLiteral("relative.txt"));
     QVERIFY(ini.save(dir + QStringLiteral("/uninstall.ini")));
-    const UninstallReport report = RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    const UninstallReport report =
+        RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
     QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/mine.txt")));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/outside.txt")));
     QVERIFY(QFileInfo::exists(dir));  // the ini itself was not listed, so the folder is not empty

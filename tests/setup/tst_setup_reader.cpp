@@ -22,7 +22,9 @@ class TestSetupReader : public QObject {
     f.write(bytes);
     return path;
   }
-  PackageError read(const QByteArray& bytes, PackageHeader* h) { return ReadPackageHeader({store(bytes)}, h); }
+  PackageError read(const QByteArray& bytes, PackageHeader* h) {
+    return ReadPackageHeader({store(bytes)}, h);
+  }
 
   static Package sample(qint32 version) {
     Package p;
@@ -87,7 +89,8 @@ class TestSetupReader : public QObject {
     QFETCH(QByteArray, bytes);
     PackageHeader h;
     QCOMPARE(read(bytes, &h), PackageError::Malformed);
-    QCOMPARE(packageErrorMessage(PackageError::Malformed), QStringLiteral("读取或解析数据文件失败!"));
+    QCOMPARE(packageErrorMessage(PackageError::Malformed),
+             QStringLiteral("读取或解析数据文件失败!"));
   }
 
   void commandLine() {
@@ -95,7 +98,8 @@ class TestSetupReader : public QObject {
     QCOMPARE(ReadPackageHeader({}, &h), PackageError::CommandLine);
     const QString path = store(setuptest::buildPackage(sample(4)));
     QCOMPARE(ReadPackageHeader({path, path}, &h), PackageError::CommandLine);
-    QCOMPARE(ReadPackageHeader({tmp_.filePath(QStringLiteral("none.pkg"))}, &h), PackageError::Missing);
+    QCOMPARE(ReadPackageHeader({tmp_.filePath(QStringLiteral("none.pkg"))}, &h),
+             PackageError::Missing);
     QCOMPARE(packageErrorMessage(PackageError::CommandLine), QStringLiteral("命令行错误!"));
     QCOMPARE(packageErrorMessage(PackageError::Missing), QStringLiteral("数据文件名不存在!"));
     QCOMPARE(packageErrorMessage(PackageError::OpenFailed), QStringLiteral("打开数据文件失败!"));
@@ -147,7 +151,10 @@ class TestSetupReader : public QObject {
   void hugeLengthAndTruncatedHeader() {
     // A blob length far past the end reads what is there, without allocating more.
     QByteArray bytes = setuptest::buildPackage(sample(4)).left(8);
-    bytes += QByteArray("\xff\xff\xff\x7f" "abc", 7);
+    bytes += QByteArray(
+        "\xff\xff\xff\x7f"
+        "abc",
+        7);
     PackageHeader h;
     QCOMPARE(read(bytes, &h), PackageError::None);
     QCOMPARE(h.productName, QStringLiteral("abc"));
@@ -165,13 +172,27 @@ class TestSetupReader : public QObject {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("product");
-    QTest::newRow("parent part") << "组\\..\\..\\x" << "x" << "P";
-    QTest::newRow("absolute link") << "\\x" << "x" << "P";
-    QTest::newRow("drive target") << "x" << "C:\\x" << "P";
-    QTest::newRow("slash target") << "x" << "/etc/x" << "P";
-    QTest::newRow("product with separator") << "x" << "x" << "a\\b";
-    QTest::newRow("product dot-dot") << "x" << "x" << "..";
-    QTest::newRow("line break in a link") << "a\nb" << "x" << "P";
+    QTest::newRow("parent part") << "组\\..\\..\\x"
+                                 << "x"
+                                 << "P";
+    QTest::newRow("absolute link") << "\\x"
+                                   << "x"
+                                   << "P";
+    QTest::newRow("drive target") << "x"
+                                  << "C:\\x"
+                                  << "P";
+    QTest::newRow("slash target") << "x"
+                                  << "/etc/x"
+                                  << "P";
+    QTest::newRow("product with separator") << "x"
+                                            << "x"
+                                            << "a\\b";
+    QTest::newRow("product dot-dot") << "x"
+                                     << "x"
+                                     << "..";
+    QTest::newRow("line break in a link") << "a\nb"
+                                          << "x"
+                                          << "P";
   }
   void namesThatLeaveTheirFolder() {
     QFETCH(QString, link);
@@ -202,7 +223,8 @@ class TestSetupReader : public QObject {
     QCOMPARE(h.startMenu.at(0).entryKind, 0);
     QCOMPARE(h.defaultInstallDir, QStringLiteral("Ab"));
     QVERIFY(h.underProgramFiles);
-    QCOMPARE(h.fileSectionOffset, qint64(fixture.indexOf(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\x05", 9))));
+    QCOMPARE(h.fileSectionOffset,
+             qint64(fixture.indexOf(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00\x05", 9))));
 
     // The test writer gives the same bytes for the same package.
     Package p;

@@ -21,7 +21,9 @@ using setuptest::Package;
 
 namespace {
 
-QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromUtf8(name)); }
+QPushButton* button(QWidget* w, const char* name) {
+  return w->findChild<QPushButton*>(QString::fromUtf8(name));
+}
 QLineEdit* folderBox(QWidget* w) { return w->findChild<QLineEdit*>(QStringLiteral("目录编辑框")); }
 int pageOf(QDialog* d) { return static_cast<InstallerWizardWindow*>(d)->page(); }
 
@@ -32,8 +34,8 @@ void answerQuit(wbtest::ScriptedDialogs& script, bool leave, QStringList* seen =
     if (!box) return QVariant(0);
     if (seen) {
       *seen << r.name << box->windowTitle() << box->button(QMessageBox::Yes)->text()
-            << box->button(QMessageBox::No)->text() << (box->defaultButton() == box->button(QMessageBox::No) ? "No" : "Yes")
-            << box->text();
+            << box->button(QMessageBox::No)->text()
+            << (box->defaultButton() == box->button(QMessageBox::No) ? "No" : "Yes") << box->text();
     }
     box->button(leave ? QMessageBox::Yes : QMessageBox::No)->click();
     return QVariant(box->result());
@@ -67,7 +69,8 @@ class TestSetupWizard : public QObject {
     p.productName = setuptest::gbk(QStringLiteral("病历系统"));
     p.defaultInstallDir = QStringLiteral("病历系统");
     p.offerRunAfterExit = 1;
-    p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"}, {0, QStringLiteral("readme.txt"), {}, "r"}};
+    p.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n"},
+               {0, QStringLiteral("readme.txt"), {}, "r"}};
     p.tree = {{0, 1, QStringLiteral("t.txt"), "t"}};
     return p;
   }
@@ -132,7 +135,9 @@ class TestSetupWizard : public QObject {
         QVERIFY(!button(w, "下一步按钮")->isVisible());
         QCOMPARE(w->findChild<QProgressBar*>(QStringLiteral("复制进度条"))->value(), 100);
         QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("退出启动选择框"))->isVisible());
-        QVERIFY(w->findChild<QLabel*>(QStringLiteral("安装成功标签"))->text().startsWith(QStringLiteral("“病历系统”已经被成功安装。")));
+        QVERIFY(w->findChild<QLabel*>(QStringLiteral("安装成功标签"))
+                    ->text()
+                    .startsWith(QStringLiteral("“病历系统”已经被成功安装。")));
       }();
       button(w, "取消按钮")->click();  // 完成: no question after a finished install
       return QVariant(w->result());
@@ -256,7 +261,8 @@ class TestSetupWizard : public QObject {
   void engineFailureEndsWithStatus() {
     wbtest::ScriptedDialogs script;
     Package p = basic();
-    p.files.append({0, QStringLiteral("gone.dat"), {}, {}, -1});  // copied from the current folder, missing
+    p.files.append(
+        {0, QStringLiteral("gone.dat"), {}, {}, -1});  // copied from the current folder, missing
     const Fixture f = prepare(p);
     setuptest::FakeDesktop desk(f.root);
     const QString dir = f.root + QStringLiteral("/inst");
@@ -284,7 +290,8 @@ class TestSetupWizard : public QObject {
     // No modal run: the wizard shows on its own and the installer waits for it.
     QTimer::singleShot(0, [&] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("InstallerBackgroundWindow")) backdropShown = w->isVisible();
+        if (w->objectName() == QLatin1String("InstallerBackgroundWindow"))
+          backdropShown = w->isVisible();
         if (w->objectName() == QLatin1String("InstallerWizardWindow") && w->isVisible()) {
           minimise = w->windowFlags() & Qt::WindowMinimizeButtonHint;
           button(w, "下一步按钮")->click();
@@ -302,7 +309,8 @@ class TestSetupWizard : public QObject {
     QVERIFY(QFileInfo::exists(f.cwd + QStringLiteral("/rel/inst/t.txt")));
     IniFile ini;
     QVERIFY(ini.load(f.cwd + QStringLiteral("/rel/inst/uninstall.ini")));
-    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("1")), f.cwd + QStringLiteral("/rel/inst/wardbook"));
+    QCOMPARE(ini.value(QStringLiteral("uninstall"), QStringLiteral("1")),
+             f.cwd + QStringLiteral("/rel/inst/wardbook"));
     QVERIFY(!QFileInfo::exists(f.package));
   }
 

@@ -41,18 +41,22 @@ class TstConfirmLog : public QObject {
     ShowConfirmDialog(" 患者【张三】\r\n\r\n《首次病程记录》保存成功！", 0);
     p.dialogs().confirmOk();
     ShowConfirmDialog("病人信息修改失败\r请正确填写一般信息。", 0);
-    QCOMPARE(p.dialogs().texts(),
-             QStringList({" 患者【张三】\n\n《首次病程记录》保存成功！", "病人信息修改失败\n请正确填写一般信息。"}));
+    QCOMPARE(p.dialogs().texts(), QStringList({" 患者【张三】\n\n《首次病程记录》保存成功！",
+                                               "病人信息修改失败\n请正确填写一般信息。"}));
     WB_VERIFY_DIALOGS(p);
   }
 
   void formatDateTime_data() {
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("padded") << QDateTime(QDate(2013, 3, 5), QTime(8, 7, 9)) << "2013-03-05 08:07:09";
-    QTest::newRow("midnight") << QDateTime(QDate(2013, 3, 5), QTime(0, 0, 0)) << "2013-03-05 00:00:00";
-    QTest::newRow("year end") << QDateTime(QDate(2013, 12, 31), QTime(23, 59, 59)) << "2013-12-31 23:59:59";
-    QTest::newRow("afternoon") << QDateTime(QDate(2020, 2, 29), QTime(20, 7, 0)) << "2020-02-29 20:07:00";
+    QTest::newRow("padded") << QDateTime(QDate(2013, 3, 5), QTime(8, 7, 9))
+                            << "2013-03-05 08:07:09";
+    QTest::newRow("midnight") << QDateTime(QDate(2013, 3, 5), QTime(0, 0, 0))
+                              << "2013-03-05 00:00:00";
+    QTest::newRow("year end") << QDateTime(QDate(2013, 12, 31), QTime(23, 59, 59))
+                              << "2013-12-31 23:59:59";
+    QTest::newRow("afternoon") << QDateTime(QDate(2020, 2, 29), QTime(20, 7, 0))
+                               << "2020-02-29 20:07:00";
   }
   void formatDateTime() {
     QFETCH(QDateTime, value);
@@ -67,8 +71,10 @@ class TstConfirmLog : public QObject {
     wb::Database db;
     QVERIFY(db.open(p.mainPath()));
     // A quote in a value is stored as typed.
-    QVERIFY(WritePatientLogEntry(db, "2013'01", "张'三", LogKind::PatientAdmitted, "登记患者：张'三", ""));
-    QVERIFY(WriteTemplateLogEntry(db, "首次病程记录", LogKind::TemplateSaved, "保存模版：首次病程记录"));
+    QVERIFY(WritePatientLogEntry(db, "2013'01", "张'三", LogKind::PatientAdmitted,
+                                 "登记患者：张'三", ""));
+    QVERIFY(WriteTemplateLogEntry(db, "首次病程记录", LogKind::TemplateSaved,
+                                  "保存模版：首次病程记录"));
     QVERIFY(WriteSettingsLogEntry(db, LogKind::Settings, "保存：科室"));
     wb::Query q = db.query("SELECT * FROM 操作日志 ORDER BY ID");
     QVERIFY(q.next());

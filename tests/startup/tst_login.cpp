@@ -34,13 +34,18 @@ class TstLogin : public QObject {
   void passwordDigestSlice_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("slice");
-    QTest::newRow("empty") << "" << "cd98f00b";
-    QTest::newRow("ascii") << "123" << "962ac590";
-    QTest::newRow("ascii blanks") << "  123 " << "962ac590";
+    QTest::newRow("empty") << ""
+                           << "cd98f00b";
+    QTest::newRow("ascii") << "123"
+                           << "962ac590";
+    QTest::newRow("ascii blanks") << "  123 "
+                                  << "962ac590";
     QTest::newRow("full-width blanks") << QString::fromUtf8("\u3000123\u3000 ") << "962ac590";
     QTest::newRow("only blanks") << QString::fromUtf8(" \u3000 ") << "cd98f00b";
-    QTest::newRow("chinese") << "密码" << "e30f0c96";
-    QTest::newRow("mixed") << "abc王" << "11a51c43";
+    QTest::newRow("chinese") << "密码"
+                             << "e30f0c96";
+    QTest::newRow("mixed") << "abc王"
+                           << "11a51c43";
   }
   void passwordDigestSlice() {
     QFETCH(QString, password);
@@ -85,7 +90,8 @@ class TstLogin : public QObject {
     p.addDepartment("内科", "√");
     LoginWindow w;
     QVERIFY(!w.firstRunHint()->isHidden());
-    QCOMPARE(w.firstRunHint()->text(), QString("     初始用户名、密码均为空  \n请进入程序后及时注册你自己的用户"));
+    QCOMPARE(w.firstRunHint()->text(),
+             QString("     初始用户名、密码均为空  \n请进入程序后及时注册你自己的用户"));
     w.passwordBox()->setText("whatever");
     QVERIFY(pressOk(w));
     const AppState& s = app();
@@ -119,8 +125,10 @@ class TstLogin : public QObject {
     p.mainDb().exec("UPDATE 备份 SET 医院名称='第一医院'");
     p.addDepartment("外科", "√");
     p.addUser("张医生", "", "外科");
-    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 级别, 科室, SXBL, XGBL, HZTW, TJCX) VALUES (?,?,?,?,1,1,1,1)",
-                    {"李医生", PasswordDigestSlice("秘密 1"), "医师", "外科"});
+    p.mainDb().exec(
+        "INSERT INTO 用户 (用户, 密码, 级别, 科室, SXBL, XGBL, HZTW, TJCX) VALUES "
+        "(?,?,?,?,1,1,1,1)",
+        {"李医生", PasswordDigestSlice("秘密 1"), "医师", "外科"});
     LoginWindow w;
     QCOMPARE(w.userBox()->count(), 2);
     w.userBox()->setCurrentIndex(1);
@@ -131,9 +139,10 @@ class TstLogin : public QObject {
     QCOMPARE(s.currentUserName, QString("李医生"));
     QCOMPARE(s.currentDepartment, QString("外科"));
     QCOMPARE(s.hospitalName, QString("第一医院"));
-    const QList<bool> got{s.rightSystemAdmin,          s.rightWriteOthersRecords, s.rightReviseOthersRecords,
-                          s.rightReadDischargedRecords, s.rightDrawTemperatureChart, s.rightPrescribeOrders,
-                          s.rightMaintainOrderItems,    s.rightStatisticsQuery};
+    const QList<bool> got{s.rightSystemAdmin,          s.rightWriteOthersRecords,
+                          s.rightReviseOthersRecords,  s.rightReadDischargedRecords,
+                          s.rightDrawTemperatureChart, s.rightPrescribeOrders,
+                          s.rightMaintainOrderItems,   s.rightStatisticsQuery};
     QCOMPARE(got, kAllButAdmin);
     WB_VERIFY_DIALOGS(p);
   }
@@ -150,7 +159,8 @@ class TstLogin : public QObject {
     QFETCH(QString, typed);
     TestProgram p;
     p.addDepartment("外科", "√");
-    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 科室, XTGL) VALUES ('王', ?, '外科', 1)", {stored});
+    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 科室, XTGL) VALUES ('王', ?, '外科', 1)",
+                    {stored});
     LoginWindow w;
     w.passwordBox()->setText(typed);
     p.dialogs().message(QMessageBox::Ok);

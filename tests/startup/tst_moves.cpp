@@ -10,22 +10,29 @@ using wbtest::TestProgram;
 
 namespace {
 
-MovingPatient admit(wb::Database& db, const QString& state, const QString& name, const QString& no, int records) {
+MovingPatient admit(wb::Database& db, const QString& state, const QString& name, const QString& no,
+                    int records) {
   MovingPatient p{0, name, no};
   db.transaction([&] {
     p.id = db.nextNumber("病人");
-    if (!db.exec(QString("INSERT INTO %1病人 (编号,姓名,住院号,科室,主管医生,费用) VALUES (?,?,?,'内科','王',100)").arg(state),
+    if (!db.exec(QString("INSERT INTO %1病人 (编号,姓名,住院号,科室,主管医生,费用) VALUES "
+                         "(?,?,?,'内科','王',100)")
+                     .arg(state),
                  {p.id, name, no}))
       return false;
     for (int i = 0; i < records; ++i)
-      db.exec(QString("INSERT INTO %1病历 (编号,检索,病历,标题,数据) VALUES (?,?,?,?,?)").arg(state),
-              {db.nextNumber("病历"), p.key(), QString("记录%1").arg(i), no + QString("记录%1").arg(i), QByteArray(64, 'x')});
+      db.exec(
+          QString("INSERT INTO %1病历 (编号,检索,病历,标题,数据) VALUES (?,?,?,?,?)").arg(state),
+          {db.nextNumber("病历"), p.key(), QString("记录%1").arg(i), no + QString("记录%1").arg(i),
+           QByteArray(64, 'x')});
     return db.exec("INSERT INTO 体温单 (检索) VALUES (?)", {p.key()});
   });
   return p;
 }
 
-int count(wb::Database& db, const QString& sql, const QVariantList& v = {}) { return db.scalar(sql, v).toInt(); }
+int count(wb::Database& db, const QString& sql, const QVariantList& v = {}) {
+  return db.scalar(sql, v).toInt();
+}
 
 }  // namespace
 
@@ -37,12 +44,30 @@ class TstMoves : public QObject {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("to pending") << "在院" << "待结" << "待结患者" << "待结账患者：张三 ";
-    QTest::newRow("pending back") << "待结" << "在院" << "患者返院" << "返院患者：张三 ";
-    QTest::newRow("discharged to pending") << "出院" << "待结" << "待结患者" << "待结账患者：张三 ";
-    QTest::newRow("discharged back") << "出院" << "在院" << "患者返院" << "返院患者：张三 ";
-    QTest::newRow("discharge") << "在院" << "出院" << "出院患者" << "出院患者：张三 ";
-    QTest::newRow("discharge pending") << "待结" << "出院" << "出院患者" << "出院患者：张三 ";
+    QTest::newRow("to pending") << "在院"
+                                << "待结"
+                                << "待结患者"
+                                << "待结账患者：张三 ";
+    QTest::newRow("pending back") << "待结"
+                                  << "在院"
+                                  << "患者返院"
+                                  << "返院患者：张三 ";
+    QTest::newRow("discharged to pending") << "出院"
+                                           << "待结"
+                                           << "待结患者"
+                                           << "待结账患者：张三 ";
+    QTest::newRow("discharged back") << "出院"
+                                     << "在院"
+                                     << "患者返院"
+                                     << "返院患者：张三 ";
+    QTest::newRow("discharge") << "在院"
+                               << "出院"
+                               << "出院患者"
+                               << "出院患者：张三 ";
+    QTest::newRow("discharge pending") << "待结"
+                                       << "出院"
+                                       << "出院患者"
+                                       << "出院患者：张三 ";
   }
   void moveTable() {
     QFETCH(QString, from);
@@ -57,7 +82,8 @@ class TstMoves : public QObject {
     db.exec(QString("UPDATE %1病人 SET 出院日期='2013-01-01 00:00:00'").arg(from));
     const QList<qint64> recordIds = [&] {
       QList<qint64> ids;
-      wb::Query q = db.query(QString("SELECT 编号 FROM %1病历 WHERE 检索='张三100' ORDER BY 编号").arg(from));
+      wb::Query q =
+          db.query(QString("SELECT 编号 FROM %1病历 WHERE 检索='张三100' ORDER BY 编号").arg(from));
       while (q.next()) ids << q.integer("编号");
       return ids;
     }();
@@ -66,15 +92,18 @@ class TstMoves : public QObject {
     QCOMPARE(count(db, QString("SELECT count(*) FROM %1病人 WHERE 编号=?").arg(to), {m.id}), 1);
     QCOMPARE(count(db, QString("SELECT count(*) FROM %1病人 WHERE 编号=?").arg(from), {m.id}), 0);
     QList<qint64> moved;
-    wb::Query q = db.query(QString("SELECT 编号 FROM %1病历 WHERE 检索='张三100' ORDER BY 编号").arg(to));
+    wb::Query q =
+        db.query(QString("SELECT 编号 FROM %1病历 WHERE 检索='张三100' ORDER BY 编号").arg(to));
     while (q.next()) moved << q.integer("编号");
     QCOMPARE(moved, recordIds);
     QCOMPARE(count(db, QString("SELECT count(*) FROM %1病历 WHERE 检索='张三100'").arg(from)), 0);
     // The other patient and the chart rows stay where they are.
-    QCOMPARE(count(db, QString("SELECT count(*) FROM %1病人 WHERE 编号=?").arg(from), {other.id}), 1);
+    QCOMPARE(count(db, QString("SELECT count(*) FROM %1病人 WHERE 编号=?").arg(from), {other.id}),
+             1);
     QCOMPARE(count(db, QString("SELECT count(*) FROM %1病历").arg(from)), 1);
     QCOMPARE(count(db, "SELECT count(*) FROM 体温单 WHERE 检索='张三100'"), 1);
-    const QString discharged = db.scalar(QString("SELECT 出院日期 FROM %1病人 WHERE 编号=?").arg(to), {m.id}).toString();
+    const QString discharged =
+        db.scalar(QString("SELECT 出院日期 FROM %1病人 WHERE 编号=?").arg(to), {m.id}).toString();
     QCOMPARE(discharged, to == "出院" ? QString("2013-06-01 09:30:00") : QString());
     QCOMPARE(count(db, QString("SELECT 费用 FROM %1病人 WHERE 编号=?").arg(to), {m.id}), 100);
     wb::Query log = db.query("SELECT * FROM 操作日志");
@@ -102,7 +131,8 @@ class TstMoves : public QObject {
     TestProgram p;
     wb::Database& db = p.mainDb();
     const MovingPatient m = admit(db, "在院", "张三", "100", 2);
-    QVERIFY(db.exec("CREATE TRIGGER 拒绝 BEFORE DELETE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QVERIFY(db.exec(
+        "CREATE TRIGGER 拒绝 BEFORE DELETE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QVERIFY(!MovePatientRows(db, "在院", "待结", m, nullptr, "内科"));
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病历"), 2);
@@ -140,7 +170,8 @@ class TstMoves : public QObject {
     QCOMPARE(count(db, "SELECT count(*) FROM 待结病人"), 0);
     QCOMPARE(count(db, "SELECT count(*) FROM 待结病历"), 0);
     QCOMPARE(count(db, "SELECT count(*) FROM 体温单"), 1);
-    QCOMPARE(db.scalar("SELECT CZNR FROM 操作日志 WHERE CZSX='删除患者'").toString(), QString("删除患者：张三"));
+    QCOMPARE(db.scalar("SELECT CZNR FROM 操作日志 WHERE CZSX='删除患者'").toString(),
+             QString("删除患者：张三"));
   }
 
   void transfer() {
@@ -212,7 +243,8 @@ class TstMoves : public QObject {
     QVERIFY(db.isOpen());
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 2);
 
-    QVERIFY2(wb::restoreDatabase(saved, p.mainPath(), MainDatabaseTables(), &error), qPrintable(error));
+    QVERIFY2(wb::restoreDatabase(saved, p.mainPath(), MainDatabaseTables(), &error),
+             qPrintable(error));
     QVERIFY(!db.isOpen());  // every unit on the file was let go
     QVERIFY(db.open(p.mainPath()));
     QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM 在院病人").toString(), QString("旧"));

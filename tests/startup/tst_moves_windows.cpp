@@ -33,14 +33,17 @@ class TstMovesWindows : public QObject {
     s.patientDiagnosis = "肺炎";
     s.patientAttendingDoctor = "王";
     s.patientInpatientNo = "100";
-    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名, 住院号, 科室, 主管医生) VALUES (1, '张三', '100', '内科', '王')");
+    p.mainDb().exec(
+        "INSERT INTO 在院病人 (编号, 姓名, 住院号, 科室, 主管医生) VALUES (1, '张三', '100', "
+        "'内科', '王')");
 
     PatientTransferDialog refused(false);
     QCOMPARE(refused.confirmation()->text(), QString("病人转科失败，请确保打开在院病人。"));
     QCOMPARE(refused.departmentBox()->count(), 0);
 
     PatientTransferDialog d(true);
-    QVERIFY(d.confirmation()->text().startsWith("转科患者信息确认\n\n姓名：张三\n性别：男    年龄：30岁"));
+    QVERIFY(d.confirmation()->text().startsWith(
+        "转科患者信息确认\n\n姓名：张三\n性别：男    年龄：30岁"));
     QVERIFY(d.confirmation()->text().endsWith("当前主管医生：内科  王"));
     QCOMPARE(d.departmentBox()->count(), 2);  // never the own department
     QCOMPARE(d.departmentBox()->itemText(0), QString("外科"));
@@ -57,17 +60,20 @@ class TstMovesWindows : public QObject {
     d.confirmButton()->click();
     QCOMPARE(p.dialogs().texts().last(), QString("患者张三病人转科成功"));
     QVERIFY(d.transferred());
-    QCOMPARE(p.mainDb().scalar("SELECT 科室 || 主管医生 FROM 在院病人").toString(), QString("外科赵医生"));
+    QCOMPARE(p.mainDb().scalar("SELECT 科室 || 主管医生 FROM 在院病人").toString(),
+             QString("外科赵医生"));
     WB_VERIFY_DIALOGS(p);
   }
 
   void dischargeDialog() {
     TestProgram p;
     DischargeDetails d;
-    p.dialogs().modal("DischargeDialog", [](QDialog* w) { w->findChild<QPushButton*>("取消按钮")->click(); });
+    p.dialogs().modal("DischargeDialog",
+                      [](QDialog* w) { w->findChild<QPushButton*>("取消按钮")->click(); });
     QVERIFY(!AskDischargeDetails(&d));
     p.dialogs().modal("DischargeDialog", [](QDialog* w) {
-      QCOMPARE(w->findChild<QDateTimeEdit*>("出院日期框")->dateTime().date(), TestProgram::fixedNow().date());
+      QCOMPARE(w->findChild<QDateTimeEdit*>("出院日期框")->dateTime().date(),
+               TestProgram::fixedNow().date());
       w->findChild<QLineEdit*>("费用框")->setText("1200.5");
       w->findChild<QPushButton*>("确定按钮")->click();
     });

@@ -27,13 +27,17 @@ using wbtest::TestProgram;
 namespace {
 
 qint64 addPatient(wb::Database& db, const QString& state, const QString& name, const QString& no,
-                  const QString& doctor, const QString& bed = "1", const QString& diagnosis = "肺炎") {
+                  const QString& doctor, const QString& bed = "1",
+                  const QString& diagnosis = "肺炎") {
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病人");
-    return db.exec(QString("INSERT INTO %1病人 (编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号,入院日期,出生日期) "
-                           "VALUES (?,?,?,?,?,?,'内科','女','30岁',?,'2013年5月6日8时30分','1983年5月6日')").arg(state),
-                   {id, name, wb::MakePinyinInitials(name), no, doctor, diagnosis, bed});
+    return db.exec(
+        QString("INSERT INTO %1病人 "
+                "(编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号,入院日期,出生日期) "
+                "VALUES (?,?,?,?,?,?,'内科','女','30岁',?,'2013年5月6日8时30分','1983年5月6日')")
+            .arg(state),
+        {id, name, wb::MakePinyinInitials(name), no, doctor, diagnosis, bed});
   });
   return id;
 }
@@ -102,7 +106,8 @@ class TstPatientPane : public QObject {
     // The department tab empties the list and unchecks every state.
     unit<QTabBar>("患者选择夹")->setCurrentIndex(1);
     QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
-    QVERIFY(!mainWindow()->inHospitalButton()->isChecked() && !mainWindow()->pendingButton()->isChecked() &&
+    QVERIFY(!mainWindow()->inHospitalButton()->isChecked() &&
+            !mainWindow()->pendingButton()->isChecked() &&
             !mainWindow()->dischargedButton()->isChecked());
     mainWindow()->inHospitalButton()->click();
     QCOMPARE(listTexts().size(), 3);
@@ -147,8 +152,12 @@ class TstPatientPane : public QObject {
     QVERIFY(!unit<QWidget>("一般信息框")->isHidden());
     QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三"));
     QCOMPARE(unit<QComboBox>("主管医生组合框")->currentText(), QString("王医生"));
-    QCOMPARE(unit<QDateTimeEdit>("入院日期框")->dateTime(), QDateTime(QDate(2013, 5, 6), QTime(8, 30)));
-    QVERIFY(unit<QLabel>("信息标签")->text().startsWith("【姓  名】张三\n【性  别】女\n【年  龄】30岁\n【住院号】100\n【床  号】12床"));
+    QCOMPARE(unit<QDateTimeEdit>("入院日期框")->dateTime(),
+             QDateTime(QDate(2013, 5, 6), QTime(8, 30)));
+    QVERIFY(unit<QLabel>("信息标签")
+                ->text()
+                .startsWith(
+                    "【姓  名】张三\n【性  别】女\n【年  龄】30岁\n【住院号】100\n【床  号】12床"));
     QVERIFY(unit<QLabel>("信息标签")->text().contains("【入院日期】2013年5月6日\n"));
     QCOMPARE(unit<QTabBar>("病历选择夹")->tabText(0), QString("一般信息"));
     QVERIFY(unit<QWidget>("删除患者按钮")->isEnabled());
@@ -166,14 +175,17 @@ class TstPatientPane : public QObject {
     // The delete routine itself refuses too.
     p->dialogs().confirmOk();
     DeletePatient();
-    QCOMPARE(p->dialogs().texts().last(), QString("你无权限删除此病人！\n你不是此患者的主管医生，或者此患者已经出院。"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString("你无权限删除此病人！\n你不是此患者的主管医生，或者此患者已经出院。"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 3);
   }
 
   void savingTheGeneralInformation() {
     openAs();
     choose(0);
-    p->mainDb().exec("INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (99, '张三100', '病程记录', '张三100病程记录', '100病程记录')");
+    p->mainDb().exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (99, '张三100', "
+        "'病程记录', '张三100病程记录', '100病程记录')");
     unit<QLineEdit>("姓名框")->setText("张三丰");
     unit<QLineEdit>("床号框")->setText("7");
     p->dialogs().confirmOk();
@@ -181,13 +193,15 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
     QCOMPARE(listTexts().first(), QString("7床  张三丰"));
     QCOMPARE(app().patientName, QString("张三丰"));
-    QCOMPARE(p->mainDb().scalar("SELECT 检索 || '|' || 病历次数 FROM 在院病历").toString(), QString("张三丰100|张三丰100病程记录"));
+    QCOMPARE(p->mainDb().scalar("SELECT 检索 || '|' || 病历次数 FROM 在院病历").toString(),
+             QString("张三丰100|张三丰100病程记录"));
     QCOMPARE(unit<QTabBar>("病历选择夹")->count(), 2);
     // Another patient's number is refused.
     unit<QLineEdit>("住院号框")->setText("200");
     p->dialogs().confirmOk();
     unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(p->dialogs().texts().last(), QString("你输入的住院号与以往重复。\n\n    请检查后重新输入！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString("你输入的住院号与以往重复。\n\n    请检查后重新输入！"));
     QCOMPARE(app().patientInpatientNo, QString("100"));
   }
 
@@ -220,11 +234,13 @@ class TstPatientPane : public QObject {
     p->dialogs().modal("DischargeDialog", [](QDialog* d) { d->reject(); });
     DischargePatient();
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 出院病人").toInt(), 1);
-    p->dialogs().modal("DischargeDialog", [](QDialog* d) { d->findChild<QPushButton*>("确定按钮")->click(); });
+    p->dialogs().modal("DischargeDialog",
+                       [](QDialog* d) { d->findChild<QPushButton*>("确定按钮")->click(); });
     p->dialogs().confirmOk();
     DischargePatient();
     QCOMPARE(p->dialogs().texts().last(), QString("患者张小明病历出科成功"));
-    QCOMPARE(p->mainDb().scalar("SELECT 出院日期 FROM 出院病人 WHERE 姓名='张小明'").toString(), QString("2013-03-05 08:07:00"));
+    QCOMPARE(p->mainDb().scalar("SELECT 出院日期 FROM 出院病人 WHERE 姓名='张小明'").toString(),
+             QString("2013-03-05 08:07:00"));
     QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
     // From the discharged list back to the ward.
     mainWindow()->dischargedButton()->click();

@@ -15,13 +15,16 @@ using wbtest::TestProgram;
 namespace {
 
 qint64 addPatient(wb::Database& db, const QString& state, const QString& name, const QString& no,
-                  const QString& doctor = "王医生", const QString& diagnosis = "肺炎", const QString& dept = "内科") {
+                  const QString& doctor = "王医生", const QString& diagnosis = "肺炎",
+                  const QString& dept = "内科") {
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病人");
-    return db.exec(QString("INSERT INTO %1病人 (编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号) "
-                           "VALUES (?,?,?,?,?,?,?,'男','30岁','1')").arg(state),
-                   {id, name, wb::MakePinyinInitials(name), no, doctor, diagnosis, dept});
+    return db.exec(
+        QString("INSERT INTO %1病人 (编号,姓名,姓名检索,住院号,主管医生,诊断,科室,性别,年龄,床号) "
+                "VALUES (?,?,?,?,?,?,?,'男','30岁','1')")
+            .arg(state),
+        {id, name, wb::MakePinyinInitials(name), no, doctor, diagnosis, dept});
   });
   return id;
 }
@@ -43,15 +46,42 @@ class TstRegistry : public QObject {
     QTest::addColumn<QString>("age");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("picture");
-    QTest::newRow("bed 12, woman 30") << "12" << "女" << "30岁" << "12床 张三" << 0;
-    QTest::newRow("bed 123 no blank") << "123" << "男" << "30岁" << "123床张三" << 1;
-    QTest::newRow("empty bed") << "" << "女" << "70岁" << "床   张三" << 2;
-    QTest::newRow("bed blanks trimmed") << " 7 " << "男" << "71岁" << "7床  张三" << 3;
-    QTest::newRow("months are a child") << "1" << "女" << "3月" << "1床  张三" << 4;
-    QTest::newRow("10 is a child") << "1" << "男" << "10岁" << "1床  张三" << 5;
-    QTest::newRow("11 is grown") << "1" << "女" << "11岁" << "1床  张三" << 0;
-    QTest::newRow("empty sex is male") << "1" << "" << "40岁" << "1床  张三" << 1;
-    QTest::newRow("hours") << "1" << "" << "5小时" << "1床  张三" << 5;
+    QTest::newRow("bed 12, woman 30") << "12"
+                                      << "女"
+                                      << "30岁"
+                                      << "12床 张三" << 0;
+    QTest::newRow("bed 123 no blank") << "123"
+                                      << "男"
+                                      << "30岁"
+                                      << "123床张三" << 1;
+    QTest::newRow("empty bed") << ""
+                               << "女"
+                               << "70岁"
+                               << "床   张三" << 2;
+    QTest::newRow("bed blanks trimmed") << " 7 "
+                                        << "男"
+                                        << "71岁"
+                                        << "7床  张三" << 3;
+    QTest::newRow("months are a child") << "1"
+                                        << "女"
+                                        << "3月"
+                                        << "1床  张三" << 4;
+    QTest::newRow("10 is a child") << "1"
+                                   << "男"
+                                   << "10岁"
+                                   << "1床  张三" << 5;
+    QTest::newRow("11 is grown") << "1"
+                                 << "女"
+                                 << "11岁"
+                                 << "1床  张三" << 0;
+    QTest::newRow("empty sex is male") << "1"
+                                       << ""
+                                       << "40岁"
+                                       << "1床  张三" << 1;
+    QTest::newRow("hours") << "1"
+                           << ""
+                           << "5小时"
+                           << "1床  张三" << 5;
   }
   void listItemTextAndPicture() {
     QFETCH(QString, bed);
@@ -69,8 +99,10 @@ class TstRegistry : public QObject {
     TestProgram p;
     wb::Database& db = p.mainDb();
     db.transaction([&] {
-      for (int i = 1; i <= 321; ++i) addPatient(db, "出院", QString("病人%1").arg(i), QString::number(i));
-      for (int i = 1; i <= 205; ++i) addPatient(db, "在院", QString("在院%1").arg(i), QString("z%1").arg(i));
+      for (int i = 1; i <= 321; ++i)
+        addPatient(db, "出院", QString("病人%1").arg(i), QString::number(i));
+      for (int i = 1; i <= 205; ++i)
+        addPatient(db, "在院", QString("在院%1").arg(i), QString("z%1").arg(i));
       return true;
     });
     const auto rows = QueryPatientList(db, "出院", "内科", QString());
@@ -79,7 +111,9 @@ class TstRegistry : public QObject {
     QCOMPARE(rows.last().name, QString("病人321"));
     QVERIFY(rows.first().id < rows.last().id);
     QCOMPARE(QueryPatientList(db, "在院", "内科", QString()).size(), 205);
-    QCOMPARE(QueryPatientList(db, "出院", "内科", QString(), PatientSearch::NameInitials, "br").size(), 201);
+    QCOMPARE(
+        QueryPatientList(db, "出院", "内科", QString(), PatientSearch::NameInitials, "br").size(),
+        201);
   }
 
   void searches() {
@@ -92,15 +126,22 @@ class TstRegistry : public QObject {
     addPatient(db, "待结", "张待结", "5", "王医生", "肺炎");
     addPatient(db, "在院", "张外科", "6", "王医生", "肺炎", "外科");
     using S = PatientSearch;
-    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "zs")), QStringList({"张三", "赵四"}));
-    QCOMPARE(names(QueryPatientList(db, "在院", "内科", "王医生", S::NameInitials, " z ")), QStringList({"张三", "张小山"}));
-    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "肺炎")), QStringList({"张三", "赵四"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "zs")),
+             QStringList({"张三", "赵四"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", "王医生", S::NameInitials, " z ")),
+             QStringList({"张三", "张小山"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "肺炎")),
+             QStringList({"张三", "赵四"}));
     QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "")).size(), 4);
     // % and _ are searched as themselves; a quote is just a character.
-    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "%_")), QStringList({"王五"}));
-    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "_")), QStringList({"王五"}));
-    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "'")), QStringList({"张小山"}));
-    QCOMPARE(names(QueryPatientList(db, "待结", "内科", QString(), S::NameInitials, "z")), QStringList({"张待结"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "%_")),
+             QStringList({"王五"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "_")),
+             QStringList({"王五"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "'")),
+             QStringList({"张小山"}));
+    QCOMPARE(names(QueryPatientList(db, "待结", "内科", QString(), S::NameInitials, "z")),
+             QStringList({"张待结"}));
     bool ok = true;
     QVERIFY(QueryPatientList(db, "其他", "内科", QString(), S::None, QString(), &ok).isEmpty());
     QVERIFY(!ok);
@@ -112,15 +153,24 @@ class TstRegistry : public QObject {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QDateTime>("born");
     const QDateTime a(QDate(2013, 7, 25), QTime(10, 30));
-    QTest::newRow("years") << a << "45" << "岁" << QDateTime(QDate(1968, 7, 25), QTime(10, 30));
-    QTest::newRow("months") << a << "45" << "月" << QDateTime(QDate(2009, 10, 25), QTime(10, 30));
-    QTest::newRow("days") << a << "30" << "天" << QDateTime(QDate(2013, 6, 25), QTime(10, 30));
-    QTest::newRow("hours") << a << "5" << "小时" << QDateTime(QDate(2013, 7, 25), QTime(5, 30));
-    QTest::newRow("unit with blanks") << a << "1" << QString::fromUtf8("\u3000岁 ") << QDateTime(QDate(2012, 7, 25), QTime(10, 30));
-    QTest::newRow("29 February") << QDateTime(QDate(2012, 2, 29), QTime(0, 0)) << "1" << "岁" << QDateTime(QDate(2011, 2, 28), QTime(0, 0));
-    QTest::newRow("not a number") << a << "abc" << "岁" << a;
-    QTest::newRow("decimal cut") << a << "2.9" << "岁" << QDateTime(QDate(2011, 7, 25), QTime(10, 30));
-    QTest::newRow("other unit") << a << "5" << "周" << QDateTime();
+    QTest::newRow("years") << a << "45"
+                           << "岁" << QDateTime(QDate(1968, 7, 25), QTime(10, 30));
+    QTest::newRow("months") << a << "45"
+                            << "月" << QDateTime(QDate(2009, 10, 25), QTime(10, 30));
+    QTest::newRow("days") << a << "30"
+                          << "天" << QDateTime(QDate(2013, 6, 25), QTime(10, 30));
+    QTest::newRow("hours") << a << "5"
+                           << "小时" << QDateTime(QDate(2013, 7, 25), QTime(5, 30));
+    QTest::newRow("unit with blanks") << a << "1" << QString::fromUtf8("\u3000岁 ")
+                                      << QDateTime(QDate(2012, 7, 25), QTime(10, 30));
+    QTest::newRow("29 February") << QDateTime(QDate(2012, 2, 29), QTime(0, 0)) << "1"
+                                 << "岁" << QDateTime(QDate(2011, 2, 28), QTime(0, 0));
+    QTest::newRow("not a number") << a << "abc"
+                                  << "岁" << a;
+    QTest::newRow("decimal cut") << a << "2.9"
+                                 << "岁" << QDateTime(QDate(2011, 7, 25), QTime(10, 30));
+    QTest::newRow("other unit") << a << "5"
+                                << "周" << QDateTime();
   }
   void birthDateFromAge() {
     QFETCH(QDateTime, admitted);
@@ -134,7 +184,9 @@ class TstRegistry : public QObject {
     TestProgram p;
     p.addUser("王医生", "1", "内科");
     p.addUser("李医生", "1", "内科");
-    p.formatDb().exec("INSERT INTO 系统设置 (项目, 备注) VALUES ('肺炎','疾病名称'), ('咳嗽','主诉'), ('北京','联系地址')");
+    p.formatDb().exec(
+        "INSERT INTO 系统设置 (项目, 备注) VALUES ('肺炎','疾病名称'), ('咳嗽','主诉'), "
+        "('北京','联系地址')");
     app().currentUserName = "王医生";
     app().currentDepartment = "内科";
     int refreshed = 0;
@@ -199,16 +251,20 @@ class TstRegistry : public QObject {
     w.show();
     w.edit("编辑框1")->setText("新病人");
     w.edit("编辑框2")->setText("30");
-    w.edit("编辑框3")->setText("a-7");  // held by a discharged patient (numbers compare without case)
+    w.edit("编辑框3")->setText(
+        "a-7");  // held by a discharged patient (numbers compare without case)
     p.dialogs().confirmOk();
     w.registerButton()->click();
-    QCOMPARE(p.dialogs().texts().last(), QString("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！").replace("\r\n", "\n"));
+    QCOMPARE(
+        p.dialogs().texts().last(),
+        QString("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！").replace("\r\n", "\n"));
     QVERIFY(w.isVisible());
     w.edit("编辑框3")->setText("A-8");
     w.combo("组合框2")->setEditText("");
     p.dialogs().confirmOk();
     w.registerButton()->click();
-    QCOMPARE(p.dialogs().texts().last(), QString("你输入的患者信息缺失，登记失败！\n\n    请检查后重新输入！"));
+    QCOMPARE(p.dialogs().texts().last(),
+             QString("你输入的患者信息缺失，登记失败！\n\n    请检查后重新输入！"));
     QVERIFY(w.isVisible());
     QCOMPARE(p.mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
     QCOMPARE(p.mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
@@ -223,10 +279,17 @@ class TstRegistry : public QObject {
     addPatient(db, "在院", "他人", "200");
     db.exec("INSERT INTO 住院日志 (姓名, 住院号) VALUES ('张三', '100')");
     db.exec("INSERT INTO 体温单 (检索, 日期) VALUES ('张三100', '2013-01-01')");
-    db.exec("INSERT INTO 操作日志 (ZYH, ZYID, HZXM, CZSX) VALUES ('100', '100', '张三', '添加病历')");
-    db.exec("INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (1, '张三100', '病程记录2', '张三100病程记录', '100病程记录2')");
-    db.exec("INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (2, '张三100', '住院病历', '', '100成人住院病历')");
-    db.exec("INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (3, '张三100', '其他', '', '其他')");
+    db.exec(
+        "INSERT INTO 操作日志 (ZYH, ZYID, HZXM, CZSX) VALUES ('100', '100', '张三', '添加病历')");
+    db.exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (1, '张三100', "
+        "'病程记录2', '张三100病程记录', '100病程记录2')");
+    db.exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (2, '张三100', '住院病历', "
+        "'', '100成人住院病历')");
+    db.exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 病历次数, 标题) VALUES (3, '张三100', '其他', '', "
+        "'其他')");
 
     PatientInfoValues v;
     v.name = "张三丰";
@@ -236,27 +299,36 @@ class TstRegistry : public QObject {
     v.doctor = "王医生";
     v.admitted = QDateTime(QDate(2013, 5, 6), QTime(8, 30));
     v.born = wb::emptyDate();  // left blank in the form
-    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三", "100", v, "内科"), PatientInfoSaveResult::Saved);
+    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三", "100", v, "内科"),
+             PatientInfoSaveResult::Saved);
     QCOMPARE(db.scalar("SELECT 出生日期 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString(""));
-    QCOMPARE(db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("ZSF"));
-    QCOMPARE(db.scalar("SELECT 日期部分 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("2013-05-06 08:30:00"));
-    QCOMPARE(db.scalar("SELECT 入院日期 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("2013年5月6日8时30分"));
+    QCOMPARE(db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=?", {id}).toString(),
+             QString("ZSF"));
+    QCOMPARE(db.scalar("SELECT 日期部分 FROM 在院病人 WHERE 编号=?", {id}).toString(),
+             QString("2013-05-06 08:30:00"));
+    QCOMPARE(db.scalar("SELECT 入院日期 FROM 在院病人 WHERE 编号=?", {id}).toString(),
+             QString("2013年5月6日8时30分"));
     QCOMPARE(db.scalar("SELECT 住院号 FROM 住院日志").toString(), QString("101"));
     QCOMPARE(db.scalar("SELECT 检索 FROM 体温单").toString(), QString("张三丰101"));
-    QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志 WHERE ZYH='101' AND HZXM='张三丰'").toInt(), 2);
-    QCOMPARE(db.scalar("SELECT CZSX FROM 操作日志 ORDER BY ID DESC").toString(), QString("修改信息"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志 WHERE ZYH='101' AND HZXM='张三丰'").toInt(),
+             2);
+    QCOMPARE(db.scalar("SELECT CZSX FROM 操作日志 ORDER BY ID DESC").toString(),
+             QString("修改信息"));
     wb::Query r = db.query("SELECT 检索, 病历次数, 标题 FROM 在院病历 ORDER BY 编号");
     QStringList got;
     while (r.next()) got << r.text(1) + "|" + r.text(2) + "|" + r.text(3);
-    QCOMPARE(got, QStringList({"张三丰101|张三丰101病程记录|101病程记录2", "张三丰101|张三丰101|101成人住院病历",
-                               "张三丰101|张三丰101|其他"}));
+    QCOMPARE(got, QStringList({"张三丰101|张三丰101病程记录|101病程记录2",
+                               "张三丰101|张三丰101|101成人住院病历", "张三丰101|张三丰101|其他"}));
     // The other patient is untouched.
-    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人 WHERE 住院号='200' AND 姓名='他人'").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人 WHERE 住院号='200' AND 姓名='他人'").toInt(),
+             1);
 
     // Another patient's number is refused, whatever state holds it.
     v.inpatientNo = "200";
-    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三丰", "101", v, "内科"), PatientInfoSaveResult::DuplicateInpatientNo);
-    QCOMPARE(db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {id}).toString(), QString("101"));
+    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三丰", "101", v, "内科"),
+             PatientInfoSaveResult::DuplicateInpatientNo);
+    QCOMPARE(db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {id}).toString(),
+             QString("101"));
   }
 
   void namesAndNumbersThatWouldShareAKey() {
@@ -277,11 +349,13 @@ class TstRegistry : public QObject {
     PatientInfoValues v;
     v.name = "张三丰1";
     v.inpatientNo = "001";
-    QCOMPARE(SavePatientInfoValues(db, "出院", other, "李四", "2", v, "内科"), PatientInfoSaveResult::SharedKey);
+    QCOMPARE(SavePatientInfoValues(db, "出院", other, "李四", "2", v, "内科"),
+             PatientInfoSaveResult::SharedKey);
     // A name or number emptied is not saved either.
     v.name = " ";
     v.inpatientNo = "3";
-    QCOMPARE(SavePatientInfoValues(db, "出院", other, "李四", "2", v, "内科"), PatientInfoSaveResult::MissingFields);
+    QCOMPARE(SavePatientInfoValues(db, "出院", other, "李四", "2", v, "内科"),
+             PatientInfoSaveResult::MissingFields);
     QCOMPARE(db.scalar("SELECT 姓名 FROM 出院病人").toString(), QString("李四"));
     WB_VERIFY_DIALOGS(p);
   }
@@ -292,18 +366,21 @@ class TstRegistry : public QObject {
     const qint64 id = addPatient(db, "在院", "张三", "100");
     db.exec("INSERT INTO 体温单 (检索) VALUES ('张三100')");
     db.exec("INSERT INTO 在院病历 (编号, 检索, 病历, 标题) VALUES (1, '张三100', 'x', '100x')");
-    QVERIFY(db.exec("CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    QVERIFY(db.exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     PatientInfoValues v;
     v.name = "李四";
     v.inpatientNo = "100";
-    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三", "100", v, "内科"), PatientInfoSaveResult::Failed);
+    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三", "100", v, "内科"),
+             PatientInfoSaveResult::Failed);
     QCOMPARE(db.scalar("SELECT 姓名 FROM 在院病人").toString(), QString("张三"));
     QCOMPARE(db.scalar("SELECT 检索 FROM 体温单").toString(), QString("张三100"));
     QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
     // A patient that is no longer in the table is not "saved" either.
     db.exec("DROP TRIGGER 拒绝");
     v.inpatientNo = "999";
-    QCOMPARE(SavePatientInfoValues(db, "在院", id + 100, "张三", "100", v, "内科"), PatientInfoSaveResult::Failed);
+    QCOMPARE(SavePatientInfoValues(db, "在院", id + 100, "张三", "100", v, "内科"),
+             PatientInfoSaveResult::Failed);
     QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
   }
 };

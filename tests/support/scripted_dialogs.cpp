@@ -22,7 +22,9 @@ ScriptedDialogs::ScriptedDialogs() {
 
 ScriptedDialogs::~ScriptedDialogs() { wb::setDialogSeam(nullptr); }
 
-void ScriptedDialogs::expect(const QString& kind, Step step) { steps_.emplace_back(kind, std::move(step)); }
+void ScriptedDialogs::expect(const QString& kind, Step step) {
+  steps_.emplace_back(kind, std::move(step));
+}
 
 namespace {
 QVariant pressButton(Request& r, const char* name) {
@@ -68,7 +70,8 @@ QStringList ScriptedDialogs::texts() const {
 QVariant ScriptedDialogs::answer(Request request) {
   asked_ << request;
   if (steps_.empty() || steps_.front().first != request.kind) {
-    failures_ << QStringLiteral("unexpected %1 \"%2\": %3").arg(request.kind, request.name, request.text);
+    failures_
+        << QStringLiteral("unexpected %1 \"%2\": %3").arg(request.kind, request.name, request.text);
     return {};
   }
   Step step = std::move(steps_.front().second);

@@ -17,9 +17,9 @@
 namespace wbtest {
 
 struct Request {
-  QString kind;   // "modal", "message", "open", "save", "folder", "print", "url"
-  QString name;   // the modal window's name, or the message/dialog title
-  QString text;   // message text, confirm text, url, or the chooser's start folder
+  QString kind;               // "modal", "message", "open", "save", "folder", "print", "url"
+  QString name;               // the modal window's name, or the message/dialog title
+  QString text;               // message text, confirm text, url, or the chooser's start folder
   QDialog* dialog = nullptr;  // for "modal": the live window to act on
 };
 
@@ -36,10 +36,10 @@ class ScriptedDialogs : public wb::DialogSeam {
   void expect(const QString& kind, Step step);
 
   // Conveniences for the confirm dialog of the main program.
-  void confirmOk();       // presses 确定按钮
-  void confirmCancel();   // presses 取消按钮
-  void confirmClose();    // closes the window without a button
-  void message(int button);  // answers the next message box
+  void confirmOk();                                           // presses 确定按钮
+  void confirmCancel();                                       // presses 取消按钮
+  void confirmClose();                                        // closes the window without a button
+  void message(int button);                                   // answers the next message box
   void chooseFile(const QString& kind, const QString& path);  // "open", "save" or "folder"
   // Acts on the next modal window named `name` and then returns its result.
   void modal(const QString& name, std::function<void(QDialog*)> act);
@@ -49,7 +49,10 @@ class ScriptedDialogs : public wb::DialogSeam {
   int beeps() const { return beeps_; }
   const QStringList& failures() const { return failures_; }
   int pending() const { return static_cast<int>(steps_.size()); }
-  void clearRecord() { asked_.clear(); beeps_ = 0; }
+  void clearRecord() {
+    asked_.clear();
+    beeps_ = 0;
+  }
 
   int runModal(QDialog* dialog, const QString& name) override;
   int messageBox(QWidget* parent, const QString& title, const QString& text,

@@ -21,8 +21,9 @@ TestProgram::TestProgram(bool withDatabases) {
   wb::installFontSubstitutions();
   if (withDatabases) {
     QString error;
-    if (!wb::schema::writeShippedDatabases(dir_.path(), wb::schema::blankDocument(wb::schema::Paper::A4),
-                                           wb::schema::blankDocument(wb::schema::Paper::B5), &error))
+    if (!wb::schema::writeShippedDatabases(
+            dir_.path(), wb::schema::blankDocument(wb::schema::Paper::A4),
+            wb::schema::blankDocument(wb::schema::Paper::B5), &error))
       qFatal("cannot make test databases: %s", qPrintable(error));
   }
   // Nothing a test runs may write into the real home folder.
@@ -71,9 +72,10 @@ qint64 TestProgram::addUser(const QString& name, const QString& password, const 
                             const QList<bool>& rights) {
   QVariantList v{name, PasswordDigestSlice(password), QStringLiteral("医师"), department};
   for (int i = 0; i < 8; ++i) v << (i < rights.size() && rights.at(i) ? 1 : 0);
-  mainDb().exec(QStringLiteral("INSERT INTO 用户 (用户, 密码, 级别, 科室, XTGL, SXBL, XGBL, CYBL, HZTW, "
-                               "YZCF, YZWH, TJCX) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                v);
+  mainDb().exec(
+      QStringLiteral("INSERT INTO 用户 (用户, 密码, 级别, 科室, XTGL, SXBL, XGBL, CYBL, HZTW, "
+                     "YZCF, YZWH, TJCX) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+      v);
   return mainDb().scalar(QStringLiteral("SELECT max(编号) FROM 用户")).toLongLong();
 }
 

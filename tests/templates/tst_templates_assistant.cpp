@@ -51,7 +51,8 @@ QStringList shape() {
     QStringList children;
     for (int j = 0; j < top->childCount(); ++j)
       children << top->child(j)->text(0) + (top->child(j)->font(0).bold() ? "*" : "");
-    out << top->text(0) + (top->font(0).bold() ? "*" : "") + (children.isEmpty() ? "" : "[" + children.join(",") + "]");
+    out << top->text(0) + (top->font(0).bold() ? "*" : "") +
+               (children.isEmpty() ? "" : "[" + children.join(",") + "]");
   }
   return out;
 }
@@ -72,19 +73,24 @@ qint64 addPatient(wb::Database& db, const QString& state, const QString& name, c
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病人");
-    return db.exec(QString("INSERT INTO %1病人 (编号,姓名,住院号,主管医生,科室,诊断,入院日期) VALUES (?,?,?,?,'内科',?,'2013年3月1日8时')")
+    return db.exec(QString("INSERT INTO %1病人 (编号,姓名,住院号,主管医生,科室,诊断,入院日期) "
+                           "VALUES (?,?,?,?,'内科',?,'2013年3月1日8时')")
                        .arg(state),
                    {id, name, no, doctor, diagnosis});
   });
   return id;
 }
 
-qint64 addRecord(wb::Database& db, const QString& state, const QString& key, const QString& title, const QString& text) {
+qint64 addRecord(wb::Database& db, const QString& state, const QString& key, const QString& title,
+                 const QString& text) {
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病历");
-    return db.exec(QString("INSERT INTO %1病历 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,1,?,?,?)").arg(state),
-                   {id, key, title, key + title, title, documentWith(text)});
+    return db.exec(
+        QString(
+            "INSERT INTO %1病历 (编号,检索,病历,顺序,病历次数,标题,数据) VALUES (?,?,?,1,?,?,?)")
+            .arg(state),
+        {id, key, title, key + title, title, documentWith(text)});
   });
   return id;
 }
@@ -98,13 +104,15 @@ class TstTemplatesAssistant : public QObject {
   void open(const QString& user = "王医生") {
     p = std::make_unique<TestProgram>();
     wb::Database& db = p->mainDb();
-    const char* rows[][4] = {{"王医生", "肺炎", "甲", "是"},   {"王医生", "肺炎", "乙", "否"},
-                             {"王医生", "感冒", "丙", nullptr}, {"赵医生", "肺炎", "丁", ""},
+    const char* rows[][4] = {{"王医生", "肺炎", "甲", "是"},
+                             {"王医生", "肺炎", "乙", "否"},
+                             {"王医生", "感冒", "丙", nullptr},
+                             {"赵医生", "肺炎", "丁", ""},
                              {"赵医生", "肺炎", "戊", "是"}};
     for (auto& r : rows)
       db.exec("INSERT INTO 疾病模板 (所有者,名称1,名称2,加密,内容) VALUES (?,?,?,?,?)",
-              {QString(r[0]), QString(r[1]), QString(r[2]), r[3] ? QVariant(QString(r[3])) : QVariant(),
-               documentWith(QString("内容") + r[2])});
+              {QString(r[0]), QString(r[1]), QString(r[2]),
+               r[3] ? QVariant(QString(r[3])) : QVariant(), documentWith(QString("内容") + r[2])});
     AppState& s = app();
     s.currentUserName = user;
     s.currentDepartment = "内科";
@@ -136,7 +144,8 @@ class TstTemplatesAssistant : public QObject {
     const int W = mainWindow()->width();
     QWidget* content = mainWindow()->contentFrame();
     QCOMPARE(content->width(), W - 170 - 226);
-    QCOMPARE(unit("助手外形框")->geometry(), QRect(content->x() + content->width() + 4, 94, 198, content->height()));
+    QCOMPARE(unit("助手外形框")->geometry(),
+             QRect(content->x() + content->width() + 4, 94, 198, content->height()));
     QCOMPARE(unit("病历外形框")->geometry(), QRect(192, 94, content->width(), content->height()));
     QCOMPARE(shape(), QStringList({"感冒[丙]", "肺炎[甲*,乙]"}));
     mainWindow()->unitAs<QRadioButton>("科室单选框")->click();
@@ -147,13 +156,15 @@ class TstTemplatesAssistant : public QObject {
     choose("乙");
     QAction* makePrivate = mainWindow()->popupMenu("助手菜单")->findChild<QAction*>("加密模板");
     makePrivate->trigger();
-    QCOMPARE(p->mainDb().scalar("select 加密 from 疾病模板 where 名称2='乙'").toString(), QString("是"));
+    QCOMPARE(p->mainDb().scalar("select 加密 from 疾病模板 where 名称2='乙'").toString(),
+             QString("是"));
     QVERIFY(find("乙")->font(0).bold());
     app().currentUserName = "赵医生";
     p->dialogs().confirmOk();
     mainWindow()->popupMenu("助手菜单")->findChild<QAction*>("共享模板")->trigger();
     QCOMPARE(p->dialogs().texts().last(), QString("只有模板的所有者才能加密或共享模板！"));
-    QCOMPARE(p->mainDb().scalar("select 加密 from 疾病模板 where 名称2='乙'").toString(), QString("是"));
+    QCOMPARE(p->mainDb().scalar("select 加密 from 疾病模板 where 名称2='乙'").toString(),
+             QString("是"));
     app().currentUserName = "王医生";
     UnloadTemplateDocumentWindow();
     // Folding empties the tree and gives the width back.
@@ -163,7 +174,8 @@ class TstTemplatesAssistant : public QObject {
     QVERIFY(!window());  // folding closes the template window
     QCOMPARE(unit("模板外形框")->width(), 0);
     QCOMPARE(content->width(), W - 226);
-    QCOMPARE(unit("助手外形框")->geometry(), QRect(content->x() + content->width(), 94, 28, content->height()));
+    QCOMPARE(unit("助手外形框")->geometry(),
+             QRect(content->x() + content->width(), 94, 28, content->height()));
     QCOMPARE(tree()->topLevelItemCount(), 0);
   }
 
@@ -180,15 +192,19 @@ class TstTemplatesAssistant : public QObject {
     p->dialogs().confirmOk();
     window()->button("保存按钮")->click();
     QCOMPARE(p->dialogs().texts().last(), QString("模板保存成功！"));
-    QVERIFY(documentText(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray()).contains("加一句"));
+    QVERIFY(
+        documentText(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray())
+            .contains("加一句"));
 
     // Another user cannot change or delete this private template.
     app().currentUserName = "赵医生";
-    const QByteArray before = p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray();
+    const QByteArray before =
+        p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray();
     p->dialogs().confirmOk();
     SaveAssistantTemplate();
     QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！"));
-    QCOMPARE(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray(), before);
+    QCOMPARE(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray(),
+             before);
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     DeleteSelectedTemplate();
@@ -224,7 +240,8 @@ class TstTemplatesAssistant : public QObject {
     choose("甲");
     p->dialogs().confirmCancel();
     window()->button("删除按钮")->click();
-    QCOMPARE(p->dialogs().texts().last(), QString("你确定要删除模板【肺炎—甲】吗？\n\n注意：删除后模板不可恢复！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString("你确定要删除模板【肺炎—甲】吗？\n\n注意：删除后模板不可恢复！"));
     QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='甲'").toInt(), 1);
     p->dialogs().confirmOk();
     window()->button("删除按钮")->click();
@@ -243,7 +260,9 @@ class TstTemplatesAssistant : public QObject {
 
   void surgeryTemplatesOpenAsTextAndDeleteToEmpty() {
     open();
-    p->mainDb().exec("INSERT INTO 外科手术记录 (诊断,加密,所有者,科室,内容) VALUES ('阑尾炎','否','王医生','内科','术前诊断：阑尾炎')");
+    p->mainDb().exec(
+        "INSERT INTO 外科手术记录 (诊断,加密,所有者,科室,内容) VALUES "
+        "('阑尾炎','否','王医生','内科','术前诊断：阑尾炎')");
     unfold(4);
     QCOMPARE(shape(), QStringList({"阑尾炎"}));
     choose("阑尾炎");
@@ -272,7 +291,8 @@ class TstTemplatesAssistant : public QObject {
       dialog->okButton()->click();
     });
     window()->button("新增按钮")->click();
-    wb::Query q = p->mainDb().query("select 编号, 加密, 所有者, 科室 from 外科手术记录 where 诊断='  胆囊切除'");
+    wb::Query q = p->mainDb().query(
+        "select 编号, 加密, 所有者, 科室 from 外科手术记录 where 诊断='  胆囊切除'");
     QVERIFY(q.next());
     QCOMPARE(q.text(2) + q.text(3) + q.text(4), QString("是王医生内科"));
     const qint64 key = q.integer("编号");
@@ -298,7 +318,8 @@ class TstTemplatesAssistant : public QObject {
     window()->editor()->InsertDocumentText("新模板正文", 2);
     QStringList offered;
     {
-      wb::Query q = p->formatDb().query("select 病历标题 from A格式模板 group by 病历标题 order by avg(顺序)");
+      wb::Query q = p->formatDb().query(
+          "select 病历标题 from A格式模板 group by 病历标题 order by avg(顺序)");
       while (q.next()) offered << q.text(1);
     }
     p->dialogs().modal("NewTemplateDialog", [&](QDialog* d) {
@@ -306,7 +327,8 @@ class TstTemplatesAssistant : public QObject {
       QCOMPARE(dialog->groupName()->text(), QString("肺炎"));
       QVERIFY(dialog->underChosenGroup()->isChecked());
       QStringList titles;
-      for (int i = 0; i < dialog->entryName()->count(); ++i) titles << dialog->entryName()->itemText(i);
+      for (int i = 0; i < dialog->entryName()->count(); ++i)
+        titles << dialog->entryName()->itemText(i);
       QCOMPARE(titles, offered);
       QVERIFY(dialog->entryName()->currentText().isEmpty());
       dialog->okButton()->click();  // no entry name: stays open, nothing written
@@ -316,7 +338,8 @@ class TstTemplatesAssistant : public QObject {
     });
     window()->button("新增按钮")->click();
     QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板").toInt(), 6);
-    wb::Query q = p->mainDb().query("select 编号, 名称1, 加密, 所有者, 内容 from 疾病模板 where 名称2='重症肺炎'");
+    wb::Query q = p->mainDb().query(
+        "select 编号, 名称1, 加密, 所有者, 内容 from 疾病模板 where 名称2='重症肺炎'");
     QVERIFY(q.next());
     QCOMPARE(q.text(2) + q.text(3) + q.text(4), QString("肺炎否王医生"));
     QVERIFY(documentText(q.bytes("内容")).contains("新模板正文"));
@@ -341,7 +364,9 @@ class TstTemplatesAssistant : public QObject {
 
   void moduleTemplatesStoreTheText() {
     open();
-    p->mainDb().exec("INSERT INTO SXZS (所属,模块主表,模块名称,加密,内容) VALUES ('王医生','查体','心肺','否','心肺听诊无异常')");
+    p->mainDb().exec(
+        "INSERT INTO SXZS (所属,模块主表,模块名称,加密,内容) VALUES "
+        "('王医生','查体','心肺','否','心肺听诊无异常')");
     unfold(3);
     QCOMPARE(shape(), QStringList({"查体[心肺]"}));
     choose("心肺");
@@ -354,7 +379,9 @@ class TstTemplatesAssistant : public QObject {
       dialog->okButton()->click();
     });
     NewAssistantTemplate();
-    QCOMPARE(p->mainDb().scalar("select 内容||'|'||属性||'|'||模块主表 from SXZS where 模块名称='腹部'").toString(),
+    QCOMPARE(p->mainDb()
+                 .scalar("select 内容||'|'||属性||'|'||模块主表 from SXZS where 模块名称='腹部'")
+                 .toString(),
              QString("心肺听诊无异常|内科|查体"));
   }
 
@@ -375,7 +402,8 @@ class TstTemplatesAssistant : public QObject {
     mainWindow()->inHospitalButton()->click();
     QTreeWidget* patients = mainWindow()->patientTree();
     for (int i = 0; i < patients->topLevelItemCount(); ++i)
-      if (patients->topLevelItem(i)->text(0).contains("张三")) patients->setCurrentItem(patients->topLevelItem(i));
+      if (patients->topLevelItem(i)->text(0).contains("张三"))
+        patients->setCurrentItem(patients->topLevelItem(i));
     QCOMPARE(app().patientName, QString("张三"));
     OnPatientListPopupRecordsSelected();
     unfold(2);
@@ -392,12 +420,14 @@ class TstTemplatesAssistant : public QObject {
     QVERIFY(window());
     QCOMPARE(window()->editor()->GetSheetText().trimmed(), QString("李四的病程"));
     QCOMPARE(window()->editor()->GetSheetName(1), QString("当前模板： 病程记录"));
-    for (const char* b : {"打开按钮", "新增按钮", "保存按钮", "删除按钮"}) QVERIFY(!window()->button(b)->isEnabled());
+    for (const char* b : {"打开按钮", "新增按钮", "保存按钮", "删除按钮"})
+      QVERIFY(!window()->button(b)->isEnabled());
     QVERIFY(window()->button("导入按钮")->isEnabled());
     window()->preparePopup();
     QMenu* popup = window()->popupMenu();
     QVERIFY(popup->findChild<QAction*>("导入病历")->isVisible());
-    for (const char* a : {"新增模板", "删除模板", "保存模板"}) QVERIFY(!popup->findChild<QAction*>(a)->isVisible());
+    for (const char* a : {"新增模板", "删除模板", "保存模板"})
+      QVERIFY(!popup->findChild<QAction*>(a)->isVisible());
     // Without the right, a discharged record is not opened even when asked for.
     app().rightReadDischargedRecords = false;
     {

@@ -36,7 +36,9 @@ namespace {
 
 QWidget* unit(const char* name) { return mainWindow()->unit(QString::fromUtf8(name)); }
 template <class T>
-T* unitAs(const char* name) { return mainWindow()->unitAs<T>(QString::fromUtf8(name)); }
+T* unitAs(const char* name) {
+  return mainWindow()->unitAs<T>(QString::fromUtf8(name));
+}
 QTreeWidget* tree() { return unitAs<QTreeWidget>("格式模板列表框"); }
 wb::DocumentEditor* editor() { return templateEditor(); }
 void click(const char* name) { unitAs<QAbstractButton>(name)->click(); }
@@ -80,13 +82,16 @@ class TstTemplatesFormat : public QObject {
 
   QStringList dbTitles(const QString& table) {
     QStringList t;
-    wb::Query q = p->formatDb().query(QString("select 标题 from %1 order by 顺序, 编号").arg(table));
+    wb::Query q =
+        p->formatDb().query(QString("select 标题 from %1 order by 顺序, 编号").arg(table));
     while (q.next()) t << q.text(1);
     return t;
   }
   qint64 idOf(int row) { return tree()->topLevelItem(row)->data(0, Qt::UserRole).toLongLong(); }
   QString lastLog(const QString& column) {
-    return p->mainDb().scalar(QString("select %1 from 操作日志 order by ID desc limit 1").arg(column)).toString();
+    return p->mainDb()
+        .scalar(QString("select %1 from 操作日志 order by ID desc limit 1").arg(column))
+        .toString();
   }
 
  private Q_SLOTS:
@@ -99,7 +104,9 @@ class TstTemplatesFormat : public QObject {
 
   void entryListsLoadsAndLeaves() {
     open();
-    p->formatDb().exec("UPDATE A格式模板 SET 删除=1 WHERE 编号=(select 编号 from A格式模板 order by 顺序, 编号 limit 1)");
+    p->formatDb().exec(
+        "UPDATE A格式模板 SET 删除=1 WHERE 编号=(select 编号 from A格式模板 order by 顺序, 编号 "
+        "limit 1)");
     enter();
     QVERIFY(menuWindow());
     QVERIFY(!mainWindow()->menuBar());  // the home menu bar is gone at once
@@ -173,7 +180,9 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     click("保存按钮2");
     QCOMPARE(p->dialogs().texts().last(), QString("新增模板模板保存成功！"));
-    QCOMPARE(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {app().currentFormatTemplateId.toLongLong()})
+    QCOMPARE(p->formatDb()
+                 .scalar("select 数据 from A格式模板 where 编号=?",
+                         {app().currentFormatTemplateId.toLongLong()})
                  .toByteArray(),
              editor()->GetDocumentBytes());
     QCOMPARE(p->formatDb().scalar("select 页眉 from A格式模板").toString(), QString("真"));
@@ -188,8 +197,10 @@ class TstTemplatesFormat : public QObject {
     editor()->InsertDocumentText("新写的一句", 2);
     p->dialogs().confirmOk();
     click("保存按钮2");
-    QCOMPARE(p->dialogs().texts().last(), unitAs<QLineEdit>("模板标题框")->text() + "模板保存成功！");
-    wb::Query q = p->formatDb().query("select 选中, 页眉, 添加, 数据 from A格式模板 where 编号=?", {id});
+    QCOMPARE(p->dialogs().texts().last(),
+             unitAs<QLineEdit>("模板标题框")->text() + "模板保存成功！");
+    wb::Query q =
+        p->formatDb().query("select 选中, 页眉, 添加, 数据 from A格式模板 where 编号=?", {id});
     QVERIFY(q.next());
     QCOMPARE(q.integer("选中"), 1);
     QCOMPARE(q.text("页眉"), QString("真"));
@@ -207,14 +218,18 @@ class TstTemplatesFormat : public QObject {
     for (const char* b : {"选择框1", "选择框2", "选择框3"}) unitAs<QCheckBox>(b)->setChecked(false);
     p->dialogs().confirmOk();
     SaveFormatTemplate();
-    QCOMPARE(p->formatDb().scalar("select 选中||页眉||添加 from A格式模板 where 编号=?", {id}).toString(), QString("0假否"));
+    QCOMPARE(p->formatDb()
+                 .scalar("select 选中||页眉||添加 from A格式模板 where 编号=?", {id})
+                 .toString(),
+             QString("0假否"));
 
     // The row is gone behind the page: a failure, and nothing logged.
     const int logs = p->mainDb().scalar("select count(*) from 操作日志").toInt();
     p->formatDb().exec("DELETE FROM A格式模板 WHERE 编号=?", {id});
     p->dialogs().confirmOk();
     SaveFormatTemplate();
-    QCOMPARE(p->dialogs().texts().last(), unitAs<QLineEdit>("模板标题框")->text() + "模板保存失败！");
+    QCOMPARE(p->dialogs().texts().last(),
+             unitAs<QLineEdit>("模板标题框")->text() + "模板保存失败！");
     QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
   }
 
@@ -222,7 +237,8 @@ class TstTemplatesFormat : public QObject {
     open();
     enter();
     const qint64 id = idOf(0);
-    const QByteArray otherBefore = p->formatDb().scalar("select 数据 from B格式模板 where 编号=?", {id}).toByteArray();
+    const QByteArray otherBefore =
+        p->formatDb().scalar("select 数据 from B格式模板 where 编号=?", {id}).toByteArray();
     // A click on the ticked A4 box empties the list and ticks the hidden B5 box.
     click("A4选择框");
     QCOMPARE(tree()->topLevelItemCount(), 0);
@@ -230,9 +246,11 @@ class TstTemplatesFormat : public QObject {
     editor()->InsertDocumentText("只属于A4", 2);
     p->dialogs().confirmOk();
     click("保存按钮2");
-    QCOMPARE(p->formatDb().scalar("select 数据 from B格式模板 where 编号=?", {id}).toByteArray(), otherBefore);
+    QCOMPARE(p->formatDb().scalar("select 数据 from B格式模板 where 编号=?", {id}).toByteArray(),
+             otherBefore);
     wb::Document check;
-    QVERIFY(check.fromBytes(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {id}).toByteArray()));
+    QVERIFY(check.fromBytes(
+        p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {id}).toByteArray()));
     QVERIFY(check.body()->toPlainText().contains("只属于A4"));
     click("A4选择框");
     QCOMPARE(listed(), dbTitles("A格式模板"));
@@ -242,14 +260,17 @@ class TstTemplatesFormat : public QObject {
     open();
     enter();
     const QString first = listed().at(0);
-    const QByteArray stored = p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(0)}).toByteArray();
+    const QByteArray stored =
+        p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(0)}).toByteArray();
     editor()->InsertDocumentText("改动", 2);
     p->dialogs().confirmCancel();
     tree()->setCurrentItem(tree()->topLevelItem(1));  // the user's click
     QCOMPARE(p->dialogs().texts().last(), first + "已修改，是否保存？");
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), listed().at(1));
     QVERIFY(!editor()->IsDocumentModified());
-    QCOMPARE(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(0)}).toByteArray(), stored);
+    QCOMPARE(
+        p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(0)}).toByteArray(),
+        stored);
 
     // OK saves the template being left (not the one chosen).
     editor()->InsertDocumentText("第二处改动", 2);
@@ -259,7 +280,9 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(p->dialogs().texts().last(), listed().at(1) + "模板保存成功！");
     wb::Document check;
     QString error;
-    QVERIFY(check.fromBytes(p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(1)}).toByteArray(), &error));
+    QVERIFY(check.fromBytes(
+        p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {idOf(1)}).toByteArray(),
+        &error));
     QVERIFY(check.body()->toPlainText().contains("第二处改动"));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
 
@@ -279,8 +302,10 @@ class TstTemplatesFormat : public QObject {
 
   void damagedTemplateIsNotOffered() {
     open();
-    p->formatDb().exec("UPDATE A格式模板 SET 数据=? WHERE 编号=(select 编号 from A格式模板 order by 顺序, 编号 limit 1)",
-                       {QByteArray("not a document")});
+    p->formatDb().exec(
+        "UPDATE A格式模板 SET 数据=? WHERE 编号=(select 编号 from A格式模板 order by 顺序, 编号 "
+        "limit 1)",
+        {QByteArray("not a document")});
     p->dialogs().confirmOk();
     enter();
     QCOMPARE(p->dialogs().texts().last(), QString("模板数据已损坏，无法打开！"));
@@ -295,13 +320,18 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(editor()->isVisible());
     const qint64 damaged = idOf(0);
     const QString before =
-        p->formatDb().scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {damaged}).toString();
+        p->formatDb()
+            .scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {damaged})
+            .toString();
     p->dialogs().confirmOk();
     tree()->setCurrentItem(tree()->topLevelItem(0));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), tree()->topLevelItem(0)->text(0));
     p->dialogs().confirmOk();
     click("修改标题按钮");
-    QCOMPARE(p->formatDb().scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {damaged}).toString(), before);
+    QCOMPARE(p->formatDb()
+                 .scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {damaged})
+                 .toString(),
+             before);
   }
 
   void headerBoxWritesAndRemovesTheHeader() {
@@ -327,8 +357,8 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(first);
     QTest::keyClick(tree(), Qt::Key_Down);
     QTest::keyClick(tree(), Qt::Key_End);
-    QWheelEvent wheel(QPointF(5, 5), tree()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), tree()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(tree()->viewport(), &wheel);
     QCOMPARE(tree()->currentItem(), first);
   }
@@ -361,10 +391,12 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(tree()->currentItem()->data(0, Qt::UserRole).toLongLong(), k);
     QCOMPARE(app().currentFormatTemplateId, QString::number(k));
     QCOMPARE(unitAs<QLineEdit>("病历标题框")->text(), QString("新增模板%1").arg(k));
-    wb::Query q = p->formatDb().query("select 检索, 标题, 病历标题, 页眉, 顺序 from A格式模板 where 编号=?", {k});
+    wb::Query q = p->formatDb().query(
+        "select 检索, 标题, 病历标题, 页眉, 顺序 from A格式模板 where 编号=?", {k});
     QVERIFY(q.next());
     QCOMPARE(QStringList({q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)}),
-             QStringList({QString("新增模板%1").arg(k), "新增模板", QString("新增模板%1").arg(k), headerFlag, QString::number(n + 1)}));
+             QStringList({QString("新增模板%1").arg(k), "新增模板", QString("新增模板%1").arg(k),
+                          headerFlag, QString::number(n + 1)}));
     q = wb::Query();
     QCOMPARE(lastLog("CZNR"), QString("新增模版：A4模板"));
     QCOMPARE(unitAs<QLabel>("数量标签")->text(), QString("共有模板%1个").arg(n + 1));
@@ -375,7 +407,9 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     click("修改标题按钮");
     QCOMPARE(p->dialogs().texts().last(), QString("患者出院'小结模板标题保存成功！"));
-    QCOMPARE(p->formatDb().scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {k}).toString(),
+    QCOMPARE(p->formatDb()
+                 .scalar("select 标题||'|'||病历标题 from A格式模板 where 编号=?", {k})
+                 .toString(),
              QString("出院'小结|出院小结"));
     QCOMPARE(tree()->currentItem()->text(0), QString("出院'小结"));
     QCOMPARE(lastLog("HZXM"), QString("新增模板"));
@@ -403,7 +437,8 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(tree()->currentItem()->text(0), QString("出院'小结"));
     p->dialogs().confirmCancel();
     click("删除患者按钮2");
-    QCOMPARE(p->dialogs().texts().last(), QString("你确定要删除模板【出院'小结】吗？\n\n   注意：删除后病历不可恢复！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString("你确定要删除模板【出院'小结】吗？\n\n   注意：删除后病历不可恢复！"));
     QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板 where 编号=?", {k}).toInt(), 1);
     p->dialogs().confirmOk();
     click("删除患者按钮2");
@@ -412,7 +447,8 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(tree()->topLevelItemCount(), n);
     QVERIFY(tree()->currentItem());
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), tree()->currentItem()->text(0));
-    QCOMPARE(app().currentFormatTemplateId, QString::number(tree()->currentItem()->data(0, Qt::UserRole).toLongLong()));
+    QCOMPARE(app().currentFormatTemplateId,
+             QString::number(tree()->currentItem()->data(0, Qt::UserRole).toLongLong()));
   }
 
   // What the page saves is what a doctor adds: the new template, retitled,
@@ -422,9 +458,10 @@ class TstTemplatesFormat : public QObject {
     {
       wb::Database& db = p->mainDb();
       db.transaction([&] {
-        return db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号) "
-                       "VALUES (?,'张三','100','管理员甲','内科','男','30岁','1')",
-                       {db.nextNumber("病人")});
+        return db.exec(
+            "INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号) "
+            "VALUES (?,'张三','100','管理员甲','内科','男','30岁','1')",
+            {db.nextNumber("病人")});
       });
     }
     enter();
@@ -444,7 +481,8 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(bar);
     QAction* add = nullptr;
     for (int n = 1; n <= 20 && !add; ++n)
-      if (bar->addItem(n)->isVisible() && bar->addItem(n)->text() == "会诊记录") add = bar->addItem(n);
+      if (bar->addItem(n)->isVisible() && bar->addItem(n)->text() == "会诊记录")
+        add = bar->addItem(n);
     QVERIFY(add);
     mainWindow()->unitAs<QTabBar>("患者选择夹")->setCurrentIndex(1);
     mainWindow()->inHospitalButton()->click();
@@ -512,9 +550,11 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(e->textEdit()->textCursor().charFormat().font().pointSize(), 12);
 
     toolbarButton(10)->click();  // 居中
-    QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
     menuWindow()->item(" 格式 ", "右对齐")->trigger();
-    QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
 
     // 另存 with another ending appends ".wbd" and clears the modified mark.
     const QString path = p->folder() + "/模板副本.ost";
@@ -544,7 +584,8 @@ class TstTemplatesFormat : public QObject {
     for (int tab = 0; tab < 3; ++tab)
       for (const QString& line : PlaceholderHelpWindow::codeTable(tab).split('\n')) {
         QVERIFY2(wb::gbkLength(line) * 8 <= widths[tab], qPrintable(line));
-        if (tab == 1 && !line.isEmpty()) QVERIFY2(16 + 8 * (line.size() - line.trimmed().size()) > 40, qPrintable(line));
+        if (tab == 1 && !line.isEmpty())
+          QVERIFY2(16 + 8 * (line.size() - line.trimmed().size()) > 40, qPrintable(line));
       }
     // 文件 > 退出 leaves the page, and so does the editor bar's 退出.
     menuWindow()->item(" 文件 ", "退出")->trigger();
