@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "admin/bar_chart.h"
-#include "admin/grid_unit.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_unit.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -172,7 +172,7 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner) {
   gridFrame->setFrameShape(QFrame::Box);
   grid_ = static_cast<wb::GridUnit*>(
       add(new wb::GridUnit(gridFrame), "统计表格", QRect(1, 1, 335, 151)));
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setGridEditable(false);
   auto* chartFrame =
       static_cast<QFrame*>(add(new QFrame(this), "图表外形框", QRect(183, 50, 424, 280)));
   chartFrame->setFrameShape(QFrame::Box);

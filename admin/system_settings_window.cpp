@@ -5,9 +5,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "admin/grid_unit.h"
 #include "platform/text/text.h"
 #include "platform/ui/frame_hosting.h"
+#include "platform/ui/grid_unit.h"
 #include "platform/ui/tree_colours.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -121,7 +121,7 @@ SystemSettingsWindow::SystemSettingsWindow(QWidget* owner) : QWidget(owner) {
     units_.insert(w->objectName(), w);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { ShowSettingsItem(1); });
-  connect(grid_, &QTableWidget::cellClicked, this, [this](int, int) {
+  connect(grid_, &wb::GridUnit::cellClicked, this, [this](int, int) {
     const QPoint p = grid_->lastPressPosition();
     OnAdvancedGrid1ClickedAt(p.x(), p.y());
   });
@@ -258,15 +258,16 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
                   {"", 0}});
       grid_->SetGridCell(0, 12, QString());
       grid_->setColumnHidden(12, true);
-      grid_->SetGridColumnChoices(2, {QStringLiteral("医师"), QStringLiteral("护师")});
+      grid_->SetGridColumnInputKind(2, wb::GridUnit::ChoiceInput,
+                                    {QStringLiteral("医师"), QStringLiteral("护师")});
       QStringList departments;
       if (OpenSettingsDatabase()) {
         {
           wb::Query q = connection_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
           while (q.next()) departments << q.text(1);
         }
-        grid_->SetGridColumnChoices(3, departments);
-        for (int c = 4; c <= 11; ++c) grid_->SetGridColumnCheckBoxes(c);
+        grid_->SetGridColumnInputKind(3, wb::GridUnit::ChoiceInput, departments);
+        for (int c = 4; c <= 11; ++c) grid_->SetGridColumnInputKind(c, wb::GridUnit::CheckInput);
         wb::Query q = connection_.query(QStringLiteral("select * from 用户 order by 编号"));
         while (q.next()) {
           const int r = grid_->InsertGridRow();

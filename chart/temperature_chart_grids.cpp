@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "chart/chart_geometry.h"
-#include "chart/chart_grid.h"
 #include "chart/temperature_chart_window.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 
@@ -117,13 +117,13 @@ qint64 TemperatureChartWindow::storedRowId(const QString& key) {
 
 void TemperatureChartWindow::OnAddTemperatureButtonClicked() {
   if (!mayEditChart()) return;
-  ChartGrid* g = grid("体温表格");
-  g->setGridRowCount(1);
+  wb::GridUnit* g = grid("体温表格");
+  g->setRowCount(1);
   button("保存体温按钮")->setEnabled(true);
   button("取消体温按钮")->setEnabled(true);
   button("修改体温按钮")->setEnabled(false);
   g->InsertGridRow();
-  const int r = g->gridRowCount() - 1;
+  const int r = g->rowCount() - 1;
   const int hour = wb::clock::now().time().hour();
   entryHour_ = QString::number(hour);
   g->SetGridCell(r, 0, QString::number(r));
@@ -131,26 +131,22 @@ void TemperatureChartWindow::OnAddTemperatureButtonClicked() {
   g->SetGridCell(r, 1, todayText());
   g->SetGridCell(r, 3, QStringLiteral("腋温"));
   g->SetGridCell(r, 2, slotForHour(hour));
-  g->SetGridColumnInputKind(1, ChartGrid::DateInput);
-  g->ClearGridChoiceList();
-  for (const QString& s : kSlots) g->AddGridChoiceItem(s);
-  g->SetGridColumnInputKind(2, ChartGrid::ListInput);
-  g->ClearGridChoiceList();
-  for (const QString& s : kTemperatureKinds) g->AddGridChoiceItem(s);
-  g->SetGridColumnInputKind(3, ChartGrid::ListInput);
+  g->SetGridColumnInputKind(1, wb::GridUnit::DateInput);
+  g->SetGridColumnInputKind(2, wb::GridUnit::ListInput, kSlots);
+  g->SetGridColumnInputKind(3, wb::GridUnit::ListInput, kTemperatureKinds);
   g->SetGridRangeReadOnly(0, 9, r, 9);
 }
 
 void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
   if (!openDatabase()) return;
-  ChartGrid* g = grid("体温表格");
+  wb::GridUnit* g = grid("体温表格");
   button("保存体温按钮")->setEnabled(false);
   button("取消体温按钮")->setEnabled(false);
   button("修改体温按钮")->setEnabled(true);
   wb::Query q = database_.query(
       QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
       {patientKey()});
-  g->setGridRowCount(1);
+  g->setRowCount(1);
   int n = 1;
   while (q.next()) {
     if (q.text(QStringLiteral("体温1")).isEmpty()) continue;
@@ -165,17 +161,17 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
   }
 }
 
-int TemperatureChartWindow::rowToModify(ChartGrid* g) {
-  if (!mayEditChart() || !openDatabase() || g->gridRowCount() < 2) return -1;
-  if (g->GetGridCurrentRow() <= 0) {
+int TemperatureChartWindow::rowToModify(wb::GridUnit* g) {
+  if (!mayEditChart() || !openDatabase() || g->rowCount() < 2) return -1;
+  if (g->currentRow() <= 0) {
     ShowConfirmDialog(kSelectRow, 0);
     return -1;
   }
-  return g->GetGridSelectedRow();
+  return g->currentRow();
 }
 
 void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
-  ChartGrid* g = grid("体温表格");
+  wb::GridUnit* g = grid("体温表格");
   const int r = rowToModify(g);
   if (r < 0) return;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
@@ -184,7 +180,7 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   qint64 id = 0;
   // A slot outside the six, an unreadable date or 编号 make the statement
   // fail, as the database refused them.
-  if (slot == 0 || iso.isNull() || g->gridColumnCount() < 10 || !rowNumber(cell(0), &id)) return;
+  if (slot == 0 || iso.isNull() || g->columnCount() < 10 || !rowNumber(cell(0), &id)) return;
   const QDate d = wb::ToDateTime(cell(1)).date();
   if (!updateListedRow(
           database_,
@@ -202,8 +198,8 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
 void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   if (!mayEditChart()) return;
   if (!openDatabase()) return;
-  ChartGrid* g = grid("体温表格");
-  if (g->gridRowCount() != 2 || g->gridColumnCount() < 10) return;
+  wb::GridUnit* g = grid("体温表格");
+  if (g->rowCount() != 2 || g->columnCount() < 10) return;
   const int r = 1;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
   const AppState& s = app();
@@ -237,17 +233,17 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
       QStringLiteral("患者") + s.patientName +
           (ok ? QStringLiteral("体温数据保存成功") : QStringLiteral("体温数据保存失败")),
       0);
-  g->setGridRowCount(1);
+  g->setRowCount(1);
 }
 
 void TemperatureChartWindow::OnCancelTemperatureButtonClicked() {
-  grid("体温表格")->setGridRowCount(1);
+  grid("体温表格")->setRowCount(1);
 }
 
 void TemperatureChartWindow::OnTemperatureGridCurrentCellChanged(int, int column) {
   if (column != 6) return;
-  ChartGrid* g = grid("体温表格");
-  const int last = g->gridRowCount() - 1;
+  wb::GridUnit* g = grid("体温表格");
+  const int last = g->rowCount() - 1;
   if (last < 1) return;
   g->SetGridCell(last, 7, g->GetGridCell(last, 6));
 }
@@ -258,9 +254,9 @@ namespace {
 
 // The message of a save whose rows name different slots or dates (empty when
 // they agree).
-QString consistencyMessage(ChartGrid* g) {
+QString consistencyMessage(wb::GridUnit* g) {
   QString message;
-  for (int i = 1; i < g->gridRowCount() - 1; ++i) {
+  for (int i = 1; i < g->rowCount() - 1; ++i) {
     if (g->GetGridCell(i, 2) != g->GetGridCell(i + 1, 2)) message = QStringLiteral("时刻必须一致");
     if (g->GetGridCell(i, 1) != g->GetGridCell(i + 1, 1)) message = QStringLiteral("日期必须一致");
   }
@@ -279,42 +275,38 @@ QString stayDaysWithoutAddedDay(const QDateTime& rowDate) {
 
 void TemperatureChartWindow::OnAddDataButtonClicked() {
   if (!mayEditChart()) return;
-  ChartGrid* g = grid("数据表格");
+  wb::GridUnit* g = grid("数据表格");
   if (!button("保存数据按钮")->isEnabled()) {
     button("保存数据按钮")->setEnabled(true);
     button("取消数据按钮")->setEnabled(true);
     button("修改数据按钮")->setEnabled(false);
     g->setFixedColumnCount(1);
-    g->setGridRowCount(1);
+    g->setRowCount(1);
     setHeader(g, {"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"},
               {60, 100, 40, 100, 100, 60});
     g->SetGridRangeReadOnly(0, 5, 0, 5);
   }
   g->InsertGridRow();
-  const int r = g->gridRowCount() - 1;
+  const int r = g->rowCount() - 1;
   const int hour = wb::clock::now().time().hour();
   entryHour_ = QString::number(hour);
   g->SetGridCell(r, 0, QString::number(r));
   g->SetGridCell(r, 5, app().currentUserName);
   g->SetGridCell(r, 1, todayText());
   g->SetGridCell(r, 2, slotForHour(hour));
-  g->SetGridColumnInputKind(1, ChartGrid::DateInput);
-  g->ClearGridChoiceList();
-  for (const QString& s : kSlots) g->AddGridChoiceItem(s);
-  g->SetGridColumnInputKind(2, ChartGrid::ListInput);
-  g->ClearGridChoiceList();
-  for (const QString& s : kDataItems) g->AddGridChoiceItem(s);
-  g->SetGridColumnInputKind(3, ChartGrid::ListInput);
+  g->SetGridColumnInputKind(1, wb::GridUnit::DateInput);
+  g->SetGridColumnInputKind(2, wb::GridUnit::ListInput, kSlots);
+  g->SetGridColumnInputKind(3, wb::GridUnit::ListInput, kDataItems);
 }
 
 void TemperatureChartWindow::OnBrowseDataButtonClicked() {
   if (!openDatabase()) return;
-  ChartGrid* g = grid("数据表格");
+  wb::GridUnit* g = grid("数据表格");
   button("保存数据按钮")->setEnabled(false);
   button("取消数据按钮")->setEnabled(false);
   button("修改数据按钮")->setEnabled(true);
   g->setFixedColumnCount(3);
-  g->setGridRowCount(1);
+  g->setRowCount(1);
   const int keep0 = g->columnWidth(0), keep2 = g->columnWidth(2);
   setHeader(g,
             {"编号", "日期", "时刻", "血压", "总液体量", "大便次数", "小便量", "其他排除量", "体重",
@@ -340,14 +332,14 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
 }
 
 void TemperatureChartWindow::OnModifyDataButtonClicked() {
-  ChartGrid* g = grid("数据表格");
+  wb::GridUnit* g = grid("数据表格");
   const int r = rowToModify(g);
   if (r < 0) return;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
   qint64 id = 0;
   // Only the listed layout names the columns; the joined 其他 cell and the
   // columns the list does not show are left as stored.
-  if (g->gridColumnCount() != 11 || !rowNumber(cell(0), &id)) return;
+  if (g->columnCount() != 11 || !rowNumber(cell(0), &id)) return;
   if (!updateListedRow(
           database_,
           QStringLiteral("血压=?,总入量=?,大便次数=?,小便次数=?,总出量=?,体重=?,药物过敏=?"),
@@ -361,9 +353,9 @@ void TemperatureChartWindow::OnModifyDataButtonClicked() {
 void TemperatureChartWindow::OnSaveDataButtonClicked() {
   if (!mayEditChart()) return;
   if (!openDatabase()) return;
-  ChartGrid* g = grid("数据表格");
-  const int last = g->gridRowCount() - 1;
-  if (last < 1 || g->gridColumnCount() != 6) return;
+  wb::GridUnit* g = grid("数据表格");
+  const int last = g->rowCount() - 1;
+  if (last < 1 || g->columnCount() != 6) return;
   const QDateTime lastDate = wb::ToDateTime(g->GetGridCell(last, 1));
   saveStayDays_ = stayDaysWithoutAddedDay(lastDate);
   const QString operationDays = carriedOperationDays(lastDate);
@@ -398,23 +390,23 @@ void TemperatureChartWindow::OnSaveDataButtonClicked() {
     if (ok) saved += QStringLiteral(" ") + cell(3);
   }
   ShowConfirmDialog(QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功"), 0);
-  g->setGridRowCount(1);
+  g->setRowCount(1);
 }
 
-void TemperatureChartWindow::OnCancelDataButtonClicked() { grid("数据表格")->setGridRowCount(1); }
+void TemperatureChartWindow::OnCancelDataButtonClicked() { grid("数据表格")->setRowCount(1); }
 
 // ---- events grid -----------------------------------------------------------
 
 void TemperatureChartWindow::OnAddEventButtonClicked() {
   if (!mayEditChart()) return;
-  ChartGrid* g = grid("事项表格");
-  if (!button("保存事项按钮")->isEnabled()) g->setGridRowCount(1);
+  wb::GridUnit* g = grid("事项表格");
+  if (!button("保存事项按钮")->isEnabled()) g->setRowCount(1);
   button("保存事项按钮")->setEnabled(true);
   button("取消事项按钮")->setEnabled(true);
   button("修改事项按钮")->setEnabled(false);
   g->setFixedColumnCount(1);
   g->InsertGridRow();
-  const int r = g->gridRowCount() - 1;
+  const int r = g->rowCount() - 1;
   const QDateTime now = wb::clock::now();
   entryHour_ = QString::number(now.time().hour());
   g->SetGridCell(r, 0, QString::number(r));
@@ -423,19 +415,15 @@ void TemperatureChartWindow::OnAddEventButtonClicked() {
   g->SetGridCell(r, 4, chineseClockText(now.time().hour(), now.time().minute()));
   g->SetGridCell(r, 5, QStringLiteral("1"));
   g->SetGridCell(r, 2, slotForHour(now.time().hour()));
-  g->SetGridColumnInputKind(1, ChartGrid::DateInput);
-  g->ClearGridChoiceList();
-  for (const QString& s : kSlots) g->AddGridChoiceItem(s);
-  g->SetGridColumnInputKind(2, ChartGrid::ListInput);
-  g->ClearGridChoiceList();
-  for (const QString& s : kAddEvents) g->AddGridChoiceItem(s);
-  g->SetGridColumnInputKind(3, ChartGrid::ListInput);
+  g->SetGridColumnInputKind(1, wb::GridUnit::DateInput);
+  g->SetGridColumnInputKind(2, wb::GridUnit::ListInput, kSlots);
+  g->SetGridColumnInputKind(3, wb::GridUnit::ListInput, kAddEvents);
   g->SetGridRangeReadOnly(0, 5, r, 6);
 }
 
 void TemperatureChartWindow::OnEventGridCellEdited(int row, int column, const QString& text) {
-  ChartGrid* g = grid("事项表格");
-  if (g->gridRowCount() != 2 || column != 3) return;
+  wb::GridUnit* g = grid("事项表格");
+  if (g->rowCount() != 2 || column != 3) return;
   const bool second = text == QStringLiteral("拒测") || text == QStringLiteral("请假") ||
                       text == QStringLiteral("外出");
   g->SetGridCell(row, 5, second ? QStringLiteral("2") : QStringLiteral("1"));
@@ -443,17 +431,17 @@ void TemperatureChartWindow::OnEventGridCellEdited(int row, int column, const QS
 
 void TemperatureChartWindow::OnBrowseEventButtonClicked() {
   if (!openDatabase()) return;
-  ChartGrid* g = grid("事项表格");
+  wb::GridUnit* g = grid("事项表格");
   button("保存事项按钮")->setEnabled(false);
   button("取消事项按钮")->setEnabled(false);
   button("修改事项按钮")->setEnabled(true);
   g->setFixedColumnCount(3);
   wb::Query q = database_.query(
       QStringLiteral("select * from 体温单 where 检索=? order by 编号 ASC"), {patientKey()});
-  g->setGridRowCount(1);
+  g->setRowCount(1);
   auto append = [&](const wb::Query& row, const char* event, const char* time, const char* type) {
     g->InsertGridRow();
-    const int n = g->gridRowCount() - 1;
+    const int n = g->rowCount() - 1;
     g->SetGridCell(n, 0, row.text(QStringLiteral("编号")));
     g->SetGridCell(n, 1, listedDate(row.text(QStringLiteral("日期"))));
     g->SetGridCell(n, 2, row.text(QStringLiteral("时刻")));
@@ -461,19 +449,17 @@ void TemperatureChartWindow::OnBrowseEventButtonClicked() {
     g->SetGridCell(n, 4, row.text(QString::fromUtf8(time)));
     g->SetGridCell(n, 5, QString::fromUtf8(type));
     g->SetGridCell(n, 6, row.text(QStringLiteral("记录者")));
-    g->ClearGridChoiceList();
-    for (int i = 0; i < 9; ++i) g->AddGridChoiceItem(kAddEvents[i]);
-    g->SetGridColumnInputKind(3, ChartGrid::ListInput);
+    g->SetGridColumnInputKind(3, wb::GridUnit::ListInput, kAddEvents.mid(0, 9));
   };
   while (q.next()) {
     if (!q.text(QStringLiteral("事项1")).isEmpty()) append(q, "事项1", "事项时间1", "1");
     if (!q.text(QStringLiteral("事项2")).isEmpty()) append(q, "事项2", "事项时间2", "2");
   }
-  g->SetGridRangeAlignment(1, 4, g->gridRowCount() - 1, 4, 1);
+  g->SetGridRangeAlignment(1, 4, g->rowCount() - 1, 4, Qt::AlignLeft);
 }
 
 void TemperatureChartWindow::OnModifyEventButtonClicked() {
-  ChartGrid* g = grid("事项表格");
+  wb::GridUnit* g = grid("事项表格");
   const int r = rowToModify(g);
   if (r < 0) return;
   auto cell = [&](int c) { return g->GetGridCell(r, c); };
@@ -495,9 +481,9 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
 void TemperatureChartWindow::OnSaveEventButtonClicked() {
   if (!mayEditChart()) return;
   if (!openDatabase()) return;
-  ChartGrid* g = grid("事项表格");
-  const int last = g->gridRowCount() - 1;
-  if (last < 1 || g->gridColumnCount() < 7) return;
+  wb::GridUnit* g = grid("事项表格");
+  const int last = g->rowCount() - 1;
+  if (last < 1 || g->columnCount() < 7) return;
   const QDateTime lastDate = wb::ToDateTime(g->GetGridCell(last, 1));
   saveStayDays_ = stayDaysWithoutAddedDay(lastDate);
   const QString operationDays = carriedOperationDays(lastDate);
@@ -536,9 +522,9 @@ void TemperatureChartWindow::OnSaveEventButtonClicked() {
     if (ok) saved += QStringLiteral(" ") + cell(3);
   }
   ShowConfirmDialog(QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功"), 0);
-  g->setGridRowCount(1);
+  g->setRowCount(1);
 }
 
-void TemperatureChartWindow::OnCancelEventButtonClicked() { grid("事项表格")->setGridRowCount(1); }
+void TemperatureChartWindow::OnCancelEventButtonClicked() { grid("事项表格")->setRowCount(1); }
 
 }  // namespace chart

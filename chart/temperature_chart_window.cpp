@@ -17,10 +17,10 @@
 #include <QWheelEvent>
 
 #include "chart/chart_canvas.h"
-#include "chart/chart_grid.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_hosting.h"
+#include "platform/ui/grid_unit.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/main_window.h"
@@ -94,8 +94,8 @@ QPushButton* TemperatureChartWindow::button(const char* name) const {
   return unitAs<QPushButton>(QString::fromUtf8(name));
 }
 
-ChartGrid* TemperatureChartWindow::grid(const char* name) const {
-  return unitAs<ChartGrid>(QString::fromUtf8(name));
+wb::GridUnit* TemperatureChartWindow::grid(const char* name) const {
+  return unitAs<wb::GridUnit>(QString::fromUtf8(name));
 }
 
 TemperatureChartWindow::TemperatureChartWindow(QWidget* owner) : QWidget(owner) {
@@ -142,7 +142,11 @@ void TemperatureChartWindow::buildUnits() {
               : QStringLiteral(
                     "一次保存的各事项须为同一日期、同一时刻；请假、外出、拒测写在35℃以下。"));
     }
-    add<ChartGrid>(pages[t], gridTabs[t].gridName, QRect(0, 30, 826, 460));
+    // The header row stays in place above the rows it names.
+    auto* g = new wb::GridUnit(pages[t], wb::GridUnit::HeaderAsCaption);
+    g->setObjectName(QString::fromUtf8(gridTabs[t].gridName));
+    g->setGeometry(0, 30, 826, 460);
+    units_.insert(g->objectName(), g);
   }
   for (const char* name :
        {"保存体温按钮", "取消体温按钮", "修改体温按钮", "保存数据按钮", "取消数据按钮",
@@ -241,7 +245,7 @@ void TemperatureChartWindow::buildUnits() {
           [this] { OnSaveTemperatureButtonClicked(); });
   connect(button("取消体温按钮"), &QPushButton::clicked, this,
           [this] { OnCancelTemperatureButtonClicked(); });
-  connect(grid("体温表格"), &ChartGrid::gridCurrentCellChanged, this,
+  connect(grid("体温表格"), &wb::GridUnit::currentCellChanged, this,
           [this](int r, int c) { OnTemperatureGridCurrentCellChanged(r, c); });
   connect(button("新增数据按钮"), &QPushButton::clicked, this,
           [this] { OnAddDataButtonClicked(); });
@@ -263,7 +267,7 @@ void TemperatureChartWindow::buildUnits() {
           [this] { OnSaveEventButtonClicked(); });
   connect(button("取消事项按钮"), &QPushButton::clicked, this,
           [this] { OnCancelEventButtonClicked(); });
-  connect(grid("事项表格"), &ChartGrid::cellEdited, this,
+  connect(grid("事项表格"), &wb::GridUnit::cellEdited, this,
           [this](int r, int c, const QString& t) { OnEventGridCellEdited(r, c, t); });
 }
 
@@ -323,14 +327,14 @@ void TemperatureChartWindow::OnTemperatureChartWindowResized() {
   grip->raise();
 }
 
-void TemperatureChartWindow::setHeader(ChartGrid* g, const QStringList& headers,
+void TemperatureChartWindow::setHeader(wb::GridUnit* g, const QStringList& headers,
                                        const QList<int>& widths) {
-  g->setGridColumnCount(static_cast<int>(headers.size()));
+  g->setColumnCount(static_cast<int>(headers.size()));
   for (int c = 0; c < headers.size(); ++c) {
     g->SetGridCell(0, c, headers[c]);
-    g->SetGridColumnWidth(c, widths[c]);
+    g->setColumnWidth(c, widths[c]);
   }
-  g->SetGridRangeAlignment(0, 0, 0, static_cast<int>(headers.size()) - 1, 2);
+  g->SetGridRangeAlignment(0, 0, 0, static_cast<int>(headers.size()) - 1, Qt::AlignHCenter);
 }
 
 void TemperatureChartWindow::ShowTemperatureChartTab() {
@@ -342,13 +346,13 @@ void TemperatureChartWindow::ShowTemperatureChartTab() {
       button(name)->setVisible(false);
   }
   const QRect tabsRect = tabs_->geometry();
-  auto sizeGrid = [&](ChartGrid* g) {
+  auto sizeGrid = [&](wb::GridUnit* g) {
     g->resize(tabsRect.width() - 2, tabsRect.height() - 54);
-    g->setGridRowCount(1);
+    g->setRowCount(1);
   };
   switch (tabs_->currentIndex()) {
     case 0: {
-      ChartGrid* g = grid("体温表格");
+      wb::GridUnit* g = grid("体温表格");
       sizeGrid(g);
       setHeader(
           g,
@@ -357,14 +361,14 @@ void TemperatureChartWindow::ShowTemperatureChartTab() {
       break;
     }
     case 1: {
-      ChartGrid* g = grid("数据表格");
+      wb::GridUnit* g = grid("数据表格");
       sizeGrid(g);
       setHeader(g, {"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"},
                 {60, 100, 40, 100, 100, 60});
       break;
     }
     case 2: {
-      ChartGrid* g = grid("事项表格");
+      wb::GridUnit* g = grid("事项表格");
       sizeGrid(g);
       setHeader(g, {"编号", "日期", "时刻", "事项", "事项时间", "事项类型", "记录者"},
                 {60, 100, 40, 100, 120, 60, 60});

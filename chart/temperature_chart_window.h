@@ -22,10 +22,13 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
+namespace wb {
+class GridUnit;
+}
+
 namespace chart {
 
 class ChartCanvas;
-class ChartGrid;
 
 // A part of the chart's own scroll bar that reports presses, releases and the wheel.
 class ScrollPiece : public QFrame {
@@ -127,15 +130,15 @@ class TemperatureChartWindow : public QWidget {
   template <class T>
   T* add(QWidget* parent, const char* name, const QRect& geometry);
   QPushButton* button(const char* name) const;
-  ChartGrid* grid(const char* name) const;
+  wb::GridUnit* grid(const char* name) const;
   ChartPageInputs pageInputs() const;
   void drawPage();  // DrawChartFrame and PlotChartData
   void applyScroll(int t, double pageMove);
-  void setHeader(ChartGrid* g, const QStringList& headers, const QList<int>& widths);
+  void setHeader(wb::GridUnit* g, const QStringList& headers, const QList<int>& widths);
   bool openDatabase();
   // The grid row that a modify acts on, or -1 (no right, no database, an empty
   // grid, or no row chosen — the last one said to the user).
-  int rowToModify(ChartGrid* g);
+  int rowToModify(wb::GridUnit* g);
   // The previous-day 手术日数 rule for a row dated `date`.
   QString carriedOperationDays(const QDateTime& date);
   // 编号 of the stored row of a slot key (0 when there is none).

@@ -14,12 +14,12 @@
 #include <QTabBar>
 #include <QTextEdit>
 
-#include "admin/grid_unit.h"
 #include "platform/document/document_editor.h"
 #include "records/record_add.h"
 #include "records/record_view.h"
 #include "admin/system_settings_window.h"
 #include "platform/ui/frame_hosting.h"
+#include "platform/ui/grid_unit.h"
 #include "platform/ui/tree_colours.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
@@ -138,9 +138,8 @@ class TstAdminSettings : public QObject {
     openAs(true);
     SystemSettingsWindow* w = enter();
     // Typed into the cell and saved while the cell is still being edited.
-    w->grid()->setCurrentCell(1, 1);
-    w->grid()->editItem(w->grid()->item(1, 1));
-    auto* editor = w->grid()->viewport()->findChild<QLineEdit*>();
+    w->grid()->EditGridCell(1, 1);
+    auto* editor = w->grid()->findChild<QLineEdit*>();
     QVERIFY(editor);
     editor->setText("第二医院");
     p->dialogs().confirmOk();
@@ -353,14 +352,13 @@ class TstAdminSettings : public QObject {
     SystemSettingsWindow* w = enter();
     chooseItem(w, 2);
     wb::GridUnit* g = w->grid();
-    g->setCurrentCell(1, 2);
-    g->editItem(g->item(1, 2));
+    g->EditGridCell(1, 2);
     auto* box = g->findChild<QComboBox*>();
     QVERIFY(box);
     QCOMPARE(box->count(), 2);
     QCOMPARE(box->itemText(1), QStringLiteral("护师"));
-    QVERIFY(g->item(1, 4)->flags() & Qt::ItemIsUserCheckable);
-    QVERIFY(!(g->item(0, 1)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(g->columnInputKind(4), wb::GridUnit::CheckInput);
+    QVERIFY(g->isCellReadOnly(0, 1));
   }
 
   // Opening a choice editor on a text that is not among the choices and
@@ -372,8 +370,7 @@ class TstAdminSettings : public QObject {
     chooseItem(w, 2);
     wb::GridUnit* g = w->grid();
     for (int column : {2, 3}) {
-      g->setCurrentCell(1, column);
-      g->editItem(g->item(1, column));
+      g->EditGridCell(1, column);
       QVERIFY(g->findChild<QComboBox*>());
       g->CommitOpenEditor();
     }

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "admin/bar_chart.h"
-#include "admin/grid_unit.h"
 #include "admin/statistics_window.h"
 #include "platform/ui/frame_hosting.h"
+#include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"

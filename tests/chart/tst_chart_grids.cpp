@@ -1,41 +1,51 @@
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
-#include "chart/chart_grid.h"
 #include "chart/temperature_chart_window.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "tests/support/test_program.h"
 
-using chart::ChartGrid;
 using chart::TemperatureChartWindow;
+using wb::GridUnit;
 using wbtest::TestProgram;
 
 namespace {
 
 TemperatureChartWindow* win() { return temperatureChartWindow(); }
-ChartGrid* grid(const char* name) { return win()->unitAs<ChartGrid>(QString::fromUtf8(name)); }
+GridUnit* grid(const char* name) { return win()->unitAs<GridUnit>(QString::fromUtf8(name)); }
 QPushButton* button(const char* name) {
   return win()->unitAs<QPushButton>(QString::fromUtf8(name));
 }
 
-QStringList rowCells(ChartGrid* g, int r) {
+// Types `text` into a cell through its editor, as the user does.
+void type(GridUnit* g, int row, int column, const QString& text) {
+  g->EditGridCell(row, column);
+  if (auto* list = g->findChild<QComboBox*>()) list->setCurrentText(text);
+  else g->findChild<QLineEdit*>()->setText(text);
+  g->CommitOpenEditor();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes
+}
+
+QStringList rowCells(GridUnit* g, int r) {
   QStringList t;
-  for (int c = 0; c < g->gridColumnCount(); ++c) t << g->GetGridCell(r, c);
+  for (int c = 0; c < g->columnCount(); ++c) t << g->GetGridCell(r, c);
   return t;
 }
 
 }  // namespace
 
-class TstChartGrids : public QObject {
+class TstGridUnits : public QObject {
   Q_OBJECT
 
   std::unique_ptr<TestProgram> p;
@@ -92,28 +102,28 @@ class TstChartGrids : public QObject {
     QFETCH(QString, slot);
     open(0);
     wb::clock::setFixed(QDateTime(QDate(2013, 5, 6), time));
-    ChartGrid* g = grid("体温表格");
+    GridUnit* g = grid("体温表格");
     QCOMPARE(rowCells(g, 0), QStringList({"编号", "日期", "时刻", "体温类型", "体温", "降温后",
                                           "脉搏", "心率", "呼吸", "记录者"}));
     button("新增体温按钮")->click();
     button("新增体温按钮")->click();  // twice: still one new row
-    QCOMPARE(g->gridRowCount(), 2);
+    QCOMPARE(g->rowCount(), 2);
     QCOMPARE(rowCells(g, 1),
              QStringList({"1", "2013-5-6", slot, "腋温", "", "", "", "", "", "王医生"}));
     QVERIFY(g->isCellReadOnly(1, 9));
     QVERIFY(!g->isCellReadOnly(1, 4));
-    QCOMPARE(g->columnInputKind(1), ChartGrid::DateInput);
+    QCOMPARE(g->columnInputKind(1), GridUnit::DateInput);
     QCOMPARE(g->columnChoices(2), QStringList({"上4", "上8", "上12", "下4", "下8", "下12"}));
     QCOMPARE(g->columnChoices(3), QStringList({"腋温", "口温", "肛温"}));
     QVERIFY(button("保存体温按钮")->isEnabled() && button("取消体温按钮")->isEnabled());
     QVERIFY(!button("修改体温按钮")->isEnabled());
     button("取消体温按钮")->click();
-    QCOMPARE(g->gridRowCount(), 1);
+    QCOMPARE(g->rowCount(), 1);
   }
 
   void temperatureSave() {
     open(0);
-    ChartGrid* g = grid("体温表格");
+    GridUnit* g = grid("体温表格");
     // Nothing to save: nothing happens.
     button("保存体温按钮")->setEnabled(true);
     button("保存体温按钮")->click();
@@ -125,7 +135,7 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     QCOMPARE(last(), QString("患者张三体温数据保存成功"));
-    QCOMPARE(g->gridRowCount(), 1);
+    QCOMPARE(g->rowCount(), 1);
     QCOMPARE(
         db("SELECT "
            "检索||'|'||时刻检索||'|'||日期||'|'||时刻||'|'||住院日数||'|'||ifnull(手术日数,'')||'|'"
@@ -149,7 +159,7 @@ class TstChartGrids : public QObject {
     button("保存体温按钮")->click();
     QCOMPARE(last(), QString("患者张三体温数据保存失败"));
     QCOMPARE(rows(), 1);
-    QCOMPARE(g->gridRowCount(), 1);
+    QCOMPARE(g->rowCount(), 1);
   }
 
   void operationDaysCarryFromThePreviousDay_data() {
@@ -191,11 +201,11 @@ class TstChartGrids : public QObject {
 
   void temperatureBrowseModifyAndPulseCopy() {
     open(0);
-    ChartGrid* g = grid("体温表格");
+    GridUnit* g = grid("体温表格");
     // Pulse copy: the cursor entering the 脉搏 column copies the last row's pulse.
     button("新增体温按钮")->click();
     g->SetGridCell(1, 6, "88");
-    g->setCurrentCell(0, 6);
+    g->setCurrentCell(1, 6);
     QCOMPARE(g->GetGridCell(1, 7), QString("88"));
     button("取消体温按钮")->click();
     p->mainDb().exec(
@@ -208,7 +218,7 @@ class TstChartGrids : public QObject {
         "INSERT INTO 体温单 (编号,检索,日期,时刻,体温1) VALUES (9,'李四101','2013-03-04 "
         "00:00:00','上4','36')");
     button("浏览体温按钮")->click();
-    QCOMPARE(g->gridRowCount(), 2);  // the event-only row is not listed
+    QCOMPARE(g->rowCount(), 2);  // the event-only row is not listed
     QCOMPARE(rowCells(g, 1),
              QStringList({"7", "2013年3月5日", "上8", "口温", "37", "", "", "", "", ""}));
     QVERIFY(button("修改体温按钮")->isEnabled() && !button("保存体温按钮")->isEnabled());
@@ -216,7 +226,7 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("操作错误！请选择需要修改的表格行。"));
-    g->setCurrentCell(0, 4);
+    g->setCurrentCell(1, 4);
     g->SetGridCell(1, 4, "39");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
@@ -230,17 +240,17 @@ class TstChartGrids : public QObject {
     // Choosing the tab again empties the grid.
     win()->tabs()->setCurrentIndex(3);
     win()->tabs()->setCurrentIndex(0);
-    QCOMPARE(g->gridRowCount(), 1);
+    QCOMPARE(g->rowCount(), 1);
   }
 
   void otherData() {
     open(1);
-    ChartGrid* g = grid("数据表格");
+    GridUnit* g = grid("数据表格");
     QCOMPARE(rowCells(g, 0),
              QStringList({"编号", "日期", "时刻", "项目名称", "项目数值", "记录者"}));
     button("新增数据按钮")->click();
     button("新增数据按钮")->click();  // add collects rows
-    QCOMPARE(g->gridRowCount(), 3);
+    QCOMPARE(g->rowCount(), 3);
     QCOMPARE(g->columnChoices(3), QStringList({"血压", "总入量", "大便次数", "小便量", "其他排除量",
                                                "体重", "药物过敏", "其他"}));
     QCOMPARE(rowCells(g, 2), QStringList({"2", "2013-3-5", "上8", "", "", "王医生"}));
@@ -279,20 +289,20 @@ class TstChartGrids : public QObject {
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
     QCOMPARE(last(), QString("所添加项目的日期必须一致，若一定要改请单个添加"));
-    QCOMPARE(g->gridRowCount(), 3);
+    QCOMPARE(g->rowCount(), 3);
     button("取消数据按钮")->click();
     // Browse lists every row; modify writes the listed columns back.
     p->mainDb().exec(
         "INSERT INTO 体温单 (检索,日期,时刻,体温1,呼吸) VALUES ('张三100','2013-03-06 "
         "00:00:00','上4','37','20')");
     button("浏览数据按钮")->click();
-    QCOMPARE(g->gridColumnCount(), 11);
+    QCOMPARE(g->columnCount(), 11);
     QCOMPARE(g->fixedColumnCount(), 3);
-    QCOMPARE(g->gridRowCount(), 3);
+    QCOMPARE(g->rowCount(), 3);
     QCOMPARE(rowCells(g, 1),
              QStringList({db("SELECT 编号 FROM 体温单 WHERE 时刻='上8'").toString(), "2013年3月5日",
                           "上8", "120/80", "", "", "3", "", "60", "", "  腹胀"}));
-    g->setCurrentCell(1, 3);
+    g->setCurrentCell(2, 3);
     g->SetGridCell(2, 3, "130/85");
     p->dialogs().confirmOk();
     button("修改数据按钮")->click();
@@ -301,20 +311,20 @@ class TstChartGrids : public QObject {
              QString("130/85|20"));
     // Add after browse starts over in the entry layout.
     button("新增数据按钮")->click();
-    QCOMPARE(g->gridColumnCount(), 6);
-    QCOMPARE(g->gridRowCount(), 2);
+    QCOMPARE(g->columnCount(), 6);
+    QCOMPARE(g->rowCount(), 2);
   }
 
   void events() {
     open(2);
-    ChartGrid* g = grid("事项表格");
+    GridUnit* g = grid("事项表格");
     button("新增事项按钮")->click();
     QCOMPARE(rowCells(g, 1), QStringList({"1", "2013-3-5", "上8", "", "八时七分", "1", "王医生"}));
     QVERIFY(g->isCellReadOnly(1, 5) && g->isCellReadOnly(1, 6));
     // The user chooses 拒测: the event goes to the second pair; editing the time keeps it.
-    g->item(0, 3)->setText("拒测");
+    type(g, 1, 3, "拒测");
     QCOMPARE(g->GetGridCell(1, 5), QString("2"));
-    g->item(0, 4)->setText("九时");
+    type(g, 1, 4, "九时");
     QCOMPARE(g->GetGridCell(1, 5), QString("2"));
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
@@ -324,8 +334,8 @@ class TstChartGrids : public QObject {
     // Two rows before either event is chosen: both stay type 1, the second replaces the first.
     button("新增事项按钮")->click();
     button("新增事项按钮")->click();
-    g->item(0, 3)->setText("入院");
-    g->item(1, 3)->setText("手术");
+    type(g, 1, 3, "入院");
+    type(g, 2, 3, "手术");
     QCOMPARE(g->GetGridCell(2, 5), QString("1"));
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
@@ -337,14 +347,14 @@ class TstChartGrids : public QObject {
         "('张三100','2013-3-5下4100','2013-03-05 00:00:00','下4','37','李护士')");
     button("新增事项按钮")->click();
     g->SetGridCell(1, 2, "下4");
-    g->item(0, 3)->setText("转入");
+    type(g, 1, 3, "转入");
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
     QCOMPARE(db("SELECT 体温1||'|'||事项1||'|'||记录者 FROM 体温单 WHERE 时刻='下4'").toString(),
              QString("37|转入|王医生"));
     // Browse: a row with two events gives two grid rows with the same 编号.
     button("浏览事项按钮")->click();
-    QCOMPARE(g->gridRowCount(), 4);
+    QCOMPARE(g->rowCount(), 4);
     const QString id = db("SELECT 编号 FROM 体温单 WHERE 时刻='上8'").toString();
     QCOMPARE(rowCells(g, 1),
              QStringList({id, "2013年3月5日", "上8", "手术", "八时七分", "1", "王医生"}));
@@ -352,7 +362,7 @@ class TstChartGrids : public QObject {
              QStringList({id, "2013年3月5日", "上8", "拒测", "九时", "2", "王医生"}));
     QCOMPARE(g->columnChoices(3).size(), 9);
     // Modify of a row typed as 3 writes the extra item.
-    g->setCurrentCell(2, 3);
+    g->setCurrentCell(3, 3);
     g->SetGridCell(3, 5, "3");
     g->SetGridCell(3, 3, "腹围");
     g->SetGridCell(3, 4, "80");
@@ -365,10 +375,9 @@ class TstChartGrids : public QObject {
 
   void listEditorsStartAtTheCellsChoice() {
     open(0);  // the clock stands at 08:07: 上8
-    ChartGrid* g = grid("体温表格");
+    GridUnit* g = grid("体温表格");
     button("新增体温按钮")->click();
-    g->setCurrentCell(0, 2);
-    g->editItem(g->item(0, 2));
+    g->EditGridCell(1, 2);
     auto* list = g->findChild<QComboBox*>();
     QVERIFY(list);
     QCOMPARE(list->currentIndex(), 1);
@@ -403,7 +412,7 @@ class TstChartGrids : public QObject {
 
   void withoutTheChartRightNothingIsEnteredOrChanged() {
     open(0);
-    ChartGrid* g = grid("体温表格");
+    GridUnit* g = grid("体温表格");
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "37.2");
     p->dialogs().confirmOk();
@@ -420,30 +429,30 @@ class TstChartGrids : public QObject {
     win()->OnAddTemperatureButtonClicked();
     win()->OnAddDataButtonClicked();
     win()->OnAddEventButtonClicked();
-    QCOMPARE(g->gridRowCount(), 1);
-    QCOMPARE(grid("数据表格")->gridRowCount(), 1);
-    QCOMPARE(grid("事项表格")->gridRowCount(), 1);
+    QCOMPARE(g->rowCount(), 1);
+    QCOMPARE(grid("数据表格")->rowCount(), 1);
+    QCOMPARE(grid("事项表格")->rowCount(), 1);
     button("浏览体温按钮")->click();
-    QCOMPARE(g->gridRowCount(), 2);
-    g->setCurrentCell(0, 4);
+    QCOMPARE(g->rowCount(), 2);
+    g->setCurrentCell(1, 4);
     g->SetGridCell(1, 4, "39.9");
     win()->OnModifyTemperatureButtonClicked();
-    g->setGridRowCount(1);
+    g->setRowCount(1);
     g->InsertGridRow();
     g->SetGridCell(1, 1, "2013-3-5");
     g->SetGridCell(1, 2, "下4");
     g->SetGridCell(1, 4, "36.0");
     win()->OnSaveTemperatureButtonClicked();
     for (const char* name : {"事项表格", "数据表格"}) {
-      ChartGrid* other = grid(name);
-      other->setGridRowCount(1);
+      GridUnit* other = grid(name);
+      other->setRowCount(1);
       other->InsertGridRow();
       other->SetGridCell(1, 0, db("SELECT 编号 FROM 体温单").toString());
       other->SetGridCell(1, 1, "2013-3-5");
       other->SetGridCell(1, 2, "下8");
       other->SetGridCell(1, 3, "体重");
       other->SetGridCell(1, 5, "1");
-      other->setCurrentCell(0, 3);
+      other->setCurrentCell(1, 3);
     }
     win()->OnSaveDataButtonClicked();
     win()->OnSaveEventButtonClicked();
@@ -454,5 +463,5 @@ class TstChartGrids : public QObject {
   }
 };
 
-QTEST_MAIN(TstChartGrids)
+QTEST_MAIN(TstGridUnits)
 #include "tst_chart_grids.moc"
