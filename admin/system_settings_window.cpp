@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "admin/user_accounts.h"
 #include "platform/text/text.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/grid_unit.h"
@@ -427,8 +428,14 @@ bool SystemSettingsWindow::saveSettings() {
     }
     case Users: {
       if (!OpenSettingsDatabase()) return true;
+      int refusedRow = 0;
       const bool ok = connection_.transaction([&] {
         for (int r = 1; r < rows; ++r) {
+          if (CheckAccountDepartment(connection_, text(r, 3).toString()) ==
+              AccountDepartment::Missing) {
+            refusedRow = r;
+            return false;
+          }
           QVariantList v{text(r, 1), text(r, 2), text(r, 3)};
           for (int c = 4; c <= 11; ++c) v << (grid_->GetGridCheck(r, c) ? 1 : 0);
           v << cell(r, 12);
@@ -440,7 +447,10 @@ bool SystemSettingsWindow::saveSettings() {
         }
         return true;
       });
-      showSaveResult(QStringLiteral("用户信息"), ok);
+      if (refusedRow > 0)
+        ShowConfirmDialog(AccountDepartmentUnknownText(cell(refusedRow, 1), cell(refusedRow, 3)),
+                          0);
+      else showSaveResult(QStringLiteral("用户信息"), ok);
       return true;
     }
     case Paper: {

@@ -10,10 +10,12 @@
 #include <QTreeWidget>
 
 #include "admin/system_settings_window.h"
+#include "admin/user_accounts.h"
 #include "platform/text/text.h"
 #include "platform/ui/tree_colours.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/login_window.h"
 #include "startup/main_window.h"
 
@@ -120,9 +122,20 @@ UserRightsWindow::UserRightsWindow(QWidget* parent) : QDialog(parent) {
   connect(close, &QPushButton::clicked, this,
           &UserRightsWindow::OnUserRightsWindowCloseButtonClicked);
   OnUserRightsWindowCreated();
+  connect(department_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!pickDepartment_ || !db_.open(app().mainDatabasePath())) return;
+    listUsers();
+    db_.close();
+    rights_[0]->setChecked(tree_->topLevelItemCount() == 0);
+  });
 }
 
 UserRightsWindow::~UserRightsWindow() { OnUserRightsWindowWillBeDestroyed(); }
+
+QString UserRightsWindow::windowDepartment() const {
+  if (!pickDepartment_) return app().currentDepartment;
+  return department_->currentIndex() >= 0 ? department_->currentText() : QString("");
+}
 
 void UserRightsWindow::listUsers() {
   // Refilling the list is not a user's choice: no selection routine runs.
@@ -130,7 +143,7 @@ void UserRightsWindow::listUsers() {
   tree_->clear();
   wb::Query q =
       db_.query(QStringLiteral("select 编号, 用户 from 用户 where 科室=? order by 编号 asc"),
-                {app().currentDepartment});
+                {windowDepartment()});
   while (q.next()) {
     auto* item = new QTreeWidgetItem(tree_, QStringList{q.text(QStringLiteral("用户"))});
     item->setSizeHint(0, QSize(0, 20));
@@ -141,14 +154,27 @@ void UserRightsWindow::listUsers() {
 void UserRightsWindow::OnUserRightsWindowCreated() {
   const AppState& s = app();
   if (db_.open(s.mainDatabasePath())) {
+    {
+      const QSignalBlocker quiet(department_);
+      department_->clear();
+      // A login without a department of 科室 (the first login of a fresh
+      // database) keeps accounts under a department the manager picks from 科室.
+      pickDepartment_ =
+          CheckAccountDepartment(db_, s.currentDepartment) == AccountDepartment::Missing;
+      if (pickDepartment_) {
+        wb::Query q = db_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
+        while (q.next()) department_->addItem(q.text(1));
+        department_->setCurrentIndex(-1);
+      } else {
+        department_->addItem(s.currentDepartment);
+        department_->setCurrentIndex(0);
+      }
+    }
     listUsers();
     db_.close();
     // The first user of a department is proposed as its system manager.
     rights_[0]->setChecked(tree_->topLevelItemCount() == 0);
     level_->setCurrentIndex(-1);
-    department_->clear();
-    department_->addItem(s.currentDepartment);
-    department_->setCurrentIndex(0);
     new1_->clear();
     new2_->clear();
     name_->clear();
@@ -175,12 +201,13 @@ void UserRightsWindow::ShowSelectedUser(int) {
   if (!current || !db_.open(app().mainDatabasePath())) return;
   {
     wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=? and 科室=?"),
-                            {current->data(0, Qt::UserRole), app().currentDepartment});
+                            {current->data(0, Qt::UserRole), windowDepartment()});
     if (q.next()) {
       for (int i = 0; i < 8; ++i)
         rights_[i]->setChecked(q.boolean(QString::fromUtf8(kRightColumns[i])));
       const int level = level_->findText(q.text(QStringLiteral("级别")));
       if (level >= 0) level_->setCurrentIndex(level);
+      const QSignalBlocker quiet(department_);
       department_->setCurrentText(q.text(QStringLiteral("科室")));
       name_->setText(current->text(0));
     }
@@ -201,12 +228,25 @@ void UserRightsWindow::OnAddButtonClicked() {
     ShowConfirmDialog(QStringLiteral("服务器连接失败！"), 0);
     return;
   }
+  const QString department = department_->currentText();
+  switch (CheckAccountDepartment(db_, department)) {
+    case AccountDepartment::Exists:
+      break;
+    case AccountDepartment::Missing:
+      ShowConfirmDialog(AccountNeedsDepartmentText(), 0);
+      db_.close();
+      return;
+    case AccountDepartment::Unreadable:
+      ShowConfirmDialog(DatabaseNotReadText(), 0);
+      db_.close();
+      return;
+  }
   // The name is stored trimmed, so it is also checked trimmed.
   const QString name = wb::trimBlanks(name_->text());
   bool exists = false;
   {
     wb::Query q = db_.query(QStringLiteral("select 编号 from 用户 where 科室=? and 用户=?"),
-                            {department_->currentText(), name});
+                            {department, name});
     exists = q.next();
   }
   if (exists) {
@@ -222,12 +262,15 @@ void UserRightsWindow::OnAddButtonClicked() {
     return;
   }
   QVariantList values{PasswordDigestSlice(new1_->text()), name,
-                      wb::trimBlanks(level_->currentText()), department_->currentText()};
+                      wb::trimBlanks(level_->currentText()), department};
   values << rightValues();
-  if (db_.exec(QStringLiteral(
-                   "INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,HZTW,YZCF,YZWH,TJCX) "
-                   "values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-               values)) {
+  // The department is checked again inside the write: it may have gone meanwhile.
+  if (db_.transaction([&] {
+        return CheckAccountDepartment(db_, department) == AccountDepartment::Exists &&
+               db_.exec(QStringLiteral("INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,"
+                                       "HZTW,YZCF,YZWH,TJCX) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                        values);
+      })) {
     ShowConfirmDialog(QStringLiteral("新添加用户成功。"), 0);
     listUsers();
     db_.close();
@@ -255,11 +298,12 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     return;
   }
   const QVariant id = current->data(0, Qt::UserRole);
+  const QString department = windowDepartment();
   QString storedName, storedPassword;
   bool found = false;
   {
     wb::Query q = db_.query(QStringLiteral("select 用户, 密码 from 用户 where 编号=? and 科室=?"),
-                            {id, s.currentDepartment});
+                            {id, department});
     if (q.next()) {
       found = true;
       storedName = q.text(QStringLiteral("用户"));
@@ -272,15 +316,26 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
   // The own account needs the old password: whether it is chosen in the list
   // or its name is typed into the name box.
   const bool ownAccount = name == s.currentUserName || (found && storedName == s.currentUserName);
-  if (!ownAccount && department_->currentText() == s.currentDepartment) {
+  // The one rule of every stored account; checked again inside each write.
+  const auto departmentKnown = [&] {
+    return CheckAccountDepartment(db_, department_->currentText()) == AccountDepartment::Exists;
+  };
+  if ((ownAccount || department_->currentText() == department) &&
+      CheckAccountDepartment(db_, department_->currentText()) == AccountDepartment::Missing) {
+    ShowConfirmDialog(AccountDepartmentUnknownText(name, department_->currentText()), 0);
+    db_.close();
+    return;
+  }
+  if (!ownAccount && department_->currentText() == department) {
     int changed = 0;
-    if (found &&
-        db_.exec(
-            QStringLiteral(
-                "UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,"
-                "YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
-            values + QVariantList{id, s.currentDepartment}, &changed) &&
-        changed == 1) {
+    if (found && db_.transaction([&] {
+          return departmentKnown() &&
+                 db_.exec(
+                     QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,"
+                                    "CYBL=?,HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
+                     values + QVariantList{id, department}, &changed) &&
+                 changed == 1;
+        })) {
       current->setText(0, name);
       ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
     } else {
@@ -293,13 +348,16 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
       new1_->clear();
     } else if (found && storedPassword == PasswordDigestSlice(old_->text())) {
       int changed = 0;
-      if (db_.exec(QStringLiteral(
-                       "UPDATE 用户 SET 密码=?,用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
-                       "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
-                   QVariantList{PasswordDigestSlice(new1_->text())} + values +
-                       QVariantList{id, s.currentDepartment},
-                   &changed) &&
-          changed == 1) {
+      if (db_.transaction([&] {
+            return departmentKnown() &&
+                   db_.exec(QStringLiteral("UPDATE 用户 SET 密码=?,用户=?,级别=?,科室=?,XTGL=?,"
+                                           "SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE "
+                                           "编号=? and 科室=?"),
+                            QVariantList{PasswordDigestSlice(new1_->text())} + values +
+                                QVariantList{id, department},
+                            &changed) &&
+                   changed == 1;
+          })) {
         current->setText(0, name);
         ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
       } else {
@@ -320,7 +378,7 @@ void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
   if (current && db_.open(s.mainDatabasePath())) {
     int changed = 0;
     if (db_.exec(QStringLiteral("delete from 用户 where 编号=? and 科室=?"),
-                 {current->data(0, Qt::UserRole), s.currentDepartment}, &changed) &&
+                 {current->data(0, Qt::UserRole), windowDepartment()}, &changed) &&
         changed == 1) {
       ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"),
                         0);

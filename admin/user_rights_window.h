@@ -40,6 +40,9 @@ class UserRightsWindow : public QDialog {
   void OnUserRightsWindowWillBeDestroyed();
   void listUsers();
   QVariantList rightValues() const;
+  // The department whose accounts the window keeps: the logged-in one, or the
+  // one picked in 组合框2 when the login was made without a department of 科室.
+  QString windowDepartment() const;
 
   QTreeWidget* tree_ = nullptr;
   QCheckBox* rights_[8] = {};
@@ -49,5 +52,6 @@ class UserRightsWindow : public QDialog {
   QLineEdit* new1_ = nullptr;
   QLineEdit* new2_ = nullptr;
   QLineEdit* old_ = nullptr;
+  bool pickDepartment_ = false;
   wb::Database db_;  // 外部数据库1
 };

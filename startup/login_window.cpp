@@ -109,8 +109,12 @@ bool LoginWindow::OpenLoginDatabase() { return db_.open(app().mainDatabasePath()
 int LoginWindow::listUsers() {
   users_->clear();
   int n = 0;
-  wb::Query q = db_.query(QStringLiteral("select * from 用户 where 科室=? order by 编号 asc"),
-                          {departments_->currentText()});
+  const QString department = departments_->currentText();
+  // An account stored without any department is listed under the empty one.
+  wb::Query q =
+      db_.query(QStringLiteral(
+                    "select * from 用户 where 科室=? or (?='' and 科室 is null) order by 编号 asc"),
+                {department, department});
   while (q.next()) {
     users_->addItem(q.text(QStringLiteral("用户")), q.integer(QStringLiteral("编号")));
     ++n;
@@ -120,11 +124,23 @@ int LoginWindow::listUsers() {
   return n;
 }
 
+bool LoginWindow::showFirstRunHint() {
+  // The hint invites the empty login, so it shows exactly while that login
+  // would be let in: while no account exists at all.
+  const QVariant accounts = db_.scalar(QStringLiteral("select count(*) from 用户"));
+  const bool firstRun = accounts.isValid() && accounts.toLongLong() == 0;
+  hint_->setVisible(firstRun);
+  return firstRun;
+}
+
 void LoginWindow::OnLoginWindowCreated() {
-  int n = 0;
-  if (OpenLoginDatabase()) {
-    int defaultIndex = -1;
-    departments_->clear();
+  if (!OpenLoginDatabase()) {
+    hint_->setVisible(false);
+    return;
+  }
+  int defaultIndex = -1;
+  departments_->clear();
+  {
     wb::Query q = db_.query(QStringLiteral("select * from 科室 order by 编号"));
     while (q.next()) {
       departments_->addItem(q.text(QStringLiteral("科室")), q.integer(QStringLiteral("编号")));
@@ -132,16 +148,28 @@ void LoginWindow::OnLoginWindowCreated() {
       if (wb::trimBlanks(q.text(QStringLiteral("默认"))) == QStringLiteral("√"))
         defaultIndex = departments_->count() - 1;
     }
-    departments_->setCurrentIndex(defaultIndex);
-    n = listUsers();
   }
-  hint_->setVisible(n < 1);
+  {
+    // A department that only accounts name (its row was removed from 科室)
+    // is offered too: its users must still be able to log in.
+    wb::Query q = db_.query(
+        QStringLiteral("select ifnull(科室,'') from 用户 u where not exists (select 1 from 科室 k "
+                       "where k.科室 = u.科室) group by 1 order by min(编号)"));
+    while (q.next()) departments_->addItem(q.text(1), -1);
+  }
+  departments_->setCurrentIndex(defaultIndex);
+  listUsers();
+  showFirstRunHint();
 }
 
 void LoginWindow::OnLoginWindowComboBox1SelectionChanged() {
-  int n = 0;
-  if (OpenLoginDatabase()) n = listUsers();
-  hint_->setVisible(n < 1);
+  if (!OpenLoginDatabase()) {
+    users_->clear();
+    hint_->setVisible(false);
+    return;
+  }
+  listUsers();
+  showFirstRunHint();
 }
 
 void LoginWindow::OnLoginWindowButton1Clicked() {

@@ -35,6 +35,7 @@ class LoginWindow : public QWidget {
   void OnLoginWindowButton1Clicked();
   void OnLoginWindowButton2Clicked();
   int listUsers();
+  bool showFirstRunHint();
 
   QComboBox* departments_ = nullptr;
   QComboBox* users_ = nullptr;

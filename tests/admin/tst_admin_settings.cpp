@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 
+#include "admin/user_accounts.h"
 #include "platform/document/document_editor.h"
 #include "records/record_add.h"
 #include "records/record_view.h"
@@ -376,11 +377,36 @@ class TstAdminSettings : public QObject {
     }
     QCOMPARE(g->GetGridCell(1, 2), QStringLiteral("主任"));
     QCOMPARE(g->GetGridCell(1, 3), QStringLiteral("旧科"));
+    // An account is stored only under a department of 科室.
+    g->SetGridCheck(1, 11, true);
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(),
+             AccountDepartmentUnknownText("王医生", "旧科").replace("\r\n", "\n"));
+    QCOMPARE(p->mainDb().scalar("select TJCX from 用户 where 用户='王医生'").toInt(), 0);
+    g->SetGridCell(1, 3, "外科");
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(
         p->mainDb().scalar("select 级别 || '/' || 科室 from 用户 where 用户='王医生'").toString(),
-        QStringLiteral("主任/旧科"));
+        QStringLiteral("主任/外科"));
+  }
+
+  // A row without a department is refused, and nothing of the grid is stored.
+  void userGridNeedsDepartment() {
+    openAs(true);
+    p->addUser("赵医生", "pw", "外科");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 2);
+    wb::GridUnit* g = w->grid();
+    g->SetGridCell(1, 1, "王主任");
+    g->SetGridCell(2, 3, "");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(),
+             AccountDepartmentUnknownText("赵医生", "").replace("\r\n", "\n"));
+    QCOMPARE(rows(p->mainDb(), "select 用户, 科室 from 用户 order by 编号"),
+             QStringList({"王医生|内科", "赵医生|外科"}));
   }
 
   void headerItems() {

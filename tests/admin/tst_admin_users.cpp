@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "admin/change_password_dialog.h"
+#include "admin/user_accounts.h"
 #include "admin/user_rights_window.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
@@ -141,6 +142,71 @@ class TstAdminUsers : public QObject {
     QCOMPARE(users(), 2);
     if (message.startsWith("你两次"))
       QVERIFY(w.newPasswordBox()->text().isEmpty() && w.confirmPasswordBox()->text().isEmpty());
+  }
+
+  // No account is ever stored under a department that 科室 lacks: not when
+  // the login had none (a fresh database), not when the department was
+  // removed while the window was open.
+  void accountNeedsKnownDepartment_data() {
+    QTest::addColumn<QString>("loginDepartment");
+    QTest::addColumn<bool>("removeAfterOpening");
+    QTest::addColumn<bool>("modify");
+    QTest::newRow("add, login without department") << "" << false << false;
+    QTest::newRow("add, department removed") << "内科" << true << false;
+    QTest::newRow("modify, department removed") << "内科" << true << true;
+  }
+  void accountNeedsKnownDepartment() {
+    QFETCH(QString, loginDepartment);
+    QFETCH(bool, removeAfterOpening);
+    QFETCH(bool, modify);
+    loginAs("", true);
+    app().currentDepartment = loginDepartment;
+    const qint64 other = p->addUser("赵医生", "zz", "内科");
+    UserRightsWindow w;
+    if (removeAfterOpening) p->mainDb().exec("delete from 科室 where 科室='内科'");
+    if (modify) choose(w, "赵医生");
+    w.nameBox()->setText("钱医生");
+    w.levelBox()->setCurrentIndex(0);
+    w.newPasswordBox()->setText("a");
+    w.confirmPasswordBox()->setText("a");
+    p->dialogs().confirmOk();
+    if (modify) w.OnUserRightsWindowModifyButtonClicked();
+    else w.OnAddButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(),
+             modify ? AccountDepartmentUnknownText("钱医生", "内科").replace("\r\n", "\n")
+                    : AccountNeedsDepartmentText());
+    QCOMPARE(users(), 1);
+    QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {other}).toString(),
+             QStringLiteral("赵医生"));
+    // What was typed stays for the retry once the department is there.
+    QCOMPARE(w.nameBox()->text(), QStringLiteral("钱医生"));
+    QCOMPARE(w.newPasswordBox()->text(), QStringLiteral("a"));
+  }
+
+  // A login without a department of 科室 picks the accounts' department from
+  // 科室: nothing is chosen for the manager, the list follows the choice.
+  void loginWithoutDepartmentPicksOne() {
+    loginAs("", true);
+    app().currentDepartment = "";
+    p->addUser("孙医生", "pw", "外科");
+    UserRightsWindow w;
+    QCOMPARE(w.departmentBox()->count(), 2);
+    QCOMPARE(w.departmentBox()->currentIndex(), -1);
+    QCOMPARE(w.userTree()->topLevelItemCount(), 0);
+    w.departmentBox()->setCurrentIndex(1);
+    QCOMPARE(w.userTree()->topLevelItemCount(), 1);
+    QVERIFY(!w.rightBox(0)->isChecked());
+    w.departmentBox()->setCurrentIndex(0);
+    QCOMPARE(w.userTree()->topLevelItemCount(), 0);
+    QVERIFY(w.rightBox(0)->isChecked());
+    w.nameBox()->setText("王医生");
+    w.levelBox()->setCurrentIndex(0);
+    p->dialogs().confirmOk();
+    w.OnAddButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("新添加用户成功。"));
+    QCOMPARE(p->mainDb().scalar("select 科室 from 用户 where 用户='王医生'").toString(),
+             QStringLiteral("内科"));
+    QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("王医生"));
   }
 
   // Another user's name, level and rights change without a password; a

@@ -5,8 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
+#include "platform/ui/grid_unit.h"
+#include "admin/system_settings_window.h"
+#include "admin/user_rights_window.h"
 #include "startup/app_state.h"
+#include "startup/hooks.h"
 #include "startup/login_window.h"
 #include "startup/main_window.h"
 #include "tests/support/test_program.h"
@@ -72,10 +77,11 @@ class TstLogin : public QObject {
     LoginWindow w;
     QCOMPARE(w.departmentBox()->count(), 3);
     QCOMPARE(w.departmentBox()->currentIndex(), chosen);
-    // Only the chosen department's users are listed; without users the hint shows.
+    // Only the chosen department's users are listed. The hint stays hidden:
+    // an account exists, so the empty login would not be let in.
     const bool surgery = chosen == 1;
     QCOMPARE(w.userBox()->count(), surgery ? 1 : 0);
-    QCOMPARE(w.firstRunHint()->isHidden(), surgery);
+    QVERIFY(w.firstRunHint()->isHidden());
     // Choosing another department relists its users.
     w.departmentBox()->setCurrentIndex(1);
     QCOMPARE(w.userBox()->count(), 1);
@@ -111,12 +117,111 @@ class TstLogin : public QObject {
     p.addUser("李医生", "1", "外科", {true, true, true, true, true, true, true, true});
     LoginWindow w;
     w.show();
-    QVERIFY(!w.firstRunHint()->isHidden());  // the chosen department lists nobody
+    QCOMPARE(w.userBox()->count(), 0);  // the chosen department lists nobody
+    QVERIFY(w.firstRunHint()->isHidden());
     p.dialogs().message(QMessageBox::Ok);
     QVERIFY(!pressOk(w));
     QCOMPARE(p.dialogs().asked().last().text, QString("用户名或密码输入错误。"));
     QVERIFY(!app().rightSystemAdmin);
     QVERIFY(w.isVisible());
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  // Accounts whose department has no row in 科室 (removed, or never there)
+  // are still listed under their department and can log in.
+  void departmentsOnlyAccountsName() {
+    TestProgram p;
+    p.addDepartment("内科", "√");
+    p.addUser("王医生", "1", "内科");
+    p.addUser("李医生", "2", "旧科");
+    p.addUser("周医生", "3", "旧科");
+    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 科室) VALUES ('赵医生', ?, '')",
+                    {PasswordDigestSlice("4")});
+    p.mainDb().exec("INSERT INTO 用户 (用户, 密码, 科室) VALUES ('钱医生', ?, NULL)",
+                    {PasswordDigestSlice("5")});
+    LoginWindow w;
+    QCOMPARE(w.departmentBox()->count(), 3);
+    QCOMPARE(w.departmentBox()->itemText(1), QStringLiteral("旧科"));
+    QCOMPARE(w.departmentBox()->itemText(2), QStringLiteral(""));
+    QCOMPARE(w.departmentBox()->currentIndex(), 0);
+    w.departmentBox()->setCurrentIndex(2);
+    QCOMPARE(w.userBox()->count(), 2);
+    w.departmentBox()->setCurrentIndex(1);
+    QCOMPARE(w.userBox()->count(), 2);
+    w.userBox()->setCurrentIndex(1);
+    w.passwordBox()->setText("3");
+    QVERIFY(pressOk(w));
+    QCOMPARE(app().currentUserName, QStringLiteral("周医生"));
+    QCOMPARE(app().currentDepartment, QStringLiteral("旧科"));
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  // A fresh database, as shipped, from the first login to the ward's own
+  // accounts: the way in stays open until an account exists, and the account
+  // made can log in after a restart while the empty login is refused.
+  void freshDatabaseRoad() {
+    TestProgram p;
+    hooks() = Hooks();
+    InstallHooks();
+    {
+      LoginWindow w;
+      QCOMPARE(w.departmentBox()->count(), 0);
+      QVERIFY(!w.firstRunHint()->isHidden());
+      QVERIFY(pressOk(w));
+    }
+    QVERIFY(app().rightSystemAdmin);
+    {
+      // No department yet: the account is refused, with what to do.
+      UserRightsWindow users;
+      QCOMPARE(users.departmentBox()->count(), 0);
+      users.nameBox()->setText("王医生");
+      users.levelBox()->setCurrentIndex(0);
+      users.newPasswordBox()->setText("pw");
+      users.confirmPasswordBox()->setText("pw");
+      p.dialogs().confirmOk();
+      users.OnAddButtonClicked();
+      QCOMPARE(p.dialogs().texts().last(),
+               QStringLiteral("请先在系统设置中添加科室，再添加用户。"));
+      QCOMPARE(p.mainDb().scalar("select count(*) from 用户").toInt(), 0);
+    }
+    {
+      // The department through the settings page, then the account.
+      callHook(hooks().onMaintenanceMenuSettingsSelected);
+      SystemSettingsWindow* settings = loadedSystemSettingsWindow();
+      QVERIFY(settings);
+      settings->itemTree()->setCurrentItem(settings->itemTree()->topLevelItem(1));
+      settings->OnAddItemButtonClicked();
+      settings->grid()->SetGridCell(1, 1, "内科");
+      p.dialogs().confirmOk();
+      settings->OnSaveItemButtonClicked();
+      QCOMPARE(p.dialogs().texts().last(), QStringLiteral("科室信息保存成功！"));
+      UserRightsWindow users;
+      users.departmentBox()->setCurrentIndex(0);
+      users.nameBox()->setText("王医生");
+      users.levelBox()->setCurrentIndex(0);
+      users.newPasswordBox()->setText("pw");
+      users.confirmPasswordBox()->setText("pw");
+      p.dialogs().confirmOk();
+      users.OnAddButtonClicked();
+      QCOMPARE(p.dialogs().texts().last(), QStringLiteral("新添加用户成功。"));
+    }
+    closeMainWindow();
+    FreeGlobals();
+    InitGlobals();
+    app().programFolder = p.folder();
+    // The restart: the account is listed and logs in; the empty login is refused.
+    LoginWindow w;
+    QVERIFY(w.firstRunHint()->isHidden());
+    w.departmentBox()->setCurrentIndex(0);
+    QCOMPARE(w.userBox()->currentText(), QStringLiteral("王医生"));
+    p.dialogs().message(QMessageBox::Ok);
+    QVERIFY(!pressOk(w));
+    QCOMPARE(p.dialogs().asked().last().text, QString("用户名或密码输入错误。"));
+    w.passwordBox()->setText("pw");
+    QVERIFY(pressOk(w));
+    QCOMPARE(app().currentUserName, QStringLiteral("王医生"));
+    QCOMPARE(app().currentDepartment, QStringLiteral("内科"));
+    QVERIFY(app().rightSystemAdmin);  // the first account of a department is its manager
     WB_VERIFY_DIALOGS(p);
   }
 
@@ -194,7 +299,7 @@ class TstLogin : public QObject {
     LoginWindow w;
     QCOMPARE(w.departmentBox()->count(), 0);
     QCOMPARE(w.userBox()->count(), 0);
-    QVERIFY(!w.firstRunHint()->isHidden());
+    QVERIFY(w.firstRunHint()->isHidden());  // the empty login is not let in either
     p.dialogs().message(QMessageBox::Ok);
     QVERIFY(!pressOk(w));
     QCOMPARE(p.dialogs().asked().last().name, QString("服务器登录失败"));
