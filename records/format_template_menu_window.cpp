@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kSeparator = QStringLiteral("-");
-
 // The editor guard: a template has been loaded into 模板组件.
 wb::DocumentEditor* guardedEditor() {
   wb::DocumentEditor* e = templateEditor();
@@ -80,111 +78,65 @@ QString table(const QList<QStringList>& rows, const QList<int>& widths, int inde
 
 // ---- FormatTemplateMenuWindow ------------------------------------------------
 
-FormatTemplateMenuWindow::FormatTemplateMenuWindow(QWidget* owner) : QWidget(owner) {
-  setObjectName(QStringLiteral("FormatTemplateMenuWindow"));
+FormatTemplateMenuWindow::FormatTemplateMenuWindow(QWidget* owner)
+    : MenuBarWindow(owner, QStringLiteral("FormatTemplateMenuWindow"), QSize(617, 77)) {
   setWindowTitle(QStringLiteral("格式模板维护"));
-  resize(617, 77);
-  bar_ = new QMenuBar(this);
-  bar_->setObjectName(QStringLiteral("超级菜单"));
-  bar_->setNativeMenuBar(false);
-  bar_->setGeometry(0, 0, 617, 20);
-  using Routine = void (*)();
-  auto build = [this](const QString& title, const QList<std::pair<QString, Routine>>& items) {
-    QMenu* m = bar_->addMenu(title);
-    m->setObjectName(title);
-    menus_ << m;
-    int separators = 0;
-    for (const auto& [caption, routine] : items) {
-      if (caption == kSeparator) {
-        m->addSeparator()->setObjectName(QStringLiteral("-%1").arg(++separators));
-        continue;
-      }
-      QAction* a = m->addAction(caption);
-      a->setObjectName(caption);
-      if (routine) connect(a, &QAction::triggered, this, routine);
-    }
-  };
-  build(QStringLiteral(" 文件 "),
-        {{QStringLiteral("打开"), &OpenFileInFormatEditor},
-         {QStringLiteral("保存"), &SaveFormatTemplate},
-         {QStringLiteral("另存"), &SaveFormatEditorAs},
-         {kSeparator, nullptr},
-         {QStringLiteral("页面设置"), &OnTemplateFileMenuPageSetupSelected},
-         {kSeparator, nullptr},
-         {QStringLiteral("退出"), &OnTemplateFileMenuExitSelected}});
-  build(QStringLiteral(" 编辑 "), {{QStringLiteral("剪切"), &CutInFormatEditor},
-                                   {QStringLiteral("复制"), &CopyInFormatEditor},
-                                   {QStringLiteral("粘贴"), &PasteInFormatEditor},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("取消"), &OnTemplateEditMenuCancelSelected},
-                                   {QStringLiteral("重复"), &OnTemplateEditMenuRepeatSelected},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("替换"), &ReplaceInFormatEditor}});
-  build(QStringLiteral(" 插入 "),
-        {{QStringLiteral("页眉"), &OnTemplateInsertMenuHeaderSelected},
-         {QStringLiteral("页脚"), &OnTemplateInsertMenuFooterSelected},
-         {QStringLiteral("页码"), &OnTemplateInsertMenuPageNumberSelected},
-         {kSeparator, nullptr},
-         {QStringLiteral("符号"), &OnTemplateInsertMenuSymbolSelected},
-         {QStringLiteral("图片"), &OnTemplateInsertMenuPictureSelected},
-         {QStringLiteral("文本框"), &OnTemplateInsertMenuTextBoxSelected}});
-  build(QStringLiteral(" 表格 "),
-        {{QStringLiteral("新建"), &InsertTableInFormatEditor},
-         {QStringLiteral("划线"), &DrawTableLineInFormatEditor},
-         {QStringLiteral("擦除"), &EraseTableLineInFormatEditor},
-         {QStringLiteral("合并"), &MergeCellsInFormatEditor},
-         {kSeparator, nullptr},
-         {QStringLiteral("删除行"), &OnTemplateTableMenuDeleteRowSelected},
-         {QStringLiteral("删除列"), &OnTemplateTableMenuDeleteColumnSelected},
-         {kSeparator, nullptr},
-         {QStringLiteral("锁定"), &OnTemplateTableMenuLockSelected},
-         {QStringLiteral("禁止"), &OnTemplateTableMenuForbidSelected}});
-  build(QStringLiteral(" 锁定 "),
-        {{QStringLiteral("锁定单元格"), &OnTemplateLockMenuLockCellsSelected},
-         {QStringLiteral("解锁单元格"), &OnTemplateLockMenuUnlockCellsSelected},
-         {kSeparator, nullptr},
-         {QStringLiteral("锁定表格"), &OnTemplateLockMenuLockTableSelected},
-         {QStringLiteral("解锁表格"), &OnTemplateLockMenuUnlockTableSelected}});
-  build(QStringLiteral(" 格式 "), {{QStringLiteral("字体"), &ChooseFontInFormatEditor},
-                                   {QStringLiteral("段落"), &OnTemplateFormatMenuParagraphSelected},
-                                   {kSeparator, nullptr},
-                                   {QStringLiteral("左对齐"), &AlignLeftInFormatEditor},
-                                   {QStringLiteral("居中"), &CenterInFormatEditor},
-                                   {QStringLiteral("右对齐"), &AlignRightInFormatEditor}});
+  addMenu(QStringLiteral(" 文件 "),
+          {{QStringLiteral("打开"), &OpenFileInFormatEditor},
+           {QStringLiteral("保存"), &SaveFormatTemplate},
+           {QStringLiteral("另存"), &SaveFormatEditorAs},
+           {Separator, {}},
+           {QStringLiteral("页面设置"), &OnTemplateFileMenuPageSetupSelected},
+           {Separator, {}},
+           {QStringLiteral("退出"), &OnTemplateFileMenuExitSelected}});
+  addMenu(QStringLiteral(" 编辑 "), {{QStringLiteral("剪切"), &CutInFormatEditor},
+                                     {QStringLiteral("复制"), &CopyInFormatEditor},
+                                     {QStringLiteral("粘贴"), &PasteInFormatEditor},
+                                     {Separator, {}},
+                                     {QStringLiteral("取消"), &OnTemplateEditMenuCancelSelected},
+                                     {QStringLiteral("重复"), &OnTemplateEditMenuRepeatSelected},
+                                     {Separator, {}},
+                                     {QStringLiteral("替换"), &ReplaceInFormatEditor}});
+  addMenu(QStringLiteral(" 插入 "),
+          {{QStringLiteral("页眉"), &OnTemplateInsertMenuHeaderSelected},
+           {QStringLiteral("页脚"), &OnTemplateInsertMenuFooterSelected},
+           {QStringLiteral("页码"), &OnTemplateInsertMenuPageNumberSelected},
+           {Separator, {}},
+           {QStringLiteral("符号"), &OnTemplateInsertMenuSymbolSelected},
+           {QStringLiteral("图片"), &OnTemplateInsertMenuPictureSelected},
+           {QStringLiteral("文本框"), &OnTemplateInsertMenuTextBoxSelected}});
+  addMenu(QStringLiteral(" 表格 "),
+          {{QStringLiteral("新建"), &InsertTableInFormatEditor},
+           {QStringLiteral("划线"), &DrawTableLineInFormatEditor},
+           {QStringLiteral("擦除"), &EraseTableLineInFormatEditor},
+           {QStringLiteral("合并"), &MergeCellsInFormatEditor},
+           {Separator, {}},
+           {QStringLiteral("删除行"), &OnTemplateTableMenuDeleteRowSelected},
+           {QStringLiteral("删除列"), &OnTemplateTableMenuDeleteColumnSelected},
+           {Separator, {}},
+           {QStringLiteral("锁定"), &OnTemplateTableMenuLockSelected},
+           {QStringLiteral("禁止"), &OnTemplateTableMenuForbidSelected}});
+  addMenu(QStringLiteral(" 锁定 "),
+          {{QStringLiteral("锁定单元格"), &OnTemplateLockMenuLockCellsSelected},
+           {QStringLiteral("解锁单元格"), &OnTemplateLockMenuUnlockCellsSelected},
+           {Separator, {}},
+           {QStringLiteral("锁定表格"), &OnTemplateLockMenuLockTableSelected},
+           {QStringLiteral("解锁表格"), &OnTemplateLockMenuUnlockTableSelected}});
+  addMenu(QStringLiteral(" 格式 "),
+          {{QStringLiteral("字体"), &ChooseFontInFormatEditor},
+           {QStringLiteral("段落"), &OnTemplateFormatMenuParagraphSelected},
+           {Separator, {}},
+           {QStringLiteral("左对齐"), &AlignLeftInFormatEditor},
+           {QStringLiteral("居中"), &CenterInFormatEditor},
+           {QStringLiteral("右对齐"), &AlignRightInFormatEditor}});
   // Opening the 帮助 menu to read the codes must not change the document, so
   // the title itself runs nothing.
-  build(QStringLiteral(" 帮助 "),
-        {{QStringLiteral("变量格式"), &OnTemplateHelpMenuVariableFormatSelected}});
+  addMenu(QStringLiteral(" 帮助 "),
+          {{QStringLiteral("变量格式"), &OnTemplateHelpMenuVariableFormatSelected}});
   OnFormatTemplateMenuWindowCreated();
 }
 
-QMenu* FormatTemplateMenuWindow::menu(const QString& caption) const {
-  for (QMenu* m : menus_)
-    if (m->objectName() == caption) return m;
-  return nullptr;
-}
-
-QAction* FormatTemplateMenuWindow::item(const QString& menuCaption,
-                                        const QString& itemCaption) const {
-  QMenu* m = menu(menuCaption);
-  return m ? m->findChild<QAction*>(itemCaption) : nullptr;
-}
-
-void FormatTemplateMenuWindow::OnFormatTemplateMenuWindowCreated() { EmbedInMenuFrame(this); }
-
-void FormatTemplateMenuWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  OnFormatTemplateMenuWindowResized();
-}
-
-void FormatTemplateMenuWindow::OnFormatTemplateMenuWindowResized() {
-  MainWindow* w = mainWindow();
-  if (!w || parentWidget() != w->menuFrame()) return;
-  const QRect target(-1, 1, w->menuFrame()->contentsRect().width() + 1,
-                     w->menuFrame()->contentsRect().height());
-  if (geometry() != target) setGeometry(target);
-  bar_->setGeometry(0, 0, width(), qMax(20, bar_->sizeHint().height()));
-}
+void FormatTemplateMenuWindow::OnFormatTemplateMenuWindowCreated() { placeInMenuFrame(); }
 
 // ---- PlaceholderHelpWindow -----------------------------------------------------
 
@@ -535,7 +487,7 @@ void BindFormatEditorToolbar() {
   int index = 0;
   for (const char* t : texts) {
     const QString text = QString::fromUtf8(t);
-    if (text == kSeparator) {
+    if (text == MenuBarWindow::Separator) {
       auto* s = new QFrame(bar);
       s->setFrameShape(QFrame::VLine);
       s->setGeometry(left + 1, 3, 2, 22);

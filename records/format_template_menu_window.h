@@ -5,31 +5,20 @@
 // that explains the placeholder codes to template authors.
 
 #include <QDialog>
-#include <QWidget>
 
-class QAction;
-class QMenu;
-class QMenuBar;
+#include "startup/menu_bar_window.h"
+
 class QTabWidget;
 
-class FormatTemplateMenuWindow : public QWidget {
+class FormatTemplateMenuWindow : public MenuBarWindow {
   Q_OBJECT
  public:
   // Places itself into the menu frame of the main window (the window that
   // stood there is gone at once).
   explicit FormatTemplateMenuWindow(QWidget* owner = nullptr);
-  QMenuBar* menuBarUnit() const { return bar_; }  // 超级菜单
-  QMenu* menu(const QString& caption) const;      // caption with its blanks, e.g. " 文件 "
-  QAction* item(const QString& menuCaption, const QString& itemCaption) const;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OnFormatTemplateMenuWindowCreated();
-  void OnFormatTemplateMenuWindowResized();
-  QMenuBar* bar_ = nullptr;
-  QList<QMenu*> menus_;
 };
 
 // "格式模板变量代码说明": the three tabs of placeholder codes.

@@ -102,10 +102,17 @@ void InstallRecordCommandHooks() {
   h.onEditMenuFontSelected = guarded(&E::ShowFontDialog);
   h.onEditMenuCharacterSelected = guarded(&E::InsertSymbolFromDialog);
   h.onEditMenuPictureSelected = guardedWith([](E* e) { e->InsertDocumentObject(11); });
-  h.onRevisionMenuAcceptSelected = guardedWith([](E* e) { e->AcceptRevision(); });
-  h.onRevisionMenuAcceptAllSelected = guarded(&E::AcceptAllRevisions);
-  h.onRevisionMenuRejectSelected = guardedWith([](E* e) { e->RejectRevision(); });
-  h.onRevisionMenuRejectAllSelected = guarded(&E::RejectAllRevisions);
+  // The menu is greyed for others, but a greyed menu is no guard: the routines
+  // themselves keep the revisions for the attending doctor to decide.
+  auto review = [](std::function<void(E*)> command) {
+    return guardedWith([command](E* e) {
+      if (MayReviewRevisions()) command(e);
+    });
+  };
+  h.onRevisionMenuAcceptSelected = review([](E* e) { e->AcceptRevision(); });
+  h.onRevisionMenuAcceptAllSelected = review([](E* e) { e->AcceptAllRevisions(); });
+  h.onRevisionMenuRejectSelected = review([](E* e) { e->RejectRevision(); });
+  h.onRevisionMenuRejectAllSelected = review([](E* e) { e->RejectAllRevisions(); });
 }
 
 void BindRecordCommandUnits() {

@@ -15,7 +15,7 @@
 #include "startup/confirm_dialog.h"
 #include "startup/general_info_form.h"
 #include "startup/hooks.h"
-#include "startup/main_menu_bar_window.h"
+#include "startup/menu_bar_window.h"
 #include "startup/main_window.h"
 
 namespace {
@@ -33,28 +33,23 @@ QAction* popupItem(const char* menu, const char* caption) {
   return m ? m->findChild<QAction*>(QString::fromUtf8(caption)) : nullptr;
 }
 
-void setSaveEntriesEnabled(bool on) {
-  if (QAction* a = popupItem("病历菜单", "保存")) a->setEnabled(on);
-  if (QAction* a = popupItem("选择夹菜单2", "保存病历")) a->setEnabled(on);
-  if (MainMenuBarWindow* bar = mw().menuBar())
-    if (QAction* a = bar->item(QStringLiteral(" 文件 "), QStringLiteral("保存病历")))
-      a->setEnabled(on);
-  if (QWidget* b = unit("保存按钮")) b->setEnabled(on);
-}
-
 void applyRecordRightsImpl() {
   const AppState& s = app();
-  const bool own = IsOwnPatient();
   wb::DocumentEditor* editor = recordEditor();
   const bool writable = MayWriteCurrentPatientRecords();
   editor->setUserName(s.currentUserName);
   editor->SetDocumentProtection(writable ? 0 : 1);
-  setSaveEntriesEnabled(writable);
+  if (QAction* a = popupItem("病历菜单", "保存")) a->setEnabled(writable);
+  if (QAction* a = popupItem("选择夹菜单2", "保存病历")) a->setEnabled(writable);
+  if (QWidget* b = unit("保存按钮")) b->setEnabled(writable);
   if (QAction* a = popupItem("选择夹菜单2", "删除病历")) a->setEnabled(writable);
-  editor->SetRevisionMarking(s.rightReviseOthersRecords && !own);
-  if (MainMenuBarWindow* bar = mw().menuBar())
-    if (QMenu* m = bar->menu(QStringLiteral(" 修订 "))) m->setEnabled(own);
+  editor->SetRevisionMarking(s.rightReviseOthersRecords && !IsOwnPatient());
+  ApplyRecordMenuRights();
 }
+
+// The key (检索) that makes a record row the current patient's; every read
+// and write of a record row names it beside the row's 编号.
+QString currentPatientKey() { return app().patientName + app().patientInpatientNo; }
 
 // The save itself, for the record the editor holds.
 bool saveShownRecord() {
@@ -73,9 +68,12 @@ bool saveShownRecord() {
     return false;
   }
   int changed = 0;
-  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=?").arg(table),
-                          {editor->GetDocumentBytes(), shownRecordId}, &changed) &&
-                  changed == 1;
+  // The row is named by its number and the patient's key: a row that changed
+  // hands (the file was replaced from another copy) is never written over.
+  const bool ok =
+      db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=? and 检索=?").arg(table),
+              {editor->GetDocumentBytes(), shownRecordId, currentPatientKey()}, &changed) &&
+      changed == 1;
   const QString patient =
       QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
   if (ok) {
@@ -121,6 +119,21 @@ qint64 ShownRecordId() { return shownRecordId; }
 
 void ApplyRecordRights() { applyRecordRightsImpl(); }
 
+void ApplyRecordMenuRights() {
+  if (!mainWindow()) return;
+  MenuBarWindow* bar = menuBarInFrame();
+  if (!bar) return;
+  if (QAction* a = bar->item(QStringLiteral(" 文件 "), QStringLiteral("保存病历")))
+    a->setEnabled(MayWriteCurrentPatientRecords());
+  if (QMenu* m = bar->menu(QStringLiteral(" 修订 "))) m->setEnabled(IsOwnPatient());
+}
+
+bool MayReviewRevisions() {
+  if (IsOwnPatient()) return true;
+  ShowConfirmDialog(QStringLiteral("只有主管医生才能接受或拒绝修订！"), 0);
+  return false;
+}
+
 void SetShownRecord(qint64 id, const QString& caption) {
   recordEditor()->RenameSheet(QStringLiteral("当前病历： ") + caption);
   app().openRecord =
@@ -153,7 +166,7 @@ void ListRecordTabs() {
       wb::Query q = db.query(
           QStringLiteral("select 编号, 病历 from %1 where 检索=? order by 顺序 ASC, 编号 ASC")
               .arg(table),
-          {s.patientName + s.patientInpatientNo});
+          {currentPatientKey()});
       while (q.next()) {
         const int i = tabs->addTab(q.text(QStringLiteral("病历")));
         tabs->setTabData(i, q.integer(QStringLiteral("编号")));
@@ -188,7 +201,9 @@ void ShowRecordTab() {
       editor->show();
       const qint64 id = tabs->tabData(current).toLongLong();
       const QString table = PatientStatus::recordTable(app().patientStatus);
-      wb::Query q = db.query(QStringLiteral("select 数据 from %1 where 编号=?").arg(table), {id});
+      wb::Query q =
+          db.query(QStringLiteral("select 数据 from %1 where 编号=? and 检索=?").arg(table),
+                   {id, currentPatientKey()});
       const bool found = q.next();
       const QByteArray bytes = found ? q.bytes(QStringLiteral("数据")) : QByteArray();
       q = wb::Query();
@@ -282,7 +297,8 @@ void OnRecordTabPopupDeleteRecordSelected() {
       int changed = 0;
       return WritePatientLogEntry(db, s.patientInpatientNo, s.patientName, LogKind::RecordDeleted,
                                   QStringLiteral("删除病历：") + caption, s.currentDepartment) &&
-             db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) &&
+             db.exec(QStringLiteral("delete from %1 where 编号=? and 检索=?").arg(table),
+                     {id, currentPatientKey()}, &changed) &&
              changed == 1;
     });
     db.close();

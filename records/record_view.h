@@ -45,6 +45,12 @@ bool MayReadShownRecords();
 
 // Applies the rights to the editor and the save entries (after any load).
 void ApplyRecordRights();
+// The part of them that concerns the menu bar in the menu frame (保存病历 and
+// the menu 修订); run again for every menu bar made.
+void ApplyRecordMenuRights();
+// Accepting or rejecting tracked revisions is the attending doctor's: anyone
+// else is told so and gets false.
+bool MayReviewRevisions();
 // Shows `id` as the record in the editor: openRecord, the sheet label, rights.
 void SetShownRecord(qint64 id, const QString& caption);
 

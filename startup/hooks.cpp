@@ -26,6 +26,7 @@ void InstallHooks() {
   h.askSaveQuestion = AskSaveQuestion;
   h.mayLeaveRecord = AskSaveQuestion;
   h.clearRecordModified = ForgetShownRecord;
+  h.menuBarMade.push_back(ApplyRecordMenuRights);
   h.onMainWindowSaveButtonClicked = OnMainWindowSaveButtonClicked;
   h.onFileMenuSaveRecordSelected = OnFileMenuSaveRecordSelected;
   h.onAddMenuItemSelected = OnAddMenuItemSelected;

@@ -88,6 +88,11 @@ struct Hooks {
   // Relisting the similar-records tab of the assistant pane when it is open.
   Routine relistSimilarRecords;
 
+  // Run for every menu bar placed into the menu frame (the home one and the
+  // format-template one, at start and each time one is made again): each
+  // subsystem applies the rights it keeps to the items of the new bar.
+  std::vector<Routine> menuBarMade;
+
   // Run at the end of MainWindow's construction, before its created routine:
   // each subsystem binds its own routines to the window's units here.
   std::vector<Routine> mainWindowCreated;

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kSeparator = QStringLiteral("-");
-
 // Each creation gets its own window identity for the add-menu table.
 int nextWindowId() {
   static int id = 0;
@@ -37,101 +35,77 @@ void onMainWindow(void (MainWindow::*routine)()) {
 
 }  // namespace
 
-MainMenuBarWindow::MainMenuBarWindow(QWidget* owner) : QWidget(owner) {
-  setObjectName(QStringLiteral("MainMenuBarWindow"));
-  resize(572, 79);
-  bar_ = new QMenuBar(this);
-  bar_->setObjectName(QStringLiteral("超级菜单"));
-  bar_->setNativeMenuBar(false);
-  bar_->setGeometry(0, 0, 572, 20);
-
-  // Builds one menu from (caption, routine) pairs; "-" is a separator.
-  using Routine = std::function<void()>;
-  auto build = [this](const QString& title, const QList<std::pair<QString, Routine>>& items) {
-    QMenu* m = bar_->addMenu(title);
-    m->setObjectName(title);
-    menus_ << m;
-    int separators = 0;
-    for (const auto& [caption, routine] : items) {
-      if (caption == kSeparator) {
-        QAction* s = m->addSeparator();
-        s->setObjectName(QStringLiteral("-%1").arg(++separators));
-        continue;
-      }
-      QAction* a = m->addAction(caption);
-      a->setObjectName(caption);
-      if (routine) connect(a, &QAction::triggered, this, routine);
-    }
-    return m;
-  };
+MainMenuBarWindow::MainMenuBarWindow(QWidget* owner)
+    : MenuBarWindow(owner, QStringLiteral("MainMenuBarWindow"), QSize(572, 79)) {
   auto hook = [](Hooks::Routine Hooks::*member) { return [member] { callHook(hooks().*member); }; };
-  const QString sep = kSeparator;
+  const QString sep = Separator;
 
-  build(QStringLiteral(" 文件 "),
-        {{QStringLiteral("打开文件"), hook(&Hooks::openFileIntoRecord)},
-         {sep, {}},
-         {QStringLiteral("保存病历"), hook(&Hooks::onFileMenuSaveRecordSelected)},
-         {QStringLiteral("另存为.."), hook(&Hooks::onFileMenuSaveAsSelected)},
-         {sep, {}},
-         {QStringLiteral("打印病历"), hook(&Hooks::printRecord)},
-         {QStringLiteral("续打病历"), hook(&Hooks::continuePrintRecord)},
-         {sep, {}},
-         {QStringLiteral("退出系统"), [] { onMainWindow(&MainWindow::CloseMainWindow); }}});
-  build(QStringLiteral(" 病历 "),
-        {{QStringLiteral("登记患者"), hook(&Hooks::onRecordMenuRegisterPatientSelected)},
-         {QStringLiteral("删除患者"), hook(&Hooks::onRecordMenuDeletePatientSelected)},
-         {sep, {}},
-         {QStringLiteral("患者待结"), hook(&Hooks::movePatientToPending)},
-         {QStringLiteral("病历出科"), hook(&Hooks::dischargePatient)},
-         {QStringLiteral("患者返院"), hook(&Hooks::returnPatientToWard)}});
+  addMenu(QStringLiteral(" 文件 "),
+          {{QStringLiteral("打开文件"), hook(&Hooks::openFileIntoRecord)},
+           {sep, {}},
+           {QStringLiteral("保存病历"), hook(&Hooks::onFileMenuSaveRecordSelected)},
+           {QStringLiteral("另存为.."), hook(&Hooks::onFileMenuSaveAsSelected)},
+           {sep, {}},
+           {QStringLiteral("打印病历"), hook(&Hooks::printRecord)},
+           {QStringLiteral("续打病历"), hook(&Hooks::continuePrintRecord)},
+           {sep, {}},
+           {QStringLiteral("退出系统"), [] { onMainWindow(&MainWindow::CloseMainWindow); }}});
+  addMenu(QStringLiteral(" 病历 "),
+          {{QStringLiteral("登记患者"), hook(&Hooks::onRecordMenuRegisterPatientSelected)},
+           {QStringLiteral("删除患者"), hook(&Hooks::onRecordMenuDeletePatientSelected)},
+           {sep, {}},
+           {QStringLiteral("患者待结"), hook(&Hooks::movePatientToPending)},
+           {QStringLiteral("病历出科"), hook(&Hooks::dischargePatient)},
+           {QStringLiteral("患者返院"), hook(&Hooks::returnPatientToWard)}});
   {
-    QList<std::pair<QString, Routine>> items;
+    QList<Item> items;
     for (int n = 1; n <= 20; ++n)
       items.append({QStringLiteral("C%1").arg(n), [n] {
                       if (hooks().onAddMenuItemSelected) hooks().onAddMenuItemSelected(n);
                     }});
     items.append({sep, {}});
     items.append({QStringLiteral("更多模板"), hook(&Hooks::onAddMenuMoreTemplatesSelected)});
-    QMenu* add = build(QStringLiteral(" 添加 "), items);
+    QMenu* add = addMenu(QStringLiteral(" 添加 "), items);
     for (int n = 1; n <= 20; ++n)
       addItems_ << add->findChild<QAction*>(QStringLiteral("C%1").arg(n),
                                             Qt::FindDirectChildrenOnly);
   }
-  build(QStringLiteral(" 修订 "),
-        {{QStringLiteral("接受修订"), hook(&Hooks::onRevisionMenuAcceptSelected)},
-         {QStringLiteral("接受所有"), hook(&Hooks::onRevisionMenuAcceptAllSelected)},
-         {sep, {}},
-         {QStringLiteral("拒绝修订"), hook(&Hooks::onRevisionMenuRejectSelected)},
-         {QStringLiteral("拒绝所有"), hook(&Hooks::onRevisionMenuRejectAllSelected)}});
-  build(QStringLiteral(" 编辑 "),
-        {{QStringLiteral("剪切"), hook(&Hooks::onEditMenuCutSelected)},
-         {QStringLiteral("复制"), hook(&Hooks::onEditMenuCopySelected)},
-         {QStringLiteral("粘贴"), hook(&Hooks::onEditMenuPasteSelected)},
-         {sep, {}},
-         {QStringLiteral("撤销"), hook(&Hooks::onEditMenuUndoSelected)},
-         {QStringLiteral("返回"), hook(&Hooks::onEditMenuRedoSelected)},
-         {sep, {}},
-         {QStringLiteral("替换"), hook(&Hooks::onEditMenuReplaceSelected)},
-         {sep, {}},
-         {QStringLiteral("字体"), hook(&Hooks::onEditMenuFontSelected)},
-         {QStringLiteral("字符"), hook(&Hooks::onEditMenuCharacterSelected)},
-         {QStringLiteral("图片"), hook(&Hooks::onEditMenuPictureSelected)}});
-  build(QStringLiteral(" 统计 "),
-        {{QStringLiteral("统计数据"), hook(&Hooks::onStatisticsMenuStatisticDataSelected)}});
-  build(QStringLiteral(" 维护 "),
-        {{QStringLiteral("用户密码"), hook(&Hooks::onMaintenanceMenuUserPasswordSelected)},
-         {sep, {}},
-         {QStringLiteral("系统设置"), hook(&Hooks::onMaintenanceMenuSettingsSelected)},
-         {sep, {}},
-         {QStringLiteral("格式模板"), hook(&Hooks::onMaintenanceMenuFormatTemplatesSelected)}});
+  addMenu(QStringLiteral(" 修订 "),
+          {{QStringLiteral("接受修订"), hook(&Hooks::onRevisionMenuAcceptSelected)},
+           {QStringLiteral("接受所有"), hook(&Hooks::onRevisionMenuAcceptAllSelected)},
+           {sep, {}},
+           {QStringLiteral("拒绝修订"), hook(&Hooks::onRevisionMenuRejectSelected)},
+           {QStringLiteral("拒绝所有"), hook(&Hooks::onRevisionMenuRejectAllSelected)}});
+  addMenu(QStringLiteral(" 编辑 "),
+          {{QStringLiteral("剪切"), hook(&Hooks::onEditMenuCutSelected)},
+           {QStringLiteral("复制"), hook(&Hooks::onEditMenuCopySelected)},
+           {QStringLiteral("粘贴"), hook(&Hooks::onEditMenuPasteSelected)},
+           {sep, {}},
+           {QStringLiteral("撤销"), hook(&Hooks::onEditMenuUndoSelected)},
+           {QStringLiteral("返回"), hook(&Hooks::onEditMenuRedoSelected)},
+           {sep, {}},
+           {QStringLiteral("替换"), hook(&Hooks::onEditMenuReplaceSelected)},
+           {sep, {}},
+           {QStringLiteral("字体"), hook(&Hooks::onEditMenuFontSelected)},
+           {QStringLiteral("字符"), hook(&Hooks::onEditMenuCharacterSelected)},
+           {QStringLiteral("图片"), hook(&Hooks::onEditMenuPictureSelected)}});
+  addMenu(QStringLiteral(" 统计 "),
+          {{QStringLiteral("统计数据"), hook(&Hooks::onStatisticsMenuStatisticDataSelected)}});
+  addMenu(QStringLiteral(" 维护 "),
+          {{QStringLiteral("用户密码"), hook(&Hooks::onMaintenanceMenuUserPasswordSelected)},
+           {sep, {}},
+           {QStringLiteral("系统设置"), hook(&Hooks::onMaintenanceMenuSettingsSelected)},
+           {sep, {}},
+           {QStringLiteral("格式模板"), hook(&Hooks::onMaintenanceMenuFormatTemplatesSelected)}});
   {
-    QMenu* help = build(QStringLiteral(" 帮助 "),
-                        {{QStringLiteral("使用说明"),
-                          [] { onMainWindow(&MainWindow::OnHelpMenuInstructionsSelected); }},
-                         {sep, {}},
-                         {QStringLiteral("数据备份"), hook(&Hooks::onHelpMenuDataBackupSelected)},
-                         {QStringLiteral("数据还原"), hook(&Hooks::onHelpMenuDataRestoreSelected)},
-                         {sep, {}}});
+    QMenu* help =
+        addMenu(QStringLiteral(" 帮助 "),
+                {{QStringLiteral("使用说明"),
+                  [] { onMainWindow(&MainWindow::OnHelpMenuInstructionsSelected); }},
+                 {sep, {}},
+                 {QStringLiteral("数据备份"), hook(&Hooks::onHelpMenuDataBackupSelected)},
+                 {QStringLiteral("数据还原"), hook(&Hooks::onHelpMenuDataRestoreSelected)},
+                 {sep, {}}});
     QMenu* download = help->addMenu(QStringLiteral("系统下载"));
     download->setObjectName(QStringLiteral("系统下载"));
     download->menuAction()->setObjectName(QStringLiteral("系统下载"));
@@ -148,27 +122,12 @@ MainMenuBarWindow::MainMenuBarWindow(QWidget* owner) : QWidget(owner) {
   OnMainMenuBarWindowCreated();
 }
 
-QMenu* MainMenuBarWindow::menu(const QString& caption) const {
-  for (QMenu* m : menus_)
-    if (m->title() == caption) return m;
-  return nullptr;
-}
-
-QAction* MainMenuBarWindow::item(const QString& menuCaption, const QString& itemCaption) const {
-  QMenu* m = menu(menuCaption);
-  if (!m) return nullptr;
-  for (QAction* a : m->actions())
-    if (a->objectName() == itemCaption) return a;
-  return nullptr;
-}
-
 QAction* MainMenuBarWindow::addItem(int n) const {
   return n >= 1 && n <= addItems_.size() ? addItems_.at(n - 1) : nullptr;
 }
 
 void MainMenuBarWindow::OnMainMenuBarWindowCreated() {
   AppState& s = app();
-  EmbedInMenuFrame(this);
 
   if (!s.rightSystemAdmin) {
     // The separators around 系统设置 go with it, so 维护 shows 用户密码 alone.
@@ -180,10 +139,7 @@ void MainMenuBarWindow::OnMainMenuBarWindowCreated() {
   readPaperAndHeaderFlags();
   BuildAddMenuTable();
   LoadAddMenuCaptions();
-
-  // The record menu and the move entries follow the chosen patient; a menu bar
-  // made again (leaving the format-template page) keeps that gating.
-  if (MainWindow* w = mainWindow()) w->ReapplyPatientMenuGating();
+  placeInMenuFrame();
 }
 
 void MainMenuBarWindow::readPaperAndHeaderFlags() {
@@ -264,18 +220,4 @@ void MainMenuBarWindow::LoadAddMenuCaptions() {
   hideAddItemsFrom(n);
   q = wb::Query();
   database1_.close();
-}
-
-void MainMenuBarWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  OnMainMenuBarWindowResized();
-}
-
-void MainMenuBarWindow::OnMainMenuBarWindowResized() {
-  MainWindow* w = mainWindow();
-  if (!w || parentWidget() != w->menuFrame()) return;
-  const QSize client = w->menuFrame()->contentsRect().size();
-  const QRect target(-1, 1, client.width() + 1, client.height());
-  if (geometry() != target) setGeometry(target);
-  bar_->setGeometry(0, 0, width(), qMax(height(), 20));
 }

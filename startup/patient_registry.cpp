@@ -266,9 +266,11 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
       QString title = r.title;
       if (!oldInpatientNo.isEmpty() && title.startsWith(oldInpatientNo))
         title = v.inpatientNo + title.mid(oldInpatientNo.size());
-      if (!db.exec(
-              QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=?").arg(records),
-              {newKey, newKey + suffix, title, r.id}))
+      int changed = 0;
+      if (!db.exec(QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=? and 检索=?")
+                       .arg(records),
+                   {newKey, newKey + suffix, title, r.id, oldKey}, &changed) ||
+          changed != 1)
         return false;
     }
     return true;

@@ -291,6 +291,45 @@ class TstRecords : public QObject {
     QVERIFY(!editor()->IsDocumentModified());
   }
 
+  // A row that changed hands behind the program (the file was replaced from
+  // another copy) is neither saved over, nor deleted, nor shown as this
+  // patient's record.
+  void rowGivenToAnotherPatientIsNeverWritten() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeText("张三的字");
+    wb::Document others;
+    others.body()->setPlainText("李四的病历");
+    const QByteArray othersBytes = others.toBytes();
+    QVERIFY(p->mainDb().exec("UPDATE 在院病历 SET 检索='李四101', 数据=? WHERE 编号=?",
+                             {othersBytes, id}));
+    const auto stored = [&] {
+      return p->mainDb().scalar("SELECT 检索 || '|' || hex(数据) FROM 在院病历 WHERE 编号=?", {id});
+    };
+    const QVariant before = stored();
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存失败！"));
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetSheetText().contains("张三的字"));
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    OnRecordTabPopupDeleteRecordSelected();
+    QCOMPARE(p->dialogs().texts().last(), QString("删除病历失败！"));
+    QCOMPARE(stored(), before);
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX<>'添加病历'"), 0);
+    // Shown again, the tab finds no record of this patient.
+    editor()->SetDocumentModified(false);
+    tabs()->setCurrentIndex(0);
+    p->dialogs().confirmOk();
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(p->dialogs().texts().last(), QString("此病历已不存在，请重新打开患者！"));
+    QVERIFY(!editor()->GetSheetText().contains("李四的病历"));
+    QCOMPARE(ShownRecordId(), 0);
+  }
+
   void failedSaveInTheQuestionLosesNothing() {
     openAs("王医生");
     choose(0);
@@ -403,6 +442,100 @@ class TstRecords : public QObject {
       QCOMPARE(p->dialogs().texts().last(), QString("你无权为其他医生的患者添加病历！"));
       QCOMPARE(count("SELECT count(*) FROM 在院病历"), 1);
     }
+  }
+
+  // A menu bar made again (leaving the format-template page, saving the
+  // paper format) keeps the rights of the patient on show, and the revision
+  // routines keep the revisions for the attending doctor, whatever reaches them.
+  void rightsSurviveANewMenuBar_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("template page left") << "page";
+    QTest::newRow("paper format saved") << "paper";
+  }
+  void rightsSurviveANewMenuBar() {
+    QFETCH(QString, road);
+    openAs("赵医生", {true, true, false});  // writes others' records, under revision marking
+    app().rightSystemAdmin = true;
+    {
+      app().currentUserName = "王医生";
+      choose(0);
+      OnAddMenuItemSelected(addMenuPosition("病程记录"));
+      app().currentUserName = "赵医生";
+    }
+    choose(1);
+    choose(0);
+    tabs()->setCurrentIndex(1);
+    QVERIFY(editor()->IsRevisionMarking());
+    typeText("会诊意见");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    if (road == "page") {
+      callHook(hooks().onMaintenanceMenuFormatTemplatesSelected);
+      QVERIFY(!mainWindow()->menuBar());
+      static_cast<QAbstractButton*>(mainWindow()->unit("退出按钮2"))->click();
+    } else {
+      LoadMainMenuBarWindow();  // what the settings do after storing the paper format
+    }
+    MainMenuBarWindow* bar = mainWindow()->menuBar();
+    QVERIFY(bar);
+    QVERIFY(!bar->menu(" 修订 ")->isEnabled());
+    QVERIFY(bar->item(" 文件 ", "保存病历")->isEnabled());
+    for (auto routine :
+         {&Hooks::onRevisionMenuAcceptSelected, &Hooks::onRevisionMenuAcceptAllSelected,
+          &Hooks::onRevisionMenuRejectSelected, &Hooks::onRevisionMenuRejectAllSelected}) {
+      p->dialogs().confirmOk();
+      callHook(hooks().*routine);
+      QCOMPARE(p->dialogs().texts().last(), QString("只有主管医生才能接受或拒绝修订！"));
+    }
+    QVERIFY(editor()->GetSheetText().contains("会诊意见"));
+    // The marks are still there for the attending doctor to reject.
+    app().currentUserName = "王医生";
+    LoadMainMenuBarWindow();
+    QVERIFY(mainWindow()->menuBar()->menu(" 修订 ")->isEnabled());
+    callHook(hooks().onRevisionMenuRejectAllSelected);
+    QVERIFY(!editor()->GetSheetText().contains("会诊意见"));
+  }
+
+  // A 住院病历 template is looked up under the patient's sex: the sex, then the
+  // key's last 12 bytes (the whole key when shorter); other keys as they are.
+  void admissionKeyRule_data() {
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("menuKey");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("男") << "男"
+                        << "女成人住院病历"
+                        << "男成人住院病历";
+    QTest::newRow("女") << "女"
+                        << "成人住院病历"
+                        << "女成人住院病历";
+    QTest::newRow("no sex") << ""
+                            << "男成人住院病历"
+                            << "成人住院病历";
+    QTest::newRow("short key") << "女"
+                               << "住院病历"
+                               << "女住院病历";
+    QTest::newRow("other key") << "女"
+                               << "住院病历补充"
+                               << "住院病历补充";
+  }
+  void admissionKeyRule() {
+    QFETCH(QString, sex);
+    QFETCH(QString, menuKey);
+    QFETCH(QString, key);
+    openAs("王医生");
+    QVERIFY(p->mainDb().exec("UPDATE 在院病人 SET 性别=? WHERE 姓名='张三'", {sex}));
+    for (const QString& k : {key, menuKey})
+      p->formatDb().exec(
+          "INSERT INTO A格式模板 (检索,标题,病历标题,添加,顺序,数据) "
+          "SELECT ?,?,?,'否',99,? WHERE NOT EXISTS (SELECT 1 FROM A格式模板 WHERE 检索=?)",
+          {k, k, k, wb::Document().toBytes(), k});
+    mainWindow()->inHospitalButton()->click();
+    choose(0);
+    QCOMPARE(app().patientSex, sex);
+    app().addMenuTemplateKeys[0] = menuKey;
+    OnAddMenuItemSelected(1);
+    QCOMPARE(app().addTemplateKey, key);
+    QCOMPARE(p->mainDb().scalar("SELECT 标题 FROM 在院病历").toString(), "100" + key);
   }
 
   void dischargedRecordsNeedTheRight_data() {
