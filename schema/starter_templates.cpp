@@ -24,6 +24,7 @@ class Writer {
     f.setFontPointSize(10.5);
     base_ = f;
     cursor_.setCharFormat(f);
+    cursor_.setBlockCharFormat(f);
   }
 
   void heading(const QString& text) { paragraph(text, Qt::AlignHCenter, 16, true); }
@@ -54,7 +55,10 @@ class Writer {
     for (int i = 0; i < pairs.size(); ++i) {
       QTextTableCell label = t->cellAt(i / perRow, (i % perRow) * 2);
       label.firstCursorPosition().insertText(pairs[i].first, base_);
-      name(t->cellAt(i / perRow, (i % perRow) * 2 + 1), pairs[i].second, true);
+      const QTextTableCell value = t->cellAt(i / perRow, (i % perRow) * 2 + 1);
+      name(value, pairs[i].second, true);
+      // The value the fill writes here takes the face and size of its label.
+      value.firstCursorPosition().setBlockCharFormat(base_);
     }
     leave(t);
   }
@@ -62,16 +66,22 @@ class Writer {
   QByteArray bytes() const { return doc_.toBytes(); }
 
  private:
+  // Each paragraph carries its own format also where it is empty: an empty line
+  // under a heading must not hand the heading's format to what is typed there.
   void paragraph(const QString& text, Qt::Alignment align, qreal size, bool bold) {
-    if (!first_) cursor_.insertBlock();
-    first_ = false;
     QTextBlockFormat b;
     b.setAlignment(align);
     b.setBottomMargin(4);
-    cursor_.setBlockFormat(b);
     QTextCharFormat f = base_;
     f.setFontPointSize(size);
     f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    if (first_) {
+      cursor_.setBlockFormat(b);
+      cursor_.setBlockCharFormat(f);
+    } else {
+      cursor_.insertBlock(b, f);
+    }
+    first_ = false;
     cursor_.setCharFormat(f);
     cursor_.insertText(text, f);
   }
