@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include "platform/ui/fonts.h"
 
 namespace wb {
 
@@ -46,6 +49,98 @@ QComboBox* alignmentBox(QWidget* parent, bool distributed) {
 }
 
 }  // namespace
+
+QStringList FontDialog::families() {
+  const QStringList installed = QFontDatabase::families();
+  QStringList out;
+  QStringList standIns;
+  for (const auto& [name, face] : documentFaces()) {
+    if (!installed.contains(face)) continue;
+    out << name;
+    standIns << face;
+  }
+  for (const QString& face : installed) {
+    if (!standIns.contains(face) && !out.contains(face) && !QFontDatabase::isPrivateFamily(face))
+      out << face;
+  }
+  return out;
+}
+
+QString FontDialog::shownFamily(const QString& family) {
+  for (const auto& [name, face] : documentFaces()) {
+    if (family.compare(face, Qt::CaseInsensitive) == 0 ||
+        family.compare(name, Qt::CaseInsensitive) == 0)
+      return name;
+  }
+  return family;
+}
+
+FontDialog::FontDialog(const QTextCharFormat& current, const QFont& base, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("FontDialog"));
+  setWindowTitle(QStringLiteral("字体"));
+  family = new QComboBox(this);
+  family->addItems(families());
+  QString face = base.family();
+  const QStringList faces = current.fontFamilies().toStringList();
+  if (!faces.isEmpty()) face = faces.first();
+  else if (current.hasProperty(QTextFormat::FontFamily))
+    face = current.stringProperty(QTextFormat::FontFamily);
+  face = shownFamily(face);
+  if (family->findText(face) < 0) family->insertItem(0, face);  // kept as it is unless chosen
+  family->setCurrentIndex(family->findText(face));
+
+  size = new QComboBox(this);
+  size->setEditable(true);
+  for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20", "22", "24",
+                        "26", "28", "36", "48", "72"})
+    size->addItem(QString::fromLatin1(s));
+  const double points =
+      current.hasProperty(QTextFormat::FontPointSize) ? current.fontPointSize() : base.pointSizeF();
+  size->setCurrentText(QString::number(points > 0 ? points : 10.5));
+
+  bold = new QCheckBox(QStringLiteral("加粗"), this);
+  italic = new QCheckBox(QStringLiteral("倾斜"), this);
+  underline = new QCheckBox(QStringLiteral("下划线"), this);
+  strikeOut = new QCheckBox(QStringLiteral("删除线"), this);
+  bold->setChecked(current.hasProperty(QTextFormat::FontWeight)
+                       ? current.fontWeight() >= QFont::Bold
+                       : base.bold());
+  italic->setChecked(current.fontItalic());
+  underline->setChecked(current.fontUnderline());
+  strikeOut->setChecked(current.fontStrikeOut());
+
+  // Only a change made here is applied, whatever the selection holds elsewhere.
+  connect(family, &QComboBox::currentIndexChanged, this, [this] { familyChanged_ = true; });
+  connect(size, &QComboBox::currentTextChanged, this, [this] { sizeChanged_ = true; });
+  connect(bold, &QCheckBox::toggled, this, [this] { boldChanged_ = true; });
+  connect(italic, &QCheckBox::toggled, this, [this] { italicChanged_ = true; });
+  connect(underline, &QCheckBox::toggled, this, [this] { underlineChanged_ = true; });
+  connect(strikeOut, &QCheckBox::toggled, this, [this] { strikeOutChanged_ = true; });
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("字体"), family);
+  form->addRow(QStringLiteral("字号"), size);
+  auto* styles = new QHBoxLayout;
+  for (QCheckBox* b : {bold, italic, underline, strikeOut}) styles->addWidget(b);
+  form->addRow(QStringLiteral("字形"), styles);
+  auto* v = new QVBoxLayout(this);
+  v->addLayout(form);
+  v->addWidget(okCancel(this));
+}
+
+QTextCharFormat FontDialog::changes() const {
+  QTextCharFormat f;
+  if (familyChanged_) f.setFontFamilies(QStringList{family->currentText()});
+  bool ok = false;
+  const double points = size->currentText().trimmed().toDouble(&ok);
+  if (sizeChanged_ && ok && points >= 1 && points <= 1000) f.setFontPointSize(points);
+  if (boldChanged_) f.setFontWeight(bold->isChecked() ? QFont::Bold : QFont::Normal);
+  if (italicChanged_) f.setFontItalic(italic->isChecked());
+  if (underlineChanged_) f.setFontUnderline(underline->isChecked());
+  if (strikeOutChanged_) f.setFontStrikeOut(strikeOut->isChecked());
+  return f;
+}
 
 ParagraphDialog::ParagraphDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ParagraphDialog"));

@@ -19,6 +19,36 @@ class QTextEdit;
 
 namespace wb {
 
+// Face, size and style of the selection. Only what the user changed applies: a
+// new size alone keeps every face of the selection. Faces that stand in for a
+// document's own family (宋体, 楷体_GB2312, 黑体) are offered under that name.
+class FontDialog : public QDialog {
+  Q_OBJECT
+ public:
+  // `current` is the format at the caret; what it leaves unset shows as `base`.
+  FontDialog(const QTextCharFormat& current, const QFont& base, QWidget* parent = nullptr);
+  QTextCharFormat changes() const;
+  // The documents' family names that an installed face stands in for, then the
+  // other installed faces (the stand-ins themselves left out).
+  static QStringList families();
+  // The name under which `family` is offered.
+  static QString shownFamily(const QString& family);
+  QComboBox* family;
+  QComboBox* size;  // points, editable
+  QCheckBox* bold;
+  QCheckBox* italic;
+  QCheckBox* underline;
+  QCheckBox* strikeOut;
+
+ private:
+  bool familyChanged_ = false;
+  bool sizeChanged_ = false;
+  bool boldChanged_ = false;
+  bool italicChanged_ = false;
+  bool underlineChanged_ = false;
+  bool strikeOutChanged_ = false;
+};
+
 class ParagraphDialog : public QDialog {
   Q_OBJECT
  public:

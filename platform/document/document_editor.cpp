@@ -9,7 +9,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/document/document_dialogs.h"
 #include "platform/document/document_import.h"
 #include "platform/ui/dialogs.h"
@@ -36,6 +37,8 @@ namespace {
 
 const QString kMimeType = QStringLiteral("application/x-wardbook-document");
 constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
+// Typing after a pause this long starts a new undo step.
+constexpr qint64 kTypingPauseMs = 2000;
 
 // Colours of revision authors, by a stable hash of the name.
 QColor authorColor(const QString& author) {
@@ -156,6 +159,40 @@ bool sameContainer(QTextDocument* doc, int a, int b) {
   return true;
 }
 
+bool hasFace(const QTextCharFormat& f) {
+  return f.hasProperty(QTextFormat::FontFamilies) || f.hasProperty(QTextFormat::FontFamily);
+}
+
+// A value written into an empty cell or text box that has no face or size of its
+// own takes those of the text just before it (a label in the cell beside it),
+// as text typed there would in any word processor.
+QTextCharFormat withFaceAround(QTextDocument* doc, int position, QTextCharFormat f) {
+  const bool face = hasFace(f), size = f.hasProperty(QTextFormat::FontPointSize);
+  if (face && size) return f;
+  QTextBlock b = doc->findBlock(position).previous();
+  for (int looked = 0; b.isValid() && looked < 50; b = b.previous(), ++looked) {
+    QTextCharFormat around;
+    bool found = false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      const QTextCharFormat ff = frag.charFormat();
+      if (!frag.isValid() || ff.isImageFormat() ||
+          ff.intProperty(docprop::RevisionKind) == RevisionDelete)
+        continue;
+      around = ff;
+      found = true;
+    }
+    if (!found) continue;
+    for (int id : {int(QTextFormat::FontFamilies), int(QTextFormat::FontFamily)}) {
+      if (!face && around.hasProperty(id)) f.setProperty(id, around.property(id));
+    }
+    if (!size && around.hasProperty(QTextFormat::FontPointSize))
+      f.setFontPointSize(around.fontPointSize());
+    break;
+  }
+  return f;
+}
+
 double mmToPx(double mm) { return mm / 25.4 * 96.0; }
 double pxToMm(double px) { return px * 25.4 / 96.0; }
 
@@ -219,7 +256,8 @@ void DocumentTextEdit::keyPressEvent(QKeyEvent* e) {
     o->UndoEdit();
     return;
   }
-  if (e->matches(QKeySequence::Redo)) {
+  if (e->matches(QKeySequence::Redo) ||
+      (e->key() == Qt::Key_Y && e->modifiers() == Qt::ControlModifier)) {
     o->RedoEdit();
     return;
   }
@@ -444,6 +482,9 @@ DocumentEditor::DocumentEditor(QWidget* parent)
   body_->setObjectName(QStringLiteral("documentBody"));
   body_->setDocument(doc_->body());
   body_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  // A view hands its own font to its document as the default: keep it the documents' body font.
+  for (QTextEdit* view : {static_cast<QTextEdit*>(body_), headerView_, footerView_})
+    view->setFont(DocumentPart::bodyFont());
   revisionShading_ = new RevisionShading(static_cast<QObject*>(this));
   revisionShading_->setDocument(doc_->body());
   auto* layout = new QVBoxLayout(this);
@@ -456,6 +497,10 @@ DocumentEditor::DocumentEditor(QWidget* parent)
   connect(doc_->body(), &QTextDocument::modificationChanged, this,
           &DocumentEditor::modificationChanged);
   connect(doc_, &Document::partsReplaced, this, &DocumentEditor::attachParts);
+  connect(body_, &QTextEdit::cursorPositionChanged, this, [this] {
+    if (!typingNow_ && body_->textCursor().position() != typing_.end) endTypingRun();
+  });
+  watchBody();
   relayout();
   refreshSheetLabel();
   refreshProtection();
@@ -523,7 +568,16 @@ void DocumentEditor::attachParts() {
   revisionShading_->setDocument(doc_->body());
   connect(doc_->body(), &QTextDocument::modificationChanged, this,
           &DocumentEditor::modificationChanged);
+  watchBody();
   relayout();
+}
+
+void DocumentEditor::watchBody() {
+  endTypingRun();
+  // Any other step that reaches the undo history ends a run of typing.
+  connect(doc_->body(), &QTextDocument::undoCommandAdded, this, [this] {
+    if (!typingNow_) endTypingRun();
+  });
 }
 
 QByteArray DocumentEditor::GetDocumentBytes() const { return doc_->toBytes(); }
@@ -554,11 +608,21 @@ void DocumentEditor::InsertDocumentText(const QString& text, int /*mode: always 
 }
 
 bool DocumentEditor::OpenDocumentFile(const QString& path) {
+  endFillBatch();
   QString error;
+  ImportedFile imported;
   if (doc_->readOnly) {
     error = QStringLiteral("文档为只读，不能打开文件替换它。");
-  } else if (importFile(path, &error)) {
-    return true;
+  } else if (importDocumentFile(path, &imported, &error)) {
+    // A file takes the place of everything the document holds: never unasked.
+    if (holdsContent() &&
+        dialogs().messageBox(this, QStringLiteral("打开文件"),
+                             QStringLiteral("打开文件将替换当前文档的全部内容（可以撤销）。\r\n"
+                                            "是否继续？"),
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::Question) != QMessageBox::Yes)
+      return false;
+    if (replaceWithImport(imported, &error)) return true;
   }
   dialogs().messageBox(this, QStringLiteral("打开文件"), error, QMessageBox::Ok,
                        QMessageBox::Warning);
@@ -575,37 +639,83 @@ bool DocumentEditor::SaveDocumentFile(const QString& path) {
   return false;
 }
 
-bool DocumentEditor::importFile(const QString& path, QString* error) {
-  endFillBatch();
-  ImportedFile imported;
-  if (!importDocumentFile(path, &imported, error)) return false;
-  LeaveTableMode();
-  // The window's label and flags belong to the view, not to the file.
-  const QString label = doc_->sheetName;
-  const bool readOnly = doc_->readOnly;
-  const bool track = doc_->trackRevisions;
-  if (imported.isDocument) {
-    if (!doc_->fromBytes(imported.documentBytes, error)) {
-      LoadDocumentBytes(QByteArray());
-      return false;
-    }
-  } else {
-    QTextDocument* body = doc_->body();
-    body->setUndoRedoEnabled(false);
-    body->clear();
-    QTextCursor c(body);
-    c.insertFragment(QTextDocumentFragment(imported.part.get()));
-    for (auto it = imported.images.cbegin(); it != imported.images.cend(); ++it)
+bool DocumentEditor::holdsContent() const {
+  // Text, a table, a text box or a picture: anything but blanks and empty paragraphs.
+  const QString raw = doc_->body()->toRawText();
+  return std::any_of(raw.cbegin(), raw.cend(), [](QChar ch) { return !ch.isSpace(); });
+}
+
+namespace {
+// Takes back (and puts again) what a file opened into the document changed beside
+// the body: the page header, the footer and the page setup. It sits in the same
+// undo step as the body's replacement, so one undo restores the whole document.
+class SwapPageParts : public QAbstractUndoItem {
+ public:
+  SwapPageParts(Document* doc, std::function<void()> relayout, const QByteArray& header,
+                const QByteArray& footer, const PageSetup& page)
+      : doc_(doc), relayout_(std::move(relayout)), header_(header), footer_(footer), page_(page) {}
+  void undo() override { swap(); }
+  void redo() override { swap(); }
+  // Puts the held state in place and holds the one it replaced.
+  void swap() {
+    const QByteArray header = Document::encodePart(doc_->header(), doc_->images());
+    const QByteArray footer = Document::encodePart(doc_->footer(), doc_->images());
+    const PageSetup page = doc_->page;
+    QHash<QString, QByteArray> images;
+    Document::decodePart(header_, doc_->header(), &images, nullptr);
+    Document::decodePart(footer_, doc_->footer(), &images, nullptr);
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
       doc_->addImageAs(it.key(), it.value());
-    body->setUndoRedoEnabled(true);
+    doc_->page = page_;
+    header_ = header;
+    footer_ = footer;
+    page_ = page;
+    relayout_();
   }
-  doc_->sheetName = label;
-  doc_->readOnly = readOnly;
-  doc_->trackRevisions = track;
-  body_->setTextCursor(QTextCursor(doc_->body()));
+
+ private:
+  Document* doc_;
+  std::function<void()> relayout_;
+  QByteArray header_;
+  QByteArray footer_;
+  PageSetup page_;
+};
+}  // namespace
+
+bool DocumentEditor::replaceWithImport(ImportedFile& imported, QString* error) {
+  LeaveTableMode();
+  endTypingRun();
+  // What the file brings, read into a scratch document first.
+  Document incoming;
+  if (imported.isDocument) {
+    if (!incoming.fromBytes(imported.documentBytes, error)) return false;
+  } else {
+    QTextCursor(incoming.body()).insertFragment(QTextDocumentFragment(imported.part.get()));
+    for (auto it = imported.images.cbegin(); it != imported.images.cend(); ++it)
+      incoming.addImageAs(it.key(), it.value());
+  }
+  for (auto it = incoming.images().cbegin(); it != incoming.images().cend(); ++it)
+    doc_->addImageAs(it.key(), it.value());
+  // One undo step: the body replaced through the cursor, the rest by the swap item.
+  QTextDocument* body = doc_->body();
+  QTextCursor c(body);
+  c.beginEditBlock();
+  if (imported.isDocument) {
+    auto* swap = new SwapPageParts(
+        doc_, [this] { relayout(); }, Document::encodePart(incoming.header(), incoming.images()),
+        Document::encodePart(incoming.footer(), incoming.images()), incoming.page);
+    swap->swap();
+    body->appendUndoItem(swap);
+  }
+  c.select(QTextCursor::Document);
+  c.removeSelectedText();
+  const QTextBlock first = incoming.body()->begin();
+  c.setBlockFormat(first.blockFormat());
+  c.setBlockCharFormat(first.charFormat());
+  c.insertFragment(QTextDocumentFragment(incoming.body()));
+  c.endEditBlock();
+  body_->setTextCursor(QTextCursor(body));
   relayout();
-  refreshSheetLabel();
-  refreshProtection();
   markModified();  // an import is a change the user has not saved
   return true;
 }
@@ -919,6 +1029,8 @@ int DocumentEditor::ReplaceTableText(const QString& name, const QString& value) 
         if (c.hasSelection()) {
           first.setPosition(c.selectionStart() + 1);
           f = first.charFormat();
+        } else {
+          f = withFaceAround(part, c.selectionStart(), f);
         }
         c.insertText(text, typingFormat(f));
         ++n;
@@ -1007,16 +1119,29 @@ bool DocumentEditor::typeText(const QString& text) {
     dialogs().beep();
     return false;
   }
-  c.beginEditBlock();
+  QTextDocument* d = doc_->body();
+  // Typing goes on where the last keystroke left the caret, with nothing else done
+  // since: it joins the same undo step, as in any word processor.
+  const bool join = typing_.open && !c.hasSelection() && c.position() == typing_.end &&
+                    d->availableUndoSteps() == typing_.undoSteps && !d->isRedoAvailable() &&
+                    typing_.last.isValid() && typing_.last.elapsed() < kTypingPauseMs;
+  typingNow_ = true;
+  if (join) c.joinPreviousEditBlock();
+  else c.beginEditBlock();
   if (c.hasSelection()) {
     const int end = c.selectionEnd();
     QTextCursor sel = c;
     removeRange(sel);
-    if (doc_->trackRevisions) c.setPosition(qMin(end, doc_->body()->characterCount() - 1));
+    if (doc_->trackRevisions) c.setPosition(qMin(end, d->characterCount() - 1));
   }
   c.insertText(text, insertionFormat(c.charFormat()));
   c.endEditBlock();
+  typing_.open = true;
+  typing_.end = c.position();
+  typing_.undoSteps = d->availableUndoSteps();
+  typing_.last.start();
   body_->setTextCursor(c);
+  typingNow_ = false;
   return true;
 }
 
@@ -1170,6 +1295,7 @@ bool DocumentEditor::mayFormat(const QTextCursor& range) const { return mayEdit(
 
 void DocumentEditor::applyCharFormat(const QTextCharFormat& format) {
   endFillBatch();
+  endTypingRun();
   QTextCursor c = body_->textCursor();
   if (!mayFormat(c)) {
     dialogs().beep();
@@ -1181,6 +1307,7 @@ void DocumentEditor::applyCharFormat(const QTextCharFormat& format) {
 
 void DocumentEditor::applyBlockFormat(const std::function<void(QTextBlockFormat&)>& change) {
   endFillBatch();
+  endTypingRun();
   QTextCursor c = body_->textCursor();
   if (!mayFormat(c)) {
     dialogs().beep();
@@ -1225,12 +1352,14 @@ void DocumentEditor::PasteClipboard() {
 
 void DocumentEditor::UndoEdit() {
   endFillBatch();
+  endTypingRun();
   if (doc_->readOnly) return;
   doc_->body()->undo();
 }
 
 void DocumentEditor::RedoEdit() {
   endFillBatch();
+  endTypingRun();
   if (doc_->readOnly) return;
   doc_->body()->redo();
 }
@@ -1314,11 +1443,11 @@ void DocumentEditor::ShowReplaceDialog() {
 }
 
 void DocumentEditor::ShowFontDialog() {
-  QFontDialog dlg(body_->textCursor().charFormat().font(), this);
-  dlg.setObjectName(QStringLiteral("FontDialog"));
-  dlg.setOption(QFontDialog::DontUseNativeDialog);
+  endFillBatch();
+  FontDialog dlg(body_->textCursor().charFormat(), doc_->body()->defaultFont(), this);
   if (dialogs().runModal(&dlg, QStringLiteral("FontDialog")) != QDialog::Accepted) return;
-  SetSelectionFont(dlg.currentFont());
+  const QTextCharFormat changes = dlg.changes();
+  if (!changes.properties().isEmpty()) applyCharFormat(changes);
 }
 
 void DocumentEditor::SetSelectionFont(const QFont& font) {

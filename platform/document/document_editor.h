@@ -2,6 +2,7 @@
 // The editor widget of the word-processing unit (see document.h for the summary).
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -18,6 +19,7 @@ class QSyntaxHighlighter;
 namespace wb {
 
 class DocumentEditor;
+struct ImportedFile;
 
 // The body's text view. Every path by which a user changes the text ends in the
 // editor's one check (DocumentEditor::mayEdit); nothing reaches QTextEdit's own
@@ -188,7 +190,10 @@ class DocumentEditor : public QWidget {
   void refreshSheetLabel();
   void refreshProtection();
   void markModified();
-  bool importFile(const QString& path, QString* error);
+  bool holdsContent() const;
+  bool replaceWithImport(ImportedFile& imported, QString* error);
+  void endTypingRun() { typing_.open = false; }
+  void watchBody();
   QTextFrame* objectAt(int position) const;
   QTextTable* tableAtCaret(QTextTableCell* cell = nullptr) const;
   bool tableEditable(QTextTable* table) const;
@@ -209,6 +214,15 @@ class DocumentEditor : public QWidget {
   std::function<QDateTime()> clock_;
   TableMode tableMode_ = TableMode::None;
   std::unique_ptr<QTextCursor> fillBatch_;
+  // A run of typing that joins one undo step; broken by a move of the caret, by
+  // any other change of the text or its format, and by a pause.
+  struct TypingRun {
+    bool open = false;
+    int end = -1;
+    int undoSteps = -1;
+    QElapsedTimer last;
+  } typing_;
+  bool typingNow_ = false;
   QString batchRaw_;
   bool batchRawValid_ = false;
 };

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextLength>
 #include <QTextTable>
 
@@ -22,6 +23,30 @@ namespace wb {
 int PageSetup::textWidth() const {
   const int w = (landscape ? paperHeight : paperWidth) - marginLeft - marginRight;
   return w < 100 ? 100 : w;
+}
+
+DocumentPart::DocumentPart(const QHash<QString, QByteArray>* images, QObject* parent)
+    : QTextDocument(parent), images_(images) {
+  setDefaultFont(bodyFont());
+  connect(this, &QTextDocument::contentsChange, this,
+          [this](int from, int, int added) { spreadDistributedLines(from, added); });
+}
+
+QFont DocumentPart::bodyFont() {
+  QFont f(QStringLiteral("宋体"));
+  f.setPointSizeF(10.5);
+  return f;
+}
+
+// Qt's justification leaves the last line of a paragraph alone; a distributed
+// paragraph (a form label such as 姓名 spread over its cell) needs every line
+// spread. The flag stays with the block's layout, which the document keeps for
+// as long as the block lives, and is set before the block is laid out again.
+void DocumentPart::spreadDistributedLines(int from, int length) {
+  for (QTextBlock b = findBlock(from); b.isValid() && b.position() <= from + length; b = b.next()) {
+    if (b.blockFormat().boolProperty(docprop::Distributed))
+      b.layout()->setFlags(Qt::TextJustificationForced);
+  }
 }
 
 QVariant DocumentPart::loadResource(int type, const QUrl& name) {
@@ -577,8 +602,13 @@ void readPart(Reader& r, QTextDocument* doc) {
 
 QSet<QString> imageNamesIn(const QTextDocument* doc) {
   QSet<QString> names;
-  for (const QTextFormat& f : doc->allFormats()) {
-    if (f.isImageFormat()) names.insert(f.toImageFormat().name());
+  // The pictures the text holds now; the format list also keeps those of text
+  // that was deleted, whose pictures must not be stored on.
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      if (f.isImageFormat()) names.insert(f.toImageFormat().name());
+    }
   }
   return names;
 }

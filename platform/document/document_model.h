@@ -2,6 +2,7 @@
 // The document model of the word-processing unit and its byte codec.
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -53,16 +54,22 @@ struct PageSetup {
 
 // A QTextDocument that serves pictures only from its owner's embedded store: a
 // document (or a paste) must never make us read a local file or the network.
+// Text without a face or size of its own shows in the documents' body font, and
+// paragraphs with distributed alignment spread every line, the last included.
 class DocumentPart : public QTextDocument {
   Q_OBJECT
  public:
-  explicit DocumentPart(const QHash<QString, QByteArray>* images, QObject* parent = nullptr)
-      : QTextDocument(parent), images_(images) {}
+  explicit DocumentPart(const QHash<QString, QByteArray>* images, QObject* parent = nullptr);
+
+  // 宋体 at 10.5 points: the face and size of a document's body text.
+  static QFont bodyFont();
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
+  void spreadDistributedLines(int from, int length);
+
   const QHash<QString, QByteArray>* images_;
 };
 

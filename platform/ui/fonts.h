@@ -1,6 +1,12 @@
 #pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+
 namespace wb {
-// Maps the two face names that the layouts were measured with onto installed
-// faces whose ASCII characters are exactly half as wide as Chinese ones.
+// The faces that documents and layouts name, each with the installed face that
+// stands in for it: ASCII exactly half as wide as Chinese for 宋体 and 楷体_GB2312.
+const QList<QPair<QString, QString>>& documentFaces();
+// Maps those names onto their stand-ins; called once at start.
 void installFontSubstitutions();
 }  // namespace wb

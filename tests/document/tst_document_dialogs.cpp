@@ -2,7 +2,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "fixtures.h"
 #include "platform/document/document.h"
 #include "platform/document/document_dialogs.h"
+#include "platform/ui/fonts.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace wb;
@@ -32,25 +32,56 @@ void selectAll(DocumentEditor& ed) {
 class TstDocumentDialogs : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void fontDialog() {
+  void initTestCase() { installFontSubstitutions(); }
+
+  // Only what the user changed applies: a new size alone keeps each face of the
+  // selection, and a face is offered and written under the documents' own name.
+  void fontDialogAppliesWhatChanged() {
     ScriptedDialogs seam;
     DocumentEditor ed;
     ed.StartBlankDocument();
-    ed.InsertDocumentText(QStringLiteral("主诉"));
+    QTextCursor c(ed.document()->body());
+    QTextCharFormat song, kai;
+    song.setFontFamilies(QStringList{QStringLiteral("宋体")});
+    kai.setFontFamilies(QStringList{QStringLiteral("楷体_GB2312")});
+    kai.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("主诉"), song);
+    c.insertText(QStringLiteral("发热"), kai);
     selectAll(ed);
     seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) {
-      QFont f(QStringLiteral("AR PL UKai CN"));
-      f.setPointSize(16);
-      qobject_cast<QFontDialog*>(d)->setCurrentFont(f);
+      auto* f = qobject_cast<FontDialog*>(d);
+      QCOMPARE(f->family->currentText(), QStringLiteral("楷体_GB2312"));  // at the caret
+      QVERIFY(f->family->findText(QStringLiteral("宋体")) >= 0);
+      QCOMPARE(f->family->findText(QStringLiteral("AR PL UMing CN")), -1);  // shown as 宋体
+      f->size->setCurrentText(QStringLiteral("16"));
       d->accept();
     });
     ed.ShowFontDialog();
-    QTextCursor c(ed.document()->body());
-    c.setPosition(1);
-    QCOMPARE(c.charFormat().fontPointSize(), 16.0);
-    QVERIFY(c.charFormat().fontFamilies().toStringList().contains(QStringLiteral("AR PL UKai CN")));
-    seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) { d->reject(); });
+    auto formatAt = [&](int position) {
+      QTextCursor at(ed.document()->body());
+      at.setPosition(position);
+      return at.charFormat();
+    };
+    for (int position : {1, 2, 3, 4}) QCOMPARE(formatAt(position).fontPointSize(), 16.0);
+    QCOMPARE(formatAt(1).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    QCOMPARE(formatAt(3).fontFamilies().toStringList(), QStringList{QStringLiteral("楷体_GB2312")});
+    QCOMPARE(formatAt(3).fontWeight(), int(QFont::Bold));
+    // A face chosen alone: written under its document name, sizes and weights kept.
+    seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) {
+      auto* f = qobject_cast<FontDialog*>(d);
+      f->family->setCurrentText(QStringLiteral("宋体"));
+      d->accept();
+    });
+    ed.ShowFontDialog();
+    QCOMPARE(formatAt(3).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    QCOMPARE(formatAt(3).fontPointSize(), 16.0);
+    QCOMPARE(formatAt(3).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatAt(1).fontWeight() != int(QFont::Bold));
+    // Cancelled, or accepted unchanged: nothing changes.
     const QByteArray before = ed.GetDocumentBytes();
+    seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) { d->reject(); });
+    ed.ShowFontDialog();
+    seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) { d->accept(); });
     ed.ShowFontDialog();
     QCOMPARE(ed.GetDocumentBytes(), before);
     QVERIFY(seam.failures().isEmpty());
@@ -90,6 +121,35 @@ class TstDocumentDialogs : public QObject {
                                                                   : Qt::AlignRight);
     }
     QVERIFY(seam.failures().isEmpty());
+  }
+
+  // A distributed paragraph spreads every line over the width, its only or last
+  // line included: a form label such as 姓名 fills its cell. Kept through the bytes.
+  void distributedSpreadsTheLastLine() {
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    ed.InsertDocumentText(QStringLiteral("姓名\r\n住址"));
+    QTextCursor first(ed.document()->body());
+    ed.textEdit()->setTextCursor(first);
+    ed.SetParagraphAlignment(3);
+    auto spread = [](QTextDocument* doc, int blockNumber) {
+      doc->size();  // lays it out
+      const QTextBlock b = doc->findBlockByNumber(blockNumber);
+      const QTextLine line = b.layout()->lineAt(0);
+      return line.cursorToX(b.length() - 1) / line.width();
+    };
+    QVERIFY(spread(ed.document()->body(), 0) > 0.99);
+    QVERIFY(spread(ed.document()->body(), 1) < 0.5);  // the left-aligned one stays
+    DocumentEditor reopened;
+    QVERIFY(reopened.LoadDocumentBytes(ed.GetDocumentBytes()));
+    QVERIFY(spread(reopened.document()->body(), 0) > 0.99);
+    // A new paragraph typed after a distributed one is distributed too.
+    QTextCursor end(reopened.document()->body());
+    end.setPosition(2);
+    reopened.textEdit()->setTextCursor(end);
+    QTest::keyClick(reopened.textEdit(), Qt::Key_Return);
+    typeKeys(reopened.textEdit(), QStringLiteral("性别"));
+    QVERIFY(spread(reopened.document()->body(), 1) > 0.99);
   }
 
   void scriptsColourAndFont() {

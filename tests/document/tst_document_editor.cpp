@@ -353,19 +353,63 @@ class TstDocumentEditor : public QObject {
     QCOMPARE(ed.document()->images().size(), 1);
   }
 
+  // A run of typing is one undo step; a move of the caret or a format change
+  // between keystrokes starts a new one. Ctrl+Y and Ctrl+Shift+Z both redo.
+  void typingJoinsUndoSteps_data() {
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QStringList>("afterEachUndo");
+    QTest::newRow("one sentence") << "" << QStringList{""};
+    QTest::newRow("caret moved") << "move" << QStringList{"患者自述头痛", ""};
+    QTest::newRow("format changed") << "format" << QStringList{"患者自述头痛", ""};
+  }
+  void typingJoinsUndoSteps() {
+    QFETCH(QString, between);
+    QFETCH(QStringList, afterEachUndo);
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    QWidget* view = ed.textEdit();
+    typeKeys(view, QStringLiteral("患者自述头痛"));
+    if (between == "move") {
+      QTest::keyClick(view, Qt::Key_Left);
+      QTest::keyClick(view, Qt::Key_Right);
+    } else if (between == "format") {
+      ed.SetTextScript(1);
+    }
+    typeKeys(view, QStringLiteral("三天。"));
+    const QString typed = ed.GetSheetText();
+    QCOMPARE(typed, QStringLiteral("患者自述头痛三天。"));
+    for (const QString& expected : afterEachUndo) {
+      QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(ed.GetSheetText(), expected);
+    }
+    QVERIFY(!ed.document()->body()->isUndoAvailable());
+    for (int i = 0; i < afterEachUndo.size(); ++i)
+      QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(ed.GetSheetText(), typed);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ed.GetSheetText(), typed);
+    // Typing after an undo starts afresh: it never joins the step before.
+    ed.UndoEdit();
+    typeKeys(view, QStringLiteral("甲"));
+    ed.UndoEdit();
+    QCOMPARE(ed.GetSheetText(), afterEachUndo.size() > 1 ? afterEachUndo.first() : QString());
+    QVERIFY(seam.failures().isEmpty());
+  }
+
   void undoRedoAndTheRightClick() {
     ScriptedDialogs seam;
     DocumentEditor ed;
     ed.StartBlankDocument();
     typeKeys(ed.textEdit(), QStringLiteral("甲乙"));
     ed.UndoEdit();
-    ed.UndoEdit();
     QCOMPARE(ed.GetSheetText(), QString());
     ed.RedoEdit();
-    QCOMPARE(ed.GetSheetText(), QStringLiteral("甲"));
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("甲乙"));
     ed.SetDocumentProtection(1);  // read-only: no undo either
     ed.UndoEdit();
-    QCOMPARE(ed.GetSheetText(), QStringLiteral("甲"));
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("甲乙"));
     ed.SetDocumentProtection(0);
     QSignalSpy clicks(&ed, &DocumentEditor::rightClicked);
     ed.resize(400, 300);

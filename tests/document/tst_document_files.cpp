@@ -73,8 +73,63 @@ class TstDocumentFiles : public QObject {
     QCOMPARE(ed.pageSetup(), source.pageSetup());
     QCOMPARE(ed.GetSheetName(), QStringLiteral("当前病历： 病程记录"));  // the window's label stays
     QCOMPARE(ed.GetDocumentProtection(), 0);
-    QVERIFY(!ed.document()->body()->isUndoAvailable());
-    QVERIFY(seam.asked().isEmpty());
+    QVERIFY(seam.asked().isEmpty());  // an empty document is replaced unasked
+  }
+
+  // A file opened over a document that holds text asks first; its replacement,
+  // header and page setup included, is one step that undo takes back.
+  void replacingTextAsksAndUndoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("wbd") << "入院记录.wbd";
+    QTest::newRow("txt") << "病程.txt";
+  }
+  void replacingTextAsksAndUndoes() {
+    QFETCH(QString, name);
+    ScriptedDialogs seam;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    DocumentEditor source;
+    QVERIFY(source.LoadDocumentBytes(richBytes()));
+    source.SetDocumentProtection(0);
+    if (name.endsWith(".wbd")) QVERIFY(source.SaveDocumentFile(path));
+    else writeFile(dir, name, QByteArray("文件中的病程记录"));
+
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    ed.InsertDocumentText(QStringLiteral("医生写下的病历"));
+    ed.SetPageHeaderText(QStringLiteral("本院病历续页"));
+    ed.SetDocumentModified(false);
+    const QByteArray before = ed.GetDocumentBytes();
+    seam.message(QMessageBox::No);
+    QVERIFY(!ed.OpenDocumentFile(path));
+    QCOMPARE(ed.GetDocumentBytes(), before);
+    QVERIFY(!ed.IsDocumentModified());
+    QVERIFY(seam.texts().last().contains(QStringLiteral("替换当前文档的全部内容")));
+
+    seam.message(QMessageBox::Yes);
+    QVERIFY(ed.OpenDocumentFile(path));
+    QVERIFY(!ed.GetSheetText().contains(QStringLiteral("医生写下的病历")));
+    const QString opened = ed.GetSheetText();
+    const QString openedHeader = ed.GetPageHeaderText();
+    const PageSetup openedPage = ed.pageSetup();
+    if (name.endsWith(".wbd")) {
+      QCOMPARE(opened, source.GetSheetText());
+      QCOMPARE(openedHeader, source.GetPageHeaderText());
+      QCOMPARE(openedPage, source.pageSetup());
+      // Locks and names came along with the document.
+      QTextTable* t = firstTable(ed.document()->body());
+      QVERIFY(t && t->format().boolProperty(docprop::Protected));
+    }
+    ed.UndoEdit();
+    QCOMPARE(ed.GetSheetText(), QStringLiteral("医生写下的病历"));
+    QCOMPARE(ed.GetPageHeaderText(), QStringLiteral("本院病历续页"));
+    QCOMPARE(ed.document()->body()->toRawText(), QStringLiteral("医生写下的病历"));
+    QCOMPARE(ed.GetDocumentBytes(), before);
+    ed.RedoEdit();
+    QCOMPARE(ed.GetSheetText(), opened);
+    QCOMPARE(ed.GetPageHeaderText(), openedHeader);
+    QCOMPARE(ed.pageSetup(), openedPage);
+    QVERIFY(seam.failures().isEmpty());
   }
 
   void badFilesAreToldAndLoseNothing_data() {

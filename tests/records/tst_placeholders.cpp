@@ -1,4 +1,6 @@
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextTable>
 
@@ -6,6 +8,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "records/placeholders.h"
+#include "schema/starter_templates.h"
 #include "startup/app_state.h"
 #include "tests/support/test_program.h"
 
@@ -176,6 +179,104 @@ class TstPlaceholders : public QObject {
     if (all)
       QVERIFY(longLine.contains(QString(40, QChar(u'长')) +
                                 (paper == "B5数据" ? "   科室" : "       科室")));
+  }
+
+  // The header is drawn in the documents' face, where a blank is half a Chinese
+  // character: line 2 has one drawn width whatever the name's length.
+  void headerLinesUpOnThePage_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("A4") << "A4数据";
+    QTest::newRow("B5") << "B5数据";
+  }
+  void headerLinesUpOnThePage() {
+    QFETCH(QString, paper);
+    TestProgram p;
+    setPatient();
+    AppState& s = app();
+    s.paperField = paper;
+    s.headerShowsName = s.headerShowsDepartment = s.headerShowsWard = s.headerShowsBed =
+        s.headerShowsInpatientNo = true;
+    s.addedTemplateHeader = "真";
+    const auto starters = wb::schema::starterTemplates(paper == "B5数据" ? wb::schema::Paper::B5
+                                                                         : wb::schema::Paper::A4);
+    QList<qreal> widths;
+    for (const QString name : {QString("张三"), QString("欧阳娜娜")}) {
+      s.patientName = name;
+      wb::DocumentEditor e;
+      QVERIFY(e.LoadDocumentBytes(starters.at(4).data));  // 病程记录, a template with the header
+      FillRecordPlaceholders(&e);
+      QTextDocument* header = e.document()->header();
+      header->size();  // lays it out
+      const QTextBlock line2 = header->begin().next();
+      QVERIFY(line2.text().contains(name));
+      QCOMPARE(line2.layout()->lineCount(), 1);
+      widths << line2.layout()->lineAt(0).naturalTextWidth();
+    }
+    QVERIFY(widths.first() > 0);
+    QCOMPARE(widths.first(), widths.last());
+  }
+
+  // A value written into an empty named cell takes the face and size of its
+  // label; one written over text keeps that text's format.
+  void filledValuesTakeTheirCellsFace() {
+    TestProgram p;
+    setPatient();
+    wb::Document doc;
+    QTextCursor c(doc.body());
+    QTextTable* t = c.insertTable(1, 3);
+    QTextCharFormat label;
+    label.setFontFamilies(QStringList{"楷体_GB2312"});
+    label.setFontPointSize(14);
+    t->cellAt(0, 0).firstCursorPosition().insertText("姓名", label);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bold.setFontPointSize(9);
+    t->cellAt(0, 2).firstCursorPosition().insertText("old", bold);
+    for (int column : {1, 2}) {
+      QTextTableCell cell = t->cellAt(0, column);
+      QTextTableCellFormat f = cell.format().toTableCellFormat();
+      f.setProperty(wb::docprop::FieldName, column == 1 ? "XM" : "NL");
+      cell.setFormat(f);
+    }
+    wb::DocumentEditor e;
+    QVERIFY(e.LoadDocumentBytes(doc.toBytes()));
+    FillRecordPlaceholders(&e);
+    QCOMPARE(cellText(e, 1), QString("张三"));
+    auto formatIn = [&](int column) {
+      QTextTable* table = nullptr;
+      for (QTextFrame* f : wb::allFrames(e.document()->body()->rootFrame()))
+        if (!table) table = qobject_cast<QTextTable*>(f);
+      QTextCursor at = table->cellAt(0, column).firstCursorPosition();
+      at.movePosition(QTextCursor::NextCharacter);
+      return at.charFormat();
+    };
+    QCOMPARE(formatIn(1).fontFamilies().toStringList(), QStringList{"楷体_GB2312"});
+    QCOMPARE(formatIn(1).fontPointSize(), 14.0);
+    QCOMPARE(formatIn(2).fontPointSize(), 9.0);
+    QCOMPARE(formatIn(2).fontWeight(), int(QFont::Bold));
+    QVERIFY(!formatIn(2).hasProperty(QTextFormat::FontFamilies));
+
+    // The starter templates: every filled value in the face and size of its label.
+    app().addTemplateKey = "出院记录";
+    for (const auto& starter : wb::schema::starterTemplates(wb::schema::Paper::A4)) {
+      wb::DocumentEditor record;
+      QVERIFY(record.LoadDocumentBytes(starter.data));
+      FillRecordPlaceholders(&record);
+      for (QTextFrame* f : wb::allFrames(record.document()->body()->rootFrame())) {
+        auto* table = qobject_cast<QTextTable*>(f);
+        if (!table || table->columns() < 2) continue;
+        for (int column = 1; column < table->columns(); column += 2) {
+          QTextCursor labelAt = table->cellAt(0, column - 1).firstCursorPosition();
+          QTextCursor valueAt = table->cellAt(0, column).firstCursorPosition();
+          labelAt.movePosition(QTextCursor::NextCharacter);
+          valueAt.movePosition(QTextCursor::NextCharacter);
+          if (table->cellAt(0, column).lastCursorPosition().position() == valueAt.position() - 1)
+            continue;  // a field this fill leaves empty
+          QCOMPARE(valueAt.charFormat().fontFamilies(), labelAt.charFormat().fontFamilies());
+          QCOMPARE(valueAt.charFormat().fontPointSize(), labelAt.charFormat().fontPointSize());
+        }
+      }
+    }
   }
 
   void headerWrittenOnlyForTemplatesThatAskForIt() {

@@ -101,10 +101,20 @@ class TstRecordCommands : public QObject {
     OpenFileIntoRecord();
     QCOMPARE(p->dialogs().texts().last(), QString("请先打开本患者可修改的病历，再打开文件！"));
     tabs()->setCurrentIndex(1);
+    // The record holds text: the file replaces it only when the user says so,
+    // and one undo brings the record back.
+    const QString record = recordEditor()->GetSheetText();
     p->dialogs().chooseFile("open", file);
+    p->dialogs().message(QMessageBox::No);
     click("打开按钮");
-    QVERIFY(recordEditor()->GetSheetText().contains("导入的文字"));
+    QCOMPARE(recordEditor()->GetSheetText(), record);
+    p->dialogs().chooseFile("open", file);
+    p->dialogs().message(QMessageBox::Yes);
+    click("打开按钮");
+    QCOMPARE(recordEditor()->GetSheetText(), QString("导入的文字"));
     QVERIFY(recordEditor()->IsDocumentModified());
+    callHook(hooks().onEditMenuUndoSelected);
+    QCOMPARE(recordEditor()->GetSheetText(), record);
     // With the record frame hidden the command only says so.
     mainWindow()->unit("病历外形框")->hide();
     p->dialogs().confirmOk();
