@@ -18,6 +18,7 @@
 #include <QStyleFactory>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/qt_translation.h"
 #include "setup/paths.h"
 
 namespace wardsetup {
@@ -392,7 +393,9 @@ bool InstallerWizardWindow::RunInstallation() {
     return false;
   }
   if (outcome.status == InstallOutcome::Failed) {
+    // Shown over the wizard while it is still on screen; the process ends after it.
     failure_ = outcome.message;
+    wb::dialogs().messageBox(this, kErrorTitle, failure_, QMessageBox::Ok, QMessageBox::Critical);
     done(QDialog::Rejected);
     return false;
   }
@@ -411,6 +414,7 @@ bool InstallerWizardWindow::RunInstallation() {
 
 int StartInstaller(const QStringList& arguments, SetupServices& services,
                    const QString& currentFolder) {
+  wb::installQtTranslation();
   InstallerState state;
   const PackageError error = ReadPackageHeader(arguments, &state.header);
   if (error != PackageError::None) {
@@ -436,7 +440,6 @@ int StartInstaller(const QStringList& arguments, SetupServices& services,
   const QString failure = wizard->failure();
   delete wizard;
   if (!failure.isEmpty()) {
-    wb::dialogs().messageBox(nullptr, kErrorTitle, failure, QMessageBox::Ok, QMessageBox::Critical);
     backdrop->hide();
     // The process ends on an error: the package stays for another try.
     state.header.packagePath.clear();

@@ -60,7 +60,8 @@ class InstallerWizardWindow : public QDialog, public EngineUi {
                         QWidget* backdrop);
 
   int page() const;
-  // The message of an install that failed (the process ends with it), else "".
+  // The message of an install that failed (shown over the wizard; the process ends
+  // after it), else "".
   QString failure() const { return failure_; }
 
   int ConfirmQuit();

@@ -1,11 +1,9 @@
 #include "startup/start_program.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "platform/ui/fonts.h"
+#include "platform/ui/qt_translation.h"
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/login_window.h"
@@ -16,10 +14,7 @@ int StartProgram(int argc, char** argv) {
   wb::installFontSubstitutions();
   QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
   // Qt's own dialogs (font, file, print, message buttons) speak the users' language.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                   QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  wb::installQtTranslation();
   InitGlobals();
   InstallHooks();
   auto* login = new LoginWindow;

@@ -273,10 +273,19 @@ class TestSetupWizard : public QObject {
       button(w, "下一步按钮")->click();
       return QVariant(w->result());
     });
-    script.message(QMessageBox::Ok);
+    // The error stands over the wizard while it is on screen, and its button reads in Chinese.
+    QString over, okText;
+    script.expect(QStringLiteral("message"), [&](wbtest::Request& r) {
+      if (r.parent && r.parent->isVisible()) over = r.parent->objectName();
+      QMessageBox box(QMessageBox::Critical, r.name, r.text, QMessageBox::Ok, r.parent);
+      okText = box.button(QMessageBox::Ok)->text();
+      return QVariant(QMessageBox::Ok);
+    });
     QCOMPARE(StartInstaller({f.package}, desk.services, f.cwd), 1);
     QVERIFY2(script.failures().isEmpty(), qPrintable(script.failures().join(u'\n')));
     QCOMPARE(script.asked().last().text, QStringLiteral("复制文件“%1/gone.dat”失败!").arg(dir));
+    QCOMPARE(over, QStringLiteral("InstallerWizardWindow"));
+    QCOMPARE(okText, QStringLiteral("确定"));
     QVERIFY(QFileInfo::exists(f.package));  // kept for another try
   }
 

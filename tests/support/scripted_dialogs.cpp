@@ -87,9 +87,9 @@ int ScriptedDialogs::runModal(QDialog* dialog, const QString& name) {
   return v.isValid() ? v.toInt() : QDialog::Rejected;
 }
 
-int ScriptedDialogs::messageBox(QWidget*, const QString& title, const QString& text,
+int ScriptedDialogs::messageBox(QWidget* parent, const QString& title, const QString& text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon) {
-  const QVariant v = answer({QStringLiteral("message"), title, text, nullptr});
+  const QVariant v = answer({QStringLiteral("message"), title, text, nullptr, parent});
   if (v.isValid()) return v.toInt();
   return (buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
 }

@@ -21,6 +21,7 @@ struct Request {
   QString name;               // the modal window's name, or the message/dialog title
   QString text;               // message text, confirm text, url, or the chooser's start folder
   QDialog* dialog = nullptr;  // for "modal": the live window to act on
+  QWidget* parent = nullptr;  // for "message": the window the box stands over
 };
 
 class ScriptedDialogs : public wb::DialogSeam {
