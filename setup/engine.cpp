@@ -7,6 +7,7 @@
 #include "platform/text/text.h"
 #include "setup/ini_file.h"
 #include "setup/paths.h"
+#include "setup/replacing_file.h"
 
 namespace wardsetup {
 
@@ -21,36 +22,32 @@ QString quoted(const QString& path) { return QStringLiteral("“") + path + QStr
 
 InstallOutcome failed(const QString& message) { return {InstallOutcome::Failed, message}; }
 
-// Writes `size` bytes of the package to `path`, creating or truncating it.
+QString cannotCreate(const QString& path) {
+  return QStringLiteral("创建文件") + quoted(path) + QStringLiteral("失败!");
+}
+QString cannotWrite(const QString& path) {
+  return QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!");
+}
+QString cannotCopy(const QString& path) {
+  return QStringLiteral("复制文件") + quoted(path) + QStringLiteral("失败!");
+}
+
+// Writes `size` bytes of the package to `path`, in place of what was there.
 InstallOutcome WriteTargetFile(const QString& path, PackageReader& reader, qint64 size) {
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return failed(QStringLiteral("创建文件") + quoted(path) + QStringLiteral("失败!"));
+  ReplacingFile out(path);
+  if (!out.open()) return failed(cannotCreate(path));
   bool writeFailed = false;
-  if (!reader.copyTo(&out, size, &writeFailed)) {
-    out.close();
-    if (writeFailed)
-      return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
-    out.remove();  // a file cut short is not an installed file
-    return failed(kMalformed);
+  if (!reader.copyTo(out.device(), size, &writeFailed))
+    return failed(writeFailed ? cannotWrite(path) : kMalformed);  // a file cut short is dropped
+  switch (out.commit()) {
+    case ReplacingFile::Commit::Done:
+      return {};
+    case ReplacingFile::Commit::WriteFailed:
+      return failed(cannotWrite(path));
+    case ReplacingFile::Commit::PlaceFailed:
+      break;
   }
-  if (!out.flush())
-    return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
-  out.close();
-  if (out.error() != QFileDevice::NoError)
-    return failed(QStringLiteral("写出文件") + quoted(path) + QStringLiteral("失败!"));
-  return {};
-}
-
-bool copyReplacing(const QString& source, const QString& target) {
-  if (QFileInfo::exists(target) && !QFile::remove(target)) return false;
-  return QFile::copy(source, target);
-}
-
-bool sameFile(const QString& a, const QString& b) {
-  const QFileInfo fa(a), fb(b);
-  if (!fa.exists() || !fb.exists()) return false;
-  return fa.canonicalFilePath() == fb.canonicalFilePath();
+  return failed(cannotCreate(path));
 }
 
 // The uninstall list of uninstall.ini, numbered without gaps.
@@ -70,8 +67,15 @@ class UninstallList {
 }  // namespace
 
 bool isProtectedDatabase(const QString& fileName) {
-  return fileName.compare(QLatin1String("dzbl.mdb"), Qt::CaseInsensitive) == 0 ||
-         fileName.compare(QLatin1String("fwqdz.mdb"), Qt::CaseInsensitive) == 0;
+  for (const char* database : {"dzbl.mdb", "fwqdz.mdb"}) {
+    // SQLite's companions hold committed data of the database beside them.
+    for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+      if (fileName.compare(QLatin1String(database) + QLatin1String(companion),
+                           Qt::CaseInsensitive) == 0)
+        return true;
+    }
+  }
+  return false;
 }
 
 QString cleanInstallFolder(const QString& typed) {
@@ -108,7 +112,11 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
   state.installDir = withTrailingSlash(state.installDir);
   const QString& dir = state.installDir;
   const QString iniPath = dir + kUninstallIni;
-  if (QFileInfo::exists(iniPath)) QFile::remove(iniPath);
+  if (QFileInfo::exists(iniPath) || QFileInfo(iniPath).isSymLink()) QFile::remove(iniPath);
+  // Every file goes into the install folder as it really is: a folder inside it
+  // that is a link to elsewhere is not written through.
+  const QString realDir = QFileInfo(dir).canonicalFilePath();
+  auto inside = [&](const QString& path) { return liesInside(path, realDir); };
 
   QFile package(h.packagePath);
   if (!package.open(QIODevice::ReadOnly)) return failed(QStringLiteral("打开数据文件失败!"));
@@ -150,12 +158,13 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
       state.keptDatabases << target;
       if (size >= 0 && !reader.skip(size)) return stop(failed(kMalformed));
     } else if (size >= 0) {
+      if (!inside(target)) return stop(failed(cannotCreate(target)));
       const InstallOutcome written = WriteTargetFile(target, reader, size);
       if (written.status != InstallOutcome::Finished) return stop(written);
     } else {
       const QString source = withTrailingSlash(currentFolder) + fromPackagePath(relative);
-      if (!sameFile(source, target) && !copyReplacing(source, target))
-        return stop(failed(QStringLiteral("复制文件") + quoted(target) + QStringLiteral("失败!")));
+      if (!isSameFile(target, source) && (!inside(target) || !replaceFileByCopy(source, target)))
+        return stop(failed(cannotCopy(target)));
     }
     if (kind == 2) makeExecutable(target);
     if (kind == 6 && registrationLength > 0 &&
@@ -188,6 +197,7 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
     const QString full = dir + relative + name;
     ui.showProgress(full, progressPercent(i, k, 50) + 50);
     if (nodeKind == 0) {
+      if (!inside(full)) return stop(failed(cannotCreate(full)));
       QDir().mkdir(full);
       treeFolders << full;
     } else {
@@ -198,6 +208,7 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
         state.keptDatabases << full;
         if (!reader.skip(size)) return stop(failed(kMalformed));
       } else {
+        if (!inside(full)) return stop(failed(cannotCreate(full)));
         const InstallOutcome written = WriteTargetFile(full, reader, size);
         if (written.status != InstallOutcome::Finished) return stop(written);
       }
@@ -278,9 +289,9 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
   if (state.uninstallerWanted || un != 0) {
     const QString source = withTrailingSlash(currentFolder) + kUninstallerName;
     const QString target = dir + kUninstallerName;
-    if (!sameFile(source, target)) {
-      if (!copyReplacing(source, target))
-        return stop(failed(QStringLiteral("复制文件") + quoted(target) + QStringLiteral("失败!")));
+    if (!isSameFile(target, source)) {
+      if (!inside(target) || !replaceFileByCopy(source, target))
+        return stop(failed(cannotCopy(target)));
       QFile::remove(source);
     }
     makeExecutable(target);

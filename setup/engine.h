@@ -38,7 +38,8 @@ struct InstallOutcome {
   QString message;  // for Failed: the message to show before the process ends
 };
 
-// Database files that an install never replaces.
+// The ward's database files (and their journals), which an install never
+// replaces and an uninstall never removes.
 bool isProtectedDatabase(const QString& fileName);
 
 // The folder-box text as the install uses it: blanks trimmed at both ends and

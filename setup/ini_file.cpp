@@ -1,7 +1,8 @@
 #include "setup/ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "setup/replacing_file.h"
 
 namespace wardsetup {
 
@@ -63,12 +64,7 @@ QByteArray IniFile::toBytes() const {
   return text.toUtf8();
 }
 
-bool IniFile::save(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(toBytes());
-  return file.commit();
-}
+bool IniFile::save(const QString& path) const { return replaceFileContents(path, toBytes()); }
 
 bool IniFile::load(const QString& path) {
   QFile file(path);

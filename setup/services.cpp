@@ -4,15 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/ui/dialogs.h"
 #include "setup/ini_file.h"
 #include "setup/paths.h"
+#include "setup/replacing_file.h"
 
 namespace wardsetup {
 
@@ -82,11 +84,20 @@ bool openFolder(const QString& folder) {
 }
 
 bool makeExecutable(const QString& path) {
-  QFile::Permissions p = QFile::permissions(path);
-  if (p & QFile::ReadOwner) p |= QFile::ExeOwner | QFile::ExeUser;
-  if (p & QFile::ReadGroup) p |= QFile::ExeGroup;
-  if (p & QFile::ReadOther) p |= QFile::ExeOther;
-  return QFile::setPermissions(path, p);
+  // Opened without following a link, so that only the installed file itself changes.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    mode_t mode = st.st_mode & 07777;
+    if (mode & S_IRUSR) mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    ok = ::fchmod(fd, mode) == 0;
+  }
+  ::close(fd);
+  return ok;
 }
 
 // --- uninstall entries ---
@@ -152,10 +163,7 @@ bool DesktopFileShortcuts::create(const QString& linkPath, const QString& target
     text += QStringLiteral("Name=") + entryValue(name) + u'\n';
     text += QStringLiteral("URL=") + entryValue(QUrl::fromLocalFile(target).toString()) + u'\n';
   }
-  QSaveFile file(link);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text.toUtf8());
-  if (!file.commit()) return false;
+  if (!replaceFileContents(link, text.toUtf8())) return false;
   makeExecutable(link);  // desktops start only entries marked executable
   return true;
 }

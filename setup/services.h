@@ -86,7 +86,8 @@ SetupServices& realServices();
 QString ViewDir(QWidget* parent, const QString& prompt, const QString& current);
 // Opens a folder in the desktop's file manager (the folder is one argument).
 bool openFolder(const QString& folder);
-// Adds execute permission where read permission is given.
+// Adds execute permission where read permission is given, to the file itself
+// (a link is left alone).
 bool makeExecutable(const QString& path);
 
 // Pieces of the real services that tests can point at their own folders.

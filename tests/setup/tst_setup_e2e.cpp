@@ -181,21 +181,39 @@ class TestSetupEndToEnd : public QObject {
                  .toInt(),
              42);
 
-    // The uninstaller, run from the install folder, removes what was installed.
+    // The uninstaller, run from the install folder, removes what was installed
+    // but the ward's databases, which stay in their folder with their bytes.
     QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
     QStringList listed;
     for (const QString& key : ini.keys(QStringLiteral("uninstall")))
       listed << ini.value(QStringLiteral("uninstall"), key);
+    const QStringList databases = {dir + QStringLiteral("/dzbl.mdb"),
+                                   dir + QStringLiteral("/fwqdz.mdb")};
+    for (const QString& db : databases) QVERIFY(listed.contains(db));
+    QVector<QByteArray> bytes;
+    for (const QString& db : databases) bytes << readAll(db);
     QProcess uninstall;
     uninstall.start(dir + QStringLiteral("/uninstall"), {});
     QVERIFY(uninstall.waitForFinished(20000));
     QCOMPARE(uninstall.exitCode(), 0);
-    for (const QString& path : listed) QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    const QString said = QString::fromUtf8(uninstall.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("病历数据库没有删除，仍保留在“%1”中").arg(dir)),
+             qPrintable(said));
+    for (const QString& path : listed) {
+      if (!databases.contains(path) && path != dir)
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
     QVERIFY(!QFileInfo::exists(link));
     QVERIFY(!QFileInfo::exists(entry));
     QVERIFY(!QFileInfo::exists(programs + QStringLiteral("病历系统")));
-    QVERIFY(
-        QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QCOMPARE(QDir(dir).entryList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{QStringLiteral("dzbl.mdb"), QStringLiteral("fwqdz.mdb")}));
+    for (int i = 0; i < databases.size(); ++i) QCOMPARE(readAll(databases.at(i)), bytes.at(i));
+    QCOMPARE(sqlite(QStringLiteral("file:%1/dzbl.mdb?mode=ro").arg(dir),
+                    {QStringLiteral("SELECT x FROM 记号")})
+                 .toInt(),
+             42);
   }
 };
 

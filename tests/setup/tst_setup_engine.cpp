@@ -401,6 +401,106 @@ class TestSetupEngine : public QObject {
     QCOMPARE(run.state.keptDatabases, QStringList{dir + QStringLiteral("/dzbl.mdb")});
   }
 
+  // Names in the install folder that are links to places outside: the links are
+  // replaced by the installed files, and whatever they pointed at keeps its bytes
+  // and its mode.
+  void linksInTheInstallFolderAreReplaced() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    const QString dir = root + QStringLiteral("/inst");
+    const QString outside = root + QStringLiteral("/outside");
+    QDir().mkpath(dir);
+    QDir().mkpath(outside);
+    writeFile(outside + QStringLiteral("/program"), "outside program");
+    QFile::setPermissions(outside + QStringLiteral("/program"),
+                          QFile::ReadOwner | QFile::WriteOwner);
+    writeFile(outside + QStringLiteral("/ini"), "outside ini");
+    QFile::link(outside + QStringLiteral("/program"), dir + QStringLiteral("/wardbook"));
+    QFile::link(outside + QStringLiteral("/ini"), dir + QStringLiteral("/uninstall.ini"));
+    QFile::link(outside + QStringLiteral("/new.mdb"),
+                dir + QStringLiteral("/dzbl.mdb"));  // dangling
+    Package p = basic();
+    p.files.append({0, QStringLiteral("dzbl.mdb"), {}, "fresh records"});
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+
+    QCOMPARE(readAll(outside + QStringLiteral("/program")), QByteArray("outside program"));
+    QCOMPARE(QFile::permissions(outside + QStringLiteral("/program")),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(readAll(outside + QStringLiteral("/ini")), QByteArray("outside ini"));
+    QVERIFY(!QFileInfo::exists(outside + QStringLiteral("/new.mdb")));
+    for (const char* name : {"wardbook", "uninstall.ini", "dzbl.mdb"}) {
+      const QFileInfo installed(dir + u'/' + QLatin1String(name));
+      QVERIFY2(installed.isFile() && !installed.isSymLink(), name);
+    }
+    QCOMPARE(readAll(dir + QStringLiteral("/wardbook")), QByteArray("#!/bin/sh\n"));
+    QVERIFY(QFileInfo(dir + QStringLiteral("/wardbook")).isExecutable());
+    QCOMPARE(readAll(dir + QStringLiteral("/dzbl.mdb")), QByteArray("fresh records"));
+    QVERIFY(readAll(dir + QStringLiteral("/uninstall.ini")).startsWith("[uninstall]"));
+    // No temporary file is left beside the installed ones.
+    QCOMPARE(QDir(dir).entryList(QDir::Hidden | QDir::Files | QDir::System, QDir::Name),
+             (QStringList{QStringLiteral("dzbl.mdb"), QStringLiteral("readme.txt"),
+                          QStringLiteral("uninstall.ini"), QStringLiteral("wardbook")}));
+  }
+
+  // A folder of the package that exists in the install folder as a link to a
+  // folder outside: nothing is written into it.
+  void linkedFolderIsNotWrittenInto_data() {
+    QTest::addColumn<bool>("fromCurrentFolder");
+    QTest::newRow("package content") << false;
+    QTest::newRow("file of the current folder") << true;
+  }
+  void linkedFolderIsNotWrittenInto() {
+    QFETCH(bool, fromCurrentFolder);
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    const QString dir = root + QStringLiteral("/inst");
+    const QString outside = root + QStringLiteral("/outside");
+    QDir().mkpath(dir);
+    QDir().mkpath(outside);
+    QDir().mkpath(root + QStringLiteral("/cwd/doc"));
+    writeFile(root + QStringLiteral("/cwd/doc/a.txt"), "from the current folder");
+    QFile::link(outside, dir + QStringLiteral("/doc"));
+    Package p = basic();
+    if (fromCurrentFolder) p.files.append({0, QStringLiteral("doc\\a.txt"), {}, {}, -1});
+    else p.tree = {{0, 0, QStringLiteral("doc"), {}}, {1, 1, QStringLiteral("a.txt"), "tree"}};
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Failed);
+    QCOMPARE(run.outcome.message,
+             (fromCurrentFolder ? QStringLiteral("复制文件“%1/doc/a.txt”失败!")
+                                : QStringLiteral("创建文件“%1/doc/a.txt”失败!"))
+                 .arg(dir));
+    QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+
+  // A copy that cannot be made leaves the installed file as it was.
+  void failedCopyKeepsTheInstalledFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("file of the current folder") << "big.dat";
+    QTest::newRow("uninstaller") << "uninstall";
+  }
+  void failedCopyKeepsTheInstalledFile() {
+    QFETCH(QString, name);
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    const QString dir = root + QStringLiteral("/inst");
+    QDir().mkpath(dir);
+    writeFile(dir + u'/' + name, "installed before");
+    Package p = basic();
+    p.uninstallSupport = 1;
+    if (name == QLatin1String("big.dat")) {
+      p.files.append({0, name, {}, {}, -1});
+      writeFile(root + QStringLiteral("/cwd/uninstall"), "uninstaller");
+    }
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Failed);
+    QCOMPARE(run.outcome.message, QStringLiteral("复制文件“%1/%2”失败!").arg(dir, name));
+    QCOMPARE(readAll(dir + u'/' + name), QByteArray("installed before"));
+  }
+
   void installIntoTheInstallersFolder() {
     wbtest::ScriptedDialogs script;
     const QString root = freshRoot();
@@ -441,6 +541,50 @@ class TestSetupEngine : public QObject {
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/outside.txt")));
     QVERIFY(QFileInfo::exists(dir));  // the ini itself was not listed, so the folder is not empty
     QVERIFY(report.kept.contains(root + QStringLiteral("/outside.txt")));
+  }
+
+  // The ward's databases (and their journals) stay with their folder; a linked
+  // folder or file inside the installation goes as a link, and what it points at
+  // outside stays.
+  void uninstallKeepsDatabasesAndWhatLinksPointAt() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    const QString dir = root + QStringLiteral("/inst");
+    const QString outside = root + QStringLiteral("/outside");
+    QDir().mkpath(dir);
+    QDir().mkpath(outside);
+    // In name order, to compare with what is left.
+    const QStringList databases = {QStringLiteral("dzbl.mdb"), QStringLiteral("dzbl.mdb-wal"),
+                                   QStringLiteral("FWQDZ.MDB"),
+                                   QStringLiteral("fwqdz.mdb-journal")};
+    for (const QString& db : databases) writeFile(dir + u'/' + db, db.toUtf8());
+    writeFile(dir + QStringLiteral("/mine.txt"), "x");
+    writeFile(outside + QStringLiteral("/a.txt"), "outside a");
+    writeFile(outside + QStringLiteral("/b.txt"), "outside b");
+    QFile::link(outside, dir + QStringLiteral("/linked"));
+    QFile::link(outside + QStringLiteral("/b.txt"), dir + QStringLiteral("/tofile"));
+    IniFile ini;
+    QStringList listed = {dir + QStringLiteral("/mine.txt"), dir + QStringLiteral("/linked/a.txt"),
+                          dir + QStringLiteral("/tofile"), dir + QStringLiteral("/linked")};
+    for (const QString& db : databases) listed << dir + u'/' + db;
+    listed << dir + QStringLiteral("/uninstall.ini") << dir;
+    for (int i = 0; i < listed.size(); ++i)
+      ini.setValue(QStringLiteral("uninstall"), QString::number(i + 1), listed.at(i));
+    QVERIFY(ini.save(dir + QStringLiteral("/uninstall.ini")));
+
+    const UninstallReport report =
+        RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    for (const QString& db : databases) QCOMPARE(readAll(dir + u'/' + db), db.toUtf8());
+    QCOMPARE(report.databases.size(), databases.size());
+    QCOMPARE(readAll(outside + QStringLiteral("/a.txt")), QByteArray("outside a"));
+    QCOMPARE(readAll(outside + QStringLiteral("/b.txt")), QByteArray("outside b"));
+    QStringList left =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort(Qt::CaseInsensitive);
+    QCOMPARE(left, databases);
+    const QString summary = uninstallSummary(report);
+    QVERIFY2(summary.contains(QStringLiteral("“%1”").arg(dir)), qPrintable(summary));
+    QVERIFY2(summary.contains(dir + QStringLiteral("/dzbl.mdb")), qPrintable(summary));
   }
 };
 

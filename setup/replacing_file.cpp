@@ -1,0 +1,88 @@
+#include "setup/replacing_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wardsetup {
+
+namespace {
+
+// The mode a plainly created file gets (the temporary file starts owner-only).
+mode_t plainFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(QString path) : path_(std::move(path)) {
+  // Hidden, in the target's own folder, so that the rename stays on one file system.
+  temp_.setFileTemplate(QFileInfo(path_).absolutePath() + QStringLiteral("/.wardsetup-XXXXXX"));
+}
+
+bool ReplacingFile::open() {
+  if (!temp_.open()) return false;
+  ::fchmod(temp_.handle(), plainFileMode());
+  return true;
+}
+
+ReplacingFile::Commit ReplacingFile::commit() {
+  if (!temp_.isOpen()) return Commit::PlaceFailed;
+  if (!temp_.flush() || ::fsync(temp_.handle()) != 0) return Commit::WriteFailed;
+  temp_.close();
+  if (temp_.error() != QFileDevice::NoError) return Commit::WriteFailed;
+  // rename() replaces the name itself: a link there goes, whatever it pointed at stays.
+  if (::rename(QFile::encodeName(temp_.fileName()).constData(),
+               QFile::encodeName(path_).constData()) != 0)
+    return Commit::PlaceFailed;
+  temp_.setAutoRemove(false);
+  return Commit::Done;
+}
+
+bool replaceFileContents(const QString& path, const QByteArray& bytes) {
+  ReplacingFile file(path);
+  if (!file.open() || file.device()->write(bytes) != bytes.size()) return false;
+  return file.commit() == ReplacingFile::Commit::Done;
+}
+
+bool replaceFileByCopy(const QString& source, const QString& path) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  ReplacingFile file(path);
+  if (!file.open()) return false;
+  char buffer[64 * 1024];
+  for (;;) {
+    const qint64 n = in.read(buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (file.device()->write(buffer, n) != n) return false;
+  }
+  return file.commit() == ReplacingFile::Commit::Done;
+}
+
+bool liesInside(const QString& path, const QString& canonicalFolder) {
+  if (canonicalFolder.isEmpty()) return false;
+  const QFileInfo info(path);
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  if (folder.isEmpty()) return false;
+  const QString real =
+      folder.endsWith(u'/') ? folder + info.fileName() : folder + u'/' + info.fileName();
+  const QString root = canonicalFolder.endsWith(u'/') ? canonicalFolder : canonicalFolder + u'/';
+  return real == canonicalFolder || real.startsWith(root);
+}
+
+bool isSameFile(const QString& path, const QString& other) {
+  const QFileInfo a(path), b(other);
+  if (a.isSymLink() || !a.exists() || !b.exists()) return false;
+  return a.canonicalFilePath() == b.canonicalFilePath();
+}
+
+}  // namespace wardsetup

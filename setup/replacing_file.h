@@ -1,0 +1,42 @@
+#pragma once
+// How the installer puts a file in place: the new file is written beside its
+// target and renamed over it once complete. So the old file stays until its
+// replacement is whole, and a symbolic link standing at the target's name is
+// itself replaced, never written through.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+namespace wardsetup {
+
+class ReplacingFile {
+ public:
+  enum class Commit { Done, WriteFailed, PlaceFailed };
+
+  explicit ReplacingFile(QString path);
+  // Creates the new file beside the target; false when it cannot be made.
+  bool open();
+  QIODevice* device() { return &temp_; }
+  // Writes the new file through to the disk and renames it over the target. An
+  // uncommitted or failed new file is removed with this object.
+  Commit commit();
+
+ private:
+  QString path_;
+  QTemporaryFile temp_;
+};
+
+// Whole-file forms of the above; false when anything failed (the target is then unchanged).
+bool replaceFileContents(const QString& path, const QByteArray& bytes);
+bool replaceFileByCopy(const QString& source, const QString& path);
+
+// Whether `path` names a place inside `canonicalFolder` (or the folder itself)
+// by the real folders it passes through: links in its folder part are resolved,
+// its last part is taken as it stands.
+bool liesInside(const QString& path, const QString& canonicalFolder);
+
+// Whether `path` is the very same file as `other`: false when `path` is itself a link.
+bool isSameFile(const QString& path, const QString& other);
+
+}  // namespace wardsetup
