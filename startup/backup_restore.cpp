@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
+#include "schema/schema.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/main_window.h"
@@ -29,6 +31,34 @@ BackupRestoreHooks& backupRestoreHooks() {
 
 QString DefaultBackupFolder() { return QDir::homePath() + QStringLiteral("/青禾病历DATE"); }
 
+wb::DatabaseRules MainDatabaseRules() {
+  // Our own schema objects are those our schema code makes for a fresh file, so
+  // the list follows every table, index and view it gains.
+  static const QVector<wb::SchemaObject> allowed = [] {
+    QVector<wb::SchemaObject> objects;
+    QTemporaryDir dir;
+    QString error;
+    const QString path = dir.filePath(QStringLiteral("dzbl.mdb"));
+    if (dir.isValid() && wb::schema::createMainDatabase(path, &error))
+      wb::readSchema(path, &objects, &error);
+    return objects;
+  }();
+  return {MainDatabaseTables(), allowed};
+}
+
+void RemoveLeftOverCopies() {
+  QStringList folders{app().programFolder, DefaultBackupFolder()};
+  wb::Database db;
+  if (db.open(app().mainDatabasePath())) {
+    const QString remembered = readBackupPath(db);
+    if (!remembered.isEmpty())
+      folders << (QFileInfo(remembered).isDir() ? remembered
+                                                : QFileInfo(remembered).absolutePath());
+  }
+  folders.removeDuplicates();
+  for (const QString& folder : folders) wb::removeLeftOverCopies(folder);
+}
+
 void OnHelpMenuDataBackupSelected() {
   wb::Database db;
   const bool connected = db.open(app().mainDatabasePath());
@@ -36,14 +66,15 @@ void OnHelpMenuDataBackupSelected() {
   QString start = remembered;
   if (remembered.isEmpty() || !QFileInfo::exists(remembered)) {
     start = DefaultBackupFolder();
-    QDir().mkdir(start);
+    wb::makeOwnerOnlyFolder(start);  // what goes there holds every record
   }
   QString fileName = wb::dialogs().saveFileName(mainWindow(), QStringLiteral("数据库备份目的目录"),
                                                 start, kFilter);
   if (fileName.isEmpty()) return;
   if (!fileName.endsWith(QStringLiteral(".mdb"))) fileName += QStringLiteral(".mdb");
   QString error;
-  const bool ok = wb::copyDatabase(app().mainDatabasePath(), fileName, &error);
+  const bool ok = wb::copyDatabase(app().mainDatabasePath(), fileName,
+                                   {app().mainDatabasePath(), app().formatDatabasePath()}, &error);
   ShowConfirmDialog(ok ? QStringLiteral("数据库备份成功！") : QStringLiteral("数据库备份失败！"),
                     0);
   if (connected)
@@ -69,7 +100,7 @@ void OnHelpMenuDataRestoreSelected() {
   if (answer != QMessageBox::Ok) return;
   QString error;
   const bool ok =
-      wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseTables(), &error);
+      wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseRules(), &error);
   if (ok) {
     // Nothing on screen may keep pointing at rows of the replaced file.
     app().openRecord = QStringList{QString(), QString(), QString()};

@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/db/backup.h"
+
 // 帮助 > 数据备份 and 帮助 > 数据还原.
 void OnHelpMenuDataBackupSelected();
 void OnHelpMenuDataRestoreSelected();
@@ -16,3 +18,11 @@ BackupRestoreHooks& backupRestoreHooks();
 
 // The folder a backup dialog starts in when no earlier backup is known.
 QString DefaultBackupFolder();
+
+// What a file must be to replace dzbl.mdb: our tables, and no schema object
+// that our own schema code does not make.
+wb::DatabaseRules MainDatabaseRules();
+
+// Removes the temporary copies that an interrupted backup or restore left in
+// the program's folder and the backup folders (at start).
+void RemoveLeftOverCopies();

@@ -5,6 +5,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_translation.h"
 #include "startup/app_state.h"
+#include "startup/backup_restore.h"
 #include "startup/hooks.h"
 #include "startup/login_window.h"
 
@@ -17,6 +18,7 @@ int StartProgram(int argc, char** argv) {
   wb::installQtTranslation();
   InitGlobals();
   InstallHooks();
+  RemoveLeftOverCopies();  // of a backup or restore that was cut off
   auto* login = new LoginWindow;
   login->setAttribute(Qt::WA_DeleteOnClose);
   login->show();

@@ -254,7 +254,7 @@ void benchCopy(int runs) {
     // does.
     QElapsedTimer t;
     t.start();
-    if (!wb::copyDatabase(source, target, &error)) qFatal("copy failed: %s", qPrintable(error));
+    if (!wb::copyDatabase(source, target, {}, &error)) qFatal("copy failed: %s", qPrintable(error));
     copies << t.nsecsElapsed() / 1e9;
     if (QFileInfo(target).size() < QFileInfo(source).size() * 9 / 10)
       qFatal("the copy is too small");
@@ -267,7 +267,8 @@ void benchCopy(int runs) {
     if (fd >= 0 && ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0) {
       QElapsedTimer t;
       t.start();
-      if (!wb::copyDatabase(source, target, &error)) qFatal("copy failed: %s", qPrintable(error));
+      if (!wb::copyDatabase(source, target, {}, &error))
+        qFatal("copy failed: %s", qPrintable(error));
       cold = t.nsecsElapsed() / 1e9;
     }
     if (fd >= 0) ::close(fd);

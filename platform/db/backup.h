@@ -1,27 +1,59 @@
 #pragma once
 // Consistent copies of SQLite files, taken through SQLite itself so that a
 // file in use (with its write-ahead log) is copied as one committed state.
+// Copies hold every record: they and their temporary files are readable by
+// their owner only.
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace wb {
 
-// Copies the database at `source` into `target`, replacing `target` only once
-// the copy is complete. `target` may not be `source` itself.
-bool copyDatabase(const QString& source, const QString& target, QString* error);
+// One object of a database's schema, as sqlite_master lists it.
+struct SchemaObject {
+  QString type;  // "table", "index", "view" or "trigger"
+  QString name;
+  QString table;  // the table an index or trigger belongs to (a table or view: itself)
+};
 
-// True when `path` is a sound SQLite database holding every table in `tables`.
-bool checkDatabase(const QString& path, const QStringList& tables, QString* error);
+// What a file must be to count as one of our databases: a sound SQLite file
+// with every table of `tables` and no schema object that `allowed` lacks. A
+// file's own trigger or view would run or be read as ours; it is refused.
+struct DatabaseRules {
+  QStringList tables;
+  QVector<SchemaObject> allowed;
+};
+
+// The schema objects of the database at `path`; false when it cannot be read.
+bool readSchema(const QString& path, QVector<SchemaObject>* objects, QString* error);
+
+// Copies the database at `source` into `target`, replacing `target` only once
+// the copy is complete. Refused when `target` is `source` or one of `ownFiles`
+// (or a journal of one of them), however the path is spelt or linked.
+bool copyDatabase(const QString& source, const QString& target, const QStringList& ownFiles,
+                  QString* error);
+
+// True when `path` meets `rules`.
+bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error);
 
 // Replaces the database `live` by a copy of `source`: the copy is made and
 // checked beside `live`, every unit of the program on `live` is closed, stale
-// -wal/-shm files are removed, and the copy is renamed into place. On any
-// failure `live` is left as it was.
-bool restoreDatabase(const QString& source, const QString& live, const QStringList& tables,
+// journal files are removed, and the copy is renamed into place with the mode
+// of the file it replaces. On any failure `live` is left as it was.
+bool restoreDatabase(const QString& source, const QString& live, const DatabaseRules& rules,
                      QString* error);
 
-// True when the two paths name the same file (also when neither exists yet).
+// True when the two paths name the same file: the same real path (links
+// resolved; also when neither exists yet) or the same file under two names.
 bool samePath(const QString& a, const QString& b);
+
+// Makes the folder `path` (one level) readable by its owner only; an existing
+// folder of ours is narrowed to that. False when it is not such a folder afterwards.
+bool makeOwnerOnlyFolder(const QString& path);
+
+// Removes from `folder` the temporary copies that an interrupted backup or
+// restore left behind (only files of the naming used here). Returns how many.
+int removeLeftOverCopies(const QString& folder);
 
 }  // namespace wb

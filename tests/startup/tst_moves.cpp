@@ -3,6 +3,7 @@
 
 #include "platform/db/backup.h"
 #include "startup/app_state.h"
+#include "startup/backup_restore.h"
 #include "startup/patient_moves.h"
 #include "tests/support/test_program.h"
 
@@ -201,15 +202,15 @@ class TstMoves : public QObject {
     const QString target = p.folder() + "/backup/copy.mdb";
     QDir().mkpath(p.folder() + "/backup");
     QString error;
-    QVERIFY2(wb::copyDatabase(p.mainPath(), target, &error), qPrintable(error));
-    QVERIFY(wb::checkDatabase(target, MainDatabaseTables(), &error));
+    QVERIFY2(wb::copyDatabase(p.mainPath(), target, {}, &error), qPrintable(error));
+    QVERIFY(wb::checkDatabase(target, MainDatabaseRules(), &error));
     wb::Database copy;
     QVERIFY(copy.open(target));
     QCOMPARE(copy.scalar("SELECT count(*) FROM 在院病历").toInt(), 2);
     // Overwriting an earlier backup works; the live file itself is refused.
     copy.close();
-    QVERIFY(wb::copyDatabase(p.mainPath(), target, &error));
-    QVERIFY(!wb::copyDatabase(p.mainPath(), p.folder() + "/./dzbl.mdb", &error));
+    QVERIFY(wb::copyDatabase(p.mainPath(), target, {}, &error));
+    QVERIFY(!wb::copyDatabase(p.mainPath(), p.folder() + "/./dzbl.mdb", {}, &error));
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
   }
 
@@ -219,7 +220,7 @@ class TstMoves : public QObject {
     admit(db, "在院", "旧", "1", 1);
     const QString saved = p.folder() + "/saved.mdb";
     QString error;
-    QVERIFY(wb::copyDatabase(p.mainPath(), saved, &error));
+    QVERIFY(wb::copyDatabase(p.mainPath(), saved, {}, &error));
     admit(db, "在院", "新", "2", 1);
 
     // A text file and a truncated database are refused and the live file stays.
@@ -228,7 +229,7 @@ class TstMoves : public QObject {
     QVERIFY(t.open(QIODevice::WriteOnly));
     t.write("not a database");
     t.close();
-    QVERIFY(!wb::restoreDatabase(text, p.mainPath(), MainDatabaseTables(), &error));
+    QVERIFY(!wb::restoreDatabase(text, p.mainPath(), MainDatabaseRules(), &error));
     QFile full(saved);
     QVERIFY(full.open(QIODevice::ReadOnly));
     const QByteArray bytes = full.readAll();
@@ -237,13 +238,13 @@ class TstMoves : public QObject {
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
-    QVERIFY(!wb::restoreDatabase(truncated, p.mainPath(), MainDatabaseTables(), &error));
-    QVERIFY(!wb::restoreDatabase(p.formatPath(), p.mainPath(), MainDatabaseTables(), &error));
-    QVERIFY(!wb::restoreDatabase(p.mainPath(), p.mainPath(), MainDatabaseTables(), &error));
+    QVERIFY(!wb::restoreDatabase(truncated, p.mainPath(), MainDatabaseRules(), &error));
+    QVERIFY(!wb::restoreDatabase(p.formatPath(), p.mainPath(), MainDatabaseRules(), &error));
+    QVERIFY(!wb::restoreDatabase(p.mainPath(), p.mainPath(), MainDatabaseRules(), &error));
     QVERIFY(db.isOpen());
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 2);
 
-    QVERIFY2(wb::restoreDatabase(saved, p.mainPath(), MainDatabaseTables(), &error),
+    QVERIFY2(wb::restoreDatabase(saved, p.mainPath(), MainDatabaseRules(), &error),
              qPrintable(error));
     QVERIFY(!db.isOpen());  // every unit on the file was let go
     QVERIFY(db.open(p.mainPath()));

@@ -1,0 +1,228 @@
+// 数据备份 and 数据还原 against the files they must never harm: the program's own
+// databases as a backup target, a restored file that carries schema objects of
+// its own, copies left behind by an interrupted run, and who may read a copy.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/db/backup.h"
+#include "startup/app_state.h"
+#include "startup/backup_restore.h"
+#include "tests/support/test_program.h"
+
+using wbtest::TestProgram;
+
+namespace {
+
+// Runs statements on a file through a connection of its own (as another program would).
+bool runOn(const QString& path, const QStringList& statements) {
+  bool ok = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    db.setDatabaseName(path);
+    ok = db.open();
+    for (const QString& sql : statements) {
+      QSqlQuery q(db);
+      if (ok && !q.exec(sql)) ok = false;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("other"));
+  return ok;
+}
+
+int mode(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+QString leftOver(const QString& folder, const QString& name, const char* suffix = "") {
+  const QString path = folder + QStringLiteral("/.") + name +
+                       QStringLiteral(".0123456789abcdef0123456789abcdef.tmp") +
+                       QLatin1String(suffix);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("a copy of every record");
+  return path;
+}
+
+}  // namespace
+
+class TstBackupRestore : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void backupNeverReplacesTheProgramsOwnFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the format database") << "format";
+    QTest::newRow("another spelling of the main database") << "spelling";
+    QTest::newRow("a link to the main database") << "link";
+    QTest::newRow("a second name of the format database") << "hardlink";
+    QTest::newRow("a link to the main database's log") << "wal";
+  }
+  void backupNeverReplacesTheProgramsOwnFiles() {
+    QFETCH(QString, kind);
+    TestProgram p;
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '张三')");
+    const int templates = p.formatDb().scalar("SELECT count(*) FROM 基础模板").toInt();
+    QVERIFY(templates > 0);
+    QDir().mkpath(p.folder() + "/out");
+    QString target;
+    if (kind == "format") target = p.formatPath();
+    if (kind == "spelling") target = p.folder() + "/out/../dzbl.mdb";
+    if (kind == "link") {
+      target = p.folder() + "/out/copy.mdb";
+      QVERIFY(QFile::link(p.mainPath(), target));
+    }
+    if (kind == "hardlink") {
+      target = p.folder() + "/out/second.mdb";
+      QCOMPARE(::link(QFile::encodeName(p.formatPath()).constData(),
+                      QFile::encodeName(target).constData()),
+               0);
+    }
+    if (kind == "wal") {
+      QVERIFY(QFileInfo::exists(p.mainPath() + "-wal"));
+      target = p.folder() + "/out/log.mdb";
+      QVERIFY(QFile::link(p.mainPath() + "-wal", target));
+    }
+    p.dialogs().chooseFile("save", target);
+    p.dialogs().confirmOk();
+    OnHelpMenuDataBackupSelected();
+    QCOMPARE(p.dialogs().texts().last(), QString("数据库备份失败！"));
+    WB_VERIFY_DIALOGS(p);
+
+    // Both files keep what they held.
+    p.formatDb().close();
+    p.mainDb().close();
+    wb::Database format, main;
+    QVERIFY(format.open(p.formatPath()));
+    QCOMPARE(format.scalar("SELECT count(*) FROM 基础模板").toInt(), templates);
+    QCOMPARE(format.scalar("SELECT count(*) FROM sqlite_master WHERE name='在院病人'").toInt(), 0);
+    QVERIFY(main.open(p.mainPath()));
+    QCOMPARE(main.scalar("SELECT group_concat(姓名) FROM 在院病人").toString(), QString("张三"));
+    QCOMPARE(main.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+  }
+
+  // A file with our tables and schema objects of its own is refused and the
+  // live file stays; one that lacks some of our indexes (an older copy) or
+  // carries SQLite's own statistics is ours.
+  void restoreAcceptsOnlyOurSchemaObjects_data() {
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("trigger") << QStringList{"CREATE TABLE 抄件 (x)",
+                                            "CREATE TRIGGER 抄 AFTER UPDATE ON 用户 BEGIN INSERT "
+                                            "INTO 抄件 SELECT 密码 FROM 用户; "
+                                            "DELETE FROM 用户 WHERE 编号 <> NEW.编号; END"}
+                             << false;
+    QTest::newRow("trigger on a table of ours alone")
+        << QStringList{"CREATE TRIGGER 删 AFTER INSERT ON 操作日志 BEGIN DELETE FROM 用户; END"}
+        << false;
+    QTest::newRow("view") << QStringList{"CREATE VIEW 口令 AS SELECT 用户, 密码 FROM 用户"}
+                          << false;
+    QTest::newRow("table") << QStringList{"CREATE TABLE 其他 (x)"} << false;
+    QTest::newRow("index on a table of its own")
+        << QStringList{"CREATE TABLE 其他 (x UNIQUE)", "CREATE INDEX 其他_x ON 其他 (x)"} << false;
+    QTest::newRow("older copy without an index")
+        << QStringList{"DROP INDEX 在院病人_住院号"} << true;
+    QTest::newRow("statistics") << QStringList{"ANALYZE"} << true;
+  }
+  void restoreAcceptsOnlyOurSchemaObjects() {
+    QFETCH(QStringList, change);
+    QFETCH(bool, accepted);
+    TestProgram p;
+    p.addDepartment("内科");
+    p.addUser("王", "1", "内科");
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '旧')");
+    const QString saved = p.folder() + "/saved.mdb";
+    QString error;
+    QVERIFY(wb::copyDatabase(p.mainPath(), saved, {}, &error));
+    QVERIFY(runOn(saved, change));
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (2, '新')");
+
+    p.dialogs().chooseFile("open", saved);
+    p.dialogs().message(QMessageBox::Ok);
+    p.dialogs().confirmOk();
+    OnHelpMenuDataRestoreSelected();
+    QCOMPARE(p.dialogs().texts().last(),
+             accepted ? QString("数据库还原成功！") : QString("数据库还原失败！"));
+    WB_VERIFY_DIALOGS(p);
+
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM 在院病人 ORDER BY 编号").toString(),
+             accepted ? QString("旧") : QString("旧,新"));
+    // Saves afterwards run nothing but our own statements.
+    QVERIFY(db.exec("UPDATE 用户 SET 密码='x'"));
+    QVERIFY(db.exec("INSERT INTO 操作日志 (CZSJ) VALUES ('2013-01-01 00:00:00')"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 用户").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type='trigger' OR name IN "
+                       "('抄件', '口令', '其他')")
+                 .toInt(),
+             0);
+    // No temporary copy is left beside the database.
+    QCOMPARE(QDir(p.folder()).entryList({".*.tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  void leftOversGoAndCopiesAreOwnersOnly() {
+    TestProgram p;
+    const QString out = p.folder() + "/out";
+    QDir().mkpath(out);
+    const QStringList atBackup = {leftOver(out, "周一.mdb"), leftOver(out, "周一.mdb", "-journal"),
+                                  leftOver(out, "其他.mdb")};
+    const QStringList atStart = {leftOver(p.folder(), "dzbl.mdb"),
+                                 leftOver(p.folder(), "dzbl.mdb", "-wal")};
+    const QStringList others = {out + "/.周一.mdb.keep.tmp", p.folder() + "/.notes.tmp"};
+    for (const QString& path : others) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    // A link of the same naming is not ours to follow.
+    const QString outside = p.folder() + "/home/outside.txt";
+    QFile(outside).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(outside, out + "/.x.mdb.0123456789abcdef0123456789abcdef.tmp"));
+
+    // The first backup starts in the default folder, which only its owner may open.
+    p.dialogs().expect("save", [&](wbtest::Request& r) {
+      return QVariant(r.text == DefaultBackupFolder() ? out + "/周一" : QString());
+    });
+    p.dialogs().confirmOk();
+    OnHelpMenuDataBackupSelected();
+    QCOMPARE(p.dialogs().texts().last(), QString("数据库备份成功！"));
+    QCOMPARE(mode(DefaultBackupFolder()), 0700);
+    QCOMPARE(mode(out + "/周一.mdb"), 0600);
+    for (const QString& path : atBackup) QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    for (const QString& path : atStart) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+
+    // At the next start the program's folder and the backup folders are cleared too.
+    leftOver(DefaultBackupFolder(), "旧.mdb");
+    const QString remembered = leftOver(out, "周二.mdb");
+    RemoveLeftOverCopies();
+    for (const QString& path : atStart) QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QDir(DefaultBackupFolder())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(!QFileInfo::exists(remembered));
+    for (const QString& path : others) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QFileInfo::exists(outside));
+
+    // A restore leaves the live file readable by whom it was readable before.
+    QFile::setPermissions(
+        p.mainPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString atRestore = leftOver(p.folder(), "dzbl.mdb", "-journal");
+    p.dialogs().chooseFile("open", out + "/周一.mdb");
+    p.dialogs().message(QMessageBox::Ok);
+    p.dialogs().confirmOk();
+    OnHelpMenuDataRestoreSelected();
+    QCOMPARE(p.dialogs().texts().last(), QString("数据库还原成功！"));
+    QCOMPARE(mode(p.mainPath()), 0644);
+    QVERIFY(!QFileInfo::exists(atRestore));
+    WB_VERIFY_DIALOGS(p);
+  }
+};
+
+QTEST_MAIN(TstBackupRestore)
+#include "tst_backup_restore.moc"
