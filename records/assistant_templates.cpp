@@ -60,8 +60,9 @@ void listTemplates(bool personal) {
     const QString table = assistantTable(tab);
     const QString group = tab == 3 ? QStringLiteral("模块主表") : QStringLiteral("名称1");
     const QString entry = tab == 3 ? QStringLiteral("模块名称") : QStringLiteral("名称2");
-    const QString order = tab == 3 ? QStringLiteral("模块主表, 编号")
-                                   : QStringLiteral("名称1 ASC, 名称2 DESC, 编号 ASC");
+    const QString order =
+        tab == 3 ? QStringLiteral("模块主表 COLLATE pinyin, 编号")
+                 : QStringLiteral("名称1 COLLATE pinyin ASC, 名称2 COLLATE pinyin DESC, 编号 ASC");
     wb::Query q = personal ? db.query(QStringLiteral("select * from %1 where %2=? order by %3")
                                           .arg(table, assistantOwnerColumn(tab), order),
                                       {s.currentUserName})
@@ -93,11 +94,10 @@ void listTemplates(bool personal) {
     }
     // Records of discharged patients stay closed to users without the right.
     if (!s.rightReadDischargedRecords) where += QStringLiteral(" and ZT<>'出院'");
-    wb::Query q = db.query(
-        QStringLiteral(
-            "select 编号, ZT, 姓名, 住院号 from 相关病历 where %1 order by ZT DESC, 编号 DESC")
-            .arg(where),
-        values);
+    wb::Query q = db.query(QStringLiteral("select 编号, ZT, 姓名, 住院号 from 相关病历 where %1 "
+                                          "order by ZT COLLATE pinyin DESC, 编号 DESC")
+                               .arg(where),
+                           values);
     tree->clear();
     while (q.next()) {
       if (q.text(QStringLiteral("住院号")) != s.patientInpatientNo) {

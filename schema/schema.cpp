@@ -2,6 +2,8 @@
 
 #include "schema/starter_templates.h"
 
+#include "platform/db/collation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,8 +192,9 @@ bool buildFile(const QString& path, const QStringList& statements,
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
     db.setDatabaseName(temp);
-    if (!db.open()) {
-      *error = db.lastError().text();
+    if (!db.open() || !registerCollations(db)) {
+      *error =
+          db.isOpen() ? QStringLiteral("cannot register the collations") : db.lastError().text();
       ok = false;
     } else {
       QSqlQuery q(db);

@@ -112,8 +112,8 @@ int LoginWindow::listUsers() {
   const QString department = departments_->currentText();
   // An account stored without any department is listed under the empty one.
   wb::Query q =
-      db_.query(QStringLiteral(
-                    "select * from 用户 where 科室=? or (?='' and 科室 is null) order by 编号 asc"),
+      db_.query(QStringLiteral("select * from 用户 where 科室=? or (?='' and 科室 is null) "
+                               "order by 用户 COLLATE pinyin, 编号"),
                 {department, department});
   while (q.next()) {
     users_->addItem(q.text(QStringLiteral("用户")), q.integer(QStringLiteral("编号")));
@@ -139,14 +139,20 @@ void LoginWindow::OnLoginWindowCreated() {
     return;
   }
   int defaultIndex = -1;
+  qint64 defaultRow = -1;
   departments_->clear();
   {
-    wb::Query q = db_.query(QStringLiteral("select * from 科室 order by 编号"));
+    wb::Query q =
+        db_.query(QStringLiteral("select * from 科室 order by 科室 COLLATE pinyin, 编号"));
     while (q.next()) {
-      departments_->addItem(q.text(QStringLiteral("科室")), q.integer(QStringLiteral("编号")));
-      // The last row marked "√" wins.
-      if (wb::trimBlanks(q.text(QStringLiteral("默认"))) == QStringLiteral("√"))
+      const qint64 row = q.integer(QStringLiteral("编号"));
+      departments_->addItem(q.text(QStringLiteral("科室")), row);
+      // The last row of the table marked "√" wins.
+      if (wb::trimBlanks(q.text(QStringLiteral("默认"))) == QStringLiteral("√") &&
+          row > defaultRow) {
+        defaultRow = row;
         defaultIndex = departments_->count() - 1;
+      }
     }
   }
   {
@@ -154,7 +160,8 @@ void LoginWindow::OnLoginWindowCreated() {
     // is offered too: its users must still be able to log in.
     wb::Query q = db_.query(
         QStringLiteral("select ifnull(科室,'') from 用户 u where not exists (select 1 from 科室 k "
-                       "where k.科室 = u.科室) group by 1 order by min(编号)"));
+                       "where k.科室 = u.科室) group by 1 "
+                       "order by ifnull(科室,'') = '', ifnull(科室,'') COLLATE pinyin"));
     while (q.next()) departments_->addItem(q.text(1), -1);
   }
   departments_->setCurrentIndex(defaultIndex);

@@ -172,8 +172,9 @@ QComboBox* PatientRegistrationWindow::combo(const char* name) const {
 
 void PatientRegistrationWindow::OnPatientRegistrationWindowCreated() {
   if (db_.open(app().mainDatabasePath())) {
-    wb::Query q = db_.query(QStringLiteral("select 用户 from 用户 where 科室=? order by 编号"),
-                            {app().currentDepartment});
+    wb::Query q = db_.query(
+        QStringLiteral("select 用户 from 用户 where 科室=? order by 用户 COLLATE pinyin, 编号"),
+        {app().currentDepartment});
     while (q.next()) combo("组合框3")->addItem(q.text(1));
   } else {
     ShowConfirmDialog(QStringLiteral("服务器登录失败\r请确认服务器连接真确或服务器开启。"), 0);
@@ -183,9 +184,10 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowCreated() {
     auto fill = [&](const char* unitName, const char* category) {
       QComboBox* c = combo(unitName);
       c->clear();
-      wb::Query q =
-          format.query(QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"),
-                       {QString::fromUtf8(category)});
+      wb::Query q = format.query(
+          QStringLiteral(
+              "select 项目 from 系统设置 where 备注=? order by 项目 COLLATE pinyin, rowid"),
+          {QString::fromUtf8(category)});
       while (q.next()) c->addItem(q.text(1));
       // Filling a list chooses nothing.
       c->setCurrentIndex(-1);

@@ -60,7 +60,8 @@ void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListSh
                  s.patientAttendingDoctor);
   if (!db_.open(app().mainDatabasePath())) return;
   departments_->clear();
-  wb::Query q = db_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
+  wb::Query q =
+      db_.query(QStringLiteral("select 科室 from 科室 order by 科室 COLLATE pinyin, 编号"));
   while (q.next())
     if (q.text(1) != s.currentDepartment) departments_->addItem(q.text(1));
   // Filling the list chooses nothing: the user picks the department.
@@ -72,8 +73,9 @@ void PatientTransferDialog::OnPatientTransferDialogComboBox1SelectionChanged() {
   if (!db_.open(app().mainDatabasePath())) return;
   doctors_->clear();
   const QString department = departments_->currentText();
-  wb::Query q = db_.query(QStringLiteral("select 用户, 科室 from 用户 where 科室=? order by 编号"),
-                          {department});
+  wb::Query q = db_.query(
+      QStringLiteral("select 用户, 科室 from 用户 where 科室=? order by 用户 COLLATE pinyin, 编号"),
+      {department});
   while (q.next())
     if (q.text(2) == department) doctors_->addItem(q.text(1));
 }

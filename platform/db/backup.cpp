@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 
 namespace wb {
@@ -40,7 +41,7 @@ class ReadOnly {
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
         QStringLiteral("?mode=ro"));
     db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    ok_ = QFileInfo(path).isFile() && db_.open();
+    ok_ = QFileInfo(path).isFile() && db_.open() && registerCollations(db_);
   }
   ~ReadOnly() {
     db_.close();

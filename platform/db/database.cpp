@@ -1,5 +1,7 @@
 #include "platform/db/database.h"
 
+#include "platform/db/collation.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QTimer>
@@ -104,7 +106,7 @@ bool Database::open(const QString& path) {
   }
   QSqlQuery q(db_);
   // The first statement that reads the file tells a damaged or foreign file apart.
-  if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
+  if (!registerCollations(db_) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
       !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
       !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     lastError_ = q.lastError().text();

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/db/backup.h"
 #include "platform/db/database.h"
 #include "schema/schema.h"
 
@@ -226,6 +227,36 @@ class TstDatabase : public QObject {
     QVERIFY(writer.exec("UPDATE 备份 SET 医院名称='x'"));
     QVERIFY(q.next());
     QCOMPARE(q.text("姓名"), QString("乙"));
+  }
+
+  // "pinyin" orders Chinese text by its reading. Every connection of ours knows
+  // it, so an index that uses it also survives a copy and a restore.
+  void pinyinCollation() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    for (const char* d : {"眼科", "内科", "骨科", "外科", "急诊科", "儿科"})
+      QVERIFY(db.exec("INSERT INTO 科室 (科室) VALUES (?)", {QString(d)}));
+    auto names = [&](Database& on, const QString& sql) {
+      QStringList out;
+      wb::Query q = on.query(sql);
+      while (q.next()) out << q.text(1);
+      return out;
+    };
+    const QStringList pinyin{"儿科", "骨科", "急诊科", "内科", "外科", "眼科"};
+    QCOMPARE(names(db, "SELECT 科室 FROM 科室 ORDER BY 科室 COLLATE pinyin"), pinyin);
+    QCOMPARE(names(db,
+                   "SELECT x FROM (SELECT '在院' x UNION SELECT '出院' UNION SELECT '待结') "
+                   "ORDER BY x COLLATE pinyin DESC"),
+             QStringList({"在院", "待结", "出院"}));
+    QVERIFY(db.exec("CREATE INDEX 科室_拼音 ON 科室 (科室 COLLATE pinyin)"));
+    db.close();
+    QString error;
+    const QString copy = dir.path() + "/copy.mdb";
+    QVERIFY2(wb::copyDatabase(mainPath(), copy, &error), qPrintable(error));
+    QVERIFY2(wb::restoreDatabase(copy, mainPath(), {"科室"}, &error), qPrintable(error));
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(names(db, "SELECT 科室 FROM 科室 ORDER BY 科室 COLLATE pinyin"), pinyin);
+    QVERIFY(db.exec("INSERT INTO 科室 (科室) VALUES ('安宁科')"));
   }
 };
 

@@ -60,30 +60,33 @@ class TstLogin : public QObject {
 
   void defaultDepartment_data() {
     QTest::addColumn<QStringList>("marks");
-    QTest::addColumn<int>("chosen");
-    QTest::newRow("none marked") << QStringList{"", "", ""} << -1;
-    QTest::newRow("one") << QStringList{"", "√", ""} << 1;
-    QTest::newRow("last marked wins") << QStringList{"√", "", "√"} << 2;
-    QTest::newRow("trimmed") << QStringList{"", "", QString::fromUtf8(" √\u3000")} << 2;
-    QTest::newRow("other text") << QStringList{"v", "", ""} << -1;
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("none marked") << QStringList{"", "", ""} << "";
+    QTest::newRow("one") << QStringList{"", "√", ""} << "外科";
+    QTest::newRow("last marked wins") << QStringList{"√", "", "√"} << "儿科";
+    QTest::newRow("trimmed") << QStringList{"", "", QString::fromUtf8(" √\u3000")} << "儿科";
+    QTest::newRow("other text") << QStringList{"v", "", ""} << "";
   }
   void defaultDepartment() {
     QFETCH(QStringList, marks);
-    QFETCH(int, chosen);
+    QFETCH(QString, chosen);
     TestProgram p;
     const QStringList names{"内科", "外科", "儿科"};
     for (int i = 0; i < 3; ++i) p.addDepartment(names[i], marks[i]);
     p.addUser("李医生", "1", "外科");
     LoginWindow w;
-    QCOMPARE(w.departmentBox()->count(), 3);
-    QCOMPARE(w.departmentBox()->currentIndex(), chosen);
+    // Listed in pinyin order; the default is the last marked row of the table.
+    QStringList listed;
+    for (int i = 0; i < w.departmentBox()->count(); ++i) listed << w.departmentBox()->itemText(i);
+    QCOMPARE(listed, QStringList({"儿科", "内科", "外科"}));
+    QCOMPARE(w.departmentBox()->currentText(), chosen);
     // Only the chosen department's users are listed. The hint stays hidden:
     // an account exists, so the empty login would not be let in.
-    const bool surgery = chosen == 1;
+    const bool surgery = chosen == "外科";
     QCOMPARE(w.userBox()->count(), surgery ? 1 : 0);
     QVERIFY(w.firstRunHint()->isHidden());
     // Choosing another department relists its users.
-    w.departmentBox()->setCurrentIndex(1);
+    w.departmentBox()->setCurrentIndex(w.departmentBox()->findText("外科"));
     QCOMPARE(w.userBox()->count(), 1);
     QVERIFY(w.firstRunHint()->isHidden());
     QVERIFY(!w.userBox()->isEditable());
@@ -236,7 +239,8 @@ class TstLogin : public QObject {
         {"李医生", PasswordDigestSlice("秘密 1"), "医师", "外科"});
     LoginWindow w;
     QCOMPARE(w.userBox()->count(), 2);
-    w.userBox()->setCurrentIndex(1);
+    QCOMPARE(w.userBox()->itemText(0), QString("李医生"));  // pinyin order
+    w.userBox()->setCurrentIndex(0);
     w.passwordBox()->setText(QString::fromUtf8(" 秘密 1\u3000"));
     QTest::keyClick(w.passwordBox(), Qt::Key_Return);  // Enter logs in like the button
     QVERIFY(mainWindow() != nullptr);

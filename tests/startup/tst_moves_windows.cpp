@@ -45,16 +45,16 @@ class TstMovesWindows : public QObject {
     QVERIFY(d.confirmation()->text().startsWith(
         "转科患者信息确认\n\n姓名：张三\n性别：男    年龄：30岁"));
     QVERIFY(d.confirmation()->text().endsWith("当前主管医生：内科  王"));
-    QCOMPARE(d.departmentBox()->count(), 2);  // never the own department
-    QCOMPARE(d.departmentBox()->itemText(0), QString("外科"));
+    QCOMPARE(d.departmentBox()->count(), 2);                    // never the own department
+    QCOMPARE(d.departmentBox()->itemText(0), QString("儿科"));  // pinyin order
     QCOMPARE(d.departmentBox()->currentIndex(), -1);
-    d.departmentBox()->setCurrentIndex(1);  // 儿科 has no users
+    d.departmentBox()->setCurrentIndex(0);  // 儿科 has no users
     QCOMPARE(d.doctorBox()->count(), 0);
     p.dialogs().confirmOk();
     d.confirmButton()->click();
     QCOMPARE(p.dialogs().texts().last(), QString("请正确输入主管医生与转入科室。"));
     QVERIFY(!d.transferred());
-    d.departmentBox()->setCurrentIndex(0);
+    d.departmentBox()->setCurrentIndex(1);
     QCOMPARE(d.doctorBox()->currentText(), QString("赵医生"));
     p.dialogs().confirmOk();
     d.confirmButton()->click();

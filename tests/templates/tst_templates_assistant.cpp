@@ -147,10 +147,11 @@ class TstTemplatesAssistant : public QObject {
     QCOMPARE(unit("助手外形框")->geometry(),
              QRect(content->x() + content->width() + 4, 94, 198, content->height()));
     QCOMPARE(unit("病历外形框")->geometry(), QRect(192, 94, content->width(), content->height()));
-    QCOMPARE(shape(), QStringList({"感冒[丙]", "肺炎[甲*,乙]"}));
+    // Groups and entries in pinyin order, entries from the end of the alphabet.
+    QCOMPARE(shape(), QStringList({"肺炎[乙,甲*]", "感冒[丙]"}));
     mainWindow()->unitAs<QRadioButton>("科室单选框")->click();
     // Private rows of anyone are missing; empty and null 加密 are shared.
-    QCOMPARE(shape(), QStringList({"感冒[丙]", "肺炎[乙,丁]"}));
+    QCOMPARE(shape(), QStringList({"肺炎[乙,丁]", "感冒[丙]"}));
     // Only the owner makes a template private or shared again.
     mainWindow()->unitAs<QRadioButton>("个人单选框")->click();
     choose("乙");
@@ -237,24 +238,30 @@ class TstTemplatesAssistant : public QObject {
   void deletingTheLastEntryRemovesItsGroup() {
     open();
     unfold(0);
-    choose("甲");
+    choose("乙");
     p->dialogs().confirmCancel();
     window()->button("删除按钮")->click();
     QCOMPARE(p->dialogs().texts().last(),
-             QString("你确定要删除模板【肺炎—甲】吗？\n\n注意：删除后模板不可恢复！"));
-    QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='甲'").toInt(), 1);
+             QString("你确定要删除模板【肺炎—乙】吗？\n\n注意：删除后模板不可恢复！"));
+    QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='乙'").toInt(), 1);
     p->dialogs().confirmOk();
     window()->button("删除按钮")->click();
-    QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='甲'").toInt(), 0);
-    QCOMPARE(shape(), QStringList({"感冒[丙]", "肺炎[乙]"}));
+    QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='乙'").toInt(), 0);
+    QCOMPARE(shape(), QStringList({"肺炎[甲*]", "感冒[丙]"}));
     // The entry now in that place is shown.
     QVERIFY(window());
-    QCOMPARE(tree()->currentItem()->text(0), QString("乙"));
-    QCOMPARE(window()->editor()->GetSheetText().trimmed(), QString("内容乙"));
-    // The group goes with its last entry, and nothing is left to show.
+    QCOMPARE(tree()->currentItem()->text(0), QString("甲"));
+    QCOMPARE(window()->editor()->GetSheetText().trimmed(), QString("内容甲"));
+    // The group goes with its last entry; the next group's entry takes the place.
     p->dialogs().confirmOk();
     window()->button("删除按钮")->click();
     QCOMPARE(shape(), QStringList({"感冒[丙]"}));
+    QVERIFY(window());
+    QCOMPARE(tree()->currentItem()->text(0), QString("丙"));
+    // Nothing left to show.
+    p->dialogs().confirmOk();
+    window()->button("删除按钮")->click();
+    QCOMPARE(shape(), QStringList());
     QVERIFY(!window());
   }
 
@@ -393,12 +400,14 @@ class TstTemplatesAssistant : public QObject {
     addPatient(db, "出院", "钱六", "300", "王医生", "3.肺炎");
     addPatient(db, "在院", "孙七", "102", "王医生", "4.感冒");
     addPatient(db, "在院", "周八", "103", "赵医生", "5.肺炎");
+    addPatient(db, "待结", "吴九", "200", "王医生", "6.肺炎");
     addRecord(db, "在院", "张三100", "病程记录", "张三的病程");
     addRecord(db, "在院", "李四101", "病程记录", "李四的病程");
     addRecord(db, "在院", "李四101", "出院记录", "李四的出院记录");
     addRecord(db, "出院", "钱六300", "病程记录", "钱六的病程");
     addRecord(db, "在院", "孙七102", "病程记录", "孙七的病程");
     addRecord(db, "在院", "周八103", "病程记录", "周八的病程");
+    addRecord(db, "待结", "吴九200", "病程记录", "吴九的病程");
     mainWindow()->inHospitalButton()->click();
     QTreeWidget* patients = mainWindow()->patientTree();
     for (int i = 0; i < patients->topLevelItemCount(); ++i)
@@ -409,12 +418,13 @@ class TstTemplatesAssistant : public QObject {
     unfold(2);
     QTabBar* records = mainWindow()->unitAs<QTabBar>("病历选择夹");
     records->setCurrentIndex(1);  // 病程记录: the similar list follows
-    QCOMPARE(shape(), QStringList({"在院 李四"}));
+    // States from the end of the pinyin order: 在院, 待结, 出院.
+    QCOMPARE(shape(), QStringList({"在院 李四", "待结 吴九"}));
     mainWindow()->unitAs<QRadioButton>("科室单选框")->click();
-    QCOMPARE(shape(), QStringList({"在院 周八", "在院 李四"}));
+    QCOMPARE(shape(), QStringList({"在院 周八", "在院 李四", "待结 吴九"}));
     app().rightReadDischargedRecords = true;
     ListPersonalTemplates();
-    QCOMPARE(shape(), QStringList({"在院 李四", "出院 钱六"}));
+    QCOMPARE(shape(), QStringList({"在院 李四", "待结 吴九", "出院 钱六"}));
 
     choose("在院 李四");
     QVERIFY(window());
