@@ -9,8 +9,6 @@
 #include <QSignalBlocker>
 #include <QToolBox>
 
-#include <QLocale>
-
 #include <cmath>
 
 #include "admin/bar_chart.h"
@@ -84,14 +82,19 @@ Columns gridColumns(int group, int item) {
 
 bool isChart(int group, int item) { return group == 2 && item >= 2 && item <= 5; }
 
-// A number as read, written out in full: never in exponent form.
+// A number as text: to the fifteen significant digits that a double holds
+// exactly, so a sum of money reads 2237.18 and not 2237.1800000000003, with
+// no trailing zeros and never in exponent form.
 QString number(double v) {
-  const QString shortest = QString::number(v, 'g', QLocale::FloatingPointShortest);
-  if (!shortest.contains(QLatin1Char('e'))) return shortest;
-  if (std::floor(v) == v && std::fabs(v) < 9e18) return QString::number(static_cast<qint64>(v));
-  QString s = QString::number(v, 'f', 17);
-  while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-  if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  if (!std::isfinite(v)) return QString::number(v);
+  const QString text = QString::number(v, 'g', 15);
+  if (!text.contains(QLatin1Char('e'))) return text;
+  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+  QString s = QString::number(v, 'f', std::max(0, 14 - exponent));
+  if (s.contains(QLatin1Char('.'))) {
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  }
   return s;
 }
 
@@ -336,11 +339,15 @@ void StatisticsWindow::SetUpStatisticsItem(int group, int item) {
   chart_->setShowLegend(item == 4);
   chart_->setCategoryAxisTitle(item == 5 ? QStringLiteral("岁") : QStringLiteral("科室"));
   if (item == 2) showDateRange(false);
+  // One empty category until 统计 is pressed: no bar of an earlier result
+  // stays, in any series.
   chart_->setCategoryCount(1);
-  chart_->setCurrentSeries(0);
   chart_->setCurrentCategory(0);
-  chart_->setValue(0);
   chart_->setCategoryLabel(QString(""));
+  for (int k = chart_->seriesCount() - 1; k >= 0; --k) {
+    chart_->setCurrentSeries(k);
+    chart_->setValue(0);
+  }
 }
 
 void StatisticsWindow::OnStatisticsWindowExitButtonClicked() {
@@ -391,7 +398,7 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
       FillPatientStatisticsRows(nullptr);
     } else {
       wb::Query q = db_.query(QStringLiteral("SELECT * FROM 病人查询 where ") + sql +
-                                  QStringLiteral(" order BY ZT, 编号"),
+                                  QStringLiteral(" order BY ZT COLLATE pinyin, 编号"),
                               v);
       FillPatientStatisticsRows(&q);
     }
@@ -430,7 +437,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 1:
       sql = QStringLiteral("SELECT 主管医生,科室,") + countOf("在院", "ZY") + "," +
             countOf("待结", "DJ") + "," + countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") +
-            recent + QStringLiteral(" GROUP BY 主管医生, 科室 ORDER BY 主管医生, 科室");
+            recent +
+            QStringLiteral(
+                " GROUP BY 主管医生, 科室 ORDER BY 主管医生 COLLATE pinyin, 科室 COLLATE pinyin");
       v = twoRanges;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -447,7 +456,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 2:
       sql = QStringLiteral("SELECT 主管医生,科室,") + countOf("出院", "CY") +
             QStringLiteral(" FROM 病人查询 where ") + kDischargedInRange +
-            QStringLiteral(" GROUP BY 主管医生, 科室 ORDER BY 主管医生, 科室");
+            QStringLiteral(
+                " GROUP BY 主管医生, 科室 ORDER BY 主管医生 COLLATE pinyin, 科室 COLLATE pinyin");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -458,7 +468,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 10:
       sql = QStringLiteral("SELECT 科室,") + countOf("在院", "ZY") + "," + countOf("待结", "DJ") +
             "," + countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") + recent +
-            QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
+            QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = twoRanges;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -471,7 +481,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
             QStringLiteral(" THEN 1 ELSE 0 END) AS ZY,SUM(CASE WHEN ZT='出院' and ") +
             kDischargedInRange +
-            QStringLiteral(" THEN 1 ELSE 0 END) AS CYRS FROM 病人查询 GROUP BY 科室 ORDER BY 科室");
+            QStringLiteral(
+                " THEN 1 ELSE 0 END) AS CYRS FROM 病人查询 GROUP BY 科室 ORDER BY 科室 COLLATE "
+                "pinyin");
       v = twoRanges;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -482,7 +494,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       break;
     case 12:
       sql = QStringLiteral("SELECT 科室,SUM(费用) AS FY FROM 病人查询") + dischargedOnly +
-            QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
+            QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         grid_->SetGridRangeAlignment(r, 2, r, 2, Qt::AlignRight);
@@ -493,7 +505,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 13:
       sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,avg") + kStayDays +
             QStringLiteral(" AS PJTS FROM 病人查询") + dischargedOnly +
-            QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
+            QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         put(r, 1, txt(q, "科室"));
@@ -504,7 +516,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 14: {
       sql = QStringLiteral("SELECT 科室,床位,sum") + kStayDays +
             QStringLiteral(" AS TS FROM 床位查询") + dischargedOnly +
-            QStringLiteral(" GROUP BY 科室,床位 ORDER BY 科室");
+            QStringLiteral(" GROUP BY 科室,床位 ORDER BY 科室 COLLATE pinyin, 床位");
       v = range;
       const double days = start_->date().daysTo(end_->date());
       cells = [=, this](int r, const wb::Query& q) {
@@ -517,7 +529,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
         }
         put(r, 2, txt(q, "床位"));
         const double stay = num(q, "TS");
-        const double divisor = beds * days + 1;
+        // The range's days count both ends: one day is d = 0.
+        const double divisor = beds * (days + 1);
         // A range that ends before it starts would divide by zero or less.
         if (!(stay > 0.0000001) || !(divisor > 0)) {
           put(r, 3, QStringLiteral("0"));
@@ -530,7 +543,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 15:
       sql = QStringLiteral(
                 "SELECT 科室,count(ZT) AS CY,SUM(费用) AS ZFY,avg(费用) AS PJFY FROM 病人查询") +
-            dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室");
+            dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         grid_->SetGridRangeAlignment(r, 3, r, 4, Qt::AlignRight);
@@ -541,8 +554,10 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 20:
-      sql = QStringLiteral("SELECT 诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
-            kInRange + QStringLiteral(" and 科室=? GROUP BY 诊断 ORDER BY count(ZT) DESC, 诊断");
+      sql =
+          QStringLiteral("SELECT 诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
+          kInRange +
+          QStringLiteral(" and 科室=? GROUP BY 诊断 ORDER BY count(ZT) DESC, 诊断 COLLATE pinyin");
       v = {start, end, s.currentDepartment};
       cells = [=, this](int r, const wb::Query& q) {
         grid_->SetGridRangeAlignment(r, 1, r, 1, Qt::AlignLeft);
@@ -555,7 +570,10 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
     case 21:
       sql =
           QStringLiteral("SELECT 科室,诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
-          kInRange + QStringLiteral(" GROUP BY 科室,诊断 ORDER BY 科室, count(ZT) DESC, 诊断");
+          kInRange +
+          QStringLiteral(
+              " GROUP BY 科室,诊断 ORDER BY 科室 COLLATE pinyin, count(ZT) DESC, 诊断 COLLATE "
+              "pinyin");
       v = range;
       cells = [=, this](int r, const wb::Query& q) {
         grid_->SetGridRangeAlignment(r, 2, r, 2, Qt::AlignLeft);
@@ -651,21 +669,24 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
   QStringList valueColumns;
   switch (i) {
     case 2:
-      sql =
-          QStringLiteral("SELECT 科室,count(科室) AS SL FROM 科室查询 GROUP BY 科室 order by 科室");
+      sql = QStringLiteral(
+          "SELECT 科室,count(科室) AS SL FROM 科室查询 GROUP BY 科室 order by 科室 COLLATE pinyin");
       valueColumns = {QStringLiteral("SL")};
       break;
     case 3:
-      sql =
-          QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
-          QStringLiteral(" THEN 费用 ELSE 0 END) AS FY FROM 结构查询 GROUP BY 科室 order by 科室");
+      sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
+            QStringLiteral(
+                " THEN 费用 ELSE 0 END) AS FY FROM 结构查询 GROUP BY 科室 order by 科室 COLLATE "
+                "pinyin");
       v = {start, end};
       valueColumns = {QStringLiteral("FY")};
       break;
     case 4:
       sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN 性别='男' and ") + kInRange +
             QStringLiteral(" THEN 1 ELSE 0 END) AS NX,SUM(CASE WHEN 性别='女' and ") + kInRange +
-            QStringLiteral(" THEN 1 ELSE 0 END) AS NVX FROM 结构查询 GROUP BY 科室 order by 科室");
+            QStringLiteral(
+                " THEN 1 ELSE 0 END) AS NVX FROM 结构查询 GROUP BY 科室 order by 科室 COLLATE "
+                "pinyin");
       v = {start, end, start, end};
       valueColumns = {QStringLiteral("NX"), QStringLiteral("NVX")};
       break;
@@ -768,14 +789,13 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
 void OnStatisticsMenuStatisticDataSelected() {
   MainWindow* w = mainWindow();
   if (!w || !app().rightStatisticsQuery) return;
+  // The settings page keeps the frame until it is left: taking it would
+  // destroy the settings window with its unsaved edits.
+  if (QWidget* settingsBar = w->unit(QStringLiteral("系统设置工具条"));
+      settingsBar && settingsBar->isVisible())
+    return;
   if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible())
     AskSaveQuestion();
-  // Coming from the settings page: its tool bar goes with its window.
-  if (QWidget* settingsBar = w->unit(QStringLiteral("系统设置工具条"));
-      settingsBar && settingsBar->isVisible()) {
-    settingsBar->hide();
-    w->unit(QStringLiteral("主页工具条"))->show();
-  }
   w->unit(QStringLiteral("主页工具条"))->setEnabled(false);
   w->menuFrame()->setEnabled(false);
   w->settingsFrame()->show();

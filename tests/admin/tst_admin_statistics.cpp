@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 #include "admin/bar_chart.h"
 #include "admin/statistics_window.h"
 #include "platform/ui/frame_hosting.h"
@@ -212,14 +214,42 @@ class TstAdminStatistics : public QObject {
     // Stays in whole days from the admission day: 5 and 57; 0.
     QCOMPARE(run(w, 1, 3), QStringList({"1|内科|2|31", "2|外科|1|0"}));
     QCOMPARE(run(w, 1, 5), QStringList({"1|内科|2|2234.5|1117.25", "2|外科|1|500|500.00"}));
-    // 内科 40 beds over 4 days, 62 stay days: 100 × 62 ÷ 161; 外科 has no beds.
-    QCOMPARE(run(w, 1, 4), QStringList({"1|内科|40|38.51%", "2|外科|请维护床位数|0"}));
-    w->endDateBox()->setDate(QDate(2013, 3, 1));
-    w->startDateBox()->setDate(QDate(2013, 3, 1));
-    w->endDateBox()->setDate(QDate(2013, 3, 3));
-    w->startDateBox()->setDate(QDate(2013, 3, 3));
-    // The same day at both ends: d = 0 and the rate is 100 × t.
-    QCOMPARE(run(w, 1, 4), QStringList({"1|内科|40|5700.00%"}));
+    // Sums of money show no floating-point noise: in binary 1234.56 + 66.6
+    // is 1301.1599999999999.
+    p->mainDb().exec("update 出院病人 set 费用=1234.56 where 姓名='李五'");
+    for (const auto& [fee, sum, average] :
+         {std::tuple{"1002.62", "2237.18", "1118.59"}, std::tuple{"66.6", "1301.16", "650.58"}}) {
+      p->mainDb().exec("update 出院病人 set 费用=? where 姓名='李六'", {QString(fee)});
+      QCOMPARE(run(w, 1, 2), QStringList({QString("1|内科|") + sum, "2|外科|500"}));
+      QCOMPARE(run(w, 1, 5),
+               QStringList({QString("1|内科|2|%1|%2").arg(sum, average), "2|外科|1|500|500.00"}));
+    }
+  }
+
+  // The rate is 100 × t ÷ (b × (d + 1)): b beds, t stay days of the patients
+  // discharged in the range, d whole days from the first to the last day.
+  // 内科 has 40 beds; 李五 stayed 5 days (out 3月2日), 李六 57 (out 3月3日);
+  // 外科 has no beds and 李七 left on 3月4日.
+  void bedUsage_data() {
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("same day") << QDate(2013, 3, 3) << QDate(2013, 3, 3)
+                              << QStringList{"1|内科|40|142.50%"};  // 5700 ÷ 40
+    QTest::newRow("one day") << QDate(2013, 3, 2) << QDate(2013, 3, 3)
+                             << QStringList{"1|内科|40|77.50%"};  // 6200 ÷ 80
+    QTest::newRow("ten days") << QDate(2013, 2, 23) << QDate(2013, 3, 5)
+                              << QStringList{"1|内科|40|14.09%",  // 6200 ÷ 440
+                                             "2|外科|请维护床位数|0"};
+  }
+  void bedUsage() {
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QStringList, rows);
+    StatisticsWindow* w = open();
+    w->startDateBox()->setDate(first);
+    w->endDateBox()->setDate(last);
+    QCOMPARE(run(w, 1, 4), rows);
   }
 
   void rankings() {
@@ -251,11 +281,12 @@ class TstAdminStatistics : public QObject {
 
   void patientLists() {
     StatisticsWindow* w = open();
+    // States in pinyin order: 出院, 待结, 在院.
     QCOMPARE(
         run(w, 4, 0),
         QStringList({"1|出院|李六|女|60岁|肺炎|2013年1月5日|东街|王医生|内科|2013年3月3日|57|1000",
-                     "2|在院|张三|男|30岁|肺炎|2013年3月1日|东街|王医生|内科|||0",
-                     "3|待结|张四|女|5月|肺炎|2013年2月20日|东街|王医生|内科|||0"}));
+                     "2|待结|张四|女|5月|肺炎|2013年2月20日|东街|王医生|内科|||0",
+                     "3|在院|张三|男|30岁|肺炎|2013年3月1日|东街|王医生|内科|||0"}));
     QCOMPARE(run(w, 4, 1).size(), 4);
     QCOMPARE(run(w, 4, 3), run(w, 4, 1));
     QCOMPARE(run(w, 4, 2).size(), 3);
@@ -264,8 +295,8 @@ class TstAdminStatistics : public QObject {
     w->nameBox()->setText("zs");
     const QStringList found = run(w, 4, 4);
     QCOMPARE(found.size(), 2);
-    // 在院 sorts before 待结.
-    QVERIFY(found.at(0).contains("张三") && found.at(1).contains("张四"));
+    // 待结 sorts before 在院.
+    QVERIFY(found.at(0).contains("张四") && found.at(1).contains("张三"));
     // A quote is only text here.
     w->nameBox()->setText("z'");
     QCOMPARE(run(w, 4, 4), QStringList());
@@ -301,6 +332,46 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(w->chart()->valueAxisMaximum(), 1.0);
     run(w, 2, 3);
     QCOMPARE(bars(w), QStringList({"内科=0", "外科=0"}));
+  }
+
+  // Choosing a chart again leaves no bar of the earlier result in any series,
+  // also when that result had the one category that a fresh chart shows.
+  void chartChosenAgainIsEmpty() {
+    StatisticsWindow* w = open();
+    p->mainDb().exec("delete from 出院病人 where 科室='外科'");
+    w->startDateBox()->setDate(QDate(2013, 1, 1));
+    run(w, 2, 4);
+    QCOMPARE(bars(w), QStringList({"内科=2,2"}));
+    w->chooseStatistic(2, 4);
+    QCOMPARE(bars(w), QStringList{"=0,0"});
+  }
+
+  // Departments and doctors in pinyin order, in the grids and the charts.
+  void namesInPinyinOrder() {
+    StatisticsWindow* w = open();
+    for (const char* d : {"眼科", "急诊科", "骨科", "儿科"}) p->addDepartment(d);
+    const Patient more[] = {
+        {"在院", "周一", "眼科", "陈医生", "男", "3岁", "肺炎", "2013-03-02 08:00:00", nullptr, 0},
+        {"在院", "吴二", "急诊科", "安医生", "男", "3岁", "肺炎", "2013-03-02 08:00:00", nullptr,
+         0},
+        {"在院", "郑三", "骨科", "陈医生", "男", "3岁", "肺炎", "2013-03-02 08:00:00", nullptr, 0},
+        {"在院", "冯四", "儿科", "安医生", "男", "3岁", "肺炎", "2013-03-02 08:00:00", nullptr, 0},
+    };
+    for (const Patient& x : more) addPatient(x);
+    const QStringList departments{"儿科", "骨科", "急诊科", "内科", "外科", "眼科"};
+    auto columns = [](const QStringList& rows, int from, int count) {
+      QStringList out;
+      for (const QString& r : rows) out << r.split('|').mid(from, count).join('|');
+      return out;
+    };
+    QCOMPARE(columns(run(w, 1, 0), 1, 1), departments);
+    QCOMPARE(columns(run(w, 0, 0), 1, 2),
+             QStringList({"儿科|安医生", "急诊科|安医生", "骨科|陈医生", "眼科|陈医生",
+                          "外科|孙医生", "内科|王医生", "内科|赵医生"}));
+    run(w, 2, 2);
+    QStringList labels;
+    for (const QString& bar : bars(w)) labels << bar.section('=', 0, 0);
+    QCOMPARE(labels, departments);
   }
 
   // Damaged rows (no name, age, department or dates, text where numbers
