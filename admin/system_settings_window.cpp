@@ -192,7 +192,9 @@ void SystemSettingsWindow::fillDictionary(const QString& category) {
   if (!connection_.open(app().formatDatabasePath())) return;
   {
     wb::Query q = connection_.query(
-        QStringLiteral("select 项目 from 系统设置 where 备注=? order by rowid"), {category});
+        QStringLiteral(
+            "select 项目 from 系统设置 where 备注=? order by 项目 COLLATE pinyin, rowid"),
+        {category});
     while (q.next()) {
       const int r = grid_->InsertGridRow();
       grid_->SetGridCell(r, 0, QString::number(r));
@@ -229,8 +231,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
     case Departments: {
       setColumns(grid_, 1, {{"编号", 40}, {"科室名称", 140}, {"床位数", 60}, {"设为默认", 100}});
       if (OpenSettingsDatabase()) {
-        wb::Query q =
-            connection_.query(QStringLiteral("select 科室, 床位, 默认 from 科室 order by 编号"));
+        wb::Query q = connection_.query(
+            QStringLiteral("select 科室, 床位, 默认 from 科室 order by 科室 COLLATE pinyin, 编号"));
         while (q.next()) {
           const int r = grid_->InsertGridRow();
           grid_->SetGridCell(r, 0, QString::number(r));
@@ -264,12 +266,14 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
       QStringList departments;
       if (OpenSettingsDatabase()) {
         {
-          wb::Query q = connection_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
+          wb::Query q = connection_.query(
+              QStringLiteral("select 科室 from 科室 order by 科室 COLLATE pinyin, 编号"));
           while (q.next()) departments << q.text(1);
         }
         grid_->SetGridColumnInputKind(3, wb::GridUnit::ChoiceInput, departments);
         for (int c = 4; c <= 11; ++c) grid_->SetGridColumnInputKind(c, wb::GridUnit::CheckInput);
-        wb::Query q = connection_.query(QStringLiteral("select * from 用户 order by 编号"));
+        wb::Query q = connection_.query(QStringLiteral(
+            "select * from 用户 order by 科室 COLLATE pinyin, 用户 COLLATE pinyin, 编号"));
         while (q.next()) {
           const int r = grid_->InsertGridRow();
           grid_->setRowHeight(r, 26);
@@ -404,7 +408,7 @@ bool SystemSettingsWindow::saveSettings() {
         RefreshMainWindowTitle();
       }
       showSaveResult(QStringLiteral("医院名称"), ok);
-      return true;
+      return ok;
     }
     case Departments: {
       QString chosen;
@@ -424,19 +428,22 @@ bool SystemSettingsWindow::saveSettings() {
         RefreshMainWindowTitle();
       }
       showSaveResult(QStringLiteral("科室信息"), ok);
-      return true;
+      return ok;
     }
     case Users: {
-      if (!OpenSettingsDatabase()) return true;
-      int refusedRow = 0;
-      const bool ok = connection_.transaction([&] {
+      QString refusal;
+      const bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
+        QVector<int> renamed;
+        for (int r = 1; r < rows; ++r)
+          if (AccountRenamed(connection_, cell(r, 12), cell(r, 3), cell(r, 1))) renamed << r;
         for (int r = 1; r < rows; ++r) {
           if (CheckAccountDepartment(connection_, text(r, 3).toString()) ==
               AccountDepartment::Missing) {
-            refusedRow = r;
+            refusal = AccountDepartmentUnknownText(cell(r, 1), cell(r, 3));
             return false;
           }
-          QVariantList v{text(r, 1), text(r, 2), text(r, 3)};
+          // Names are stored trimmed, as the user window stores them.
+          QVariantList v{wb::trimBlanks(cell(r, 1)), text(r, 2), text(r, 3)};
           for (int c = 4; c <= 11; ++c) v << (grid_->GetGridCheck(r, c) ? 1 : 0);
           v << cell(r, 12);
           if (!connection_.exec(
@@ -445,13 +452,16 @@ bool SystemSettingsWindow::saveSettings() {
                   v))
             return false;
         }
+        // Checked once every row is written, so that two users may swap names.
+        for (int r : std::as_const(renamed)) {
+          refusal = AccountRefusal(connection_, cell(r, 3), cell(r, 1), cell(r, 12));
+          if (!refusal.isEmpty()) return false;
+        }
         return true;
       });
-      if (refusedRow > 0)
-        ShowConfirmDialog(AccountDepartmentUnknownText(cell(refusedRow, 1), cell(refusedRow, 3)),
-                          0);
+      if (!refusal.isEmpty()) ShowConfirmDialog(refusal, 0);
       else showSaveResult(QStringLiteral("用户信息"), ok);
-      return true;
+      return ok;
     }
     case Paper: {
       const bool a4 = cell(1, 2) == kMark;
@@ -467,7 +477,7 @@ bool SystemSettingsWindow::saveSettings() {
         if (mainWindow()) LoadMainMenuBarWindow();
       }
       showSaveResult(QStringLiteral("纸张格式"), ok);
-      return true;
+      return ok;
     }
     case Header: {
       // Grid row i stands for the 抬头 row 编号 i; both files keep the same
@@ -493,7 +503,7 @@ bool SystemSettingsWindow::saveSettings() {
         s.headerShowsInpatientNo = shown[4];
       }
       showSaveResult(QStringLiteral("页眉项目"), ok);
-      return true;
+      return ok;
     }
     default: {
       if (item < FirstList || item > LastList) return false;
@@ -510,7 +520,7 @@ bool SystemSettingsWindow::saveSettings() {
       });
       connection_.close();
       showSaveResult(QString::fromUtf8(kListSaved[k]), ok);
-      return true;
+      return ok;
     }
   }
 }
@@ -519,6 +529,7 @@ void SystemSettingsWindow::SaveSettingsItem() {
   if (!app().rightSystemAdmin) return;
   // An edit still open in the grid belongs to what is saved.
   grid_->CommitOpenEditor();
+  // The log tells what was saved: a save that failed writes no row.
   if (!saveSettings()) return;
   wb::Database db;
   if (db.open(app().mainDatabasePath()))
@@ -545,6 +556,9 @@ void OnMaintenanceMenuSettingsSelected() {
     AskSaveQuestion();
   w->unit(QStringLiteral("主页工具条"))->hide();
   w->unit(QStringLiteral("系统设置工具条"))->show();
+  // The menu could put another window in the frame, destroying this one and
+  // its unsaved edits: it waits until the page is left.
+  w->menuFrame()->setEnabled(false);
   w->settingsFrame()->show();
   w->settingsFrame()->raise();
   if (SystemSettingsWindow* settings = loadedSystemSettingsWindow()) {
@@ -560,7 +574,9 @@ void OnExitSettingsButtonClicked() {
   MainWindow* w = mainWindow();
   if (!w) return;
   w->unit(QStringLiteral("主页工具条"))->show();
+  w->unit(QStringLiteral("主页工具条"))->setEnabled(true);
   w->unit(QStringLiteral("系统设置工具条"))->hide();
+  w->menuFrame()->setEnabled(true);
   w->settingsFrame()->hide();
   w->settingsFrame()->lower();
   wb::setCustomDrawTree(w->patientTree());

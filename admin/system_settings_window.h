@@ -48,6 +48,7 @@ class SystemSettingsWindow : public QWidget {
   QString itemCaption() const;
   void setItemButtonsEnabled(bool enabled);
   void fillDictionary(const QString& category);
+  // Writes the chosen item back and says how it went; true when it was written.
   bool saveSettings();
 
   wb::Units units_;

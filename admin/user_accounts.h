@@ -3,6 +3,7 @@
 // settings' user grid: the rules every stored account must keep.
 
 #include <QString>
+#include <QVariant>
 
 namespace wb {
 class Database;
@@ -20,3 +21,15 @@ AccountDepartment CheckAccountDepartment(wb::Database& db, const QString& depart
 // department, and when a changed account names one that 科室 lacks.
 QString AccountNeedsDepartmentText();
 QString AccountDepartmentUnknownText(const QString& account, const QString& department);
+
+// Whether storing `name` in `department` changes the account `id`'s name or
+// department; names and departments compare without the blanks around them
+// (half- or full-width) and without case, as the account names' column does.
+bool AccountRenamed(wb::Database& db, const QVariant& id, const QString& department,
+                    const QString& name);
+
+// Why an account may not carry `name` in `department`: "用户信息输入不全！" for a
+// name of blanks only, "该用户已存在。" when another account of the department
+// (any but `id`) already has the name; empty when it may.
+QString AccountRefusal(wb::Database& db, const QString& department, const QString& name,
+                       const QVariant& id = QVariant());

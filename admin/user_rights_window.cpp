@@ -141,9 +141,9 @@ void UserRightsWindow::listUsers() {
   // Refilling the list is not a user's choice: no selection routine runs.
   const QSignalBlocker quiet(tree_);
   tree_->clear();
-  wb::Query q =
-      db_.query(QStringLiteral("select 编号, 用户 from 用户 where 科室=? order by 编号 asc"),
-                {windowDepartment()});
+  wb::Query q = db_.query(
+      QStringLiteral("select 编号, 用户 from 用户 where 科室=? order by 用户 COLLATE pinyin, 编号"),
+      {windowDepartment()});
   while (q.next()) {
     auto* item = new QTreeWidgetItem(tree_, QStringList{q.text(QStringLiteral("用户"))});
     item->setSizeHint(0, QSize(0, 20));
@@ -162,7 +162,10 @@ void UserRightsWindow::OnUserRightsWindowCreated() {
       pickDepartment_ =
           CheckAccountDepartment(db_, s.currentDepartment) == AccountDepartment::Missing;
       if (pickDepartment_) {
-        wb::Query q = db_.query(QStringLiteral("select 科室 from 科室 order by 编号"));
+        // Read afresh each time: a department saved in the settings a moment
+        // ago is offered.
+        wb::Query q =
+            db_.query(QStringLiteral("select 科室 from 科室 order by 科室 COLLATE pinyin, 编号"));
         while (q.next()) department_->addItem(q.text(1));
         department_->setCurrentIndex(-1);
       } else {
@@ -243,16 +246,13 @@ void UserRightsWindow::OnAddButtonClicked() {
   }
   // The name is stored trimmed, so it is also checked trimmed.
   const QString name = wb::trimBlanks(name_->text());
-  bool exists = false;
-  {
-    wb::Query q = db_.query(QStringLiteral("select 编号 from 用户 where 科室=? and 用户=?"),
-                            {department, name});
-    exists = q.next();
-  }
-  if (exists) {
-    ShowConfirmDialog(QStringLiteral("该用户已存在。"), 0);
-    db_.close();
-    return;
+  if (!name.isEmpty()) {
+    const QString refusal = AccountRefusal(db_, department, name);
+    if (!refusal.isEmpty()) {
+      ShowConfirmDialog(refusal, 0);
+      db_.close();
+      return;
+    }
   }
   if (new2_->text() != new1_->text() || name.isEmpty()) {
     ShowConfirmDialog(QStringLiteral("你两次输入的密码不一致，请重新输入。"), 0);
@@ -264,23 +264,27 @@ void UserRightsWindow::OnAddButtonClicked() {
   QVariantList values{PasswordDigestSlice(new1_->text()), name,
                       wb::trimBlanks(level_->currentText()), department};
   values << rightValues();
+  qint64 added = 0;
   // The department is checked again inside the write: it may have gone meanwhile.
   if (db_.transaction([&] {
-        return CheckAccountDepartment(db_, department) == AccountDepartment::Exists &&
-               db_.exec(QStringLiteral("INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,"
-                                       "HZTW,YZCF,YZWH,TJCX) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        values);
+        if (CheckAccountDepartment(db_, department) != AccountDepartment::Exists ||
+            !db_.exec(QStringLiteral("INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,"
+                                     "HZTW,YZCF,YZWH,TJCX) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      values))
+          return false;
+        added = db_.scalar(QStringLiteral("select last_insert_rowid()")).toLongLong();
+        return true;
       })) {
     ShowConfirmDialog(QStringLiteral("新添加用户成功。"), 0);
     listUsers();
     db_.close();
-    if (tree_->topLevelItemCount() > 0) {
-      {
-        const QSignalBlocker quiet(tree_);
-        tree_->setCurrentItem(tree_->topLevelItem(tree_->topLevelItemCount() - 1));
-      }
-      ShowSelectedUser(1);
+    // The list is in name order: the new user is chosen wherever it stands.
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+      if (tree_->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() != added) continue;
+      const QSignalBlocker quiet(tree_);
+      tree_->setCurrentItem(tree_->topLevelItem(i));
     }
+    ShowSelectedUser(1);
   } else {
     ShowConfirmDialog(QStringLiteral("新添加用户失败。"), 0);
     db_.close();
@@ -310,59 +314,59 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
       storedPassword = q.text(QStringLiteral("密码"));
     }
   }
-  const QString name = name_->text();
-  QVariantList values{name, level_->currentText(), department_->currentText()};
+  // Stored trimmed, as an addition stores it.
+  const QString name = wb::trimBlanks(name_->text());
+  const QString chosenDepartment = department_->currentText();
+  QVariantList values{name, level_->currentText(), chosenDepartment};
   values << rightValues();
   // The own account needs the old password: whether it is chosen in the list
   // or its name is typed into the name box.
   const bool ownAccount = name == s.currentUserName || (found && storedName == s.currentUserName);
-  // The one rule of every stored account; checked again inside each write.
-  const auto departmentKnown = [&] {
-    return CheckAccountDepartment(db_, department_->currentText()) == AccountDepartment::Exists;
-  };
-  if ((ownAccount || department_->currentText() == department) &&
-      CheckAccountDepartment(db_, department_->currentText()) == AccountDepartment::Missing) {
-    ShowConfirmDialog(AccountDepartmentUnknownText(name, department_->currentText()), 0);
+  if ((ownAccount || chosenDepartment == department) &&
+      CheckAccountDepartment(db_, chosenDepartment) == AccountDepartment::Missing) {
+    ShowConfirmDialog(AccountDepartmentUnknownText(name, chosenDepartment), 0);
     db_.close();
     return;
   }
-  if (!ownAccount && department_->currentText() == department) {
+  // A new name is checked as an addition is.
+  const auto refused = [&] {
+    if (!found || !AccountRenamed(db_, id, chosenDepartment, name)) return false;
+    const QString refusal = AccountRefusal(db_, chosenDepartment, name, id);
+    if (refusal.isEmpty()) return false;
+    ShowConfirmDialog(refusal, 0);
+    return true;
+  };
+  // The one rule of every stored account is checked again inside the write;
+  // the row is written only while it is still one of this department's.
+  const auto write = [&](const QString& sets, const QVariantList& v) {
     int changed = 0;
-    if (found && db_.transaction([&] {
-          return departmentKnown() &&
-                 db_.exec(
-                     QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,"
-                                    "CYBL=?,HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=? and 科室=?"),
-                     values + QVariantList{id, department}, &changed) &&
-                 changed == 1;
-        })) {
-      current->setText(0, name);
-      ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
-    } else {
-      ShowConfirmDialog(QStringLiteral("修改失败。"), 0);
-    }
+    return found && db_.transaction([&] {
+      return CheckAccountDepartment(db_, chosenDepartment) == AccountDepartment::Exists &&
+             db_.exec(QStringLiteral("UPDATE 用户 SET %1 WHERE 编号=? and 科室=?").arg(sets),
+                      v + QVariantList{id, department}, &changed) &&
+             changed == 1;
+    });
+  };
+  const auto report = [&](bool ok) {
+    if (ok) current->setText(0, name);
+    ShowConfirmDialog(ok ? QStringLiteral("修改成功。") : QStringLiteral("修改失败。"), 0);
+  };
+  const QString columns = QStringLiteral(
+      "用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,YZWH=?,TJCX=?");
+  if (!ownAccount && chosenDepartment == department) {
+    if (!refused()) report(write(columns, values));
   } else if (ownAccount) {
     if (new2_->text() != new1_->text()) {
       ShowConfirmDialog(QStringLiteral("你两次输入的密码不一致，请重新输入。"), 0);
       new2_->clear();
       new1_->clear();
     } else if (found && storedPassword == PasswordDigestSlice(old_->text())) {
-      int changed = 0;
-      if (db_.transaction([&] {
-            return departmentKnown() &&
-                   db_.exec(QStringLiteral("UPDATE 用户 SET 密码=?,用户=?,级别=?,科室=?,XTGL=?,"
-                                           "SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE "
-                                           "编号=? and 科室=?"),
-                            QVariantList{PasswordDigestSlice(new1_->text())} + values +
-                                QVariantList{id, department},
-                            &changed) &&
-                   changed == 1;
-          })) {
-        current->setText(0, name);
-        ShowConfirmDialog(QStringLiteral("修改成功。"), 0);
-      } else {
-        ShowConfirmDialog(QStringLiteral("修改失败。"), 0);
-      }
+      // Both new-password boxes left empty: the password stays as it is.
+      if (!refused())
+        report(wb::trimBlanks(new1_->text()).isEmpty()
+                   ? write(columns, values)
+                   : write(QStringLiteral("密码=?,") + columns,
+                           QVariantList{PasswordDigestSlice(new1_->text())} + values));
     } else {
       ShowConfirmDialog(QStringLiteral("你输入的密码错误。"), 0);
     }

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
 #include <QRadioButton>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include "records/record_add.h"
 #include "records/record_view.h"
 #include "admin/system_settings_window.h"
+#include "admin/user_rights_window.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/grid_unit.h"
 #include "platform/ui/tree_colours.h"
@@ -128,6 +131,32 @@ class TstAdminSettings : public QObject {
     QCOMPARE(column(w, 1), QStringList{"肺炎"});
   }
 
+  // While the page shows, the menu cannot put the statistics into the frame,
+  // which would destroy the settings window with its unsaved edits.
+  void menuWaitsWhileTheSettingsShow() {
+    openAs(true);
+    app().rightStatisticsQuery = true;
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 3);
+    press("添加项目按钮");
+    w->grid()->SetGridCell(1, 1, "肺炎");
+    QMenuBar* bar = mainWindow()->menuBar()->menuBarUnit();
+    QVERIFY(!bar->isEnabled());
+    QMenu* statistics = mainWindow()->menuBar()->menu(" 统计 ");
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(statistics->menuAction()).center());
+    QVERIFY(!statistics->isVisible());
+    callHook(hooks().onStatisticsMenuStatisticDataSelected);
+    QVERIFY(!wb::loadedWindow("StatisticsWindow"));
+    QCOMPARE(loadedSystemSettingsWindow(), w);
+    QCOMPARE(column(w, 1), QStringList{"肺炎"});
+    // Leaving gives the home page its tool bar and menu back.
+    press("退出系统设置按钮");
+    QVERIFY(bar->isEnabled() && unit("主页工具条")->isVisible() && unit("主页工具条")->isEnabled());
+    QCOMPARE(enter(), w);
+    QCOMPARE(column(w, 1), QStringList{"肺炎"});
+  }
+
   void notForOtherUsers() {
     openAs(false);
     QVERIFY(!enter());
@@ -182,6 +211,25 @@ class TstAdminSettings : public QObject {
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第一医院 电子病历书写系统    外科"));
   }
 
+  // A department saved here is offered at once by the user window of a login
+  // made without a department (the first login of a fresh database).
+  void userWindowOffersSavedDepartment() {
+    openAs(true);
+    app().currentDepartment = "";
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    clickAt(w, 1, 300);  // no default department either
+    press("添加项目按钮");
+    w->grid()->SetGridCell(3, 1, "儿科");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    UserRightsWindow users;
+    QStringList offered;
+    for (int i = 0; i < users.departmentBox()->count(); ++i)
+      offered << users.departmentBox()->itemText(i);
+    QCOMPARE(offered, QStringList({"儿科", "内科", "外科"}));
+  }
+
   // A save that fails half-way keeps every department as it was.
   void departmentsSaveIsAllOrNothing() {
     openAs(true);
@@ -199,6 +247,8 @@ class TstAdminSettings : public QObject {
     QCOMPARE(rows(p->mainDb(), "select 科室, 默认 from 科室 order by 编号"),
              QStringList({"内科|√", "外科|"}));
     QCOMPARE(app().currentDepartment, QStringLiteral("内科"));
+    // The log tells only what was saved.
+    QCOMPARE(settingsLog(), QStringList());
   }
 
   // A list keeps the other categories; an added empty row is stored empty;
@@ -236,6 +286,26 @@ class TstAdminSettings : public QObject {
     QCOMPARE(w->grid()->rowCount(), 1);
   }
 
+  // Departments, users and list entries in pinyin order, as a dictionary
+  // lists them, whatever order they were stored in.
+  void listsInPinyinOrder() {
+    openAs(true);
+    for (const char* d : {"眼科", "骨科", "急诊科", "儿科"}) p->addDepartment(d);
+    p->addUser("安医生", "pw", "内科");
+    p->addUser("陈医生", "pw", "儿科");
+    for (const char* entry : {"感冒", "哮喘", "肺炎", "咳嗽", "腹泻"})
+      p->formatDb().exec("insert into 系统设置 (项目, 备注) values (?, '疾病名称')", {entry});
+    const QStringList departments{"儿科", "骨科", "急诊科", "内科", "外科", "眼科"};
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    QCOMPARE(column(w, 1), departments);
+    chooseItem(w, 2);
+    QCOMPARE(column(w, 1), QStringList({"陈医生", "安医生", "王医生"}));
+    QCOMPARE(w->grid()->columnChoices(3), departments);
+    chooseItem(w, 3);
+    QCOMPARE(column(w, 1), QStringList({"肺炎", "腹泻", "感冒", "咳嗽", "哮喘"}));
+  }
+
   void usersGrid() {
     openAs(true);
     const qint64 other = p->addUser("赵医生", "pw", "外科", {false, true});
@@ -257,6 +327,69 @@ class TstAdminSettings : public QObject {
              QStringList({"王医生|内科|1|0|0", "O'Neil|内科|0|1|1"}));
     // The rights in use stay as loaded at login.
     QVERIFY(!app().rightStatisticsQuery);
+  }
+
+  // A rename or move in the grid is checked as an addition is: on the trimmed
+  // name, against the department's other accounts, once every row is written
+  // (so two users may swap names). A refused save stores and logs nothing.
+  void usersGridRenames_data() {
+    QTest::addColumn<QString>("first");   // typed over 王医生 (内科)
+    QTest::addColumn<QString>("second");  // typed over 赵医生 (内科)
+    QTest::addColumn<QString>("department");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList before{"王医生|内科", "赵医生|内科", "孙医生|外科"};
+    QTest::newRow("taken") << "王医生"
+                           << "王医生"
+                           << "内科"
+                           << "该用户已存在。" << before;
+    QTest::newRow("taken, blank after") << "王医生"
+                                        << "王医生 "
+                                        << "内科"
+                                        << "该用户已存在。" << before;
+    QTest::newRow("taken, full-width blanks") << "王医生"
+                                              << "　王医生　"
+                                              << "内科"
+                                              << "该用户已存在。" << before;
+    QTest::newRow("moved onto a name") << "王医生"
+                                       << "孙医生"
+                                       << "外科"
+                                       << "该用户已存在。" << before;
+    QTest::newRow("blanks only") << "王医生"
+                                 << "　 "
+                                 << "内科"
+                                 << "用户信息输入不全！" << before;
+    QTest::newRow("free elsewhere")
+        << "王医生"
+        << "王医生 "
+        << "外科"
+        << "用户信息保存成功！" << QStringList{"王医生|内科", "王医生|外科", "孙医生|外科"};
+    QTest::newRow("swapped") << "赵医生"
+                             << "王医生"
+                             << "内科"
+                             << "用户信息保存成功！"
+                             << QStringList{"赵医生|内科", "王医生|内科", "孙医生|外科"};
+  }
+  void usersGridRenames() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, department);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+    openAs(true);
+    p->addUser("赵医生", "pw", "内科");
+    p->addUser("孙医生", "pw", "外科");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 2);
+    QCOMPARE(column(w, 1), QStringList({"王医生", "赵医生", "孙医生"}));
+    w->grid()->SetGridCell(1, 1, first);
+    w->grid()->SetGridCell(2, 1, second);
+    w->grid()->SetGridCell(2, 3, department);
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), message);
+    QCOMPARE(rows(p->mainDb(), "select 用户, 科室 from 用户 order by 编号"), stored);
+    QCOMPARE(settingsLog().size(), message.contains("成功") ? 1 : 0);
   }
 
   void paperFormat() {
@@ -295,8 +428,10 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("医院名称保存失败！"));
     QCOMPARE(app().hospitalName, QStringLiteral("第一医院"));
-    chooseItem(w, 2);  // users: without the database nothing is shown or said
+    chooseItem(w, 2);
+    p->dialogs().confirmOk();
     press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("用户信息保存失败！"));
     chooseItem(w, 10);
     clickAt(w, 1, 441);
     QFile::remove(p->formatPath());

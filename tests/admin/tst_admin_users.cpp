@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/login_window.h"
+#include "startup/main_window.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -50,6 +52,8 @@ class TstAdminUsers : public QObject {
 
  private Q_SLOTS:
   void cleanup() {
+    delete mainWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (p) WB_VERIFY_DIALOGS(*p);
     p.reset();
   }
@@ -236,6 +240,97 @@ class TstAdminUsers : public QObject {
     QCOMPARE(w.levelBox()->currentText(), QStringLiteral("医师"));
     choose(w, "O'Neil");
     QCOMPARE(w.levelBox()->currentText(), QStringLiteral("医师"));
+  }
+
+  // A rename is checked as an addition is, on the trimmed name, for another
+  // user and for the own account; a free name is stored trimmed.
+  void renameRefused_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList before{"王医生", "赵医生", "钱医生"};
+    QTest::newRow("taken") << "钱医生"
+                           << "赵医生"
+                           << "该用户已存在。" << before;
+    QTest::newRow("taken, blank after") << "钱医生"
+                                        << "赵医生 "
+                                        << "该用户已存在。" << before;
+    QTest::newRow("taken, full-width blank") << "钱医生"
+                                             << "　赵医生"
+                                             << "该用户已存在。" << before;
+    QTest::newRow("own account onto a name") << "王医生"
+                                             << "赵医生"
+                                             << "该用户已存在。" << before;
+    QTest::newRow("blanks only") << "钱医生"
+                                 << " 　"
+                                 << "用户信息输入不全！" << before;
+    QTest::newRow("free name") << "钱医生"
+                               << "孙医生　"
+                               << "修改成功。" << QStringList{"王医生", "赵医生", "孙医生"};
+  }
+  void renameRefused() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(QStringList, stored);
+    loginAs("王医生", true);
+    p->addUser("王医生", "old", "内科", {true});
+    p->addUser("赵医生", "pw", "内科");
+    p->addUser("钱医生", "pw", "内科");
+    UserRightsWindow w;
+    choose(w, chosen);
+    w.nameBox()->setText(name);
+    w.oldPasswordBox()->setText("old");
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), message);
+    QStringList names;
+    wb::Query q = p->mainDb().query("select 用户 from 用户 order by 编号");
+    while (q.next()) names << q.text(1);
+    QCOMPARE(names, stored);
+  }
+
+  // Changing the own level or rights with both new-password boxes empty keeps
+  // the password: the old one still logs in.
+  void ownChangeKeepsPassword() {
+    loginAs("王医生", true);
+    const qint64 own = p->addUser("王医生", "old", "内科", {true});
+    {
+      UserRightsWindow w;
+      choose(w, "王医生");
+      w.levelBox()->setCurrentIndex(1);
+      w.rightBox(7)->setChecked(true);
+      w.oldPasswordBox()->setText("old");
+      p->dialogs().confirmOk();
+      w.OnUserRightsWindowModifyButtonClicked();
+      QCOMPARE(p->dialogs().texts().last(), QStringLiteral("修改成功。"));
+    }
+    QCOMPARE(p->mainDb().scalar("select 级别 || TJCX from 用户 where 编号=?", {own}).toString(),
+             QStringLiteral("护师1"));
+    QCOMPARE(password(own), PasswordDigestSlice("old"));
+    LoginWindow login;
+    QCOMPARE(login.userBox()->currentText(), QStringLiteral("王医生"));
+    login.passwordBox()->setText("old");
+    login.okButton()->click();
+    QVERIFY(mainWindow());
+    QVERIFY(app().rightStatisticsQuery);
+  }
+
+  // The user list is in pinyin order; a new user is chosen wherever it stands.
+  void usersInPinyinOrder() {
+    loginAs("王医生", true);
+    for (const char* name : {"王医生", "赵医生", "安医生"}) p->addUser(name, "pw", "内科");
+    UserRightsWindow w;
+    w.nameBox()->setText("陈医生");
+    w.levelBox()->setCurrentIndex(0);
+    p->dialogs().confirmOk();
+    w.OnAddButtonClicked();
+    QStringList listed;
+    for (int i = 0; i < w.userTree()->topLevelItemCount(); ++i)
+      listed << w.userTree()->topLevelItem(i)->text(0);
+    QCOMPARE(listed, QStringList({"安医生", "陈医生", "王医生", "赵医生"}));
+    QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("陈医生"));
   }
 
   // The own account needs the old password, also when it is renamed.
