@@ -252,8 +252,10 @@ class TstDatabase : public QObject {
     db.close();
     QString error;
     const QString copy = dir.path() + "/copy.mdb";
-    QVERIFY2(wb::copyDatabase(mainPath(), copy, &error), qPrintable(error));
-    QVERIFY2(wb::restoreDatabase(copy, mainPath(), {"科室"}, &error), qPrintable(error));
+    QVERIFY2(wb::copyDatabase(mainPath(), copy, {}, &error), qPrintable(error));
+    wb::DatabaseRules rules{{"科室"}, {}};
+    QVERIFY2(wb::readSchema(copy, &rules.allowed, &error), qPrintable(error));
+    QVERIFY2(wb::restoreDatabase(copy, mainPath(), rules, &error), qPrintable(error));
     QVERIFY(db.open(mainPath()));
     QCOMPARE(names(db, "SELECT 科室 FROM 科室 ORDER BY 科室 COLLATE pinyin"), pinyin);
     QVERIFY(db.exec("INSERT INTO 科室 (科室) VALUES ('安宁科')"));
