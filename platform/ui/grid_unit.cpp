@@ -332,7 +332,8 @@ class GridView : public QTableView {
   bool viewportEvent(QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress) {
       const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-      lastPress = QPoint(p.x() + horizontalScrollBar()->value(), p.y());
+      // The scroll bar counts whole columns; the offset is in pixels.
+      lastPress = QPoint(p.x() + horizontalOffset(), p.y());
     }
     return QTableView::viewportEvent(event);
   }

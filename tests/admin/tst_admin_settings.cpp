@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QTabBar>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTextEdit>
 
 #include "admin/user_accounts.h"
@@ -155,6 +157,25 @@ class TstAdminSettings : public QObject {
     QVERIFY(bar->isEnabled() && unit("主页工具条")->isVisible() && unit("主页工具条")->isEnabled());
     QCOMPARE(enter(), w);
     QCOMPARE(column(w, 1), QStringList{"肺炎"});
+  }
+
+  // The users page shows its rows every time the page is shown again.
+  void usersPageAfterReopening() {
+    openAs(true);
+    p->addUser("赵医生", "pw", "外科");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 2);
+    const QStringList users{"王医生", "赵医生"};
+    QCOMPARE(column(w, 1), users);
+    for (int round = 0; round < 2; ++round) {
+      press("退出系统设置按钮");
+      QCOMPARE(enter(), w);
+      QCOMPARE(w->currentItem(), 2);
+      QCOMPARE(column(w, 1), users);
+      QVERIFY(w->grid()->isVisible());
+      QTableView* view = w->grid()->view();
+      QVERIFY(!view->visualRect(view->model()->index(2, 1)).isEmpty());
+    }
   }
 
   void notForOtherUsers() {
@@ -542,6 +563,33 @@ class TstAdminSettings : public QObject {
              AccountDepartmentUnknownText("赵医生", "").replace("\r\n", "\n"));
     QCOMPARE(rows(p->mainDb(), "select 用户, 科室 from 用户 order by 编号"),
              QStringList({"王医生|内科", "赵医生|外科"}));
+  }
+
+  // A click on a mark cell toggles it also after the grid was scrolled
+  // sideways: the click's place counts the scrolled pixels.
+  void markClickAfterSidewaysScroll_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("column");
+    QTest::newRow("科室设置") << 1 << 3;
+    QTest::newRow("格式纸张") << 10 << 2;
+    QTest::newRow("页眉项目") << 11 << 2;
+  }
+  void markClickAfterSidewaysScroll() {
+    QFETCH(int, item);
+    QFETCH(int, column);
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, item);
+    w->grid()->resize(250, 200);
+    QTableView* view = w->grid()->view();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QVERIFY(view->horizontalScrollBar()->value() > 0);
+    const QRect cell = view->visualRect(view->model()->index(2, column));
+    QVERIFY(view->viewport()->rect().contains(cell.center()));
+    const QString before = w->grid()->GetGridCell(2, column);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(w->grid()->currentRow(), 2);
+    QCOMPARE(w->grid()->GetGridCell(2, column), before == kMark ? QString("") : kMark);
   }
 
   void headerItems() {
