@@ -423,6 +423,7 @@ void BindFormatTemplatePageUnits() {
   MainWindow& w = mw();
   loadedTemplateTable.clear();
   auto* editor = new wb::DocumentEditor;
+  editor->setPasteKeepsLocks(true);  // templates are where locks are made
   w.replaceUnit(QStringLiteral("模板组件"), editor);
   editor->hide();
 

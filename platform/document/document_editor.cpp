@@ -193,6 +193,30 @@ QTextCharFormat withFaceAround(QTextDocument* doc, int position, QTextCharFormat
   return f;
 }
 
+// Pasted content carries no lock or protection of the place it was copied from.
+void withoutLocks(QTextDocument* part) {
+  for (QTextFrame* frame : allFrames(part->rootFrame())) {
+    if (auto* table = qobject_cast<QTextTable*>(frame)) {
+      for (int r = 0; r < table->rows(); ++r) {
+        for (int col = 0; col < table->columns(); ++col) {
+          QTextTableCell cell = table->cellAt(r, col);
+          if (cell.row() != r || cell.column() != col ||
+              !cell.format().hasProperty(docprop::Locked))
+            continue;
+          QTextCharFormat f = cell.format();
+          f.clearProperty(docprop::Locked);
+          cell.setFormat(f);
+        }
+      }
+    }
+    QTextFrameFormat ff = frame->frameFormat();
+    if (ff.hasProperty(docprop::Protected)) {
+      ff.clearProperty(docprop::Protected);
+      frame->setFrameFormat(ff);
+    }
+  }
+}
+
 double mmToPx(double mm) { return mm / 25.4 * 96.0; }
 double pxToMm(double px) { return px * 25.4 / 96.0; }
 
@@ -1243,24 +1267,27 @@ bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
   bool have = false;
   if (mime->hasFormat(kMimeType))
     have = Document::decodePart(mime->data(kMimeType), &temp, &images, nullptr);
-  if (!have && mime->hasHtml()) {
-    temp.setHtml(mime->html());
-    have = true;
-  }
-  if (!have && mime->hasImage()) {
+  // A picture the clipboard holds as image data, as PNG bytes.
+  QByteArray picture;
+  if (mime->hasImage()) {
     const QImage image = qvariant_cast<QImage>(mime->imageData());
     if (!image.isNull()) {
-      QByteArray png;
-      QBuffer buffer(&png);
+      QBuffer buffer(&picture);
       buffer.open(QIODevice::WriteOnly);
       image.save(&buffer, "PNG");
-      const QString name = doc_->addImage(png);
-      images.insert(name, png);
-      QTextImageFormat f;
-      f.setName(name);
-      QTextCursor(&temp).insertImage(f);
-      have = true;
     }
+  }
+  if (!have && mime->hasHtml()) {
+    temp.setHtml(mime->html());
+    embedCarriedPictures(&temp, &images, picture);
+    have = true;
+  }
+  if (!have && !picture.isEmpty()) {
+    QTextImageFormat f;
+    f.setName(doc_->addImage(picture));
+    images.insert(f.name(), picture);
+    QTextCursor(&temp).insertImage(f);
+    have = true;
   }
   if (!have && mime->hasText()) {
     QTextCursor(&temp).insertText(mime->text());
@@ -1268,6 +1295,7 @@ bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
   }
   if (!have || temp.isEmpty()) return false;
   sanitizePart(&temp, images);
+  if (!pasteKeepsLocks_) withoutLocks(&temp);
   QTextCursor group(doc_->body());
   group.beginEditBlock();
   if (at.hasSelection()) {

@@ -152,6 +152,11 @@ class DocumentEditor : public QWidget {
   QString userName() const { return userName_; }
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+  // Whether locked cells and protected tables and text boxes keep their lock when
+  // pasted or dropped here. Off by default: a record takes its locks only from the
+  // template it was made from; the template editor, where locks are made, turns it on.
+  void setPasteKeepsLocks(bool keep) { pasteKeepsLocks_ = keep; }
+
   // --- the one "may this be edited here?" check
   bool mayEdit(const QTextCursor& range) const;
 
@@ -223,6 +228,7 @@ class DocumentEditor : public QWidget {
     QElapsedTimer last;
   } typing_;
   bool typingNow_ = false;
+  bool pasteKeepsLocks_ = false;
   QString batchRaw_;
   bool batchRawValid_ = false;
 };

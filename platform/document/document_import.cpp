@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include "platform/text/text.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxTextBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = 32LL * 1024 * 1024;
 QString g_converter;
 int g_timeoutMs = 30000;
 
@@ -140,15 +142,11 @@ bool convertDoc(const QString& path, ImportedFile* out, QString* error) {
   for (const QFileInfo& fi : files) {
     if (fi.fileName() == QLatin1String("out.html") || fi.fileName() == QLatin1String("in.doc"))
       continue;
-    if (fi.size() > 32 * 1024 * 1024) continue;
+    if (fi.size() > kMaxPictureBytes) continue;
     QFile f(fi.filePath());
     if (!f.open(QIODevice::ReadOnly)) continue;
-    QByteArray data = f.readAll();
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead() || !reader.size().isValid()) continue;
-    out->images.insert(fi.fileName(), data);
+    const QByteArray data = pictureBytes(f.readAll());
+    if (!data.isEmpty()) out->images.insert(fi.fileName(), data);
   }
   QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
   const QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
@@ -205,6 +203,98 @@ bool importDocumentFile(const QString& path, ImportedFile* out, QString* error) 
   return true;
 }
 
+namespace {
+// Properties that name a place outside the document: a link, a background
+// picture by address, and a picture's title and alternative text (ours never
+// has them; from outside they are often the address of the picture), and a
+// tooltip (an HTML title).
+constexpr int kAddressProperties[] = {QTextFormat::AnchorHref, QTextFormat::IsAnchor,
+                                      QTextFormat::AnchorName, QTextFormat::BackgroundImageUrl,
+                                      QTextFormat::ImageTitle, QTextFormat::ImageAltText,
+                                      QTextFormat::TextToolTip};
+
+template <typename Format>
+bool withoutAddresses(Format& f) {
+  bool changed = false;
+  for (int id : kAddressProperties) {
+    if (!f.hasProperty(id)) continue;
+    f.clearProperty(id);
+    changed = true;
+  }
+  return changed;
+}
+}  // namespace
+
+QByteArray pictureBytes(const QByteArray& bytes) {
+  if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return QByteArray();
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize size = reader.size();
+  if (!reader.canRead() || !size.isValid() || size.width() > 20000 || size.height() > 20000)
+    return QByteArray();
+  return bytes;
+}
+
+namespace {
+QString pictureName(const QByteArray& bytes) {
+  return QStringLiteral("wbimg:%1")
+      .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()));
+}
+
+// The bytes of a data: address (base64 or percent-encoded), or empty.
+QByteArray dataAddressBytes(const QString& address) {
+  if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) return QByteArray();
+  const int comma = address.indexOf(QLatin1Char(','));
+  if (comma < 0) return QByteArray();
+  const QString head = address.mid(5, comma - 5);
+  const QByteArray payload = address.mid(comma + 1).toLatin1();
+  if (payload.size() > kMaxPictureBytes * 2) return QByteArray();
+  if (head.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(payload, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded ? *decoded : QByteArray();
+  }
+  return QByteArray::fromPercentEncoding(payload);
+}
+}  // namespace
+
+void embedCarriedPictures(QTextDocument* part, QHash<QString, QByteArray>* images,
+                          const QByteArray& beside) {
+  QTextCursor c(part);
+  c.beginEditBlock();
+  QList<Piece> byAddress;
+  for (const Piece& p : pieces(part)) {
+    if (!p.format.isImageFormat()) continue;
+    QTextImageFormat f = p.format.toImageFormat();
+    if (images->contains(f.name())) continue;
+    const QByteArray bytes = pictureBytes(dataAddressBytes(f.name()));
+    if (bytes.isEmpty()) {
+      byAddress << p;
+      continue;
+    }
+    f.setName(pictureName(bytes));
+    images->insert(f.name(), bytes);
+    c.setPosition(p.pos);
+    c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+  }
+  // The clipboard's picture is the one the piece names by address only when there
+  // is exactly one such: otherwise which is which cannot be told.
+  const QByteArray picture = pictureBytes(beside);
+  if (byAddress.size() == 1 && !picture.isEmpty()) {
+    const Piece& p = byAddress.first();
+    QTextImageFormat f = p.format.toImageFormat();
+    f.setName(pictureName(picture));
+    images->insert(f.name(), picture);
+    c.setPosition(p.pos);
+    c.setPosition(p.pos + p.len, QTextCursor::KeepAnchor);
+    c.setCharFormat(f);
+  }
+  c.endEditBlock();
+}
+
 void sanitizePart(QTextDocument* part, const QHash<QString, QByteArray>& images) {
   QTextCursor c(part);
   c.beginEditBlock();
@@ -220,20 +310,41 @@ void sanitizePart(QTextDocument* part, const QHash<QString, QByteArray>& images)
     }
     QTextCharFormat clean = f;
     for (int id :
-         {int(docprop::RevisionKind), int(docprop::RevisionAuthor), int(docprop::RevisionTime),
-          int(QTextFormat::AnchorHref), int(QTextFormat::IsAnchor), int(QTextFormat::AnchorName)}) {
+         {int(docprop::RevisionKind), int(docprop::RevisionAuthor), int(docprop::RevisionTime)})
       clean.clearProperty(id);
-    }
+    withoutAddresses(clean);
     if (clean.properties() != f.properties()) c.setCharFormat(clean);
   }
-  for (QTextFrame* frame : allFrames(part->rootFrame())) {
-    QTextFrameFormat ff = frame->frameFormat();
-    if (ff.hasProperty(QTextFormat::BackgroundImageUrl)) {
-      ff.clearProperty(QTextFormat::BackgroundImageUrl);
-      frame->setFrameFormat(ff);
+  // Paragraphs, their empty-line formats, frames, tables and cells.
+  for (QTextBlock b = part->begin(); b.isValid(); b = b.next()) {
+    QTextBlockFormat bf = b.blockFormat();
+    QTextCharFormat cf = b.charFormat();
+    c.setPosition(b.position());
+    if (withoutAddresses(bf)) c.setBlockFormat(bf);
+    if (withoutAddresses(cf)) c.setBlockCharFormat(cf);
+  }
+  QList<QTextFrame*> frames = allFrames(part->rootFrame());
+  frames.prepend(part->rootFrame());
+  for (QTextFrame* frame : frames) {
+    if (auto* table = qobject_cast<QTextTable*>(frame)) {
+      QTextTableFormat tf = table->format();
+      if (withoutAddresses(tf)) table->setFormat(tf);
+      for (int r = 0; r < table->rows(); ++r) {
+        for (int col = 0; col < table->columns(); ++col) {
+          QTextTableCell cell = table->cellAt(r, col);
+          if (cell.row() != r || cell.column() != col) continue;
+          QTextCharFormat cellFormat = cell.format();
+          if (withoutAddresses(cellFormat)) cell.setFormat(cellFormat);
+        }
+      }
+    } else {
+      QTextFrameFormat ff = frame->frameFormat();
+      if (withoutAddresses(ff)) frame->setFrameFormat(ff);
     }
   }
   c.endEditBlock();
+  part->setMetaInformation(QTextDocument::DocumentUrl, QString());
+  part->setBaseUrl(QUrl());
 }
 
 }  // namespace wb

@@ -39,4 +39,15 @@ void setDocConversionTimeout(int milliseconds);
 // that are not embedded in `images`, no revision marks of the place it came from.
 void sanitizePart(QTextDocument* part, const QHash<QString, QByteArray>& images);
 
+// Embeds the pictures that a piece from outside carries in itself: those written
+// into it as data: addresses, and `beside` (picture bytes that came with the piece,
+// as a clipboard gives them) in the place of its one picture that only has an
+// address. Nothing is read from a file or the network; what does not decode as a
+// picture is left for sanitizePart to drop.
+void embedCarriedPictures(QTextDocument* part, QHash<QString, QByteArray>* images,
+                          const QByteArray& beside = QByteArray());
+
+// Bytes that decode as a picture of sane size, or empty.
+QByteArray pictureBytes(const QByteArray& bytes);
+
 }  // namespace wb

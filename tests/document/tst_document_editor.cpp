@@ -353,6 +353,58 @@ class TstDocumentEditor : public QObject {
     QCOMPARE(ed.document()->images().size(), 1);
   }
 
+  // A picture that comes inside pasted HTML (a data: address) or as image data
+  // beside it becomes the document's own; nothing is read from an address.
+  void pastedPicturesAreEmbedded_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("imageBeside");
+    QTest::addColumn<int>("embedded");
+    const QString png = QString::fromLatin1(pngBytes(Qt::blue).toBase64());
+    QTest::newRow("data address") << "<p>图<img src=\"data:image/png;base64," + png + "\"></p>"
+                                  << false << 1;
+    QTest::newRow("damaged data address")
+        << "<p>图<img src=\"data:image/png;base64,AAAA\"></p>" << false << 0;
+    QTest::newRow("picture beside an address")
+        << "<p>图<img src=\"http://example.com/a.png\"></p>" << true << 1;
+    QTest::newRow("two addresses, one picture: which is which is unknown")
+        << "<p><img src=\"http://example.com/a.png\"><img src=\"file:///tmp/b.png\"></p>" << true
+        << 0;
+  }
+  void pastedPicturesAreEmbedded() {
+    QFETCH(QString, html);
+    QFETCH(bool, imageBeside);
+    QFETCH(int, embedded);
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    auto* mime = new QMimeData;
+    mime->setHtml(html);
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    if (imageBeside) mime->setImageData(image);
+    QApplication::clipboard()->setMimeData(mime);
+    ed.PasteClipboard();
+    int pictures = 0;
+    for (QTextBlock b = ed.document()->body()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (!f.isImageFormat()) continue;
+        ++pictures;
+        QVERIFY(ed.document()->images().contains(f.toImageFormat().name()));
+      }
+    }
+    QCOMPARE(pictures, embedded);
+    const QByteArray stored = ed.GetDocumentBytes();
+    for (const char* address : {"data:", "http", "file:"}) QVERIFY(!stored.contains(address));
+    DocumentEditor reopened;
+    QVERIFY(reopened.LoadDocumentBytes(stored));
+    if (embedded) {
+      const QImage shown = QImage::fromData(reopened.document()->images().begin().value());
+      QCOMPARE(shown.size(), imageBeside ? QSize(6, 4) : QSize(16, 8));
+    }
+    QVERIFY(seam.failures().isEmpty());
+  }
+
   // A run of typing is one undo step; a move of the caret or a format change
   // between keystrokes starts a new one. Ctrl+Y and Ctrl+Shift+Z both redo.
   void typingJoinsUndoSteps_data() {

@@ -204,13 +204,18 @@ class TstDocumentFiles : public QObject {
   void docThroughTheConverter() {
     ScriptedDialogs seam;
     QTemporaryDir dir;
-    setDocConverterProgram(
-        fakeConverter(dir,
-                      "<html><head><meta charset=\"utf-8\"></head><body><p>入院记录 <a "
-                      "href=\"http://example.com/x\">链接</a></p>"
-                      "<table border=\"1\"><tr><td>姓名</td><td>王小明</td></tr></table>"
-                      "<p><img src=\"pic.png\"><img src=\"/etc/hostname\"><img "
-                      "src=\"http://example.com/y.png\"></p></body></html>"));
+    setDocConverterProgram(fakeConverter(
+        dir,
+        "<html><head><meta charset=\"utf-8\"><base href=\"http://example.com/\">"
+        "</head><body background=\"file:///etc/bg.png\"><p>入院记录 <a "
+        "href=\"http://example.com/x\">链接</a> <a name=\"file:///etc/a\" "
+        "href=\"file:///etc/passwd\">本地</a></p>"
+        "<table border=\"1\" background=\"http://example.com/t.png\"><tr>"
+        "<td background=\"file:///etc/c.png\">姓名</td><td>王小明</td></tr></table>"
+        "<p style=\"background-image: url(http://example.com/p.png)\">段落</p>"
+        "<p><img src=\"pic.png\" title=\"file:///etc/t\" alt=\"http://example.com/a\">"
+        "<img src=\"/etc/hostname\"><img src=\"file:///etc/hostname\"><img "
+        "src=\"http://example.com/y.png\"></p></body></html>"));
     const QString doc = writeFile(dir, QStringLiteral("旧病历 1.doc"), "stand-in for a Word file");
     DocumentEditor ed;
     QVERIFY(ed.OpenDocumentFile(doc));
@@ -236,6 +241,10 @@ class TstDocumentFiles : public QObject {
       }
     }
     QCOMPARE(pictures, 1);
+    // No address of a file or of the web is left anywhere in what is stored.
+    const QByteArray stored = ed.GetDocumentBytes();
+    for (const char* address : {"http", "file:", "/etc/", "example.com"})
+      QVERIFY2(!stored.contains(address), address);
     // and it all goes into our bytes
     DocumentEditor other;
     QVERIFY(other.LoadDocumentBytes(ed.GetDocumentBytes()));

@@ -1,4 +1,5 @@
 // Read-only, locked cells and protected objects against every editing path.
+#include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -179,6 +180,69 @@ class TstDocumentProtection : public QObject {
       QVERIFY2(after == before, "a refused edit changed the document");
       QVERIFY(!ed.IsDocumentModified());
     }
+  }
+
+  // Locks and protection come to a record only from its template: whatever is
+  // pasted or dropped into it arrives unlocked and can be deleted again. The
+  // template editor, where locks are made, keeps them.
+  void pastedLocksStayBehindInARecord_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("road");
+    QTest::newRow("record, paste") << false << "paste";
+    QTest::newRow("record, drop") << false << "drop";
+    QTest::newRow("template, paste") << true << "paste";
+  }
+  void pastedLocksStayBehindInARecord() {
+    QFETCH(bool, keep);
+    QFETCH(QString, road);
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.setPasteKeepsLocks(keep);
+    QVERIFY(ed.LoadDocumentBytes(protectionFixture()));
+    QTextDocument* body = ed.document()->body();
+    // Copy the table with the locked cell and the protected one.
+    QList<QTextTable*> tables;
+    for (QTextFrame* f : allFrames(body->rootFrame()))
+      if (auto* t = qobject_cast<QTextTable*>(f)) tables << t;
+    QCOMPARE(tables.size(), 2);
+    QTextCursor both(body);
+    both.setPosition(tables.first()->firstPosition() - 1);
+    both.setPosition(tables.last()->lastPosition() + 1, QTextCursor::KeepAnchor);
+    ed.textEdit()->setTextCursor(both);
+    ed.CopySelection();
+    QTextCursor start(body);
+    ed.textEdit()->setTextCursor(start);
+    ed.InsertDocumentText(QStringLiteral("\r\n"));
+    ed.textEdit()->setTextCursor(start);
+    if (road == "paste") {
+      ed.PasteClipboard();
+    } else {
+      ed.resize(500, 400);
+      const QPoint at = ed.textEdit()->cursorRect(start).center();
+      QVERIFY(static_cast<DocumentTextEdit*>(ed.textEdit())
+                  ->dropMime(QApplication::clipboard()->mimeData(), at, Qt::CopyAction, false) !=
+              Qt::IgnoreAction);
+    }
+    QList<QTextTable*> now;
+    for (QTextFrame* f : allFrames(body->rootFrame()))
+      if (auto* t = qobject_cast<QTextTable*>(f)) now << t;
+    QCOMPARE(now.size(), 4);
+    QCOMPARE(now.at(0)->cellAt(0, 0).format().boolProperty(docprop::Locked), keep);
+    QCOMPARE(now.at(1)->format().boolProperty(docprop::Protected), keep);
+    QCOMPARE(now.at(0)->format().stringProperty(docprop::FieldName), QStringLiteral("表格1"));
+    // The pasted pair is deleted with one key in a record; the template keeps it.
+    QTextCursor pasted(body);
+    pasted.setPosition(now.at(0)->firstPosition() - 1);
+    pasted.setPosition(now.at(1)->lastPosition() + 1, QTextCursor::KeepAnchor);
+    ed.textEdit()->setTextCursor(pasted);
+    QTest::keyClick(ed.textEdit(), Qt::Key_Delete);
+    int left = 0;
+    for (QTextFrame* f : allFrames(body->rootFrame())) left += qobject_cast<QTextTable*>(f) ? 1 : 0;
+    QCOMPARE(left, keep ? 4 : 2);
+    QCOMPARE(seam.beeps(), keep ? 1 : 0);
+    // The template's own locks are untouched.
+    QVERIFY(body->toPlainText().contains(QStringLiteral("锁定AKC")));
+    QVERIFY(seam.failures().isEmpty());
   }
 
   void templateAuthorsStillNameAndUnlock() {
