@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "platform/document/document_editor.h"
+#include "platform/ui/tool_pictures.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "records/format_template_page.h"
@@ -477,17 +478,49 @@ void BindFormatEditorToolbar() {
   MainWindow* w = mainWindow();
   QWidget* bar = w ? w->unit(QStringLiteral("工具条1")) : nullptr;
   if (!bar) return;
-  const char* texts[] = {
-      "打开",     "保存",   "另存", "-",          "剪切",       "复制",     "粘贴",     "替换",
-      "-",        "左对齐", "居中", "右对齐",     "分散",       "-",        "表格",     "划线",
-      "擦除",     "合并",   "-",    "锁定单元格", "解锁单元格", "锁定表格", "解锁表格", "-",
-      "字体",     "颜色",   "加粗", "-",          "上标",       "下标",     "正常",     "-",
-      "文本菜单", "撤销",   "重复", "-",          "退出"};
+  // Each button is a picture that names itself on hover; the words stay as its text.
+  const std::pair<const char*, const char*> buttons[] = {{"打开", "open"},
+                                                         {"保存", "save"},
+                                                         {"另存", "saveAs"},
+                                                         {"-", ""},
+                                                         {"剪切", "cut"},
+                                                         {"复制", "copy"},
+                                                         {"粘贴", "paste"},
+                                                         {"替换", "replace"},
+                                                         {"-", ""},
+                                                         {"左对齐", "alignLeft"},
+                                                         {"居中", "alignCenter"},
+                                                         {"右对齐", "alignRight"},
+                                                         {"分散", "alignDistributed"},
+                                                         {"-", ""},
+                                                         {"表格", "table"},
+                                                         {"划线", "drawLine"},
+                                                         {"擦除", "eraseLine"},
+                                                         {"合并", "mergeCells"},
+                                                         {"-", ""},
+                                                         {"锁定单元格", "lockCells"},
+                                                         {"解锁单元格", "unlockCells"},
+                                                         {"锁定表格", "lockTable"},
+                                                         {"解锁表格", "unlockTable"},
+                                                         {"-", ""},
+                                                         {"字体", "font"},
+                                                         {"颜色", "color"},
+                                                         {"加粗", "bold"},
+                                                         {"-", ""},
+                                                         {"上标", "superscript"},
+                                                         {"下标", "subscript"},
+                                                         {"正常", "normalScript"},
+                                                         {"-", ""},
+                                                         {"文本菜单", "objectProperties"},
+                                                         {"撤销", "undo"},
+                                                         {"重复", "redo"},
+                                                         {"-", ""},
+                                                         {"退出", "exit"}};
   int left = 2;
   int index = 0;
-  for (const char* t : texts) {
+  for (const auto& [t, picture] : buttons) {
     const QString text = QString::fromUtf8(t);
-    if (text == MenuBarWindow::Separator) {
+    if (picture[0] == 0) {  // a separator
       auto* s = new QFrame(bar);
       s->setFrameShape(QFrame::VLine);
       s->setGeometry(left + 1, 3, 2, 22);
@@ -497,11 +530,14 @@ void BindFormatEditorToolbar() {
       b->setObjectName(QStringLiteral("工具条1按钮%1").arg(index));
       b->setProperty("index", index);
       b->setText(text);
+      b->setToolTip(text);
+      b->setIcon(wb::toolPicture(QString::fromLatin1(picture)));
+      b->setIconSize(QSize(20, 20));
+      b->setToolButtonStyle(Qt::ToolButtonIconOnly);
       b->setAutoRaise(true);
       b->setFocusPolicy(Qt::NoFocus);
-      const int width = 8 + wb::gbkLength(text) * 6;
-      b->setGeometry(left, 2, width, 24);
-      left += width + 1;
+      b->setGeometry(left, 2, 24, 24);
+      left += 25;
       if (index == 26) b->setCheckable(true);
       QObject::connect(b, &QToolButton::clicked, bar, [index, b] {
         // The pressed look of 加粗 follows the font record, not the click.

@@ -37,6 +37,7 @@
 #include "startup/patient_list.h"
 #include "startup/patient_move_commands.h"
 #include "startup/patient_selection.h"
+#include "platform/ui/tool_pictures.h"
 #include "startup/hooks.h"
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window_layout.h"
@@ -198,24 +199,36 @@ void MainWindow::buildUnits() {
     struct Button {
       const char* name;
       int left;
-      const char* text;
+      const char* picture;
       const char* tip;
     };
-    const Button buttons[] = {
-        {"打开按钮", 190, "开", "打开文件"},   {"保存按钮", 216, "存", "保存病历"},
-        {"剪切按钮", 252, "剪", "剪切"},       {"复制按钮", 278, "复", "复制"},
-        {"粘贴按钮", 304, "粘", "粘贴"},       {"返回按钮", 340, "↷", "返回"},
-        {"撤销按钮", 366, "↶", "撤销"},        {"字体按钮", 402, "字", "字体"},
-        {"段落按钮", 428, "段", "段落"},       {"图片按钮", 454, "图", "图片"},
-        {"左对齐按钮", 490, "左", "左对齐"},   {"居中按钮", 516, "中", "居中"},
-        {"右对齐按钮", 542, "右", "右对齐"},   {"分散对齐按钮", 568, "散", "分散对齐"},
-        {"上标按钮", 602, "上", "上标"},       {"正标按钮", 628, "正", "正常"},
-        {"下标按钮", 654, "下", "下标"},       {"打印按钮", 690, "印", "打印病历"},
-        {"续打印按钮", 716, "续", "续打病历"}, {"退出按钮", 752, "退", "退出系统"}};
+    const Button buttons[] = {{"打开按钮", 190, "open", "打开文件"},
+                              {"保存按钮", 216, "save", "保存病历"},
+                              {"剪切按钮", 252, "cut", "剪切 (Ctrl+X)"},
+                              {"复制按钮", 278, "copy", "复制 (Ctrl+C)"},
+                              {"粘贴按钮", 304, "paste", "粘贴 (Ctrl+V)"},
+                              {"返回按钮", 340, "redo", "返回 (Ctrl+Y)"},
+                              {"撤销按钮", 366, "undo", "撤销 (Ctrl+Z)"},
+                              {"字体按钮", 402, "font", "字体"},
+                              {"段落按钮", 428, "paragraph", "段落"},
+                              {"图片按钮", 454, "picture", "图片"},
+                              {"左对齐按钮", 490, "alignLeft", "左对齐"},
+                              {"居中按钮", 516, "alignCenter", "居中"},
+                              {"右对齐按钮", 542, "alignRight", "右对齐"},
+                              {"分散对齐按钮", 568, "alignDistributed", "分散对齐"},
+                              {"上标按钮", 602, "superscript", "上标"},
+                              {"正标按钮", 628, "normalScript", "正常"},
+                              {"下标按钮", 654, "subscript", "下标"},
+                              {"打印按钮", 690, "print", "打印病历"},
+                              {"续打印按钮", 716, "continuePrint", "续打病历"},
+                              {"退出按钮", 752, "exit", "退出系统"}};
     for (const Button& d : buttons) {
       auto* t = add<QToolButton>(home, d.name, QRect(d.left, 2, 26, 26));
-      t->setText(QString::fromUtf8(d.text));
-      t->setToolTip(QString::fromUtf8(d.tip));
+      const QString tip = QString::fromUtf8(d.tip);
+      t->setText(tip.section(QLatin1Char(' '), 0, 0));  // its name where a picture cannot show
+      t->setIcon(wb::toolPicture(QString::fromLatin1(d.picture)));
+      t->setIconSize(QSize(20, 20));
+      t->setToolTip(tip);
       t->setAutoRaise(true);
     }
     connect(unitAs<QToolButton>(QStringLiteral("打开按钮")), &QToolButton::clicked, this,

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -527,6 +528,48 @@ class TstTemplatesFormat : public QObject {
     // Leaving the page: the menu bar reads the new format.
     click("退出按钮2");
     QCOMPARE(app().addMenuFormatTable, QString("B格式模板"));
+  }
+
+  // Every editing button of the home tool bar and of the template editor's bar
+  // shows its own picture (not a blank, not another button's) and names itself
+  // on hover.
+  void everyToolButtonShowsAPicture() {
+    open();
+    auto check = [](const QList<QToolButton*>& buttons, int count) {
+      QCOMPARE(buttons.size(), count);
+      QSet<QByteArray> seen;
+      for (QToolButton* b : buttons) {
+        QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+        QVERIFY2(!b->toolTip().isEmpty(), qPrintable(b->objectName()));
+        const QImage picture = b->icon().pixmap(QSize(20, 20)).toImage();
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+          for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 0;
+        QVERIFY2(inked > 40, qPrintable(b->toolTip()));
+        const QByteArray bits(reinterpret_cast<const char*>(picture.constBits()),
+                              picture.sizeInBytes());
+        QVERIFY2(!seen.contains(bits), qPrintable(b->toolTip()));  // one picture per command
+        seen.insert(bits);
+      }
+    };
+    QList<QToolButton*> home;
+    for (const char* name : {"打开按钮",   "保存按钮", "剪切按钮",   "复制按钮",     "粘贴按钮",
+                             "返回按钮",   "撤销按钮", "字体按钮",   "段落按钮",     "图片按钮",
+                             "左对齐按钮", "居中按钮", "右对齐按钮", "分散对齐按钮", "上标按钮",
+                             "正标按钮",   "下标按钮", "打印按钮",   "续打印按钮",   "退出按钮"}) {
+      auto* b = unitAs<QToolButton>(name);
+      QVERIFY2(b, name);
+      QCOMPARE(b->size(), QSize(26, 26));
+      home << b;
+    }
+    check(home, 20);
+    QVERIFY(unitAs<QToolButton>("撤销按钮")->toolTip().startsWith("撤销"));
+    enter();
+    QList<QToolButton*> bar = mainWindow()->unit("工具条1")->findChildren<QToolButton*>();
+    check(bar, 29);
+    for (QToolButton* b : bar) QCOMPARE(b->toolTip(), b->text());
+    // The whole bar fits the smallest main window.
+    QVERIFY(bar.last()->geometry().right() < 1000 - 200);
   }
 
   void editorCommandsAndToolbar() {
