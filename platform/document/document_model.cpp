@@ -192,8 +192,28 @@ class Reader {
   QString error_;
 };
 
-// Properties that must not travel: object indices point into one document only.
-bool travels(int id) { return id != QTextFormat::ObjectIndex; }
+// Properties that must not travel: object indices point into one document only,
+// and a document keeps no address of a file or of the web (links, background
+// pictures by address, and the titles and tooltips that pasted HTML fills with
+// them): what it shows, it holds.
+bool travels(int id) {
+  switch (id) {
+    case QTextFormat::ObjectIndex:
+    case QTextFormat::AnchorHref:
+    case QTextFormat::AnchorName:
+    case QTextFormat::IsAnchor:
+    case QTextFormat::BackgroundImageUrl:
+    case QTextFormat::ImageTitle:
+    case QTextFormat::ImageAltText:
+    case QTextFormat::TextToolTip:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Our pictures are named by their content; any other name is an address.
+bool embeddedPictureName(const QString& name) { return name.startsWith(QLatin1String("wbimg:")); }
 
 // Text that Qt inserts at the start of a cell takes the cell's object type and span
 // into its own format; on text they mean nothing, so they are not kept.
@@ -490,6 +510,7 @@ void readBlock(Reader& r, QTextCursor& cur, bool fresh, bool keepCharFormat) {
     QTextCharFormat ff;
     readProps(r, &ff);
     if (!r.ok()) return;
+    if (ff.isImageFormat() && !embeddedPictureName(ff.toImageFormat().name())) continue;
     if (!text.isEmpty()) cur.insertText(text, ff);
   }
 }

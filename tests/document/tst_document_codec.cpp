@@ -66,6 +66,42 @@ void verifyEmpty(const Document& d) {
 class TstDocumentCodec : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // A document keeps no address of a file or of the web, however it came by one:
+  // links, background pictures, titles and pictures named by an address are left
+  // behind by the codec, so stored records and files are clean.
+  void noAddressIsStored() {
+    Document d;
+    QTextCursor c(d.body());
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("http://example.com/x"));
+    link.setToolTip(QStringLiteral("file:///etc/tip"));
+    c.insertText(QStringLiteral("链接"), link);
+    QTextImageFormat outside;
+    outside.setName(QStringLiteral("file:///etc/pic.png"));
+    c.insertImage(outside);
+    QTextImageFormat own;
+    own.setName(d.addImage(pngBytes(Qt::red)));
+    own.setProperty(QTextFormat::ImageAltText, QStringLiteral("http://example.com/alt"));
+    c.insertImage(own);
+    QTextTable* t = c.insertTable(1, 1);
+    QTextCharFormat cell = t->cellAt(0, 0).format();
+    cell.setProperty(QTextFormat::BackgroundImageUrl, QStringLiteral("http://example.com/c.png"));
+    t->cellAt(0, 0).setFormat(cell);
+    Document back;
+    QVERIFY(back.fromBytes(d.toBytes()));
+    const QByteArray stored = back.toBytes();
+    for (const char* address : {"http", "file:", "example.com"})
+      QVERIFY2(!stored.contains(address), address);
+    QCOMPARE(back.images().size(), 1);
+    int pictures = 0;
+    for (QTextBlock b = back.body()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        pictures += it.fragment().charFormat().isImageFormat();
+    QCOMPARE(pictures, 1);
+    QVERIFY(back.body()->toPlainText().startsWith(QStringLiteral("链接")));
+  }
+
   void roundTripKeepsEveryFeature() {
     const QByteArray bytes = richBytes();
     Document d;

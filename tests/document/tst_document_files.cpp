@@ -94,11 +94,22 @@ class TstDocumentFiles : public QObject {
     if (name.endsWith(".wbd")) QVERIFY(source.SaveDocumentFile(path));
     else writeFile(dir, name, QByteArray("文件中的病程记录"));
 
+    // The record begins with a table, as records made from a template often do.
+    Document record;
+    QTextCursor at(record.body());
+    QTextTableFormat locked;
+    locked.setProperty(docprop::Protected, true);
+    at.insertTable(1, 2, locked)
+        ->cellAt(0, 0)
+        .firstCursorPosition()
+        .insertText(QStringLiteral("姓名"));
+    at.movePosition(QTextCursor::End);
+    at.insertText(QStringLiteral("医生写下的病历"));
     DocumentEditor ed;
-    ed.StartBlankDocument();
-    ed.InsertDocumentText(QStringLiteral("医生写下的病历"));
+    QVERIFY(ed.LoadDocumentBytes(record.toBytes()));
     ed.SetPageHeaderText(QStringLiteral("本院病历续页"));
     ed.SetDocumentModified(false);
+    const QString written = ed.GetSheetText();
     const QByteArray before = ed.GetDocumentBytes();
     seam.message(QMessageBox::No);
     QVERIFY(!ed.OpenDocumentFile(path));
@@ -120,10 +131,10 @@ class TstDocumentFiles : public QObject {
       QTextTable* t = firstTable(ed.document()->body());
       QVERIFY(t && t->format().boolProperty(docprop::Protected));
     }
+    if (name.endsWith(".txt")) QVERIFY(!firstTable(ed.document()->body()));
     ed.UndoEdit();
-    QCOMPARE(ed.GetSheetText(), QStringLiteral("医生写下的病历"));
+    QCOMPARE(ed.GetSheetText(), written);
     QCOMPARE(ed.GetPageHeaderText(), QStringLiteral("本院病历续页"));
-    QCOMPARE(ed.document()->body()->toRawText(), QStringLiteral("医生写下的病历"));
     QCOMPARE(ed.GetDocumentBytes(), before);
     ed.RedoEdit();
     QCOMPARE(ed.GetSheetText(), opened);
