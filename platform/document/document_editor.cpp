@@ -675,9 +675,10 @@ namespace {
 // undo step as the body's replacement, so one undo restores the whole document.
 class SwapPageParts : public QAbstractUndoItem {
  public:
-  SwapPageParts(Document* doc, std::function<void()> relayout, const QByteArray& header,
-                const QByteArray& footer, const PageSetup& page)
-      : doc_(doc), relayout_(std::move(relayout)), header_(header), footer_(footer), page_(page) {}
+  // The editor lays the page out again once the whole undo step has run.
+  SwapPageParts(Document* doc, const QByteArray& header, const QByteArray& footer,
+                const PageSetup& page)
+      : doc_(doc), header_(header), footer_(footer), page_(page) {}
   void undo() override { swap(); }
   void redo() override { swap(); }
   // Puts the held state in place and holds the one it replaced.
@@ -694,12 +695,10 @@ class SwapPageParts : public QAbstractUndoItem {
     header_ = header;
     footer_ = footer;
     page_ = page;
-    relayout_();
   }
 
  private:
   Document* doc_;
-  std::function<void()> relayout_;
   QByteArray header_;
   QByteArray footer_;
   PageSetup page_;
@@ -725,9 +724,9 @@ bool DocumentEditor::replaceWithImport(ImportedFile& imported, QString* error) {
   QTextCursor c(body);
   c.beginEditBlock();
   if (imported.isDocument) {
-    auto* swap = new SwapPageParts(
-        doc_, [this] { relayout(); }, Document::encodePart(incoming.header(), incoming.images()),
-        Document::encodePart(incoming.footer(), incoming.images()), incoming.page);
+    auto* swap = new SwapPageParts(doc_, Document::encodePart(incoming.header(), incoming.images()),
+                                   Document::encodePart(incoming.footer(), incoming.images()),
+                                   incoming.page);
     swap->swap();
     body->appendUndoItem(swap);
   }
@@ -1383,6 +1382,7 @@ void DocumentEditor::UndoEdit() {
   endTypingRun();
   if (doc_->readOnly) return;
   doc_->body()->undo();
+  relayout();  // an opened file's page setup and header may have gone back
 }
 
 void DocumentEditor::RedoEdit() {
@@ -1390,6 +1390,7 @@ void DocumentEditor::RedoEdit() {
   endTypingRun();
   if (doc_->readOnly) return;
   doc_->body()->redo();
+  relayout();
 }
 
 bool DocumentEditor::FindNext(const QString& text, bool matchCase) {
