@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libicu-dev libsqlite3-dev
   fonts-arphic-uming fonts-arphic-ukai
+  fonts-dejavu-core
   qt6-translations-l10n
   wv
   xdg-utils

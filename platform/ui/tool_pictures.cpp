@@ -28,6 +28,8 @@ QPen pen(const QColor& c, qreal width = 1.2) {
   return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// Letters come from DejaVu Sans, which the setup scripts install with the program's
+// other faces, so they look the same wherever the program runs.
 void letters(QPainter& p, const QRectF& box, const QString& text, qreal pixels, bool bold,
              const QColor& colour = kInk, bool italic = false) {
   QFont f(QStringLiteral("DejaVu Sans"));
