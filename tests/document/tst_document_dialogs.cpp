@@ -150,6 +150,16 @@ class TstDocumentDialogs : public QObject {
     QTest::keyClick(reopened.textEdit(), Qt::Key_Return);
     typeKeys(reopened.textEdit(), QStringLiteral("性别"));
     QVERIFY(spread(reopened.document()->body(), 1) > 0.99);
+    // A label in a table cell fills its cell.
+    QTextCursor end2(reopened.document()->body());
+    end2.movePosition(QTextCursor::End);
+    QTextTable* t = end2.insertTable(1, 3);
+    QTextCursor cell = t->cellAt(0, 0).firstCursorPosition();
+    cell.insertText(QStringLiteral("姓名"));
+    reopened.textEdit()->setTextCursor(cell);
+    reopened.SetParagraphAlignment(3);
+    const QTextBlock label = t->cellAt(0, 0).firstCursorPosition().block();
+    QVERIFY(spread(reopened.document()->body(), label.blockNumber()) > 0.99);
   }
 
   void scriptsColourAndFont() {
