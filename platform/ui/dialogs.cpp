@@ -1,12 +1,13 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QUrl>
+
+#include "platform/ui/desktop_open.h"
 
 namespace wb {
 
@@ -53,8 +54,7 @@ bool RealDialogSeam::printDialog(QWidget* parent, QPrinter* printer) {
 void RealDialogSeam::beep() { QApplication::beep(); }
 
 bool RealDialogSeam::openUrl(const QString& url) {
-  const QUrl u = QUrl::fromUserInput(url);
-  return QDesktopServices::openUrl(u);
+  return openWithDesktop(QUrl::fromUserInput(url));
 }
 
 namespace clock {

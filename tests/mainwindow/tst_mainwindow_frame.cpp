@@ -414,6 +414,12 @@ class TstMainWindowFrame : public QObject {
     w->menuBar()->item(" 帮助 ", "使用说明")->trigger();
     QCOMPARE(opened,
              QUrl::fromLocalFile(p.folder() + "/青禾电子病历书写帮助/index.html").toString());
+    // Nothing could show it: the message names the guide's file.
+    p.dialogs().expect("url", [](wbtest::Request&) { return QVariant(false); });
+    p.dialogs().confirmOk();
+    w->menuBar()->item(" 帮助 ", "使用说明")->trigger();
+    QVERIFY2(p.dialogs().texts().last().contains(p.folder() + "/青禾电子病历书写帮助/index.html"),
+             qPrintable(p.dialogs().texts().last()));
     p.dialogs().expect("url", [&](wbtest::Request& r) {
       opened = r.text;
       return QVariant(true);
