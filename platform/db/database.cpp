@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/collation.h"
+#include "platform/db/journal.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -106,10 +107,11 @@ bool Database::open(const QString& path) {
   }
   QSqlQuery q(db_);
   // The first statement that reads the file tells a damaged or foreign file apart.
+  QString journalError;
   if (!registerCollations(db_) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-      !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+      !setJournalMode(q, fi.absolutePath(), &journalError) ||
       !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-    lastError_ = q.lastError().text();
+    lastError_ = journalError.isEmpty() ? q.lastError().text() : journalError;
     q = QSqlQuery();
     db_.close();
     return false;
