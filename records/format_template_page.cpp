@@ -188,8 +188,9 @@ class PageFilter : public QObject {
       if (event->type() == QEvent::MouseButtonPress) return true;
       if (event->type() == QEvent::MouseMove) {
         auto* m = static_cast<QMouseEvent*>(event);
-        if (m->buttons() & Qt::LeftButton)
-          OnSplitterMoved(splitter_->mapToParent(m->position().toPoint()).x());
+        auto* splitter = qobject_cast<QWidget*>(watched);
+        if (splitter && (m->buttons() & Qt::LeftButton))
+          OnSplitterMoved(splitter->mapToParent(m->position().toPoint()).x());
         return true;
       }
     } else if (watched == group_ && event->type() == QEvent::Resize && mainWindow()) {
@@ -210,8 +211,10 @@ class PageFilter : public QObject {
   }
 
  private:
-  QPointer<QTreeWidget> tree_;
-  QPointer<QWidget> viewport_, splitter_, group_;
+  // Held as plain objects: a pointer of a widget class read while that widget
+  // is being destroyed (its events still pass here) would name an object that
+  // is no longer of that class.
+  QPointer<QObject> tree_, viewport_, splitter_, group_;
 };
 
 template <class T>
