@@ -143,7 +143,15 @@ void NewTemplateDialog::OnRadioButton2Clicked() {
 
 void NewTemplateDialog::OnNewTemplateDialogOkButtonClicked() {
   TemplateDocumentWindow* window = templateDocumentWindow();
-  const QString group = group_->text();
+  QTreeWidgetItem* chosen = chosenGroup();
+  // Filed under the chosen group, the entry takes that group's name; without a
+  // chosen group it would be stored where no list shows it.
+  if (radio1_->isChecked() && !chosen) {
+    ShowConfirmDialog(QStringLiteral("请正确选择列表模板名称！"), 0);
+    return;
+  }
+  if (!radio1_->isChecked() && !radio2_->isChecked()) return;
+  const QString group = radio1_->isChecked() ? chosen->text(0) : group_->text();
   const QString entry = entry_->currentText();
   const QString privacy = private_->isChecked() ? QStringLiteral("是") : QStringLiteral("否");
   const int tab = currentAssistantTab();
@@ -171,12 +179,11 @@ void NewTemplateDialog::OnNewTemplateDialogOkButtonClicked() {
     ShowConfirmDialog(QStringLiteral("模板保存失败！"), 0);
     return;
   }
-  QTreeWidgetItem* parent = chosenGroup();
-  if (parent && radio1_->isChecked()) {
-    auto* item = new QTreeWidgetItem(parent, QStringList(entry));
+  if (radio1_->isChecked()) {
+    auto* item = new QTreeWidgetItem(chosen, QStringList(entry));
     item->setData(0, Qt::UserRole, key);
     selectQuietly(item);
-  } else if (radio2_->isChecked()) {
+  } else {
     auto* top = new QTreeWidgetItem(assistantTree(), QStringList(group));
     auto* item = new QTreeWidgetItem(top, QStringList(entry));
     item->setData(0, Qt::UserRole, key);

@@ -131,7 +131,10 @@ QString readableCondition(int tab) {
 // Loads entry `item` of `tab` into the template window; false when it could not.
 bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
   wb::Database& db = mw().externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return false;
+  if (!db.open(app().mainDatabasePath())) {
+    ShowConfirmDialog(QStringLiteral("数据库无法打开，模板没有打开！"), 0);
+    return false;
+  }
   const qint64 id = assistantItemId(item);
   wb::Query q;
   if (tab == 2) {
@@ -314,7 +317,9 @@ void OpenSelectedTemplate(int cause) {
     // The home tool bar and the menus stay off while the template is open.
     unit("主页工具条")->setEnabled(false);
     unit("菜单框")->setEnabled(false);
-    loadEntry(window, item, tab);
+    // A window left on an entry that did not load would offer to save it over
+    // the row that was chosen (a damaged one, or another's).
+    if (!loadEntry(window, item, tab)) UnloadTemplateDocumentWindow();
   } else {
     UnloadTemplateDocumentWindow();
   }

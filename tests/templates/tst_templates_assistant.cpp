@@ -215,7 +215,9 @@ class TstTemplatesAssistant : public QObject {
     p->dialogs().confirmOk();
     OpenSelectedTemplate(1);
     QCOMPARE(p->dialogs().texts().last(), QString("此模板已不存在或无权查看！"));
+    QVERIFY(!window());
     app().currentUserName = "王医生";
+    choose("甲");
 
     // A group item: saving and deleting refuse, and choosing it closes the window.
     {
@@ -233,6 +235,54 @@ class TstTemplatesAssistant : public QObject {
     QVERIFY(unit("主页工具条")->isEnabled());
     QVERIFY(unit("菜单框")->isEnabled());
     QVERIFY(!tree()->currentItem());
+  }
+
+  // An entry that did not load is never saved over: the window does not stay
+  // on it, whatever it showed before.
+  void damagedTemplateIsNeverSavedOver() {
+    open();
+    p->mainDb().exec(
+        "INSERT INTO 疾病模板 (所有者,名称1,名称2,加密,内容) VALUES "
+        "('王医生','肺炎','坏的','否',?)",
+        {QByteArray("garbage bytes")});
+    unfold(0);
+    choose("甲");
+    QVERIFY(window());
+    p->dialogs().confirmOk();
+    choose("坏的");
+    QCOMPARE(p->dialogs().texts().last(), QString("模板数据已损坏，无法打开！"));
+    QVERIFY(!window());
+    SaveAssistantTemplate();  // nothing to save: nothing asked, nothing written
+    QCOMPARE(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='坏的'").toByteArray(),
+             QByteArray("garbage bytes"));
+  }
+
+  // "加入到列表选中的标题下" without a chosen group is refused: the row would
+  // appear in no list.
+  void newTemplateNeedsTheChosenGroup() {
+    open();
+    unfold(0);
+    choose("甲");
+    {
+      const QSignalBlocker block(tree());
+      tree()->setCurrentItem(nullptr);
+    }
+    const int before = p->mainDb().scalar("select count(*) from 疾病模板").toInt();
+    p->dialogs().modal("NewTemplateDialog", [&](QDialog* d) {
+      auto* dialog = static_cast<NewTemplateDialog*>(d);
+      QVERIFY(dialog->newGroup()->isChecked());
+      dialog->underChosenGroup()->click();
+      dialog->groupName()->setText("肺炎");
+      dialog->entryName()->setEditText("无处可放");
+      dialog->okButton()->click();
+      QCOMPARE(p->dialogs().texts().last(), QString("请正确选择列表模板名称！"));
+      QCOMPARE(dialog->result(), int(QDialog::Rejected));
+      dialog->cancelButton()->click();
+    });
+    p->dialogs().confirmOk();  // the click on 单选框1
+    p->dialogs().confirmOk();  // 确定
+    NewAssistantTemplate();
+    QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板").toInt(), before);
   }
 
   void deletingTheLastEntryRemovesItsGroup() {
@@ -447,7 +497,7 @@ class TstTemplatesAssistant : public QObject {
     p->dialogs().confirmOk();
     OpenSelectedTemplate(1);
     QCOMPARE(p->dialogs().texts().last(), QString("此模板已不存在或无权查看！"));
-    QVERIFY(!window()->editor()->GetSheetText().contains("钱六"));
+    QVERIFY(!window());
 
     // Import: the record takes the template and the window closes.
     {
