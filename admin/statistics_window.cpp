@@ -794,8 +794,7 @@ void OnStatisticsMenuStatisticDataSelected() {
   if (QWidget* settingsBar = w->unit(QStringLiteral("系统设置工具条"));
       settingsBar && settingsBar->isVisible())
     return;
-  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible())
-    AskSaveQuestion();
+  if (!MayLeaveRecordFrame()) return;
   w->unit(QStringLiteral("主页工具条"))->setEnabled(false);
   w->menuFrame()->setEnabled(false);
   w->settingsFrame()->show();

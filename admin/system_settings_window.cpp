@@ -552,8 +552,7 @@ void OnMaintenanceMenuSettingsSelected() {
   MainWindow* w = mainWindow();
   // Settings are a system manager's: no other road leads here.
   if (!w || !app().rightSystemAdmin) return;
-  if (QWidget* record = w->unit(QStringLiteral("病历外形框")); record && record->isVisible())
-    AskSaveQuestion();
+  if (!MayLeaveRecordFrame()) return;
   w->unit(QStringLiteral("主页工具条"))->hide();
   w->unit(QStringLiteral("系统设置工具条"))->show();
   // The menu could put another window in the frame, destroying this one and

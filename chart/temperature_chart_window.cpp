@@ -606,8 +606,8 @@ void OnPatientListPopupTemperatureChartSelected() {
   MainWindow* w = mainWindow();
   if (!w) return;
   QWidget* record = w->unit(QStringLiteral("病历外形框"));
+  if (!MayLeaveRecordFrame()) return;
   if (record && !record->isHidden()) {
-    AskSaveQuestion();
     record->hide();
     record->lower();
     w->contentFrame()->raise();

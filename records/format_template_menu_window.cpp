@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "records/format_template_page.h"
+#include "records/record_commands.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/main_window.h"
@@ -286,21 +287,7 @@ void OpenFileInFormatEditor() {
   e->OpenDocumentFile(path);
 }
 
-void SaveFormatEditorAs() {
-  wb::DocumentEditor* e = guardedEditor();
-  if (!e) return;
-  QString path = wb::dialogs().saveFileName(mainWindow(), QStringLiteral("另存为"), QString(),
-                                            QStringLiteral("病历(*.wbd);;OST文件(*.ost)"));
-  if (path.isEmpty()) return;
-  if (!path.endsWith(QStringLiteral(".wbd"))) path += QStringLiteral(".wbd");
-  // A failed write is told as such (the template would otherwise seem kept).
-  if (e->SaveDocumentFile(path)) {
-    ShowConfirmDialog(QStringLiteral("文件保存成功！"), 0);
-    e->SetDocumentModified(false);
-  } else {
-    ShowConfirmDialog(QStringLiteral("文件保存失败！"), 0);
-  }
-}
+void SaveFormatEditorAs() { SaveEditorCopyAs(guardedEditor()); }
 
 void OnTemplateFileMenuPageSetupSelected() { withEditor(&wb::DocumentEditor::ShowPageSetupDialog); }
 void OnTemplateFileMenuExitSelected() { LeaveFormatTemplatePage(); }

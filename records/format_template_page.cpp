@@ -117,17 +117,26 @@ bool saveFormatTemplateImpl() {
     db.close();
   }
   ShowConfirmDialog(title + QStringLiteral("模板保存成功！"), 0);
+  // Stored: the questions on leaving or switching have nothing left to ask.
+  editor->SetDocumentModified(false);
   return true;
 }
 
-// The template prompt: false when the user wanted the changes saved and the
-// save failed (the caller must not replace the document then).
+// The template prompt, before a road replaces or leaves the template in the
+// editor: OK saves, anything else drops the changes. When the save fails, the
+// user chooses between dropping them and staying: false means stay, and the
+// road must then leave the template as it is.
 bool askTemplateSaveQuestion() {
   wb::DocumentEditor* editor = templateEditor();
   if (!editor || !editor->IsDocumentModified()) return true;
   app().lastConfirmAnswer =
       ShowConfirmDialog(listTitleBox()->text() + QStringLiteral("已修改，是否保存？"), 1);
-  if (app().lastConfirmAnswer == 1) return saveFormatTemplateImpl();
+  if (app().lastConfirmAnswer == 1 && saveFormatTemplateImpl()) return true;
+  if (app().lastConfirmAnswer == 1 &&
+      ShowConfirmDialog(
+          QStringLiteral("模板没有保存。\r\n\r\n确定：放弃修改；取消：留在此模板，稍后再保存。"),
+          1) != 1)
+    return false;
   editor->SetDocumentModified(false);
   return true;
 }
@@ -163,6 +172,16 @@ void hideTemplateEditor() {
     e->hide();
   }
   box("选择框3")->hide();
+}
+
+// No template is loaded any more: nothing may be saved to the row of the one
+// that was, and its titles do not stand for another.
+void forgetLoadedTemplate() {
+  hideTemplateEditor();
+  listTitleBox()->clear();
+  recordTitleBox()->clear();
+  app().currentFormatTemplateId.clear();
+  loadedTemplateTable.clear();
 }
 
 // Keys and the wheel never reach the template list (the chosen template
@@ -253,8 +272,11 @@ void OnMaintenanceMenuFormatTemplatesSelected() {
     ShowConfirmDialog(QStringLiteral("你无权维护格式模板！"), 0);
     return;
   }
-  if (!unit("病历外形框")->isHidden()) AskSaveQuestion();
+  if (!MayLeaveRecordFrame()) return;
   new FormatTemplateMenuWindow(w);
+  // The page starts with nothing loaded: the template of an earlier visit (of
+  // either paper) is not shown, nor saved, until one of this list is chosen.
+  forgetLoadedTemplate();
   QWidget* page = unit("格式模板框");
   page->show();
   page->raise();
@@ -283,7 +305,7 @@ void OnMaintenanceMenuFormatTemplatesSelected() {
 }
 
 void LeaveFormatTemplatePage() {
-  if (!mainWindow()) return;
+  if (!mainWindow() || !MayLeaveFormatTemplate()) return;
   QWidget* home = unit("主页工具条");
   home->show();
   home->raise();
@@ -295,6 +317,8 @@ void LeaveFormatTemplatePage() {
   wb::setCustomDrawTree(mw().patientTree());
   LoadMainMenuBarWindow();
 }
+
+bool MayLeaveFormatTemplate() { return !mainWindow() || askTemplateSaveQuestion(); }
 
 void ListA4FormatTemplates() {
   if (mainWindow()) listFormatTemplates(a4Box(), b5Box(), kA4Table);
@@ -533,17 +557,35 @@ void AddFormatTemplate() {
   const QByteArray bytes = editor->GetDocumentBytes();
   qint64 k = 0;
   // The number is drawn and used in one transaction, so the list item always
-  // names the row that was written.
+  // names the row that was written. It is never one a template of either
+  // paper has had: patients' records carry the key made from it, and a new
+  // template must not inherit the records of a deleted one.
   const bool ok = db.transaction([&] {
-    k = db.scalar(QStringLiteral("select ifnull(max(编号),0)+1 from %1").arg(table)).toLongLong();
+    k = 1 + db.scalar(QStringLiteral(
+                          "select max(ifnull((select max(seq) from sqlite_sequence where name in "
+                          "('A格式模板','B格式模板')),0), ifnull((select max(编号) from "
+                          "A格式模板),0), ifnull((select max(编号) from B格式模板),0))"))
+                .toLongLong();
+    auto taken = [&] {
+      const QString key = QStringLiteral("新增模板") + QString::number(k);
+      return db.scalar(QStringLiteral("select (select count(*) from A格式模板 where 检索=? or "
+                                      "编号=?) + (select count(*) from B格式模板 where 检索=? "
+                                      "or 编号=?)"),
+                       {key, k, key, k})
+                 .toInt() != 0;
+    };
+    while (taken()) ++k;
     const QString key = QStringLiteral("新增模板") + QString::number(k);
-    return k > 0 &&
+    // Last in the list, after the highest 顺序 (a count would repeat one that
+    // is in use once a template was deleted).
+    const QVariant order = db.scalar(
+        QStringLiteral("select ifnull(max(cast(顺序 as integer)),0)+1 from %1").arg(table));
+    return k > 0 && order.isValid() &&
            db.exec(
                QStringLiteral(
                    "INSERT INTO %1 (编号,检索,标题,病历标题,页眉,顺序,数据) values (?,?,?,?,?,?,?)")
                    .arg(table),
-               {k, key, QStringLiteral("新增模板"), key, header, tree->topLevelItemCount() + 1,
-                bytes});
+               {k, key, QStringLiteral("新增模板"), key, header, order, bytes});
   });
   db.close();
   if (!ok) {
@@ -617,10 +659,7 @@ void DeleteFormatTemplate() {
   if (tree->currentItem()) {
     OpenSelectedFormatTemplate(1);
   } else {
-    hideTemplateEditor();
-    listTitleBox()->clear();
-    recordTitleBox()->clear();
-    app().currentFormatTemplateId.clear();
+    forgetLoadedTemplate();
   }
   setCountLabel();
 }
@@ -670,7 +709,10 @@ void exchangeTemplates(int i, int j) {
         db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(a)});
     const QVariant orderB =
         db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(b)});
-    if (!orderA.isValid() || !orderB.isValid()) return false;
+    // Equal 顺序 (a file from before new templates were placed last): the
+    // exchange would change nothing, and the list would show an order that is
+    // not stored.
+    if (!orderA.isValid() || !orderB.isValid() || orderA == orderB) return false;
     int changedA = 0, changedB = 0;
     return db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table),
                    {orderA, itemId(b)}, &changedB) &&
@@ -680,7 +722,10 @@ void exchangeTemplates(int i, int j) {
   });
   db.close();
   tree->setFocus();
-  if (!ok) return;
+  if (!ok) {
+    ShowConfirmDialog(QStringLiteral("模板顺序没有改变，移动失败！"), 0);
+    return;
+  }
   const QSignalBlocker block(tree);
   const QString text = a->text(0);
   const QVariant data = a->data(0, Qt::UserRole);
@@ -720,6 +765,21 @@ void OnPaperButtonClicked() {
       QStringLiteral("你确定要更换你院模板 \r\n") + s.paperField + QStringLiteral(" 吗？"), 1);
   if (s.lastConfirmAnswer != 1) return;
   const bool a4 = s.paperField != QStringLiteral("A4数据");
+  // The new format is stored first: a page, a program and a file that would
+  // disagree about the paper in force are never left behind.
+  wb::Database& db = mw().databaseConnection();
+  int changed = 0;
+  const bool ok =
+      db.open(app().formatDatabasePath()) &&
+      db.exec(QStringLiteral(
+                  "UPDATE 基础模板 SET 纸张数据=? where 编号=(select min(编号) from 基础模板)"),
+              {a4 ? 1 : 0}, &changed) &&
+      changed == 1;
+  db.close();
+  if (!ok) {
+    ShowConfirmDialog(QStringLiteral("纸张格式保存失败！"), 0);
+    return;
+  }
   s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
   s.formatTemplateTable = a4 ? kA4Table : kB5Table;
   a4Box()->setVisible(a4);
@@ -728,15 +788,5 @@ void OnPaperButtonClicked() {
   b5Box()->setChecked(!a4);
   if (a4) ListA4FormatTemplates();
   else ListB5FormatTemplates();
-  hideTemplateEditor();
-  wb::Database& db = mw().databaseConnection();
-  int changed = 0;
-  const bool ok =
-      db.open(app().formatDatabasePath()) &&
-      db.exec(QStringLiteral(
-                  "UPDATE 基础模板 SET 纸张数据=? where 编号=(select min(编号) from 基础模板)"),
-              {a4Box()->isChecked() ? 1 : 0}, &changed) &&
-      changed == 1;
-  db.close();
-  if (!ok) ShowConfirmDialog(QStringLiteral("纸张格式保存失败！"), 0);
+  forgetLoadedTemplate();
 }

@@ -17,7 +17,12 @@ wb::DocumentEditor* templateEditor();
 QString shownFormatTemplateTable();
 
 void OnMaintenanceMenuFormatTemplatesSelected();
+// Leaves the page (after the template question; stays when the user keeps
+// changes that could not be saved).
 void LeaveFormatTemplatePage();
+// The template question on a road that leaves the template (the page's exit,
+// the end of the program): false when the user stays.
+[[nodiscard]] bool MayLeaveFormatTemplate();
 void ListA4FormatTemplates();
 void ListB5FormatTemplates();
 void OpenSelectedFormatTemplate(int cause);

@@ -203,6 +203,7 @@ bool ImportTemplateIntoRecord(wb::DocumentEditor* source) {
     ShowConfirmDialog(QStringLiteral("请先打开本患者可修改的病历，再导入模板！"), 0);
     return false;
   }
+  if (!MayReplaceShownRecordDocument(QStringLiteral("导入模板"))) return false;
   wb::DocumentEditor* editor = recordEditor();
   const QString header = editor->GetPageHeaderText();
   editor->LoadDocumentBytes(source->GetDocumentBytes());

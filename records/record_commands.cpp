@@ -49,6 +49,7 @@ void OpenFileIntoRecord() {
     ShowConfirmDialog(QStringLiteral("请先打开本患者可修改的病历，再打开文件！"), 0);
     return;
   }
+  if (!MayReplaceShownRecordDocument(QStringLiteral("打开文件"))) return;
   const QString file =
       wb::dialogs().openFileName(mainWindow(), QStringLiteral("病历模板"), QString(),
                                  QStringLiteral("病历 (*.wbd);;病历 (*.doc);;文件 (*.txt)"));
@@ -62,17 +63,21 @@ void OpenFileIntoRecord() {
   ApplyRecordRights();
 }
 
-void OnFileMenuSaveAsSelected() {
-  if (!mainWindow() || recordEditor()->isHidden()) return;
+void SaveEditorCopyAs(wb::DocumentEditor* editor) {
+  if (!editor) return;
   QString file = wb::dialogs().saveFileName(mainWindow(), QStringLiteral("另存为"), QString(),
                                             QStringLiteral("病历 (*.wbd);;OST文件 (*.ost)"));
   if (file.isEmpty()) return;
   if (!file.endsWith(QStringLiteral(".wbd"))) file += QStringLiteral(".wbd");
-  // A copy on disk is not the record: the modified mark stays, so the record
-  // itself is still offered for saving.
-  ShowConfirmDialog(recordEditor()->SaveDocumentFile(file) ? QStringLiteral("文件保存成功！")
-                                                           : QStringLiteral("文件保存失败！"),
+  // A copy on disk is neither the record nor the template: the modified mark
+  // stays, so the document itself is still offered for saving.
+  ShowConfirmDialog(editor->SaveDocumentFile(file) ? QStringLiteral("文件保存成功！")
+                                                   : QStringLiteral("文件保存失败！"),
                     0);
+}
+
+void OnFileMenuSaveAsSelected() {
+  if (mainWindow() && !recordEditor()->isHidden()) SaveEditorCopyAs(recordEditor());
 }
 
 void OnEditMenuReplaceSelected() {

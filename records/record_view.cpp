@@ -128,6 +128,14 @@ void ApplyRecordMenuRights() {
   if (QMenu* m = bar->menu(QStringLiteral(" 修订 "))) m->setEnabled(IsOwnPatient());
 }
 
+bool MayReplaceShownRecordDocument(const QString& what) {
+  if (!mainWindow() || !recordEditor()->IsRevisionMarking()) return true;
+  ShowConfirmDialog(QStringLiteral("病历处于修订状态，不能") + what +
+                        QStringLiteral("替换整份病历，请在病历中直接修改！"),
+                    0);
+  return false;
+}
+
 bool MayReviewRevisions() {
   if (IsOwnPatient()) return true;
   ShowConfirmDialog(QStringLiteral("只有主管医生才能接受或拒绝修订！"), 0);
@@ -348,6 +356,8 @@ bool AskSaveQuestion() {
   }
   return false;
 }
+
+bool MayLeaveRecordFrame() { return !mainWindow() || !recordFrameShown() || AskSaveQuestion(); }
 
 void OnMainWindowSaveButtonClicked() {
   if (recordFrameShown()) SaveCurrentRecord();

@@ -28,9 +28,12 @@ void SaveCurrentRecord();
 // The save question before a routine leaves, replaces or hides the shown record:
 // asks when the editor's document is modified; OK saves, anything else drops the
 // changes (clears the modified mark). When the save fails, the user chooses
-// between dropping the changes and staying: false means stay (the caller then
-// leaves the record as it is).
-bool AskSaveQuestion();
+// between dropping the changes and staying: false means stay, and the road
+// that asked must then leave the record, its frame and the patient as they are.
+[[nodiscard]] bool AskSaveQuestion();
+// The same for a road that asks only while the record frame is shown (the
+// temperature chart, the settings, the statistics, the format templates).
+[[nodiscard]] bool MayLeaveRecordFrame();
 void OnMainWindowSaveButtonClicked();
 void OnFileMenuSaveRecordSelected();
 void OnRecordTabPopupSaveRecordSelected();
@@ -48,6 +51,10 @@ void ApplyRecordRights();
 // The part of them that concerns the menu bar in the menu frame (保存病历 and
 // the menu 修订); run again for every menu bar made.
 void ApplyRecordMenuRights();
+// Replacing the whole shown document (`what`: opening a file, importing a
+// template) would leave the attending doctor no tracked change to review:
+// refused, with a message, while revision marking is on. True when allowed.
+bool MayReplaceShownRecordDocument(const QString& what);
 // Accepting or rejecting tracked revisions is the attending doctor's: anyone
 // else is told so and gets false.
 bool MayReviewRevisions();

@@ -8,6 +8,7 @@
 void InstallTemplateHooks() {
   Hooks& h = hooks();
   h.onMaintenanceMenuFormatTemplatesSelected = &OnMaintenanceMenuFormatTemplatesSelected;
+  h.mayLeaveFormatTemplate = &MayLeaveFormatTemplate;
   h.closeTemplateDocumentWindow = &UnloadTemplateDocumentWindow;
   h.relistSimilarRecords = &RelistSimilarRecords;
   h.mainWindowCreated.push_back(&BindFormatTemplatePageUnits);

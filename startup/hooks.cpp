@@ -23,7 +23,6 @@ Hooks& hooks() {
 void InstallHooks() {
   // Each subsystem adds one call to its own installer here.
   Hooks& h = hooks();
-  h.askSaveQuestion = AskSaveQuestion;
   h.mayLeaveRecord = AskSaveQuestion;
   h.clearRecordModified = ForgetShownRecord;
   h.menuBarMade.push_back(ApplyRecordMenuRights);

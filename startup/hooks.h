@@ -12,13 +12,14 @@
 struct Hooks {
   using Routine = std::function<void()>;
 
-  // The save question: when the record frame is shown and its document is
-  // modified, asks whether to save, then saves or clears the modified flag.
-  // Every route that ends the program calls it first.
-  Routine askSaveQuestion;
-  // The same question for a route that can stay: false when the user chose to
-  // keep unsaved changes that could not be saved (the route then stays).
+  // The save question: when the record editor's document is modified, asks
+  // whether to save, then saves or drops the changes. False when the user
+  // chose to keep changes that could not be saved: the route then stays.
+  // Every route that leaves the record, or ends the program, asks it first.
   std::function<bool()> mayLeaveRecord;
+  // The same question for the format template on its page (leaving the page,
+  // ending the program).
+  std::function<bool()> mayLeaveFormatTemplate;
 
   // Patient lists: bound to the clicks of 在院单选框, 待结单选框 and
   // 出院单选框; the in-hospital list is also shown when the main window opens.

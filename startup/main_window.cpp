@@ -565,11 +565,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   closing_ = true;
-  // Unsaved work in the record editor gets the save question before the end;
-  // changes that could not be saved keep the program open if the user says so.
+  // Unsaved work in the record editor and in the format-template editor gets
+  // its save question before the end; changes that could not be saved keep the
+  // program open if the user says so.
   bool leave = true;
-  if (hooks().mayLeaveRecord) leave = hooks().mayLeaveRecord();
-  else callHook(hooks().askSaveQuestion);
+  for (const auto& mayLeave : {hooks().mayLeaveRecord, hooks().mayLeaveFormatTemplate})
+    if (leave && mayLeave) leave = mayLeave();
   closing_ = false;
   if (!leave) {
     event->ignore();

@@ -321,9 +321,10 @@ class TstMainWindowFrame : public QObject {
     QFETCH(QString, route);
     TestProgram p;
     int asked = 0;
-    hooks().askSaveQuestion = [&] {
-      QVERIFY(mainWindow() && mainWindow()->isVisible());
+    hooks().mayLeaveRecord = [&] {
+      [&] { QVERIFY(mainWindow() && mainWindow()->isVisible()); }();
       ++asked;
+      return true;
     };
     QPointer<MainWindow> w = new MainWindow;
     w->show();
@@ -340,7 +341,7 @@ class TstMainWindowFrame : public QObject {
   void closeWaitsWhileAModalWindowIsOpen() {
     TestProgram p;
     int asked = 0;
-    hooks().askSaveQuestion = [&] { ++asked; };
+    hooks().mayLeaveRecord = [&] { return ++asked > 0; };
     QPointer<MainWindow> w = new MainWindow;
     w->show();
     {

@@ -10,9 +10,11 @@
 
 #include <QTest>
 
+#include "chart/temperature_chart_window.h"
 #include "platform/document/document_editor.h"
 #include "platform/text/text.h"
 #include "records/placeholders.h"
+#include "records/record_commands.h"
 #include "records/record_add.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -287,7 +289,7 @@ class TstRecords : public QObject {
              0);
     // The main window then closes without losing track: the question drops the edit.
     p->dialogs().confirmCancel();
-    AskSaveQuestion();
+    QVERIFY(AskSaveQuestion());
     QVERIFY(!editor()->IsDocumentModified());
   }
 
@@ -368,6 +370,84 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();  // drop
     choose(1);
     QCOMPARE(app().patientName, QString("李四"));
+  }
+
+  // Every road that leaves the record frame honours "stay" after a failed
+  // save: the record stays on show with its text; with "drop" the road goes on.
+  void stayAfterAFailedSaveOnEveryRoad_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("stay");
+    for (const char* road : {"体温单", "系统设置", "统计数据", "格式模板"}) {
+      QTest::newRow(qPrintable(QString("%1, stay").arg(road))) << QString(road) << true;
+      QTest::newRow(qPrintable(QString("%1, drop").arg(road))) << QString(road) << false;
+    }
+  }
+  void stayAfterAFailedSaveOnEveryRoad() {
+    QFETCH(QString, road);
+    QFETCH(bool, stay);
+    openAs("王医生");
+    app().rightSystemAdmin = true;
+    app().rightStatisticsQuery = true;
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    typeText("重要的字");
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    p->dialogs().confirmOk();  // save?
+    p->dialogs().confirmOk();  // 保存失败！
+    if (stay) p->dialogs().confirmCancel();
+    else p->dialogs().confirmOk();
+    MainWindow* w = mainWindow();
+    const auto taken = [&] {
+      if (road == "体温单") return temperatureChartWindow() != nullptr;
+      if (road == "格式模板") return w->menuBar() == nullptr;
+      return w->settingsFrame()->isVisible();
+    };
+    if (road == "体温单") w->popupMenu("列表菜单")->findChild<QAction*>("体 温 单")->trigger();
+    else w->menuBar()->item(road == "统计数据" ? " 统计 " : " 维护 ", road)->trigger();
+    QCOMPARE(taken(), !stay);
+    if (stay) {
+      QVERIFY(w->unit("病历外形框")->isVisible());
+      QCOMPARE(app().patientName, QString("张三"));
+      QVERIFY(editor()->IsDocumentModified());
+      QVERIFY(editor()->GetSheetText().contains("重要的字"));
+    }
+  }
+
+  // Under revision marking, replacing the whole record (a template, a file)
+  // would leave the attending doctor nothing to review: refused.
+  void replacingUnderRevisionMarkingIsRefused_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("import") << "导入模板";
+    QTest::newRow("open file") << "打开文件";
+  }
+  void replacingUnderRevisionMarkingIsRefused() {
+    QFETCH(QString, road);
+    openAs("赵医生", {true, true, false});
+    {
+      app().currentUserName = "王医生";
+      choose(0);
+      OnAddMenuItemSelected(addMenuPosition("病程记录"));
+      app().currentUserName = "赵医生";
+    }
+    choose(1);
+    choose(0);
+    tabs()->setCurrentIndex(1);
+    QVERIFY(editor()->IsRevisionMarking());
+    const QByteArray before = editor()->GetDocumentBytes();
+    p->dialogs().confirmOk();
+    if (road == "导入模板") {
+      wb::DocumentEditor source;
+      source.StartBlankDocument();
+      source.InsertDocumentText("模板：{姓名}");
+      QVERIFY(!ImportTemplateIntoRecord(&source));
+    } else {
+      OpenFileIntoRecord();  // no file dialog is opened
+    }
+    QCOMPARE(p->dialogs().texts().last(),
+             "病历处于修订状态，不能" + road + "替换整份病历，请在病历中直接修改！");
+    QCOMPARE(editor()->GetDocumentBytes(), before);
+    QVERIFY(!editor()->IsDocumentModified());
   }
 
   void importMarksTheRecordModified() {

@@ -287,18 +287,170 @@ class TstTemplatesFormat : public QObject {
     QVERIFY(check.body()->toPlainText().contains("第二处改动"));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
 
-    // OK with a save that fails keeps the changes and the template on show.
+    // OK with a save that fails, then staying, keeps the changes and the
+    // template on show.
     editor()->InsertDocumentText("保不住的改动", 2);
     p->formatDb().exec("DELETE FROM A格式模板 WHERE 编号=?", {idOf(0)});
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
+    p->dialogs().confirmCancel();  // stay
     tree()->setCurrentItem(tree()->topLevelItem(1));
-    QCOMPARE(p->dialogs().texts().last(), first + "模板保存失败！");
+    QCOMPARE(p->dialogs().texts().at(p->dialogs().texts().size() - 2), first + "模板保存失败！");
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("保不住的改动"));
     editor()->SetDocumentModified(false);
+  }
+
+  // A modified template is asked about on every road that leaves it; 另存
+  // writes a file, not the template, so it is still asked about after it. A
+  // save that fails lets the user stay with the changes.
+  void everyRoadAsksAboutTheModifiedTemplate_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("saveAsFirst");
+    QTest::addColumn<bool>("stay");
+    QTest::newRow("switch") << "switch" << false << false;
+    QTest::newRow("另存, then switch") << "switch" << true << false;
+    QTest::newRow("leave") << "leave" << false << false;
+    QTest::newRow("exit") << "exit" << false << false;
+    QTest::newRow("leave, save fails, stay") << "leave" << false << true;
+    QTest::newRow("exit, save fails, stay") << "exit" << false << true;
+  }
+  void everyRoadAsksAboutTheModifiedTemplate() {
+    QFETCH(QString, road);
+    QFETCH(bool, saveAsFirst);
+    QFETCH(bool, stay);
+    open();
+    enter();
+    const QString first = listed().at(0);
+    editor()->InsertDocumentText("改动", 2);
+    if (saveAsFirst) {
+      p->dialogs().chooseFile("save", p->folder() + "/副本.wbd");
+      p->dialogs().confirmOk();
+      menuWindow()->item(" 文件 ", "另存")->trigger();
+      QVERIFY(editor()->IsDocumentModified());
+    }
+    if (stay) {
+      p->formatDb().exec("DELETE FROM A格式模板 WHERE 编号=?", {idOf(0)});
+      p->dialogs().confirmOk();      // save?
+      p->dialogs().confirmOk();      // 模板保存失败！
+      p->dialogs().confirmCancel();  // stay with the changes
+    } else {
+      p->dialogs().confirmCancel();  // save? no: drop
+    }
+    if (road == "switch") tree()->setCurrentItem(tree()->topLevelItem(1));
+    else if (road == "leave") click("退出按钮2");
+    else mainWindow()->close();
+    QVERIFY(p->dialogs().texts().contains(first + "已修改，是否保存？"));
+    const bool gone = road == "switch"  ? unitAs<QLineEdit>("模板标题框")->text() != first
+                      : road == "leave" ? mainWindow()->menuBar() != nullptr
+                                        : mainWindow()->isHidden();
+    QCOMPARE(gone, !stay);
+    if (stay) {
+      QVERIFY(unit("格式模板框")->isVisible());
+      QVERIFY(editor()->IsDocumentModified());
+      QVERIFY(editor()->GetSheetText().contains("改动"));
+      editor()->SetDocumentModified(false);
+    }
+  }
+
+  // Entered after the paper was switched to a table without templates, the
+  // page shows none and keeps none of the other paper's in reach.
+  void enteringAnEmptyPaperShowsNoTemplate() {
+    open();
+    enter();
+    QVERIFY(editor()->isVisible());
+    click("退出按钮2");
+    p->formatDb().exec("DELETE FROM B格式模板");
+    app().paperField = "B5数据";  // as the settings leave it after storing B5
+    enter();
+    QCOMPARE(tree()->topLevelItemCount(), 0);
+    QCOMPARE(unitAs<QLabel>("数量标签")->text(), QString("共有模板0个"));
+    QVERIFY(editor()->isHidden());
+    QVERIFY(app().currentFormatTemplateId.isEmpty());
+    QVERIFY(unitAs<QLineEdit>("模板标题框")->text().isEmpty());
+    const QByteArray a4Rows =
+        p->formatDb().scalar("select group_concat(hex(数据)) from A格式模板").toByteArray();
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().texts().last(), QString("文件不存在"));
+    QCOMPARE(p->formatDb().scalar("select group_concat(hex(数据)) from A格式模板").toByteArray(),
+             a4Rows);
+  }
+
+  // The new paper is stored first: when that fails, nothing shows the other.
+  void failingPaperStoreKeepsThePaper() {
+    open();
+    enter();
+    const QStringList before = listed();
+    const QString shown = unitAs<QLineEdit>("模板标题框")->text();
+    QVERIFY(p->formatDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 基础模板 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    click("纸张按钮");
+    QCOMPARE(p->dialogs().texts().last(), QString("纸张格式保存失败！"));
+    QCOMPARE(app().paperField, QString("A4数据"));
+    QCOMPARE(app().formatTemplateTable, QString("A格式模板"));
+    QVERIFY(unitAs<QCheckBox>("A4选择框")->isChecked());
+    QVERIFY(unit("B5选择框")->isHidden());
+    QCOMPARE(listed(), before);
+    QVERIFY(editor()->isVisible());
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), shown);
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 1);
+    click("退出按钮2");
+    QCOMPARE(app().addMenuFormatTable, QString("A格式模板"));
+  }
+
+  // A new template never takes the key of one deleted before (patients'
+  // records carry it), goes after the highest 顺序, and moves change the
+  // stored order; a move that could change nothing fails and moves nothing.
+  void newTemplatesTakeNewKeysAndMovesAreStored() {
+    open();
+    enter();
+    click("新增模板按钮");
+    const qint64 k1 = app().currentFormatTemplateId.toLongLong();
+    p->dialogs().confirmOk();
+    click("删除模板按钮");  // the highest 编号 is gone
+    {
+      const QSignalBlocker block(tree());
+      tree()->setCurrentItem(tree()->topLevelItem(0));
+    }
+    p->dialogs().confirmOk();
+    click("删除模板按钮");  // and a 顺序 below the others
+    click("新增模板按钮");
+    const qint64 k2 = app().currentFormatTemplateId.toLongLong();
+    QVERIFY(k2 > k1);
+    QCOMPARE(
+        p->formatDb()
+            .scalar("select count(*) from A格式模板 where 检索=?", {QString("新增模板%1").arg(k2)})
+            .toInt(),
+        1);
+    QCOMPARE(p->formatDb()
+                 .scalar("select count(*) from A格式模板 where 顺序 >= "
+                         "(select 顺序 from A格式模板 where 编号=?)",
+                         {k2})
+                 .toInt(),
+             1);
+    QCOMPARE(listed(), dbTitles("A格式模板"));
+    click("上移按钮");
+    QCOMPARE(listed(), dbTitles("A格式模板"));
+    QCOMPARE(listed().at(tree()->topLevelItemCount() - 2), QString("新增模板"));
+
+    // Two rows of one 顺序: the exchange fails and the list keeps the stored order.
+    p->formatDb().exec("UPDATE A格式模板 SET 顺序=5");
+    click("退出按钮2");
+    enter();
+    const QStringList before = listed();
+    {
+      const QSignalBlocker block(tree());
+      tree()->setCurrentItem(tree()->topLevelItem(1));
+    }
+    p->dialogs().confirmOk();
+    click("上移按钮");
+    QCOMPARE(p->dialogs().texts().last(), QString("模板顺序没有改变，移动失败！"));
+    QCOMPARE(listed(), before);
   }
 
   void damagedTemplateIsNotOffered() {
@@ -599,7 +751,8 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(e->textEdit()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
              Qt::AlignRight);
 
-    // 另存 with another ending appends ".wbd" and clears the modified mark.
+    // 另存 with another ending appends ".wbd"; the file is not the template,
+    // so the modified mark stays.
     const QString path = p->folder() + "/模板副本.ost";
     p->dialogs().chooseFile("save", path);
     p->dialogs().confirmOk();
@@ -607,7 +760,8 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(p->dialogs().texts().last(), QString("文件保存成功！"));
     QVERIFY(QFile::exists(path + ".wbd"));
     QVERIFY(!QFile::exists(path));
-    QVERIFY(!e->IsDocumentModified());
+    QVERIFY(e->IsDocumentModified());
+    e->SetDocumentModified(false);
 
     // The placeholder help window.
     p->dialogs().modal("PlaceholderHelpWindow", [](QDialog* d) {
