@@ -160,6 +160,29 @@ int toInt(const QString& text) {
   return static_cast<int>(v);
 }
 
+QString asciiNumberForms(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19) c = QChar(u - 0xFF10 + '0');
+    else if (u == 0xFF0E || u == 0x3002) c = QLatin1Char('.');
+    else if (u == 0xFF0D || u == 0x2212) c = QLatin1Char('-');
+    else if (u == 0xFF0B) c = QLatin1Char('+');
+  }
+  return out;
+}
+
+bool readPlainNumber(const QString& text, double* value) {
+  static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(?:\d+\.?\d*|\.\d+)$)"));
+  const QString s = trimBlanks(asciiNumberForms(text));
+  if (!plain.match(s).hasMatch()) return false;
+  bool ok = false;
+  const double v = s.toDouble(&ok);
+  if (!ok) return false;
+  if (value) *value = v;
+  return true;
+}
+
 double dayDifference(const QDateTime& from, const QDateTime& to) {
   return static_cast<double>(from.msecsTo(to)) / 86400000.0;
 }

@@ -52,6 +52,13 @@ QString isoDateTimeFromText(const QString& text);
 double toNumber(const QString& text);
 int toInt(const QString& text);
 
+// Full-width digits, decimal point and signs (as a Chinese input method
+// types them: ０-９, ．or 。, －, ＋) in their ASCII forms; the rest unchanged.
+QString asciiNumberForms(const QString& text);
+// Whether the text is one plain decimal number and nothing else (blanks
+// around it allowed, full-width forms read as ASCII); its value in `value`.
+bool readPlainNumber(const QString& text, double* value);
+
 // Days from `from` to `to`, with the time of day as a fraction.
 double dayDifference(const QDateTime& from, const QDateTime& to);
 

@@ -112,6 +112,32 @@ class TstText : public QObject {
     QCOMPARE(toInt(text), int(value));
   }
 
+  void plainNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal") << "37.5" << true << 37.5;
+    QTest::newRow("full-width") << "３７．５" << true << 37.5;
+    QTest::newRow("full-width minus, ideographic point") << "－１。５" << true << -1.5;
+    QTest::newRow("blanks around") << "　 80 " << true << 80.0;
+    QTest::newRow("point first") << ".5" << true << 0.5;
+    QTest::newRow("letter inside") << "3x.5" << false << 0.0;
+    QTest::newRow("unit after") << "37.5℃" << false << 0.0;
+    QTest::newRow("two points") << "37.5.1" << false << 0.0;
+    QTest::newRow("exponent") << "1e3" << false << 0.0;
+    QTest::newRow("sign alone") << "-" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("too large") << QString(400, '9') << false << 0.0;
+  }
+  void plainNumbers() {
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    double read = 0;
+    QCOMPARE(readPlainNumber(text, &read), isNumber);
+    if (isNumber) QCOMPARE(read, value);
+  }
+
   void dayDifferenceKeepsFraction() {
     const QDateTime a(QDate(2013, 5, 6), QTime(8, 0));
     QCOMPARE(dayDifference(a, a.addSecs(36 * 3600)), 1.5);
