@@ -49,7 +49,7 @@ wb::UnitRects layoutChartWindow(const wb::UnitRects& current, QSize client) {
   return r;
 }
 
-ThumbLayout layoutThumb(int barHeight, int frameHeight) {
+ThumbLayout layoutThumb(int barHeight, int frameHeight, int pageStart) {
   ThumbLayout t;
   const int track = barHeight - 40;
   // A frame with no height shows nothing of the page: the smallest thumb.
@@ -66,28 +66,28 @@ ThumbLayout layoutThumb(int barHeight, int frameHeight) {
   }
   t.top = 20;
   t.gripTop = static_cast<int>(t.top + (t.height - 20) / 2.0 + 2);
-  // With no travel left for the thumb the page cannot be scrolled by it.
-  const int travel = track - t.height;
-  t.ratio = travel > 0
-                ? static_cast<int>(std::floor(double(kShadowHeight - frameHeight - 40) / travel))
-                : 0;
+  // The page moves from its start until its bottom is 20 above the frame's
+  // bottom; the thumb from 21 until it is 21 above the bar's bottom. The
+  // ratio between the two travels keeps every step in proportion (a whole
+  // number of pixels would make it 0 or negative for most heights).
+  t.pageStart = pageStart;
+  t.pageTravel = qMax(0, pageStart + kShadowHeight + 20 - frameHeight);
+  // A hidden thumb stands for a page that (nearly) fits: it has no travel.
+  t.thumbTravel = t.visible ? qMax(0, barHeight - 21 - t.height - 21) : 0;
+  // A bar too short for the thumb to travel still scrolls: one step then
+  // goes from one end of the page to the other.
+  t.ratio = t.pageTravel == 0 ? 0 : double(t.pageTravel) / qMax(1, t.thumbTravel);
   return t;
 }
 
-ScrollPosition clampScroll(int t, double pageMove, int thumbHeight, int barHeight, int frameHeight,
-                           int pageTop) {
+ScrollPosition scrollPosition(double offset, const ThumbLayout& t) {
   ScrollPosition p;
-  if (t < 20) {
-    p.thumbTop = 21;
-    p.pageTop = 20;
-  } else if (t + thumbHeight > barHeight - 20) {
-    p.thumbTop = barHeight - 21 - thumbHeight;
-    p.pageTop = frameHeight - kShadowHeight - 20;
-  } else {
-    p.thumbTop = t;
-    p.pageTop = static_cast<int>(std::trunc(pageTop + pageMove));
-  }
-  p.gripTop = static_cast<int>(p.thumbTop + (thumbHeight - 20) / 2.0 + 2);
+  p.offset = std::isfinite(offset) ? qBound(0.0, offset, double(t.pageTravel)) : 0.0;
+  p.pageTop = t.pageStart - static_cast<int>(std::lround(p.offset));
+  p.thumbTop = 21 + (t.pageTravel == 0
+                         ? 0
+                         : static_cast<int>(std::lround(p.offset * t.thumbTravel / t.pageTravel)));
+  p.gripTop = static_cast<int>(p.thumbTop + (t.height - 20) / 2.0 + 2);
   return p;
 }
 
@@ -104,9 +104,11 @@ int below645(double height) {
 }
 }  // namespace
 
-int temperatureY(double celsius) { return below645((celsius - 33) * 50); }
+int temperatureY(double celsius) {
+  return qBound(kCurveTop, below645((celsius - 33) * 50), kCurveBottom);
+}
 
-int pulseY(double beats) { return below645(beats / 20 * 50); }
+int pulseY(double beats) { return qBound(kCurveTop, below645(beats / 20 * 50), kCurveBottom); }
 
 int dayX(int k) { return (k - 1) * 66 + 132; }
 
@@ -137,7 +139,11 @@ int dayPlace(int day) {
   return k == 0 ? 7 : k;
 }
 
-int lastPageIndex(double days) { return static_cast<int>(std::floor((days + 1) / 7)); }
+int lastPageIndex(double days, bool admittedAfterToday) {
+  if (admittedAfterToday) return -1;
+  // Within the admission day the page count is one, also before its hour.
+  return qMax(0, static_cast<int>(std::floor((days + 1) / 7)));
+}
 
 QString slotForHour(int hour) {
   if (hour >= 3 && hour <= 6) return QStringLiteral("上4");

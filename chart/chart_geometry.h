@@ -18,34 +18,44 @@ inline constexpr int kPageHeight = 868;
 inline constexpr int kShadowWidth = 635;
 inline constexpr int kShadowHeight = 882;
 
-// The scroll bar's thumb as the resize sets it up.
+// The scroll bar's thumb as the resize sets it up, and how far the page can
+// move under it.
 struct ThumbLayout {
   int height = 20;
   int top = 20;
   int gripTop = 20;
   bool visible = true;
-  int ratio = 0;  // page pixels moved per pixel of thumb travel
+  int pageStart = 20;   // the page's top at the start position
+  int pageTravel = 0;   // how far the page can move up from there
+  int thumbTravel = 0;  // how far the thumb can move down from 21
+  // Page pixels moved per pixel of thumb travel (0 when the page fits).
+  double ratio = 0;
 };
 
 // The resize of the window: `current` holds the units' present rectangles
 // (their unchanged parts are kept), `client` the window's client size.
 wb::UnitRects layoutChartWindow(const wb::UnitRects& current, QSize client);
-// The thumb for a bar of `barHeight` over a frame of `frameHeight`.
-ThumbLayout layoutThumb(int barHeight, int frameHeight);
+// The thumb for a bar of `barHeight` over a frame of `frameHeight` whose
+// page starts at `pageStart` (the resize's place for it).
+ThumbLayout layoutThumb(int barHeight, int frameHeight, int pageStart = 20);
 
-// Where the thumb, the grip and the page stand after one scrolling step.
+// Where the thumb, the grip and the page stand when the page has moved
+// `offset` page pixels up from its start; the offset is held within the
+// page's travel, so the page's top stays between its start and the place
+// where its bottom is 20 pixels above the frame's bottom.
 struct ScrollPosition {
-  int thumbTop = 20;
-  int gripTop = 20;
+  double offset = 0;
+  int thumbTop = 21;
+  int gripTop = 21;
   int pageTop = 20;
 };
-// The one clamp rule of every scrolling event: t the new thumb top, pageMove
-// the page's move (added to its top) when the thumb stays inside the track.
-ScrollPosition clampScroll(int t, double pageMove, int thumbHeight, int barHeight, int frameHeight,
-                           int pageTop);
+ScrollPosition scrollPosition(double offset, const ThumbLayout& thumb);
 
 // Chart page coordinates.
-int slotX(int k, int s);                       // centre of slot s (0-5) of day place k (1-7)
+int slotX(int k, int s);  // centre of slot s (0-5) of day place k (1-7)
+// The curve area; a value beyond it is drawn at its border.
+inline constexpr int kCurveTop = 165;
+inline constexpr int kCurveBottom = 646;
 int temperatureY(double celsius);              // 42 ℃ → 195, 35 ℃ → 545
 int pulseY(double beats);                      // 180 → 195, 20 → 595
 int dayX(int k);                               // one-value rows: (k − 1) × 66 + 132
@@ -57,9 +67,10 @@ QDateTime midnight(const QDateTime& value);
 // Whole days from `from` to `to`, times of day dropped.
 int wholeDays(const QDateTime& from, const QDateTime& to);
 int stayDay(const QDateTime& admission, const QDateTime& rowDate);  // the admission day is 1
-int pageOfStayDay(int stayDay);                // 1-based page a day of stay falls on
-int dayPlace(int stayDay);                     // 1-7 on its page
-int lastPageIndex(double daysSinceAdmission);  // floor((days + 1) / 7)
+int pageOfStayDay(int stayDay);  // 1-based page a day of stay falls on
+int dayPlace(int stayDay);       // 1-7 on its page
+// floor((days + 1) / 7); −1 (no page) for an admission on a later day than `today`.
+int lastPageIndex(double daysSinceAdmission, bool admittedAfterToday = false);
 
 // Time slots: 上4 上8 上12 下4 下8 下12.
 QString slotForHour(int hour);

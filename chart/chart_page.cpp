@@ -1,7 +1,6 @@
 #include "chart/chart_page.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -22,10 +21,11 @@ const QColor kWhite(255, 255, 255);
 
 QString v(const ChartRow& row, const char* column) { return row.value(QString::fromUtf8(column)); }
 
-// Whether a text starts with a number, as the platform's conversion reads it.
-bool readsAsNumber(const QString& text) {
-  static const QRegularExpression lead(QStringLiteral(R"(^[ \t]*[+-]?(\d|\.\d))"));
-  return lead.match(text).hasMatch();
+// A measurement as a number (full-width forms read as ASCII), or an empty
+// text when the cell holds something else.
+QString plottedValue(const QString& text) {
+  double value = 0;
+  return wb::readPlainNumber(text, &value) ? QString::number(value, 'g', 15) : QString();
 }
 
 // Each piece decoded on its own: a piece that cuts a character shows what
@@ -181,7 +181,7 @@ void ChartPage::DrawChartFrame(const ChartPageInputs& in) {
   for (int i = 0; i < 3; ++i) write(35, 710 + 20 * i, 10, kBlack, QString::fromUtf8(lower3[i]));
   const char* lower4[] = {"体 重(Kg)", "皮    试", "其    他"};
   for (int i = 0; i < 3; ++i) write(35, 772 + 20 * i, 10, kBlack, QString::fromUtf8(lower4[i]));
-  const char* legend[] = {"口表", "液表", "肛表", "脉搏", "心率"};
+  const char* legend[] = {"口表", "腋表", "肛表", "脉搏", "心率"};
   for (int i = 0; i < 5; ++i) write(32, 548 + 20 * i, 9, kBlack, QString::fromUtf8(legend[i]));
   DrawChartDot(62, 553, kBlue);
   DrawChartCross(62, 573, kBlue);
@@ -247,34 +247,25 @@ void ChartPage::DrawHospitalDayRow(const ChartPageInputs& in) {
   }
 }
 
-void ChartPage::DrawDaysAfterOperation(const ChartPageInputs& in) {
+void ChartPage::DrawDaysAfterOperation(const ChartPageInputs& in, const QList<QDate>& operations) {
   const int page = pageNumber(in.pageText);
-  const QDateTime admission = wb::ToDateTime(in.admissionDate);
+  const QDate first = pageStartDate(wb::ToDateTime(in.admissionDate), page);
   c_.textColor = kRed;
   c_.fontSize = 10;
-  const int opPage = wholeDays(admission, wb::ToDateTime(st_.operationDate)) / 7 + 1;
-  if (opPage == page) {
-    const int k = wb::toInt(st_.operationStayDay) - 7 * (page - 1);
-    for (int j = 0; j <= 7 - k; ++j) {
-      const QString n = QString::number(j);
-      const int x =
-          static_cast<int>(std::floor(128 + (k + j - 1) * 66 + (66 - wb::gbkLength(n) * 8) / 2.0));
-      if (j == 0) c_.text(x - 5, 128, QStringLiteral("手术"));
-      else c_.text(x + 5, 128, n);
-      st_.operationCounter = n;
-    }
-    return;
-  }
-  const int L = wb::toInt(st_.operationCounter);
-  int offset = 0;
-  if (st_.pageDirection == 1 && L >= 0 && L < 14) offset = 0;
-  else if (st_.pageDirection == -1 && L >= 6 && L <= 20) offset = -7;
-  else return;
+  st_.operationCounter = QStringLiteral("手术日期记录");
   for (int i = 1; i <= 7; ++i) {
-    const int number = L + i + offset;
-    const QString text = QString::number(number);
-    c_.text(centredDayTextX(i, wb::gbkLength(text), 5), 128, text);
-    if (number >= 15) break;
+    const QDate day = first.addDays(i - 1);
+    // The latest operation on or before this day counts; a second operation
+    // starts the count again.
+    QDate operation;
+    for (const QDate& d : operations)
+      if (d <= day && (!operation.isValid() || d > operation)) operation = d;
+    if (!operation.isValid()) continue;
+    const qint64 n = operation.daysTo(day);
+    if (n > kDaysAfterOperation) continue;
+    if (n == 0) c_.text(centredDayTextX(i, 1, -5), 128, QStringLiteral("手术"));
+    else c_.text(centredDayTextX(i, wb::gbkLength(QString::number(n)), 5), 128, QString::number(n));
+    st_.operationCounter = QString::number(n);
   }
 }
 
@@ -402,17 +393,26 @@ void ChartPage::PlotCooledTemperature(ChartRow& row, int k) {
 
 void ChartPage::drawRowValue(const QString& value, int x, int y, int font) {
   c_.textColor = kRed;
+  // A value that would run into the page's right border (a long drug
+  // allergy on day 7) is written smaller, and cut (marked …) when even the
+  // smallest size is too wide.
+  constexpr int kRight = 589;
+  int size = font;
+  while (size > 6 && x + drawnWidth(value, size, false) > kRight) --size;
+  c_.fontSize = size;
+  c_.text(x, y, fitByCutting(QString(), value, QString(), x, kRight, size, false));
   c_.fontSize = font;
-  c_.text(x, y, value);
 }
 
 void ChartPage::plotRow(ChartRow& row, int k) {
-  // A measurement typed as text would read as 0: a temperature would show as
-  // one below 35 ℃ with its arrow, a cooled one would run a line down through
-  // the lower rows, a pulse would sit on the curve area's bottom edge. Such a
-  // cell is stored as typed and drawn as if it were empty.
-  for (const char* column : {"体温1", "体温2", "脉搏", "心率"})
-    if (!readsAsNumber(v(row, column))) row[QString::fromUtf8(column)] = QString();
+  // A measurement that is not a number (3x.5, a word) would read as its
+  // leading digits or as 0: a temperature would show as one below 35 ℃ with
+  // its arrow, a pulse would sit on the curve area's bottom edge. Such a
+  // stored cell is drawn as if it were empty; full-width digits count.
+  for (const char* column : {"体温1", "体温2", "脉搏", "心率"}) {
+    QString& value = row[QString::fromUtf8(column)];
+    value = plottedValue(value);
+  }
   const QString pulse = v(row, "脉搏"), heart = v(row, "心率");
   if (!v(row, "事项1").isEmpty() || !v(row, "事项2").isEmpty()) {
     const QString e2 = v(row, "事项2");
@@ -460,50 +460,66 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   if (!v(row, "扩展1").isEmpty()) drawRowValue(v(row, "扩展1"), dx - 2, 812, 7);
 }
 
+void ChartPage::resetForPage() {
+  // Nothing of the page drawn before is on this one: no point to join, and
+  // the respiration numbers start their alternation afresh.
+  st_.temperatureLinked = 0;
+  st_.pulseLinked = 0;
+  st_.prevTemperature = st_.prevPulse = st_.prevHeartRate = QPoint();
+  st_.prevHeartRateX = 0;
+  st_.lastRespirationY = 0;
+  st_.rowDrawn = false;
+}
+
 void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows) {
   const int page = pageNumber(in.pageText);
   const QDateTime admission = wb::ToDateTime(in.admissionDate);
-  st_.prevHeartRateX = 0;
-  // The curves start afresh on every page: a point of the page drawn before
-  // is not on this one and cannot be joined.
-  st_.temperatureLinked = 0;
-  st_.pulseLinked = 0;
-  st_.rowDrawn = false;
+  resetForPage();
+  QList<QDate> operations;
   for (ChartRow row : rows) {
     const QDateTime date = wb::ToDateTime(v(row, "日期"));
     const int day = stayDay(admission, date);
+    // A reading dated before the admission (a date picked wrongly, or a row
+    // of an earlier stay under the same key) is on none of the stay's pages.
+    if (day < 1) continue;
+    if (v(row, "事项1") == QStringLiteral("手术")) operations << date.date();
     if ((day - 1) / 7 != page - 1) continue;
-    const int k = [day] {
-      const int r = day % 7;
-      return r == 0 ? 7 : r;
-    }();
+    const int k = dayPlace(day);
     st_.rowDrawn = true;
     st_.lastPulse = v(row, "脉搏");
     st_.lastRespiration = v(row, "呼吸");
     st_.lastBloodPressure = v(row, "血压");
     st_.lastOperationDays = v(row, "手术日数");
     plotRow(row, k);
-    if (v(row, "事项1") == QStringLiteral("手术")) {
-      st_.operationFound = 1;
-      st_.operationDate = wb::platformDateText(midnight(date));
-      st_.operationStayDay = QString::number(day);
-    }
   }
   DrawDateRow(in);
   DrawHospitalDayRow(in);
-  if (st_.operationFound == 1) DrawDaysAfterOperation(in);
+  DrawDaysAfterOperation(in, operations);
+}
+
+QDate pageStartDate(const QDateTime& admission, int page) {
+  return admission.date().addDays((qint64(page) - 1) * 7);
 }
 
 bool ChartPage::PlotChartData(wb::Database& db, const ChartPageInputs& in) {
-  wb::Query q =
-      db.query(QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
-               {in.patientName + in.patientInpatientNo});
-  if (!q.ok()) return false;
+  // Only the page's week is read, with the days before it that an operation
+  // can still be counted from; the page test below stays the judge of what
+  // is drawn.
+  const QDate first = pageStartDate(wb::ToDateTime(in.admissionDate), pageNumber(in.pageText));
+  const QString from = wb::isoDateTime(QDateTime(first.addDays(-kDaysAfterOperation), QTime(0, 0)));
+  const QString to = wb::isoDateTime(QDateTime(first.addDays(7), QTime(0, 0)));
   QList<ChartRow> rows;
-  while (q.next()) {
-    ChartRow row;
-    for (int i = 1; i <= q.columnCount(); ++i) row.insert(q.columnName(i), q.text(i));
-    rows << row;
+  if (!from.isNull() && !to.isNull() && from.size() == to.size()) {
+    wb::Query q = db.query(
+        QStringLiteral("select * from 体温单 where 检索=? and 日期>=? and 日期<? order by 日期 "
+                       "ASC,排序4 ASC"),
+        {in.patientName + in.patientInpatientNo, from, to});
+    if (!q.ok()) return false;
+    while (q.next()) {
+      ChartRow row;
+      for (int i = 1; i <= q.columnCount(); ++i) row.insert(q.columnName(i), q.text(i));
+      rows << row;
+    }
   }
   PlotRows(in, rows);
   return true;

@@ -28,17 +28,17 @@ struct ChartPageInputs {
 // One row of 体温单 as the painters read it (texts; 日期 as a date-time).
 using ChartRow = QHash<QString, QString>;
 
+// What one drawing carries from one row to the next. Every page starts it
+// afresh, so a page looks the same however it was reached.
 struct ChartDrawState {
   int temperatureLinked = 0;
   int pulseLinked = 0;
   QPoint prevTemperature, prevPulse, prevHeartRate;
   int prevHeartRateX = 0;
   int lastRespirationY = 0;
-  int operationFound = 0;
-  QString operationDate;     // date text of the operation row
-  QString operationStayDay;  // its day of stay
-  int pageDirection = 0;     // 1 after 下一页, −1 after 上一页
-  QString operationCounter = QStringLiteral("手术日期记录");  // caption of 透明标签3
+  // The days after the operation reached at the end of the page last drawn
+  // (caption of 透明标签3; its designed text when the page shows none).
+  QString operationCounter = QStringLiteral("手术日期记录");
   // The current-patient values of the last row drawn (empty when none was).
   bool rowDrawn = false;
   QString lastPulse, lastRespiration, lastBloodPressure, lastOperationDays;
@@ -50,7 +50,9 @@ class ChartPage {
 
   void DrawChartFrame(const ChartPageInputs& in);
   // Plots the rows of the patient (ordered by 日期, then 排序4) that fall on
-  // the page, then the page-dependent header rows.
+  // the page, then the page-dependent header rows; the days after an
+  // operation count from the operations among `rows` (those before the
+  // page included).
   void PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows);
   // Reads the patient's rows from `db` (open) and plots them; false when the
   // query fails (nothing is drawn then).
@@ -63,7 +65,9 @@ class ChartPage {
 
   void DrawDateRow(const ChartPageInputs& in);
   void DrawHospitalDayRow(const ChartPageInputs& in);
-  void DrawDaysAfterOperation(const ChartPageInputs& in);
+  // Each day of the page shows the days since the latest operation on or
+  // before it: 手术 on the day itself, then 1 to kDaysAfterOperation.
+  void DrawDaysAfterOperation(const ChartPageInputs& in, const QList<QDate>& operations);
 
  private:
   void plotRow(ChartRow& row, int k);
@@ -75,12 +79,19 @@ class ChartPage {
   void PlotTemperature(ChartRow& row, int k);
   void PlotCooledTemperature(ChartRow& row, int k);
   void drawRowValue(const QString& value, int x, int y, int font);
+  void resetForPage();
   void writeInDay(int i, int x, int y, const QString& text);
   int slotXOf(ChartRow& row, int k);
 
   ChartCanvas& c_;
   ChartDrawState& st_;
 };
+
+// How many days after an operation the chart counts.
+inline constexpr int kDaysAfterOperation = 15;
+
+// The first day of a page (1-based) of a stay admitted at `admission`.
+QDate pageStartDate(const QDateTime& admission, int page);
 
 // The page number in the page box (its leading number, held within
 // ±kMaxPageNumber).

@@ -67,18 +67,14 @@ bool updateListedRow(wb::Database& db, const QString& assignments, QVariantList 
 }  // namespace
 
 QString dataItemColumn(const QString& item) {
+  // Only the items the list offers name a column; any other text is a row
+  // that cannot be saved (it would otherwise write a column the nurse never
+  // chose, such as a temperature).
   static const QHash<QString, QString> named = {{"血压", "血压"},         {"总入量", "总入量"},
                                                 {"大便次数", "大便次数"}, {"小便量", "小便次数"},
                                                 {"其他排除量", "总出量"}, {"体重", "体重"},
                                                 {"药物过敏", "药物过敏"}, {"其他", "扩展1"}};
-  if (named.contains(item)) return named.value(item);
-  // Another typed name is used as the column itself, but only a value column
-  // of 体温单: never a key, and never text spliced into the statement.
-  static const QStringList valueColumns = {
-      "体温类型", "体温1",    "体温2",  "脉搏",      "心率",  "呼吸",       "血压",      "体重",
-      "大便次数", "小便次数", "总入量", "总出量",    "腹围",  "基础代谢率", "药物过敏",  "脉象",
-      "舌质",     "舌苔",     "事项1",  "事项时间1", "事项2", "事项时间2",  "扩展名称1", "扩展1"};
-  return valueColumns.contains(item) ? item : QString();
+  return named.value(item);
 }
 
 QString chineseClockText(int hour, int minute) {

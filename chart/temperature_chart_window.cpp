@@ -35,7 +35,7 @@ const char* const kInstructions =
     "体温单由护士填写，归入病历时排在病历的最前面。\n\n"
     "1.日期：每页第一日填写年-月-日，其余六日只写日；遇到新的月份写月-日，遇到新的年度写年-月-"
     "日。\n\n"
-    "2.手术日期：手术当日写“手术”，自次日起连续写14天；第二次、第三次手术分别写作Ⅱ-0、1、2……和Ⅲ-"
+    "2.手术日期：手术当日写“手术”，自次日起连续写15天；第二次、第三次手术分别写作Ⅱ-0、1、2……和Ⅲ-"
     "0、1、2……。\n\n"
     "3."
     "时间：每四小时一格（上午4、8、12时，下午4、8、12时）。入院、手术、分娩、出院、转入、转出、死亡"
@@ -44,7 +44,8 @@ const char* const kInstructions =
     "常规执行。\n\n"
     "体温单画法：每小格为0."
     "2℃；口温为蓝点，腋温为蓝叉，肛温为蓝圈，相邻两次用蓝线相连。物理降温后的体温用红圈表示，"
-    "以红虚线与降温前的体温相连。体温低于35℃时画蓝点并向下画箭头。外出、拒测写在35℃以下，曲线断开。"
+    "以红色细实线与降温前的体温相连。体温低于35℃时画蓝点并向下画箭头。外出、拒测写在35℃以下，曲线断"
+    "开。"
     "\n\n"
     "脉搏画法：每小格为4次/"
     "分；脉搏为红点，心率为红圈，相邻两次用红线相连；与体温重叠时，先画体温，再将脉搏画在外圈。\n\n"
@@ -319,7 +320,8 @@ void TemperatureChartWindow::OnTemperatureChartWindowResized() {
   QWidget* frame = unit(QStringLiteral("体温滚动框"));
   QWidget* thumb = unit(QStringLiteral("移动条"));
   QWidget* grip = unit(QStringLiteral("中间体"));
-  thumb_ = layoutThumb(bar->height(), frame->height());
+  thumb_ = layoutThumb(bar->height(), frame->height(), unit(QStringLiteral("阴影框"))->y());
+  scrollOffset_ = 0;
   thumb->setVisible(thumb_.visible);
   grip->setVisible(thumb_.visible);
   thumb->setGeometry(0, thumb_.top, 20, thumb_.height);
@@ -377,23 +379,17 @@ void TemperatureChartWindow::ShowTemperatureChartTab() {
     case 3: {
       QWidget* info = unit(QStringLiteral("信息标签"));
       info->show();
-      const double days =
-          wb::dayDifference(wb::ToDateTime(s.patientAdmissionDate), wb::clock::now());
-      lastPage_ = lastPageIndex(days);
+      const QDateTime admitted = wb::ToDateTime(s.patientAdmissionDate);
+      const QDateTime now = wb::clock::now();
+      lastPage_ = lastPageIndex(wb::dayDifference(admitted, now), admitted.date() > now.date());
       unitAs<QLabel>(QStringLiteral("透明标签10"))
           ->setText(QStringLiteral("共 ") + QString::number(lastPage_ + 1) + QStringLiteral(" 页"));
-      button("按钮6")->setEnabled(lastPage_ != 0);
+      button("按钮6")->setEnabled(lastPage_ > 0);
       button("按钮7")->setEnabled(false);
       unitAs<QLineEdit>(QStringLiteral("页码编辑框"))->setText(QStringLiteral("1"));
       info->hide();
       state_.pulseLinked = 0;
       state_.temperatureLinked = 0;
-      // A chart set up afresh (often for another patient) starts without the
-      // operation met on an earlier drawing.
-      state_.operationFound = 0;
-      state_.operationDate.clear();
-      state_.operationStayDay.clear();
-      unitAs<QLabel>(QStringLiteral("透明标签3"))->setText(QStringLiteral("手术日期记录"));
       drawPage();
       unit(QStringLiteral("体温滚动框"))->setFocus();
       break;
@@ -427,10 +423,8 @@ void TemperatureChartWindow::DrawChartFrame() {
 
 void TemperatureChartWindow::PlotChartData() {
   if (!database_.open(app().mainDatabasePath())) return;
-  auto* counter = unitAs<QLabel>(QStringLiteral("透明标签3"));
-  state_.operationCounter = counter->text();
   ChartPage(*canvas_, state_).PlotChartData(database_, pageInputs());
-  counter->setText(state_.operationCounter);
+  unitAs<QLabel>(QStringLiteral("透明标签3"))->setText(state_.operationCounter);
   if (state_.rowDrawn) {
     // The last chart row's values become the patient's current ones; a value
     // the row left empty does not blank the known one (the information form
@@ -449,19 +443,10 @@ void TemperatureChartWindow::drawPage() {
 
 // ---- paging ----------------------------------------------------------------
 
-namespace {
-int operationPage(const ChartDrawState& st) {
-  return wholeDays(wb::ToDateTime(app().patientAdmissionDate), wb::ToDateTime(st.operationDate)) /
-             7 +
-         1;
-}
-}  // namespace
-
 void TemperatureChartWindow::OnButton6Clicked() {
   auto* box = unitAs<QLineEdit>(QStringLiteral("页码编辑框"));
   const int page = pageNumber(box->text()) + 1;
   box->setText(QString::number(page));
-  state_.pageDirection = 1;
   const QString caption = unitAs<QLabel>(QStringLiteral("透明标签10"))->text();
   const int bytes = wb::gbkLength(caption);
   const QString count = wb::gbkLeft(wb::gbkRight(caption, bytes - 3), bytes - 6);
@@ -475,9 +460,6 @@ void TemperatureChartWindow::OnButton6Clicked() {
   if (page > 1) button("按钮7")->setEnabled(true);
   canvas_->clear(QRect(0, 0, kPageWidth, kPageHeight));
   drawPage();
-  auto* counter = unitAs<QLabel>(QStringLiteral("透明标签3"));
-  if (operationPage(state_) != page)
-    counter->setText(QString::number(wb::toInt(counter->text()) + 7));
   unit(QStringLiteral("体温滚动框"))->setFocus();
 }
 
@@ -485,7 +467,6 @@ void TemperatureChartWindow::OnButton7Clicked() {
   auto* box = unitAs<QLineEdit>(QStringLiteral("页码编辑框"));
   const int page = pageNumber(box->text()) - 1;
   box->setText(QString::number(page));
-  state_.pageDirection = -1;
   if (page == 1) {
     button("按钮7")->setEnabled(false);
     button("按钮6")->setEnabled(true);
@@ -495,38 +476,30 @@ void TemperatureChartWindow::OnButton7Clicked() {
   if (page < lastPage_ + 1) button("按钮6")->setEnabled(true);
   if (page > 1) button("按钮7")->setEnabled(true);
   canvas_->clear(QRect(0, 0, kPageWidth, kPageHeight));
-  auto* counter = unitAs<QLabel>(QStringLiteral("透明标签3"));
-  if (operationPage(state_) != page)
-    counter->setText(QString::number(wb::toInt(counter->text()) - 7));
   drawPage();
   unit(QStringLiteral("体温滚动框"))->setFocus();
 }
 
 // ---- scrolling -------------------------------------------------------------
 
-void TemperatureChartWindow::applyScroll(int t, double pageMove) {
-  QWidget* bar = unit(QStringLiteral("体温滚动条"));
-  QWidget* frame = unit(QStringLiteral("体温滚动框"));
-  QWidget* shadow = unit(QStringLiteral("阴影框"));
+void TemperatureChartWindow::scrollBy(double pageMove) {
+  // Each event moves the page by its share of the travel; the thumb follows
+  // from where the page stands, so the two never drift apart.
+  if (thumb_.pageTravel == 0) return;
+  const ScrollPosition p = scrollPosition(scrollOffset_ + pageMove, thumb_);
+  scrollOffset_ = p.offset;
   QWidget* thumb = unit(QStringLiteral("移动条"));
-  const ScrollPosition p =
-      clampScroll(t, pageMove, thumb->height(), bar->height(), frame->height(), shadow->y());
   thumb->move(thumb->x(), p.thumbTop);
   unit(QStringLiteral("中间体"))->move(2, p.gripTop);
+  QWidget* shadow = unit(QStringLiteral("阴影框"));
   shadow->move(shadow->x(), p.pageTop);
 }
 
-void TemperatureChartWindow::OnDownButtonClicked() {
-  applyScroll(unit(QStringLiteral("移动条"))->y() + 20, -thumb_.ratio * 20.0);
-}
+void TemperatureChartWindow::OnDownButtonClicked() { scrollBy(20 * thumb_.ratio); }
 
-void TemperatureChartWindow::OnUpButtonClicked() {
-  applyScroll(unit(QStringLiteral("移动条"))->y() - 20, thumb_.ratio * 20.0);
-}
+void TemperatureChartWindow::OnUpButtonClicked() { scrollBy(-20 * thumb_.ratio); }
 
-void TemperatureChartWindow::OnMiddlePieceMouseWheel(int d) {
-  applyScroll(unit(QStringLiteral("移动条"))->y() - 20 * d, double(d) * thumb_.ratio * 20);
-}
+void TemperatureChartWindow::OnMiddlePieceMouseWheel(int d) { scrollBy(-20.0 * d * thumb_.ratio); }
 
 void TemperatureChartWindow::OnMovingBarMouseWheel(int d) { OnMiddlePieceMouseWheel(d); }
 
@@ -551,7 +524,7 @@ void TemperatureChartWindow::OnTemperatureChartWindowTimer1Tick() {
   const int y = mouseScreenY()();
   const int dy = y - lastMouseY_;
   lastMouseY_ = y;
-  applyScroll(unit(QStringLiteral("移动条"))->y() + dy, -double(dy) * thumb_.ratio);
+  scrollBy(dy * thumb_.ratio);
 }
 
 void TemperatureChartWindow::OnTemperatureScrollFrameLeftButtonDown() {
@@ -572,16 +545,25 @@ void TemperatureChartWindow::SetUpPrinter(QPrinter& printer, const PrintLayout& 
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-bool TemperatureChartWindow::PrintChartPicture(QPrinter& printer, const QImage& picture,
-                                               const PrintLayout& layout) {
+void TemperatureChartWindow::PaintChartSheet(QPainter& painter, const ChartCanvas& canvas,
+                                             const PrintLayout& layout, double dotsPerInch) {
+  // Positions are tenths of a millimetre from the sheet's top left; the page
+  // is stretched over the picture's place as the picture was, but drawn
+  // afresh at the sheet's resolution rather than enlarged from the screen's.
+  const double perTenth = dotsPerInch / 254.0;
+  const QRect& r = layout.picture;
+  painter.save();
+  painter.translate(r.x() * perTenth, r.y() * perTenth);
+  painter.scale(r.width() * perTenth / kPageWidth, r.height() * perTenth / kPageHeight);
+  canvas.replay(painter);
+  painter.restore();
+}
+
+bool TemperatureChartWindow::PrintChartPage(QPrinter& printer, const ChartCanvas& canvas,
+                                            const PrintLayout& layout) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  // Positions are tenths of a millimetre from the sheet's top left.
-  const double perTenth = printer.resolution() / 254.0;
-  const QRect& r = layout.picture;
-  painter.drawImage(
-      QRectF(r.x() * perTenth, r.y() * perTenth, r.width() * perTenth, r.height() * perTenth),
-      picture);
+  PaintChartSheet(painter, canvas, layout, printer.resolution());
   return painter.end();
 }
 
@@ -592,7 +574,7 @@ void TemperatureChartWindow::OnButton9Clicked() {
   SetUpPrinter(printer, layout);
   // A cancelled print dialog prints nothing.
   if (!wb::dialogs().printDialog(this, &printer)) return;
-  PrintChartPicture(printer, canvas_->picture(), layout);
+  PrintChartPage(printer, *canvas_, layout);
 }
 
 }  // namespace chart

@@ -17,6 +17,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPrinter;
 class QPushButton;
 class QTabWidget;
@@ -94,9 +95,14 @@ class TemperatureChartWindow : public QWidget {
   void OnTemperatureCanvasLeftButtonDown();
 
   void OnButton9Clicked();
-  // Draws the chart picture on a printer prepared for `layout`.
-  static bool PrintChartPicture(QPrinter& printer, const QImage& picture,
-                                const PrintLayout& layout);
+  // Draws the page of `canvas` on a printer prepared for `layout`.
+  static bool PrintChartPage(QPrinter& printer, const ChartCanvas& canvas,
+                             const PrintLayout& layout);
+  // Draws the page of `canvas` in the layout's picture place on a sheet
+  // painted at `dotsPerInch` (the printer's resolution), with the sheet's
+  // top left at the painter's origin.
+  static void PaintChartSheet(QPainter& painter, const ChartCanvas& canvas,
+                              const PrintLayout& layout, double dotsPerInch);
   // The printer set up for a layout: exact sheet size, full page.
   static void SetUpPrinter(QPrinter& printer, const PrintLayout& layout);
 
@@ -133,7 +139,7 @@ class TemperatureChartWindow : public QWidget {
   wb::GridUnit* grid(const char* name) const;
   ChartPageInputs pageInputs() const;
   void drawPage();  // DrawChartFrame and PlotChartData
-  void applyScroll(int t, double pageMove);
+  void scrollBy(double pageMove);
   void setHeader(wb::GridUnit* g, const QStringList& headers, const QList<int>& widths);
   bool openDatabase();
   // The grid row that a modify acts on, or -1 (no right, no database, an empty
@@ -152,6 +158,7 @@ class TemperatureChartWindow : public QWidget {
   ChartDrawState state_;
   ThumbLayout thumb_;
   int lastPage_ = 0;
+  double scrollOffset_ = 0;  // page pixels the page has moved up from its start
   int dragging_ = 0;
   int lastMouseY_ = 0;
   QString entryHour_;

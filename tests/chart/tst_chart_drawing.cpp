@@ -83,6 +83,7 @@ class TstChartDrawing : public QObject {
     QCOMPARE(at(141, 200), kWhite);  // inside a small square
     QCOMPARE(at(62, 553), kBlue);    // legend dot
     QCOMPARE(at(62, 613), kRed);
+    QVERIFY(textsAt(*canvas, 568).contains("32:腋表"));  // the axillary thermometer
     // Title centred by its bytes (13 px each), patient line, page line.
     QCOMPARE(textsAt(*canvas, 35),
              QStringList({QString("%1:人民医院体温单").arg((620 - 14 * 13) / 2)}));
@@ -105,7 +106,7 @@ class TstChartDrawing : public QObject {
     page().PlotRows(in, {});
     const QStringList dates = textsAt(*canvas, 88);
     QVERIFY(dates.contains(QString("%1:2013-4-4").arg(128 + (66 - 8 * 8) / 2 + 3)));
-    for (const QString& d : {"5", "6", "7", "8", "9", "10"})
+    for (const char* d : {"5", "6", "7", "8", "9", "10"})
       QVERIFY2(dates.join(',').contains(":" + QString(d)), qPrintable(d));
     QStringList days = textsAt(*canvas, 108);
     days.removeAll(QString("55:住院日数"));
@@ -181,7 +182,6 @@ class TstChartDrawing : public QObject {
   void noLineFromAPointNotOnThePage() {
     // Page 1 ends with a point on day 5; page 2's first point on day 3 stands alone.
     draw({row(5, "上4", {{"体温1", "37.0"}, {"体温类型", "口温"}, {"脉搏", "80"}})});
-    state.pageDirection = 1;
     draw({row(10, "上4", {{"体温1", "38.0"}, {"体温类型", "口温"}, {"脉搏", "100"}})}, "2");
     QVERIFY(!anyPixel(canvas->picture(), QRect(300, 380, 1, 60), kBlue));
     QVERIFY(!anyPixel(canvas->picture(), QRect(300, 380, 1, 60), kRed));
@@ -234,14 +234,51 @@ class TstChartDrawing : public QObject {
     // The day-4 temperature is drawn, joined to day 2's across the empty day.
     QCOMPARE(at(x4, temperatureY(38.0)), kBlue);
     QVERIFY(anyPixel(canvas->picture(), QRect(x3, 400, 1, 50), kBlue));
-    // A leading number still counts: 37.5℃ is 37.5.
+    // Full-width digits from a Chinese input method are numbers; digits with
+    // letters or a unit among them are not (3x.5 is no temperature of 3 ℃).
     init();
-    draw({row(2, "上8", {{"体温1", "37.5℃"}, {"体温类型", "口温"}})});
+    draw({row(2, "上8", {{"体温1", "３７．５"}, {"体温类型", "口温"}, {"脉搏", "８０"}}),
+          row(3, "上8", {{"体温1", "3x.5"}, {"体温类型", "口温"}}),
+          row(4, "上8", {{"体温1", "37.5℃"}, {"体温类型", "口温"}})});
     QCOMPARE(at(210, temperatureY(37.5)), kBlue);
+    QCOMPARE(at(210, pulseY(80)), kRed);
+    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 1) - 4, 540, 9, 30), kBlue));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(4, 1) - 4, 400, 9, 140), kBlue));
   }
 
-  void eventsAndOperationCounter() {
-    draw({row(3, "下4", {{"事项1", "手术"}, {"事项时间1", "10时30分"}})});
+  void valuesBeyondTheCurveAreaStayAtItsBorder() {
+    // 45 ℃, a pulse of 250 and a cooled value of 20 ℃: marks at the area's
+    // edges, nothing in the header rows above it or the lower rows below.
+    draw({row(2, "上8", {{"体温1", "45"}, {"体温2", "20"}, {"体温类型", "口温"}, {"脉搏", "250"}}),
+          row(3, "上8", {{"体温1", "37"}, {"体温类型", "口温"}, {"脉搏", "-40"}})});
+    QCOMPARE(at(210, kCurveTop), kBlue);
+    for (QRgb colour : {kBlue, kRed}) {
+      QVERIFY(!anyPixel(canvas->picture(), QRect(195, 143, 60, 12), colour));
+      QVERIFY(!anyPixel(canvas->picture(), QRect(195, 660, 60, 140), colour));
+    }
+  }
+
+  void readingsBeforeTheAdmissionAreNotDrawn() {
+    // The day before admission and ten days before: no mark in day 7's 上8
+    // slot or in the margin, no line across the week to day 2's reading.
+    draw({row(-9, "上8", {{"体温1", "39"}, {"体温类型", "口温"}, {"脉搏", "120"}}),
+          row(0, "上8", {{"体温1", "39"}, {"体温类型", "口温"}, {"脉搏", "120"}}),
+          row(0, "下4", {{"事项1", "手术"}}),
+          row(2, "上8", {{"体温1", "37"}, {"体温类型", "口温"}, {"脉搏", "80"}})});
+    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(7, 1) - 6, 160, 13, 490), kBlue));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(230, 300, 280, 140), kBlue));
+    for (int x : {300, 350, 420, 480})  // between the red day lines
+      QVERIFY(!anyPixel(canvas->picture(), QRect(x, 300, 1, 140), kRed));
+    QCOMPARE(at(210, 445), kBlue);
+    // Nor does an operation before the stay count days on its pages.
+    QStringList row128 = textsAt(*canvas, 128);
+    row128.removeAll(QString("55:手术日数"));
+    QCOMPARE(row128, QStringList());
+  }
+
+  void eventsAndDaysAfterTheOperation() {
+    const ChartRow operation = row(3, "下4", {{"事项1", "手术"}, {"事项时间1", "10时30分"}});
+    draw({operation});
     const int x = slotX(3, 3);
     bool found = false;
     for (const DrawnText& d : canvas->drawnTexts())
@@ -250,28 +287,28 @@ class TstChartDrawing : public QObject {
         found = true;
     QVERIFY(found);
     QVERIFY(anyPixel(canvas->picture(), QRect(x - 4, 197, 10, 100), kRed));
-    // Day 3 of page 1: 手术, 1, 2, 3, 4; the counter ends at 4.
-    QStringList row128 = textsAt(*canvas, 128);
-    row128.removeAll(QString("55:手术日数"));
-    QCOMPARE(row128.size(), 5);
-    QVERIFY(row128.first().endsWith(":手术"));
-    QVERIFY(row128.last().endsWith(":4"));
+    // Day 3 of page 1: 手术, 1 to 4; page 2 counts 5 to 11, page 3 12 to 15
+    // and stops, page 4 shows none: the same whichever page was drawn before.
+    auto daysAfter = [&] {
+      QStringList texts;
+      for (const DrawnText& d : canvas->drawnTexts())
+        if (d.at.y() == 128 && d.text != "手术日数") texts << d.text;
+      return texts;
+    };
+    QCOMPARE(daysAfter(), QStringList({"手术", "1", "2", "3", "4"}));
+    QCOMPARE(textsAt(*canvas, 128).at(1), QString("%1:手术").arg(centredDayTextX(3, 1, -5)));
     QCOMPARE(state.operationCounter, QString("4"));
-    QCOMPARE(state.operationFound, 1);
-    QCOMPARE(state.operationStayDay, QString("3"));
-    // The next page counts on from the counter and stops after 15.
-    state.pageDirection = 1;
-    draw({}, "2");
-    row128 = textsAt(*canvas, 128);
-    row128.removeAll(QString("55:手术日数"));
-    QCOMPARE(row128.size(), 7);
-    QVERIFY(row128.first().endsWith(":5") && row128.last().endsWith(":11"));
-    state.operationCounter = "11";
-    draw({}, "3");
-    row128 = textsAt(*canvas, 128);
-    row128.removeAll(QString("55:手术日数"));
-    QCOMPARE(row128.size(), 4);
-    QVERIFY(row128.last().endsWith(":15"));
+    const QList<QPair<QString, QStringList>> pages = {{"3", {"12", "13", "14", "15"}},
+                                                      {"2", {"5", "6", "7", "8", "9", "10", "11"}},
+                                                      {"4", {}},
+                                                      {"3", {"12", "13", "14", "15"}}};
+    for (const auto& [pageText, expected] : pages) {
+      draw({operation}, pageText);
+      QCOMPARE(daysAfter(), expected);
+    }
+    // A second operation starts the count again.
+    draw({operation, row(12, "上4", {{"事项1", "手术"}})}, "2");
+    QCOMPARE(daysAfter(), QStringList({"5", "6", "7", "8", "手术", "1", "2"}));
   }
 
   void lowerRows() {
@@ -288,6 +325,17 @@ class TstChartDrawing : public QObject {
     QVERIFY(textsAt(*canvas, 792).contains("130:青霉素"));
     QVERIFY(textsAt(*canvas, 692).contains("556:1500"));
     QVERIFY(textsAt(*canvas, 812).contains("534:腹围80"));
+    // A long drug allergy on day 7 stays inside the page's right border.
+    init();
+    draw({row(7, "上4", {{"药物过敏", "青霉素、头孢菌素、磺胺类药物"}})});
+    DrawnText allergy;
+    for (const DrawnText& d : canvas->drawnTexts())
+      if (d.at.y() == 792 && d.colour == QColor(kRed)) allergy = d;
+    QCOMPARE(allergy.at, QPoint(524, 792));
+    QVERIFY(allergy.size < 8 || allergy.text.endsWith("…"));
+    QVERIFY(524 + QFontMetrics(panelFont(allergy.size, false)).horizontalAdvance(allergy.text) <=
+            589);
+    QVERIFY(!anyPixel(canvas->picture(), QRect(591, 786, 29, 20), kRed));
   }
 
   void damagedRowsAndPageTextsDrawWithoutHarm() {

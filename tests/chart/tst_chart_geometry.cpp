@@ -59,55 +59,81 @@ class TstChartGeometry : public QObject {
     QCOMPARE(t.top, 20);
     QCOMPARE(t.gripTop, 136);
     QVERIFY(t.visible);
-    QCOMPARE(t.ratio, 1);  // floor((882 − 489 − 40) / (449 − 248))
     t = layoutThumb(300, 300);
     QCOMPARE(t.height, 88);
-    QCOMPARE(t.ratio, 3);
-    // The whole page fits: no thumb, no grip.
+    // The whole page fits: no thumb, no grip, nothing to scroll.
     t = layoutThumb(1000, 1000);
     QVERIFY(!t.visible);
     QCOMPARE(t.height, 20);
-    // A track no longer than the thumb leaves nothing to scroll (no division by zero).
-    t = layoutThumb(60, 60);
-    QCOMPARE(t.height, 20);
-    QCOMPARE(t.ratio, 0);
-    QCOMPARE(layoutThumb(40, 0).ratio, 0);
+    QCOMPARE(t.ratio, 0.0);
+    QCOMPARE(layoutThumb(40, 0).height, 20);
   }
 
-  void scrollClamp() {
-    // Down button with the thumb 10 pixels above the down button: thumb to the bottom.
-    ScrollPosition p = clampScroll(211 + 20, -20, 248, 489, 489, 20);
-    QCOMPARE(p.thumbTop, 489 - 21 - 248);
-    QCOMPARE(p.pageTop, 489 - 882 - 20);
-    QCOMPARE(p.gripTop, 220 + 114 + 2);
-    // Up button with the thumb at 21: stays at 21, page at 20.
-    p = clampScroll(21 - 20, 20, 248, 489, 489, 20);
-    QCOMPARE(p.thumbTop, 21);
-    QCOMPARE(p.pageTop, 20);
-    // One notch towards the user: thumb 20 down, page up by 20 × ratio.
-    p = clampScroll(40 + 20, -1 * 3 * 20, 88, 300, 300, 20);
-    QCOMPARE(p.thumbTop, 60);
-    QCOMPARE(p.pageTop, -40);
-    // A drag of 7 pixels down.
-    p = clampScroll(60 + 7, -7 * 3, 88, 300, 300, -40);
-    QCOMPARE(p.thumbTop, 67);
-    QCOMPARE(p.pageTop, -61);
+  // Every height of the window, from a sliver to a page that fits: each step
+  // of the arrows moves the page the same way and by its share, the thumb and
+  // the page stay within their limits, and both ends are reached exactly.
+  void scrollingAtEveryHeight() {
+    for (int h = 1; h <= 1200; ++h) {
+      const int start = layoutChartWindow({}, QSize(900, h + 38)).value("阴影框").top();
+      const ThumbLayout t = layoutThumb(h, h, start);
+      const int bottom = h - kShadowHeight - 20;
+      if (bottom >= start) {
+        QVERIFY2(t.ratio == 0 && t.pageTravel == 0, qPrintable(QString::number(h)));
+        QCOMPARE(scrollPosition(100, t).pageTop, start);
+        continue;
+      }
+      QVERIFY2(20 * t.ratio >= 1, qPrintable(QString::number(h)));
+      ScrollPosition p = scrollPosition(0, t);
+      QCOMPARE(p.pageTop, start);
+      QCOMPARE(p.thumbTop, 21);
+      int steps = 0;
+      while (p.pageTop > bottom) {
+        const ScrollPosition next = scrollPosition(p.offset + 20 * t.ratio, t);
+        QVERIFY2(next.pageTop < p.pageTop && next.thumbTop >= p.thumbTop,
+                 qPrintable(QString("height %1 step %2").arg(h).arg(steps)));
+        QVERIFY(next.pageTop >= bottom && next.pageTop <= start);
+        QVERIFY(next.thumbTop >= 21);
+        QVERIFY(next.thumbTop <= qMax(21, h - 21 - t.height));
+        QCOMPARE(next.gripTop, int(next.thumbTop + (t.height - 20) / 2.0 + 2));
+        p = next;
+        QVERIFY(++steps < 1000);
+      }
+      QCOMPARE(p.pageTop, bottom);
+      if (t.thumbTravel > 0) QCOMPARE(p.thumbTop, h - 21 - t.height);
+      // Back up past the start: the page and the thumb at their tops again.
+      p = scrollPosition(p.offset - 20 * t.ratio * (steps + 3), t);
+      QCOMPARE(p.pageTop, start);
+      QCOMPARE(p.thumbTop, 21);
+    }
+  }
+
+  void scrollSteps() {
+    const ThumbLayout t = layoutThumb(489, 489);
+    // A drag of 7 pixels moves the thumb 7 and the page by its share.
+    ScrollPosition p = scrollPosition(40 * t.ratio, t);
+    QCOMPARE(p.thumbTop, 61);
+    p = scrollPosition(p.offset + 7 * t.ratio, t);
+    QCOMPARE(p.thumbTop, 68);
+    QCOMPARE(p.pageTop, 20 - int(std::lround(47 * t.ratio)));
+    // Nothing beyond the page's ends, whatever the offset.
+    QCOMPARE(scrollPosition(1e300, t).pageTop, 489 - 882 - 20);
+    QCOMPARE(scrollPosition(-1e300, t).pageTop, 20);
+    QCOMPARE(scrollPosition(std::nan(""), t).pageTop, 20);
   }
 
   void coordinates() {
     QCOMPARE(slotX(1, 0), 133);
     QCOMPARE(slotX(7, 5), 584);
     QCOMPARE(slotX(2, 1), 210);
-    const QList<QPair<double, int>> temperatures = {{42, 195},    {37, 445},    {35, 545},
-                                                    {34, 595},    {39.5, 320},  {38.2, 385},
-                                                    {41.95, 198}, {34.95, 548}, {0, 2295}};
+    // Values beyond the curve area are held at its border.
+    const QList<QPair<double, int>> temperatures = {
+        {42, 195},    {37, 445},    {35, 545}, {34, 595}, {39.5, 320}, {38.2, 385},
+        {41.95, 198}, {34.95, 548}, {0, 646},  {45, 165}, {1e300, 165}};
     for (const auto& [t, y] : temperatures) QCOMPARE(temperatureY(t), y);
-    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445},  {20, 595},
-                                              {90, 420},  {110, 370}, {0, 645}};
+    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445}, {20, 595}, {90, 420},
+                                              {110, 370}, {0, 645},  {-5, 646}, {250, 165}};
     for (const auto& [v, y] : pulses) QCOMPARE(pulseY(v), y);
-    // Absurd stored values stay far off the page.
-    QVERIFY(temperatureY(1e300) < -100000 && temperatureY(-1e300) > 100000);
-    QVERIFY(pulseY(1e300) < -100000 && pulseY(std::nan("")) > 100000);
+    QCOMPARE(pulseY(std::nan("")), 646);
     QCOMPARE(dayX(1), 132);
     QCOMPARE(bloodPressureDayX(7), 542);
     QCOMPARE(bloodPressureDayX(2), 214);
@@ -129,6 +155,9 @@ class TstChartGeometry : public QObject {
     QCOMPARE(lastPageIndex(0.3), 0);
     QCOMPARE(lastPageIndex(6.0), 1);
     QCOMPARE(lastPageIndex(5 + 23 / 24.0), 0);
+    // Admitted later today: one page; on a later day: none.
+    QCOMPARE(lastPageIndex(-0.3), 0);
+    QCOMPARE(lastPageIndex(-2.5, true), -1);
   }
 
   void slots_data() {
@@ -180,8 +209,10 @@ class TstChartGeometry : public QObject {
     QCOMPARE(dataItemColumn("小便量"), QString("小便次数"));
     QCOMPARE(dataItemColumn("其他排除量"), QString("总出量"));
     QCOMPARE(dataItemColumn("其他"), QString("扩展1"));
-    QCOMPARE(dataItemColumn("腹围"), QString("腹围"));  // a value column typed by name
-    QCOMPARE(dataItemColumn("检索"), QString());        // never a key
+    // Only the listed items name a column: not another value column, never a key.
+    QCOMPARE(dataItemColumn("腹围"), QString());
+    QCOMPARE(dataItemColumn("体温1"), QString());
+    QCOMPARE(dataItemColumn("检索"), QString());
     QCOMPARE(dataItemColumn("血压='1',检索"), QString());
   }
 };

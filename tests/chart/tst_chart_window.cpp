@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "chart/chart_canvas.h"
+#include "chart/chart_geometry.h"
 #include "chart/temperature_chart_window.h"
 #include "platform/document/document_editor.h"
 #include "platform/text/text.h"
@@ -152,6 +154,8 @@ class TstChartWindow : public QObject {
                                                  << "共 2 页" << true;
     QTest::newRow("5 days and 23 hours ago") << "2013-02-27 09:07:09"
                                              << "共 1 页" << false;
+    QTest::newRow("admitted on a later day") << "2013-03-08 08:00:00"
+                                             << "共 0 页" << false;
     QTest::newRow("no admission date")
         << ""
         << QString("共 %1 页").arg(int((QDate(100, 1, 1).daysTo(QDate(2013, 3, 5)) + 1.33) / 7) + 1)
@@ -168,14 +172,21 @@ class TstChartWindow : public QObject {
 
   void pagingAndTheOperationCounter() {
     openChart("2013-02-18 08:00:00");  // 15 days: three pages
-    // An operation on day 3 of page 1, and a pulse on page 2.
+    // An operation on day 3 of page 1, and a pulse on page 2; respiration
+    // values in three slots of page 1.
     p->mainDb().exec(
         "INSERT INTO 体温单 (检索,日期,时刻,事项1,事项时间1,排序4) VALUES ('张三100','2013-02-20 "
         "00:00:00','下4','手术','十时',4)");
     p->mainDb().exec(
         "INSERT INTO 体温单 (检索,日期,时刻,脉搏,呼吸,血压,排序4) VALUES ('张三100','2013-02-26 "
         "00:00:00','上8','88','19','120/80',2)");
+    for (const char* slot : {"上4", "上8", "下4"})
+      p->mainDb().exec(
+          "INSERT INTO 体温单 (检索,日期,时刻,呼吸,排序4) VALUES ('张三100','2013-02-19 "
+          "00:00:00',?,'18',?)",
+          {slot, chart::slotNumber(slot)});
     chartWindow()->ShowTemperatureChartTab();
+    const QImage firstPage = chartWindow()->canvas()->picture();
     QCOMPARE(labelText("透明标签10"), QString("共 3 页"));
     QCOMPARE(labelText("透明标签3"), QString("4"));
     button("按钮6")->click();
@@ -192,17 +203,27 @@ class TstChartWindow : public QObject {
     button("按钮7")->click();
     button("按钮7")->click();
     QCOMPARE(pageText(), QString("1"));
+    // The same page, drawn again after paging away and back.
+    QVERIFY(chartWindow()->canvas()->picture() == firstPage);
     // Page 1's last row holds no pulse: the known value is not blanked (the
     // information form would write the blank back to the patient).
     QCOMPARE(app().patientPulse, QString("88"));
     QCOMPARE(app().patientBloodPressure, QString("120/80"));
     QVERIFY(!button("按钮7")->isEnabled());
     QVERIFY(button("按钮6")->isEnabled());
-    QCOMPARE(labelText("透明标签3"), QString("4"));  // set by the operation page itself
+    QCOMPARE(labelText("透明标签3"), QString("4"));
     // A page number typed beyond every stay: the next page is one past the largest.
     chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText("2147483647");
     button("按钮6")->click();
     QCOMPARE(pageText(), QString::number(chart::kMaxPageNumber + 1));
+    // A page typed into the box, then 下一页: the days after the operation
+    // are those of the page reached, as by paging.
+    chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText("2");
+    button("按钮6")->click();
+    QStringList days;
+    for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
+      if (d.at.y() == 128 && d.text != "手术日数") days << d.text;
+    QCOMPARE(days, QStringList({"12", "13", "14", "15"}));
   }
 
   void anotherPatientRestartsTheChart() {
@@ -218,7 +239,8 @@ class TstChartWindow : public QObject {
     QCOMPARE(pageText(), QString("1"));
     QVERIFY(patientLine().first().startsWith("姓名:李四 "));
     // The first patient's operation is not carried over.
-    QCOMPARE(chartWindow()->drawState().operationFound, 0);
+    for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
+      if (d.at.y() == 128) QCOMPARE(d.text, QString("手术日数"));
   }
 
   void aMissingDatabaseLeavesTheEmptyPage() {
@@ -281,7 +303,8 @@ class TstChartWindow : public QObject {
     QWidget* thumb = unitOf("移动条");
     QWidget* page = unitOf("阴影框");
     QWidget* bar = unitOf("体温滚动条");
-    const int ratio = w->thumb().ratio;
+    const double ratio = w->thumb().ratio;
+    auto moved = [&](double thumbPixels) { return 20 - int(std::lround(thumbPixels * ratio)); };
     QVERIFY(w->thumb().visible);
     QVERIFY(ratio > 0);
     QCOMPARE(thumb->y(), 20);
@@ -290,15 +313,15 @@ class TstChartWindow : public QObject {
     QVERIFY2(downBottom.y() < w->tabs()->widget(3)->height(),
              qPrintable(QString::number(downBottom.y())));
     button("下按钮")->click();
-    QCOMPARE(thumb->y(), 40);
-    QCOMPARE(page->y(), 20 - 20 * ratio);
+    QCOMPARE(thumb->y(), 41);
+    QCOMPARE(page->y(), moved(20));
     button("上按钮")->click();
     button("上按钮")->click();
     QCOMPARE(thumb->y(), 21);
     QCOMPARE(page->y(), 20);
     w->OnMovingBarMouseWheel(-1);
     QCOMPARE(thumb->y(), 41);
-    QCOMPARE(page->y(), 20 - 20 * ratio);
+    QCOMPARE(page->y(), moved(20));
     // A drag: 7 pixels down between two ticks.
     int mouseY = 300;
     TemperatureChartWindow::mouseScreenY() = [&] { return mouseY; };
@@ -307,7 +330,7 @@ class TstChartWindow : public QObject {
     mouseY = 307;
     w->OnTemperatureChartWindowTimer1Tick();
     QCOMPARE(thumb->y(), 48);
-    QCOMPARE(page->y(), 20 - 20 * ratio - 7 * ratio);
+    QCOMPARE(page->y(), moved(27));
     w->OnMiddlePieceLeftButtonUp();
     mouseY = 400;
     w->OnTemperatureChartWindowTimer1Tick();
@@ -321,6 +344,14 @@ class TstChartWindow : public QObject {
     const int before = page->y();
     w->ShowTemperatureChartTab();
     QCOMPARE(page->y(), before);
+    // A window of another height scrolls from the start again, by steps
+    // that move the page at every height.
+    for (int height : {400, 700, 860, 900}) {
+      w->resize(836, height);
+      QCOMPARE(page->y(), 20);
+      button("下按钮")->click();
+      QVERIFY2(page->y() < 20, qPrintable(QString::number(height)));
+    }
   }
 
   void printing_data() {
@@ -346,7 +377,14 @@ class TstChartWindow : public QObject {
              qPrintable(QString::number(box.width())));
     QVERIFY2(qAbs(box.height() - sheetMm.height() / 25.4 * 72) < 1,
              qPrintable(QString::number(box.height())));
-    QVERIFY(QFileInfo(seam.file).size() > 10000);
+    // The page is drawn on the sheet, its texts as text: no screen picture
+    // stretched over it.
+    QFile pdf(seam.file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.contains("/FontFile"));
+    QVERIFY(!bytes.contains("/Subtype /Image"));
+    pdf.close();
     // A cancelled dialog prints nothing.
     QFile::remove(seam.file);
     seam.accept = false;
@@ -359,19 +397,51 @@ class TstChartWindow : public QObject {
     wb::setDialogSeam(&p->dialogs());
   }
 
-  void printedPictureSitsWhereTheLayoutSays() {
-    QImage picture(620, 868, QImage::Format_RGB32);
-    picture.fill(Qt::black);
+  // The sheet painted at a printer's resolution: the page fills the
+  // layout's picture place (its border where the stretched picture put it)
+  // and its lines are as thin as the printer's dots allow, not the screen's
+  // pixels enlarged.
+  void printedPageSitsWhereTheLayoutSays_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("B5") << "B5数据";
+    QTest::newRow("A4") << "A4数据";
+  }
+  void printedPageSitsWhereTheLayoutSays() {
+    QFETCH(QString, paper);
+    openChart("2013-03-01 09:00:00");
+    const chart::PrintLayout layout = chart::printLayoutFor(paper);
     QPrinter printer(QPrinter::HighResolution);
-    const chart::PrintLayout layout = chart::printLayoutFor("A4数据");
     TemperatureChartWindow::SetUpPrinter(printer, layout);
-    QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter), QSizeF(210, 297));
+    QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter) * 10,
+             QSizeF(layout.sheet));
     QVERIFY(printer.fullPage());
-    const QString file = QDir::temp().filePath("wardbook_chart_layout.pdf");
-    printer.setOutputFileName(file);
-    QVERIFY(TemperatureChartWindow::PrintChartPicture(printer, picture, layout));
-    QVERIFY(QFile::exists(file));
-    QFile::remove(file);
+    const double dpi = 600;
+    const double perTenth = dpi / 254;
+    QImage sheet(qRound(layout.sheet.width() * perTenth), qRound(layout.sheet.height() * perTenth),
+                 QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    TemperatureChartWindow::PaintChartSheet(painter, *chartWindow()->canvas(), layout, dpi);
+    painter.end();
+    const QRect& r = layout.picture;
+    auto dotX = [&](double pageX) { return (r.x() + pageX * r.width() / 620.0) * perTenth; };
+    auto dotY = [&](double pageY) { return (r.y() + pageY * r.height() / 868.0) * perTenth; };
+    auto dark = [&](int x, int y) { return qGray(sheet.pixel(x, y)) < 128; };
+    // Nothing outside the picture's place.
+    for (int y = 0; y < sheet.height(); y += 7)
+      for (int x = 0; x < sheet.width(); x += 7)
+        if (x < dotX(0) - 1 || x > dotX(620) + 1 || y < dotY(0) - 1 || y > dotY(868) + 1)
+          QVERIFY2(!dark(x, y), qPrintable(QString("%1,%2").arg(x).arg(y)));
+    // The border's left line at page x 30 and a light line at page y 205.
+    const int midY = qRound(dotY(400)), midX = qRound(dotX(300));
+    QVERIFY(dark(qRound(dotX(30)), midY));
+    QVERIFY(!dark(qRound(dotX(30)) - 8, midY) && !dark(qRound(dotX(30)) + 8, midY));
+    QVERIFY(dark(midX, qRound(dotY(205))));
+    // A light line (1 page pixel) is a few dots thick, not a blurred band.
+    int thick = 0;
+    for (int y = qRound(dotY(205)) - 10; y <= qRound(dotY(205)) + 10; ++y) thick += dark(midX, y);
+    QVERIFY2(thick >= 1 && thick <= qCeil(r.height() * perTenth / 868.0) + 1,
+             qPrintable(QString::number(thick)));
   }
 };
 
