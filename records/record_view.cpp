@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/general_info_form.h"
 #include "startup/hooks.h"
 #include "startup/menu_bar_window.h"
@@ -55,7 +56,7 @@ QString currentPatientKey() { return app().patientName + app().patientInpatientN
 bool saveShownRecord() {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return false;
+  if (!OpenMainDatabaseOrSay(db)) return false;
   const AppState& s = app();
   const QString table = PatientStatus::recordTable(s.patientStatus);
   if (!w.patientTree()->currentItem() || shownRecordId <= 0 || table.isEmpty() ||

@@ -14,7 +14,8 @@
 #include "startup/confirm_dialog.h"
 #include "startup/main_window.h"
 
-DischargeDialog::DischargeDialog(QWidget* parent) : QDialog(parent) {
+DischargeDialog::DischargeDialog(const QDateTime& admitted, QWidget* parent)
+    : QDialog(parent), admitted_(admitted) {
   setObjectName(QStringLiteral("DischargeDialog"));
   setWindowTitle(QStringLiteral("病历出科"));
   auto* form = new QFormLayout(this);
@@ -49,6 +50,12 @@ void DischargeDialog::OnOkClicked() {
     ShowConfirmDialog(QStringLiteral("请正确填写总费用！"), 0);
     return;
   }
+  if (admitted_.isValid() && DischargeBeforeAdmission(details().when, admitted_)) {
+    ShowConfirmDialog(QStringLiteral("出院日期不能早于入院日期（") +
+                          wb::platformDateText(admitted_) + QStringLiteral("），请重新填写！"),
+                      0);
+    return;
+  }
   accept();
 }
 
@@ -58,8 +65,8 @@ DischargeDetails DischargeDialog::details() const {
   return {when, wb::trimBlanks(cost_->text())};
 }
 
-bool AskDischargeDetails(DischargeDetails* details) {
-  DischargeDialog dialog(mainWindow());
+bool AskDischargeDetails(const QDateTime& admitted, DischargeDetails* details) {
+  DischargeDialog dialog(admitted, mainWindow());
   if (wb::dialogs().runModal(&dialog, dialog.objectName()) != QDialog::Accepted) return false;
   *details = dialog.details();
   return true;

@@ -10,7 +10,9 @@ class QLineEdit;
 class DischargeDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit DischargeDialog(QWidget* parent = nullptr);
+  // `admitted`: when the stay began (invalid when unknown); no discharge
+  // before it is accepted.
+  explicit DischargeDialog(const QDateTime& admitted, QWidget* parent = nullptr);
   QDateTimeEdit* dateBox() const { return date_; }
   QLineEdit* costBox() const { return cost_; }
   DischargeDetails details() const;
@@ -19,7 +21,8 @@ class DischargeDialog : public QDialog {
   void OnOkClicked();
   QDateTimeEdit* date_ = nullptr;
   QLineEdit* cost_ = nullptr;
+  QDateTime admitted_;
 };
 
 // Shows the dialog through the dialog seam; false when cancelled.
-bool AskDischargeDetails(DischargeDetails* details);
+bool AskDischargeDetails(const QDateTime& admitted, DischargeDetails* details);

@@ -24,6 +24,15 @@ T* field(const char* name) {
 QString comboText(const char* name) { return field<QComboBox>(name)->currentText(); }
 QString editText(const char* name) { return field<QLineEdit>(name)->text(); }
 
+const char* const kFilledDate = "filledDate";
+
+// The box's date when the user changed it since the form was filled.
+std::optional<QDateTime> changedDate(const char* name) {
+  auto* box = field<QDateTimeEdit>(name);
+  if (box->dateTime() == box->property(kFilledDate).toDateTime()) return std::nullopt;
+  return box->dateTime();
+}
+
 }  // namespace
 
 void BuildGeneralInfoForm(MainWindow& window, QFrame* frame) {
@@ -125,7 +134,10 @@ void FillGeneralInfoForm() {
   const AppState& s = app();
   auto setDate = [](const char* name, const QString& text) {
     const QDateTime d = wb::ToDateTime(text);
-    field<QDateTimeEdit>(name)->setDateTime(d.isValid() ? d : wb::emptyDate());
+    auto* box = field<QDateTimeEdit>(name);
+    box->setDateTime(d.isValid() ? d : wb::emptyDate());
+    // What the box showed when filled: only a date the user changed is written.
+    box->setProperty(kFilledDate, box->dateTime());
   };
   setDate("出生日期框", s.patientBirthDate);
   field<QLineEdit>("姓名框")->setText(s.patientName);
@@ -171,8 +183,8 @@ PatientInfoValues ReadGeneralInfoForm() {
   v.diagnosis = comboText("诊断组合框");
   v.complaint = comboText("主诉组合框");
   v.sex = comboText("性别组合框");
-  v.admitted = field<QDateTimeEdit>("入院日期框")->dateTime();
-  v.born = field<QDateTimeEdit>("出生日期框")->dateTime();
+  v.admitted = changedDate("入院日期框");
+  v.born = changedDate("出生日期框");
   v.bed = editText("床号框");
   v.temperature = editText("体温框");
   v.pulse = editText("脉搏框");

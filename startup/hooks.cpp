@@ -50,9 +50,12 @@ void InstallHooks() {
     return !hooks().mayLeaveRecord || hooks().mayLeaveRecord();
   };
   backupRestoreHooks().afterRestore = [] {
-    // The replaced file's rows are gone: show the restored patients afresh.
+    // The replaced file's rows are gone: show the restored patients afresh,
+    // and no patient of the old file stays on show or in reach of an action.
     if (MainWindow* w = mainWindow()) {
       w->unit(QStringLiteral("病历外形框"))->hide();
+      CloseContentFrameWindow();
+      ForgetLoadedPatient();
       RelistShownPatients();
     }
   };

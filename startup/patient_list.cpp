@@ -13,6 +13,8 @@
 
 #include "platform/text/text.h"
 #include "startup/app_state.h"
+#include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 
@@ -51,26 +53,38 @@ QString doctorFilter() {
   return user.isNull() ? QString(QLatin1String("")) : user;
 }
 
+// Reads a list for the pane. The save question is asked before: the save
+// behind it works on the window's database unit and closes it, so the unit is
+// opened only afterwards. A list that cannot be read is said to be so and
+// changes nothing: an empty list would look like an empty ward.
+bool readPatientList(const QString& status, PatientSearch search, const QString& searchText,
+                     QVector<PatientListRow>* rows) {
+  wb::Database& db = mw().externalDatabase1();
+  if (!OpenMainDatabaseOrSay(db)) return false;
+  bool ok = false;
+  *rows = QueryPatientList(db, status, app().currentDepartment, doctorFilter(), search, searchText,
+                           &ok);
+  db.close();
+  if (!ok) ShowConfirmDialog(DatabaseNotReadText(), 0);
+  return ok;
+}
+
 void ListPatients(const QString& status) {
   if (!mainWindow()) return;
-  wb::Database& db = mw().externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return;
-  // Asked before the list is read, so a save from the question cannot empty it.
-  if (!unit("病历外形框")->isHidden() && !mayLeaveRecord()) {
-    // The user stays with a record that could not be saved: the list stays too.
+  QVector<PatientListRow> rows;
+  // The user stays with a record that could not be saved, or the list could
+  // not be read: the list on show stays too.
+  if ((!unit("病历外形框")->isHidden() && !mayLeaveRecord()) ||
+      !readPatientList(status, PatientSearch::None, QString(), &rows)) {
     checkShownState();
     return;
   }
   CloseContentFrameWindow();
-  bool ok = false;
-  const QVector<PatientListRow> rows = QueryPatientList(
-      db, status, app().currentDepartment, doctorFilter(), PatientSearch::None, QString(), &ok);
   app().patientStatus = status;
   unit("查询外形框")->hide();
   unit("透明标签2")->show();
   unit("透明标签5")->show();
   FillPatientTree(rows, QStringLiteral("姓名"));
-  db.close();
   LayoutListView();
   unit("病历外形框")->hide();
 }
@@ -181,6 +195,15 @@ void OnButton8Clicked() {
   }
   // The search hides the record view: ask about a modified record first.
   if (!unit("病历外形框")->isHidden() && !mayLeaveRecord()) return;
+  const bool byName = unitAs<QRadioButton>("单选框6")->isChecked();
+  const bool byDiagnosis = unitAs<QRadioButton>("单选框7")->isChecked();
+  QVector<PatientListRow> rows;
+  // A search that cannot be read leaves the list and the search text as they are.
+  if ((byName || byDiagnosis) &&
+      !readPatientList(app().patientStatus,
+                       byName ? PatientSearch::NameInitials : PatientSearch::Diagnosis, box->text(),
+                       &rows))
+    return;
   LayoutListView();
   unit("病历外形框")->hide();
   CloseContentFrameWindow();
@@ -189,17 +212,8 @@ void OnButton8Clicked() {
     const QSignalBlocker block(tree);
     tree->clear();
   }
-  wb::Database& db = w.externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return;
-  const bool byName = unitAs<QRadioButton>("单选框6")->isChecked();
-  const bool byDiagnosis = unitAs<QRadioButton>("单选框7")->isChecked();
-  if (byName || byDiagnosis) {
-    const QVector<PatientListRow> rows = QueryPatientList(
-        db, app().patientStatus, app().currentDepartment, doctorFilter(),
-        byName ? PatientSearch::NameInitials : PatientSearch::Diagnosis, box->text());
+  if (byName || byDiagnosis)
     FillPatientTree(rows, byName ? QStringLiteral("姓名") : QStringLiteral("诊断"));
-  }
-  db.close();
   box->setText(QStringLiteral("查询到 %1 人").arg(tree->topLevelItemCount()));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/discharge_dialog.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
@@ -23,11 +24,11 @@ MainWindow& mw() { return *mainWindow(); }
 
 bool recordViewShown() { return !mw().unit(QStringLiteral("病历外形框"))->isHidden(); }
 
-// The patient the record view shows, addressed by the list's current item.
+// The patient the record view shows: the row and the record key both come
+// from the one patient row that was loaded, never the row from the list and
+// the key from the fields.
 bool currentPatient(MovingPatient* p) {
-  QTreeWidgetItem* item = mw().patientTree()->currentItem();
-  if (!item) return false;
-  p->id = item->data(0, Qt::UserRole).toLongLong();
+  p->id = LoadedPatientId();
   p->name = app().patientName;
   p->inpatientNo = app().patientInpatientNo;
   return p->id > 0;
@@ -46,12 +47,14 @@ void runMove(const QString& to, const QString& refused, const QString& success,
     return;
   }
   if (hooks().mayLeaveRecord && !hooks().mayLeaveRecord()) return;
-  DischargeDetails details;
-  if (to == PatientStatus::Discharged && !AskDischargeDetails(&details)) return;
   MovingPatient patient;
   if (!currentPatient(&patient)) return;
   wb::Database db;  // the menu bar's own unit
-  if (!db.open(app().mainDatabasePath())) return;
+  if (!OpenMainDatabaseOrSay(db)) return;
+  DischargeDetails details;
+  if (to == PatientStatus::Discharged &&
+      !AskDischargeDetails(AdmissionTime(db, app().patientStatus, patient.id), &details))
+    return;
   const bool ok = MovePatientRows(db, app().patientStatus, to, patient,
                                   to == PatientStatus::Discharged ? &details : nullptr,
                                   app().currentDepartment);
@@ -80,8 +83,9 @@ void ReturnPatientToWard() {
 void DeletePatient() {
   MainWindow& w = mw();
   QTreeWidget* tree = w.patientTree();
-  QTreeWidgetItem* item = tree->currentItem();
-  if (!item) return;
+  // The loaded patient, and only while the list shows it as the chosen one.
+  QTreeWidgetItem* item = LoadedPatientItem();
+  if (!item || tree->currentItem() != item) return;
   const AppState& s = app();
   if (s.patientAttendingDoctor != s.currentUserName || w.dischargedButton()->isChecked()) {
     ShowConfirmDialog(
@@ -96,7 +100,7 @@ void DeletePatient() {
   MovingPatient patient;
   if (!currentPatient(&patient)) return;
   wb::Database& db = w.externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return;
+  if (!OpenMainDatabaseOrSay(db)) return;
   if (!DeletePatientRows(db, s.patientStatus, patient, s.currentDepartment)) {
     ShowConfirmDialog(QStringLiteral("患者") + patient.name + QStringLiteral("资料删除失败！"), 0);
     return;
@@ -108,6 +112,7 @@ void DeletePatient() {
     const QSignalBlocker block(tree);
     delete tree->takeTopLevelItem(index);
   }
+  ForgetLoadedPatient();
   ShowConfirmDialog(QStringLiteral("患者") + patient.name + QStringLiteral("资料删除成功"), 0);
   if (tree->topLevelItemCount() > 0) OpenNextPatientAfterRemoval(index);
   else RelistShownPatients();

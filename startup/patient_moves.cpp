@@ -34,6 +34,11 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
   if (fromPatients.isEmpty() || toPatients.isEmpty() || from == to || patient.id <= 0) return false;
   const bool discharging = to == PatientStatus::Discharged;
   if (discharging && (!discharge || !discharge->when.isValid())) return false;
+  // A stay never ends before it began (the statistics count its days).
+  if (discharging) {
+    const QDateTime admitted = AdmissionTime(db, from, patient.id);
+    if (admitted.isValid() && DischargeBeforeAdmission(discharge->when, admitted)) return false;
+  }
 
   const MoveLog log = logFor(to, patient.name);
   const wb::Database::LargeWrite large(db);
@@ -66,6 +71,26 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
            WritePatientLogEntry(db, patient.inpatientNo, patient.name, log.kind, log.text,
                                 department);
   });
+}
+
+QDateTime AdmissionTime(wb::Database& db, const QString& status, qint64 id) {
+  const QString table = PatientStatus::patientTable(status);
+  if (table.isEmpty()) return {};
+  wb::Query q =
+      db.query(QStringLiteral("select 日期部分, 入院日期 from %1 where 编号=?").arg(table), {id});
+  if (!q.next()) return {};
+  for (const char* column : {"日期部分", "入院日期"}) {
+    const QDateTime t = wb::ToDateTime(q.text(QString::fromUtf8(column)));
+    if (t.isValid() && !wb::isEmptyDate(t)) return t;
+  }
+  return {};
+}
+
+bool DischargeBeforeAdmission(const QDateTime& when, const QDateTime& admitted) {
+  auto minute = [](const QDateTime& t) {
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+  };
+  return minute(when) < minute(admitted);
 }
 
 bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPatient& patient,

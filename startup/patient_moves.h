@@ -25,11 +25,19 @@ struct DischargeDetails {
 };
 
 // Moves the patient row and every record row from `from` to `to`, keeping
-// their 编号, and writes the log row. A discharge (to 出院) needs `discharge`;
-// a return from 出院 clears the discharge date.
+// their 编号, and writes the log row. A discharge (to 出院) needs `discharge`,
+// not earlier than the admission; a return from 出院 clears the discharge date.
 bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
                      const MovingPatient& patient, const DischargeDetails* discharge,
                      const QString& department);
+
+// When the patient row `id` of `status` was admitted (日期部分, else the
+// readable form of 入院日期); an invalid QDateTime when neither can be read.
+QDateTime AdmissionTime(wb::Database& db, const QString& status, qint64 id);
+
+// Whether a discharge at `when` would end the stay before `admitted` began,
+// to the minute (the discharge is given to the minute).
+bool DischargeBeforeAdmission(const QDateTime& when, const QDateTime& admitted);
 
 // Deletes the patient row and its record rows with the log row; 体温单 stays.
 bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPatient& patient,

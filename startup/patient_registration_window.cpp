@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/main_window.h"
 #include "startup/patient_registry.h"
 
@@ -213,14 +214,23 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowSuperButton22Clicked(
         QStringLiteral("你输入的患者信息缺失，登记失败！\r\n\r\n    请检查后重新输入！"), 0);
     return;
   }
-  if (!db_.open(app().mainDatabasePath())) return;
-  if (CountInpatientNo(db_, edit("编辑框3")->text()) != 0) {
+  // Every failure below keeps the sheet open with what was typed.
+  if (!OpenMainDatabaseOrSay(db_)) return;
+  const int sameNumber = CountInpatientNo(db_, edit("编辑框3")->text());
+  // Records and chart rows are filed under name and number joined together.
+  const int sameKey =
+      sameNumber == 0 ? CountPatientKey(db_, edit("编辑框1")->text() + edit("编辑框3")->text()) : 0;
+  if (sameNumber < 0 || sameKey < 0) {
+    // The check could not read: that is no fault of the number typed.
+    ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotReadText(), 0);
+    return;
+  }
+  if (sameNumber > 0) {
     ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
                       0);
     return;
   }
-  // Records and chart rows are filed under name and number joined together.
-  if (CountPatientKey(db_, edit("编辑框1")->text() + edit("编辑框3")->text()) != 0) {
+  if (sameKey > 0) {
     ShowConfirmDialog(QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。"
                                      "\r\n\r\n    请检查后重新输入！"),
                       0);
@@ -257,8 +267,8 @@ void PatientRegistrationWindow::RegisterPatient() {
   v.diastolic = edit("编辑框12")->text();
 
   if (InsertAdmittedPatient(db_, v, app().currentDepartment) <= 0) {
-    ShowConfirmDialog(QStringLiteral("病人登记失败!"), 0);
-    done(QDialog::Rejected);
+    // The sheet stays with everything typed, for another try.
+    ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotWrittenText(), 0);
     return;
   }
   // The entry records an admission already made; a failed entry undoes nothing.

@@ -45,7 +45,8 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   QVariantList values{department};
   const QString k = upperAscii(wb::trimBlanks(searchText));
   if (search == PatientSearch::NameInitials) {
-    sql += QStringLiteral(" and 姓名检索 like ? escape '\\'");
+    // Rows stored before empty initials were kept as '' hold NULL: same as ''.
+    sql += QStringLiteral(" and ifnull(姓名检索,'') like ? escape '\\'");
     values << likeEscaped(k) + QStringLiteral("%");
   } else if (search == PatientSearch::Diagnosis) {
     sql += QStringLiteral(" and 诊断 like ? escape '\\'");
@@ -169,66 +170,77 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   const QString patients = PatientStatus::patientTable(status);
   const QString records = PatientStatus::recordTable(status);
   if (!db.isOpen()) return PatientInfoSaveResult::NotOpen;
-  if (patients.isEmpty() || id <= 0) return PatientInfoSaveResult::Failed;
-  // The transfer and the duplicate check find patients by their number, so it
-  // stays unique over all three states.
+  if (patients.isEmpty() || id <= 0) return PatientInfoSaveResult::NotFound;
   // Name and number are what every table finds the patient by.
   if (wb::trimBlanks(v.name).isEmpty() || wb::trimBlanks(v.inpatientNo).isEmpty())
     return PatientInfoSaveResult::MissingFields;
-  if (CountInpatientNo(db, v.inpatientNo, status, id) != 0)
-    return PatientInfoSaveResult::DuplicateInpatientNo;
-  if (CountPatientKey(db, v.name + v.inpatientNo, status, id) != 0)
-    return PatientInfoSaveResult::SharedKey;
+  // The transfer and the duplicate check find patients by their number, so it
+  // stays unique over all three states. A check that cannot read says so
+  // rather than blaming the number.
+  const int sameNumber = CountInpatientNo(db, v.inpatientNo, status, id);
+  if (sameNumber < 0) return PatientInfoSaveResult::NotRead;
+  if (sameNumber > 0) return PatientInfoSaveResult::DuplicateInpatientNo;
+  const int sameKey = CountPatientKey(db, v.name + v.inpatientNo, status, id);
+  if (sameKey < 0) return PatientInfoSaveResult::NotRead;
+  if (sameKey > 0) return PatientInfoSaveResult::SharedKey;
 
   const QString oldKey = oldName + oldInpatientNo;
   const QString newKey = v.name + v.inpatientNo;
-  // A birth date left blank stays blank rather than becoming "100年1月1日".
-  const QString bornText =
-      wb::isEmptyDate(v.born) ? QString(QLatin1String("")) : wb::platformDateText(v.born);
+  QStringList columns{
+      QStringLiteral("姓名"),     QStringLiteral("姓名检索"), QStringLiteral("主管医生"),
+      QStringLiteral("年龄"),     QStringLiteral("病室"),     QStringLiteral("医疗证号"),
+      QStringLiteral("住院号"),   QStringLiteral("住址"),     QStringLiteral("诊断"),
+      QStringLiteral("主诉"),     QStringLiteral("性别"),     QStringLiteral("床号"),
+      QStringLiteral("科室"),     QStringLiteral("体温"),     QStringLiteral("脉搏"),
+      QStringLiteral("呼吸"),     QStringLiteral("血压"),     QStringLiteral("联系电话"),
+      QStringLiteral("身份证号"), QStringLiteral("职业"),     QStringLiteral("联系人"),
+      QStringLiteral("患者关系")};
+  QVariantList values{v.name,          wb::MakePinyinInitials(v.name),
+                      v.doctor,        v.age,
+                      v.ward,          v.medicalCardNo,
+                      v.inpatientNo,   v.address,
+                      v.diagnosis,     v.complaint,
+                      v.sex,           v.bed,
+                      department,      v.temperature,
+                      v.pulse,         v.respiration,
+                      v.bloodPressure, v.phone,
+                      v.idCardNo,      v.occupation,
+                      v.contact,       v.relation};
+  // A date the user did not change keeps its stored text: a stored form that
+  // cannot be read must not come back as another date.
+  if (v.admitted) {
+    columns << QStringLiteral("入院日期") << QStringLiteral("日期部分") << QStringLiteral("月部分");
+    values << wb::platformDateText(*v.admitted) << wb::isoDateTime(*v.admitted)
+           << monthPart(*v.admitted);
+  }
+  if (v.born) {
+    // A birth date left blank stays blank rather than becoming "100年1月1日".
+    columns << QStringLiteral("出生日期");
+    values << (wb::isEmptyDate(*v.born) ? QString(QLatin1String(""))
+                                        : wb::platformDateText(*v.born));
+  }
+  bool rowGone = false;
   const bool ok = db.transaction([&] {
     int changed = 0;
-    if (!db.exec(QStringLiteral(
-                     "UPDATE %1 SET 姓名=?,姓名检索=?,主管医生=?,年龄=?,病室=?,医疗证号=?,住院号=?,"
-                     "住址=?,诊断=?,主诉=?,性别=?,入院日期=?,日期部分=?,月部分=?,床号=?,科室=?,"
-                     "出生日期=?,体温=?,脉搏=?,呼吸=?,血压=?,联系电话=?,身份证号=?,职业=?,联系人=?,"
-                     "患者关系=? WHERE 编号=?")
-                     .arg(patients),
-                 {v.name,
-                  wb::MakePinyinInitials(v.name),
-                  v.doctor,
-                  v.age,
-                  v.ward,
-                  v.medicalCardNo,
-                  v.inpatientNo,
-                  v.address,
-                  v.diagnosis,
-                  v.complaint,
-                  v.sex,
-                  wb::platformDateText(v.admitted),
-                  wb::isoDateTime(v.admitted),
-                  monthPart(v.admitted),
-                  v.bed,
-                  department,
-                  bornText,
-                  v.temperature,
-                  v.pulse,
-                  v.respiration,
-                  v.bloodPressure,
-                  v.phone,
-                  v.idCardNo,
-                  v.occupation,
-                  v.contact,
-                  v.relation,
-                  id},
-                 &changed) ||
-        changed != 1)
+    if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE 编号=?")
+                     .arg(patients, columns.join(QStringLiteral("=?,"))),
+                 values + QVariantList{id}, &changed))
       return false;
-    if (!db.exec(
-            QStringLiteral(
-                "UPDATE 住院日志 SET 姓名=?,主管医生=?,年龄=?,住院号=?,住址=?,入院诊断=?,性别=?,"
-                "联系电话=?,职业=?,就诊日期=? WHERE 住院号=?"),
-            {v.name, v.doctor, v.age, v.inpatientNo, v.address, v.diagnosis, v.sex, v.phone,
-             v.occupation, wb::isoDateTime(v.admitted), oldInpatientNo}))
+    if (changed != 1) {
+      rowGone = true;
+      return false;
+    }
+    QString logSql = QStringLiteral(
+        "UPDATE 住院日志 SET 姓名=?,主管医生=?,年龄=?,住院号=?,住址=?,入院诊断=?,性别=?,联系电话=?,"
+        "职业=?");
+    QVariantList logValues{v.name,      v.doctor, v.age,   v.inpatientNo, v.address,
+                           v.diagnosis, v.sex,    v.phone, v.occupation};
+    if (v.admitted) {
+      logSql += QStringLiteral(",就诊日期=?");
+      logValues << wb::isoDateTime(*v.admitted);
+    }
+    if (!db.exec(logSql + QStringLiteral(" WHERE 住院号=?"),
+                 logValues + QVariantList{oldInpatientNo}))
       return false;
     if (!db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey}))
       return false;
@@ -275,5 +287,6 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     }
     return true;
   });
-  return ok ? PatientInfoSaveResult::Saved : PatientInfoSaveResult::Failed;
+  if (ok) return PatientInfoSaveResult::Saved;
+  return rowGone ? PatientInfoSaveResult::NotFound : PatientInfoSaveResult::Failed;
 }

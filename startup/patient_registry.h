@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace wb {
 class Database;
 }
@@ -66,10 +68,12 @@ qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const Q
 // Units 岁, 月, 天, 小时; any other unit gives an invalid QDateTime (no change).
 QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const QString& unit);
 
-// The edited general information of the current patient.
+// The edited general information of the current patient. A date left empty
+// (std::nullopt) was not changed: its stored text stays as it is, even when
+// it cannot be read as a date.
 struct PatientInfoValues {
   QString name, doctor, age, ward, medicalCardNo, inpatientNo, address, diagnosis, complaint, sex;
-  QDateTime admitted, born;
+  std::optional<QDateTime> admitted, born;
   QString bed, temperature, pulse, respiration, bloodPressure, phone, idCardNo, occupation, contact,
       relation;
 };
@@ -80,7 +84,9 @@ enum class PatientInfoSaveResult {
   DuplicateInpatientNo,
   SharedKey,
   MissingFields,
-  Failed
+  NotFound,  // the row is gone (moved, deleted, restored away)
+  NotRead,   // the checks before the write could not read the database
+  Failed     // the database refused the write
 };
 
 // Writes the edit and re-keys every table that holds the patient's key, all in

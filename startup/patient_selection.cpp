@@ -13,6 +13,7 @@
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/general_info_form.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
@@ -26,8 +27,11 @@ const QString kSharedKeyText = QStringLiteral(
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 
-// The patient whose data the current-patient fields hold.
+// The patient row whose data the current-patient fields hold, and the state
+// it was listed in: every action on "the current patient" takes its row from
+// here, never from whatever item the list shows as current.
 qint64 openedPatientId = 0;
+QString openedPatientStatus;
 
 qint64 currentPatientId() {
   QTreeWidgetItem* item = mw().patientTree()->currentItem();
@@ -54,17 +58,23 @@ QString infoLabelText(const AppState& s) {
 
 }  // namespace
 
-bool LoadSelectedPatient() {
+PatientLoad LoadSelectedPatient() {
   wb::Database& db = mw().externalDatabase1();
   const qint64 id = currentPatientId();
   const QString table = PatientStatus::patientTable(app().patientStatus);
-  if (id <= 0 || table.isEmpty()) return false;
-  if (!db.open(app().mainDatabasePath())) return false;
+  if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
+  if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
   wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {id});
+  if (!q.ok()) {
+    q = wb::Query();
+    db.close();
+    ShowConfirmDialog(DatabaseNotReadText(), 0);
+    return PatientLoad::NotOpen;
+  }
   if (!q.next()) {
     q = wb::Query();
     db.close();
-    return false;
+    return PatientLoad::NotFound;
   }
   AppState& s = app();
   auto t = [&](const char* column) { return q.text(QString::fromUtf8(column)); };
@@ -97,27 +107,87 @@ bool LoadSelectedPatient() {
   q = wb::Query();
   db.close();
   openedPatientId = id;
+  openedPatientStatus = s.patientStatus;
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
-  return true;
+  return PatientLoad::Loaded;
+}
+
+qint64 LoadedPatientId() {
+  return openedPatientStatus == app().patientStatus ? openedPatientId : 0;
+}
+
+QTreeWidgetItem* LoadedPatientItem() {
+  const qint64 id = LoadedPatientId();
+  QTreeWidget* tree = mw().patientTree();
+  for (int i = 0; id > 0 && i < tree->topLevelItemCount(); ++i)
+    if (tree->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == id)
+      return tree->topLevelItem(i);
+  return nullptr;
+}
+
+void ForgetLoadedPatient() {
+  openedPatientId = 0;
+  openedPatientStatus.clear();
+  AppState& s = app();
+  for (QString* field : {&s.patientName,
+                         &s.patientInpatientNo,
+                         &s.patientAge,
+                         &s.patientAddress,
+                         &s.patientDepartment,
+                         &s.patientComplaint,
+                         &s.patientDiagnosis,
+                         &s.patientSex,
+                         &s.patientAdmissionDate,
+                         &s.patientBed,
+                         &s.patientAttendingDoctor,
+                         &s.patientNotice,
+                         &s.patientNoticeTime,
+                         &s.patientNoticeRead,
+                         &s.patientWard,
+                         &s.patientMedicalCardNo,
+                         &s.patientOccupation,
+                         &s.patientBirthDate,
+                         &s.patientPhone,
+                         &s.patientIdCardNo,
+                         &s.patientContact,
+                         &s.patientContactRelation,
+                         &s.patientTemperature,
+                         &s.patientPulse,
+                         &s.patientRespiration,
+                         &s.patientBloodPressure})
+    *field = QString("");
+  if (!mainWindow()) return;
+  mw().unitAs<QLabel>(QStringLiteral("信息标签"))->clear();
+  mw().unitAs<QLabel>(QStringLiteral("医生标签"))->clear();
 }
 
 void OpenSelectedPatient(int cause) {
   if (cause != 1 || !mainWindow()) return;
   MainWindow& w = mw();
   QWidget* record = unit("病历外形框");
-  if (!record->isHidden() && hooks().mayLeaveRecord && !hooks().mayLeaveRecord()) {
-    // The user stays with the patient whose record could not be saved.
+  // The list goes back to the patient still shown.
+  auto stay = [&] {
     QTreeWidget* tree = w.patientTree();
     const QSignalBlocker block(tree);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-      if (tree->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == openedPatientId)
-        tree->setCurrentItem(tree->topLevelItem(i));
+    tree->setCurrentItem(LoadedPatientItem());
+  };
+  if (!record->isHidden() && hooks().mayLeaveRecord && !hooks().mayLeaveRecord()) {
+    // The user stays with the patient whose record could not be saved.
+    stay();
     return;
   }
-  if (!LoadSelectedPatient()) {
-    // No current patient: nothing to show, and nothing may point at the last one.
-    record->hide();
-    return;
+  switch (LoadSelectedPatient()) {
+    case PatientLoad::Loaded:
+      break;
+    case PatientLoad::NotOpen:
+      // Said so; the patient shown stays the current one.
+      stay();
+      return;
+    case PatientLoad::NotFound:
+      // No current patient: nothing to show, and nothing may point at the last one.
+      ForgetLoadedPatient();
+      record->hide();
+      return;
   }
   const bool chart = temperatureChartLoaded();
   if (!record->isHidden() || !chart) {
@@ -136,30 +206,48 @@ void OpenSelectedPatient(int cause) {
 void SavePatientInfo() {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
-  const qint64 id = currentPatientId();
-  if (id > 0 && db.open(app().mainDatabasePath())) {
-    const PatientInfoValues v = ReadGeneralInfoForm();
-    const AppState& s = app();
-    switch (SavePatientInfoValues(db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v,
-                                  s.currentDepartment)) {
-      case PatientInfoSaveResult::Saved:
-        ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
-        if (QTreeWidgetItem* item = w.patientTree()->currentItem())
-          item->setText(0, PatientBedText(v.bed) + v.name);
-        break;
-      case PatientInfoSaveResult::DuplicateInpatientNo:
-        ShowConfirmDialog(
-            QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"), 0);
-        break;
-      case PatientInfoSaveResult::SharedKey:
-        ShowConfirmDialog(kSharedKeyText, 0);
-        break;
-      default:
-        ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
-        break;
-    }
+  // The form shows the loaded patient: that row is the one written.
+  const qint64 id = LoadedPatientId();
+  if (id <= 0) {
+    OpenSelectedPatient(1);
+    return;
   }
-  OpenSelectedPatient(1);
+  // Whatever goes wrong below, the form keeps what was typed for a retry.
+  if (!OpenMainDatabaseOrSay(db)) return;
+  const PatientInfoValues v = ReadGeneralInfoForm();
+  const AppState& s = app();
+  const PatientInfoSaveResult result = SavePatientInfoValues(
+      db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v, s.currentDepartment);
+  db.close();
+  switch (result) {
+    case PatientInfoSaveResult::Saved:
+      ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
+      if (QTreeWidgetItem* item = LoadedPatientItem())
+        item->setText(0, PatientBedText(v.bed) + v.name);
+      OpenSelectedPatient(1);
+      return;
+    case PatientInfoSaveResult::DuplicateInpatientNo:
+      ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
+                        0);
+      return;
+    case PatientInfoSaveResult::SharedKey:
+      ShowConfirmDialog(kSharedKeyText, 0);
+      return;
+    case PatientInfoSaveResult::MissingFields:
+      ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
+      return;
+    case PatientInfoSaveResult::NotFound:
+      ShowConfirmDialog(
+          QStringLiteral("病人信息修改失败\r\n此患者的资料已不存在，请重新打开患者。"), 0);
+      return;
+    case PatientInfoSaveResult::NotRead:
+      ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotReadText(), 0);
+      return;
+    case PatientInfoSaveResult::NotOpen:
+    case PatientInfoSaveResult::Failed:
+      ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotWrittenText(), 0);
+      return;
+  }
 }
 
 void OnPatientTreeRightClicked() {

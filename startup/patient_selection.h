@@ -1,11 +1,25 @@
 #pragma once
 // Choosing a patient in the list, and saving the general information back.
 
+#include <QtGlobal>
+
 // Opens the list's current patient; does nothing unless cause is 1.
 void OpenSelectedPatient(int cause);
-// Loads the current item's row into the current-patient fields; false when
-// there is no current item or no such row.
-bool LoadSelectedPatient();
+class QTreeWidgetItem;
+
+enum class PatientLoad { Loaded, NotFound, NotOpen };
+// Loads the current item's row into the current-patient fields. NotFound when
+// there is no current item or no such row; NotOpen when the database could
+// not be read (the user has been told, and nothing changed).
+PatientLoad LoadSelectedPatient();
+// The number of the patient row the current-patient fields were loaded from,
+// while the list shows that patient's state; 0 when none is loaded.
+qint64 LoadedPatientId();
+// The list item of that patient, when the list holds it.
+QTreeWidgetItem* LoadedPatientItem();
+// No patient is loaded any more: the current-patient fields, the information
+// label and the doctor line are emptied.
+void ForgetLoadedPatient();
 void SavePatientInfo();
 void OnPatientTreeRightClicked();
 void OnInfoTabPopupSaveInfoSelected();

@@ -6,6 +6,7 @@
 
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/patient_moves.h"
 
 PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, QWidget* parent)
@@ -58,7 +59,7 @@ void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListSh
                  s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
                  QStringLiteral("\n当前主管医生：") + s.currentDepartment + QStringLiteral("  ") +
                  s.patientAttendingDoctor);
-  if (!db_.open(app().mainDatabasePath())) return;
+  if (!OpenMainDatabaseOrSay(db_)) return;
   departments_->clear();
   wb::Query q =
       db_.query(QStringLiteral("select 科室 from 科室 order by 科室 COLLATE pinyin, 编号"));
@@ -70,22 +71,25 @@ void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListSh
 }
 
 void PatientTransferDialog::OnPatientTransferDialogComboBox1SelectionChanged() {
-  if (!db_.open(app().mainDatabasePath())) return;
   doctors_->clear();
+  if (!OpenMainDatabaseOrSay(db_)) return;
   const QString department = departments_->currentText();
   wb::Query q = db_.query(
       QStringLiteral("select 用户, 科室 from 用户 where 科室=? order by 用户 COLLATE pinyin, 编号"),
       {department});
   while (q.next())
     if (q.text(2) == department) doctors_->addItem(q.text(1));
+  // Filling the list chooses nobody: the patient goes to the doctor the user picks.
+  doctors_->setCurrentIndex(-1);
 }
 
 void PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked() {
-  if (doctors_->currentText().isEmpty() || departments_->currentText().isEmpty()) {
+  if (doctors_->currentIndex() < 0 || departments_->currentIndex() < 0 ||
+      doctors_->currentText().isEmpty() || departments_->currentText().isEmpty()) {
     ShowConfirmDialog(QStringLiteral("请正确输入主管医生与转入科室。"), 0);
     return;
   }
-  if (!db_.open(app().mainDatabasePath())) return;
+  if (!OpenMainDatabaseOrSay(db_)) return;
   const AppState& s = app();
   const MovingPatient patient{0, s.patientName, s.patientInpatientNo};
   if (!TransferPatientRow(db_, patient, departments_->currentText(), doctors_->currentText(),

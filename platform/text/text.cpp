@@ -192,7 +192,9 @@ QString MakePinyinInitials(const QString& text) {
   static std::unique_ptr<icu::Transliterator> translit;
   static bool triedTranslit = false;
   static QHash<char32_t, QChar> cache;
-  QString out;
+  // A name without initials gives an empty text, never a null one (which
+  // would be stored as NULL and escape every search by initials).
+  QString out(QLatin1String(""));
   for (char32_t cp : text.toUcs4()) {
     if (cp < 0x80) {
       const QChar c(static_cast<char16_t>(cp));

@@ -63,7 +63,7 @@ bool readPlainNumber(const QString& text, double* value);
 double dayDifference(const QDateTime& from, const QDateTime& to);
 
 // Upper-case pinyin initial of each Chinese character, a Latin letter as its
-// upper-case self, everything else dropped.
+// upper-case self, everything else dropped. Never a null QString.
 QString MakePinyinInitials(const QString& text);
 
 }  // namespace wb

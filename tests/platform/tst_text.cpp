@@ -159,11 +159,15 @@ class TstText : public QObject {
                           << "D";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("digits and blanks") << "12 3　"
+                                       << "";
   }
   void pinyinInitials() {
     QFETCH(QString, name);
     QFETCH(QString, initials);
     QCOMPARE(MakePinyinInitials(name), initials);
+    // Stored as is: a null text would become NULL and escape every search.
+    QVERIFY(!MakePinyinInitials(name).isNull());
   }
 };
 

@@ -123,6 +123,11 @@ class TstMoves : public QObject {
     const MovingPatient m = admit(db, "在院", "张三", "100", 1);
     QVERIFY(!MovePatientRows(db, "在院", "出院", m, nullptr, "内科"));
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
+    // A discharge before the admission would give a negative stay.
+    db.exec("UPDATE 在院病人 SET 日期部分='2013-06-01 09:30:40' WHERE 编号=?", {m.id});
+    DischargeDetails early{QDateTime(QDate(2013, 6, 1), QTime(9, 29)), ""};
+    QVERIFY(!MovePatientRows(db, "在院", "出院", m, &early, "内科"));
+    QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
     DischargeDetails d{QDateTime(QDate(2013, 6, 1), QTime(9, 30)), "2345.5"};
     QVERIFY(MovePatientRows(db, "在院", "出院", m, &d, "内科"));
     QCOMPARE(db.scalar("SELECT 费用 FROM 出院病人").toDouble(), 2345.5);

@@ -54,8 +54,17 @@ class TstMovesWindows : public QObject {
     d.confirmButton()->click();
     QCOMPARE(p.dialogs().texts().last(), QString("请正确输入主管医生与转入科室。"));
     QVERIFY(!d.transferred());
+    // Choosing the department chooses no doctor: 确定 alone hands the
+    // patient to nobody.
     d.departmentBox()->setCurrentIndex(1);
-    QCOMPARE(d.doctorBox()->currentText(), QString("赵医生"));
+    QCOMPARE(d.doctorBox()->count(), 1);
+    QCOMPARE(d.doctorBox()->currentIndex(), -1);
+    p.dialogs().confirmOk();
+    d.confirmButton()->click();
+    QCOMPARE(p.dialogs().texts().last(), QString("请正确输入主管医生与转入科室。"));
+    QCOMPARE(p.mainDb().scalar("SELECT 科室 || 主管医生 FROM 在院病人").toString(),
+             QString("内科王"));
+    d.doctorBox()->setCurrentIndex(0);
     p.dialogs().confirmOk();
     d.confirmButton()->click();
     QCOMPARE(p.dialogs().texts().last(), QString("患者张三病人转科成功"));
@@ -70,15 +79,31 @@ class TstMovesWindows : public QObject {
     DischargeDetails d;
     p.dialogs().modal("DischargeDialog",
                       [](QDialog* w) { w->findChild<QPushButton*>("取消按钮")->click(); });
-    QVERIFY(!AskDischargeDetails(&d));
+    QVERIFY(!AskDischargeDetails(QDateTime(), &d));
     p.dialogs().modal("DischargeDialog", [](QDialog* w) {
       QCOMPARE(w->findChild<QDateTimeEdit*>("出院日期框")->dateTime().date(),
                TestProgram::fixedNow().date());
       w->findChild<QLineEdit*>("费用框")->setText("1200.5");
       w->findChild<QPushButton*>("确定按钮")->click();
     });
-    QVERIFY(AskDischargeDetails(&d));
+    QVERIFY(AskDischargeDetails(QDateTime(), &d));
     QCOMPARE(d.cost, QString("1200.5"));
+    QCOMPARE(d.when, QDateTime(QDate(2013, 3, 5), QTime(8, 7)));
+    // A discharge before the admission is refused in the dialog, which stays
+    // open for another date; the same minute is accepted.
+    const QDateTime admitted(QDate(2013, 3, 5), QTime(8, 7, 40));
+    p.dialogs().modal("DischargeDialog", [&](QDialog* w) {
+      auto* date = w->findChild<QDateTimeEdit*>("出院日期框");
+      date->setDateTime(admitted.addSecs(-60));
+      p.dialogs().confirmOk();
+      w->findChild<QPushButton*>("确定按钮")->click();
+      QVERIFY(w->isVisible() || w->result() != QDialog::Accepted);
+      QCOMPARE(p.dialogs().texts().last(),
+               QString("出院日期不能早于入院日期（2013年3月5日8时7分40秒），请重新填写！"));
+      date->setDateTime(admitted);
+      w->findChild<QPushButton*>("确定按钮")->click();
+    });
+    QVERIFY(AskDischargeDetails(admitted, &d));
     QCOMPARE(d.when, QDateTime(QDate(2013, 3, 5), QTime(8, 7)));
     WB_VERIFY_DIALOGS(p);
   }

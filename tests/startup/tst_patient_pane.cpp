@@ -1,4 +1,8 @@
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -7,13 +11,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "platform/document/document_editor.h"
 #include "platform/text/text.h"
+#include "records/record_add.h"
+#include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
+#include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
@@ -58,6 +67,27 @@ void choose(int i) {
 template <class T>
 T* unit(const char* name) {
   return mainWindow()->unitAs<T>(QString::fromUtf8(name));
+}
+
+// A new course record for the open patient, with text typed into it.
+void writeUnsavedRecord(const QString& text) {
+  OnAddMenuItemSelected(app().addMenuTemplateKeys.indexOf("病程记录") + 1);
+  QTextEdit* body = recordEditor()->textEdit();
+  body->moveCursor(QTextCursor::End);
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(body, &press);
+  }
+  QVERIFY(recordEditor()->IsDocumentModified());
+}
+
+// A message as the confirm dialog shows it: CR LF breaks a line.
+QString shown(QString text) { return text.replace("\r\n", "\n"); }
+
+// The text of the last dialog asked, or nothing when none was.
+QString lastText(wbtest::TestProgram& p) {
+  const QStringList texts = p.dialogs().texts();
+  return texts.isEmpty() ? QString() : texts.last();
 }
 
 QAction* listMenuItem(const char* caption) {
@@ -234,13 +264,16 @@ class TstPatientPane : public QObject {
     p->dialogs().modal("DischargeDialog", [](QDialog* d) { d->reject(); });
     DischargePatient();
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 出院病人").toInt(), 1);
-    p->dialogs().modal("DischargeDialog",
-                       [](QDialog* d) { d->findChild<QPushButton*>("确定按钮")->click(); });
+    p->dialogs().modal("DischargeDialog", [](QDialog* d) {
+      d->findChild<QDateTimeEdit*>("出院日期框")
+          ->setDateTime(QDateTime(QDate(2013, 5, 20), QTime(9, 15)));
+      d->findChild<QPushButton*>("确定按钮")->click();
+    });
     p->dialogs().confirmOk();
     DischargePatient();
     QCOMPARE(p->dialogs().texts().last(), QString("患者张小明病历出科成功"));
     QCOMPARE(p->mainDb().scalar("SELECT 出院日期 FROM 出院病人 WHERE 姓名='张小明'").toString(),
-             QString("2013-03-05 08:07:00"));
+             QString("2013-05-20 09:15:00"));
     QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
     // From the discharged list back to the ward.
     mainWindow()->dischargedButton()->click();
@@ -287,6 +320,7 @@ class TstPatientPane : public QObject {
     choose(1);
     p->dialogs().modal("PatientTransferDialog", [](QDialog* d) {
       d->findChild<QComboBox*>("组合框1")->setCurrentIndex(0);
+      d->findChild<QComboBox*>("组合框2")->setCurrentIndex(0);
       d->findChild<QPushButton*>("超级按钮22")->click();
     });
     p->dialogs().confirmOk();
@@ -314,6 +348,7 @@ class TstPatientPane : public QObject {
 
   void restoreShowsTheRestoredPatients() {
     openAs();
+    choose(0);
     const QString saved = p->folder() + "/saved.mdb";
     p->dialogs().chooseFile("save", saved);
     p->dialogs().confirmOk();
@@ -321,12 +356,223 @@ class TstPatientPane : public QObject {
     p->mainDb().exec("DELETE FROM 在院病人");
     mainWindow()->inHospitalButton()->click();
     QCOMPARE(listTexts().size(), 0);
+    QCOMPARE(app().patientName, QString("张三"));  // a list leaves the patient loaded
     p->dialogs().chooseFile("open", saved);
     p->dialogs().message(QMessageBox::Ok);
     p->dialogs().confirmOk();
     OnHelpMenuDataRestoreSelected();
     QCOMPARE(listTexts().size(), 2);
     QVERIFY(unit<QWidget>("病历外形框")->isHidden());
+    // Nothing of the replaced file's patient stays on show.
+    QCOMPARE(unit<QLabel>("信息标签")->text(), QString());
+    QCOMPARE(unit<QLabel>("医生标签")->text(), QString());
+    QCOMPARE(app().patientName, QString());
+  }
+
+  // The save question of a list comes before the list's database is opened:
+  // the save behind it must not leave the list reading a closed connection.
+  void listAfterTheSaveQuestion_data() {
+    QTest::addColumn<bool>("admission");
+    QTest::newRow("state button") << false;
+    QTest::newRow("admission") << true;
+  }
+  void listAfterTheSaveQuestion() {
+    QFETCH(bool, admission);
+    openAs();
+    choose(0);
+    writeUnsavedRecord("今日查房");
+    if (admission) {
+      p->dialogs().modal("PatientRegistrationWindow", [](QDialog* d) {
+        auto* w = static_cast<PatientRegistrationWindow*>(d);
+        w->edit("编辑框1")->setText("新病人");
+        w->edit("编辑框2")->setText("5");
+        w->edit("编辑框3")->setText("999");
+        w->registerButton()->click();
+      });
+      p->dialogs().confirmOk();  // 病人登记成功
+    }
+    p->dialogs().confirmOk();  // the save question
+    p->dialogs().confirmOk();  // saved
+    if (admission) unit<QToolButton>("登记按钮")->click();
+    else mainWindow()->pendingButton()->click();
+    const QStringList texts = p->dialogs().texts();
+    QVERIFY(texts.at(texts.size() - 2).endsWith("》已修改，是否保存？"));
+    QVERIFY(texts.last().endsWith("》保存成功！"));
+    if (admission) {
+      QCOMPARE(listTexts(), QStringList({"12床 张三", "123床张小明", "床   新病人"}));
+      QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 3 人"));
+      QCOMPARE(app().patientName, QString("新病人"));
+      QVERIFY(unit<QLabel>("信息标签")->text().startsWith("【姓  名】新病人"));
+      QVERIFY(!unit<QWidget>("病历外形框")->isHidden());
+    } else {
+      QCOMPARE(listTexts(), QStringList({"1床  王五"}));
+      QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 1 人"));
+      QCOMPARE(app().patientStatus, QString("待结"));
+    }
+  }
+
+  // Every action that cannot open dzbl.mdb says so in the one plain text,
+  // changes nothing, and keeps what was typed on screen.
+  void missingDatabase_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"修改", "登记", "存", "待结", "删除", "列表", "查询", "选择"})
+      QTest::newRow(action) << QString::fromUtf8(action);
+  }
+  void missingDatabase() {
+    QFETCH(QString, action);
+    openAs();
+    choose(0);
+    if (action == "存") writeUnsavedRecord("未存的字");
+    unit<QLineEdit>("姓名框")->setText("张三丰");
+    QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
+    const QString notOpen = shown(DatabaseNotOpenText());
+    if (action == "登记") {
+      p->dialogs().confirmOk();  // the sheet cannot list the doctors
+      p->dialogs().modal("PatientRegistrationWindow", [&](QDialog* d) {
+        auto* w = static_cast<PatientRegistrationWindow*>(d);
+        w->edit("编辑框1")->setText("新病人");
+        w->edit("编辑框2")->setText("5");
+        w->edit("编辑框3")->setText("999");
+        p->dialogs().confirmOk();
+        w->registerButton()->click();
+        QCOMPARE(lastText(*p), notOpen);
+        QCOMPARE(w->result(), 0);
+        QCOMPARE(w->edit("编辑框1")->text(), QString("新病人"));
+        d->reject();
+      });
+      unit<QToolButton>("登记按钮")->click();
+    } else {
+      p->dialogs().confirmOk();
+      if (action == "修改") {
+        unit<QPushButton>("修改按钮")->click();
+      } else if (action == "存") {
+        SaveCurrentRecord();
+        QVERIFY(recordEditor()->IsDocumentModified());
+        QVERIFY(recordEditor()->GetSheetText().contains("未存的字"));
+      } else if (action == "待结") {
+        MovePatientToPending();
+      } else if (action == "删除") {
+        p->dialogs().confirmOk();  // the question comes first
+        DeletePatient();
+      } else if (action == "列表") {
+        mainWindow()->pendingButton()->click();
+        QVERIFY(mainWindow()->inHospitalButton()->isChecked());
+        QVERIFY(!mainWindow()->pendingButton()->isChecked());
+        QCOMPARE(app().patientStatus, QString("在院"));
+      } else if (action == "查询") {
+        unit<QToolButton>("查询按钮")->click();
+        unit<QLineEdit>("检索编辑框")->setText("zx");
+        unit<QToolButton>("按钮8")->click();
+        QCOMPARE(unit<QLineEdit>("检索编辑框")->text(), QString("zx"));
+      } else if (action == "选择") {
+        choose(1);
+        QCOMPARE(mainWindow()->patientTree()->currentItem(),
+                 mainWindow()->patientTree()->topLevelItem(0));
+      }
+      QCOMPARE(lastText(*p), notOpen);
+    }
+    // The list, the patient on show and what was typed are all still there.
+    QCOMPARE(listTexts(), QStringList({"12床 张三", "123床张小明"}));
+    QCOMPARE(app().patientName, QString("张三"));
+    QVERIFY(!unit<QWidget>("病历外形框")->isHidden());
+    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
+    QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
+    QCOMPARE(p->mainDb().scalar("SELECT group_concat(姓名) FROM 在院病人").toString(),
+             QString("张三,李四,张小明"));
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病历").toInt(), action == "存" ? 1 : 0);
+  }
+
+  // A database busy for longer than the wait: 修改 says the database could
+  // not be written, keeps the edit on screen, and goes through on a retry.
+  void busyDatabaseKeepsTheEdit() {
+    openAs();
+    choose(0);
+    unit<QLineEdit>("姓名框")->setText("张三丰");
+    wb::Database other;
+    QVERIFY(other.open(p->mainPath()));
+    QVERIFY(other.exec("BEGIN IMMEDIATE"));
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(lastText(*p), shown("病人信息修改失败\r\n" + DatabaseNotWrittenText()));
+    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
+    QVERIFY(other.exec("ROLLBACK"));
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(lastText(*p), QString("病人信息修改成功"));
+    QCOMPARE(listTexts().first(), QString("12床 张三丰"));
+  }
+
+  // A refused admission keeps the sheet open with everything typed; the
+  // retry registers the patient.
+  void failedAdmissionKeepsTheSheet() {
+    openAs();
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE INSERT ON 在院病人 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    p->dialogs().modal("PatientRegistrationWindow", [&](QDialog* d) {
+      auto* w = static_cast<PatientRegistrationWindow*>(d);
+      w->edit("编辑框1")->setText("新病人");
+      w->edit("编辑框2")->setText("5");
+      w->edit("编辑框3")->setText("999");
+      w->edit("编辑框5")->setText("8");
+      p->dialogs().confirmOk();
+      w->registerButton()->click();
+      QCOMPARE(lastText(*p), shown("病人登记失败!\r\n" + DatabaseNotWrittenText()));
+      QCOMPARE(w->result(), 0);
+      QCOMPARE(w->edit("编辑框5")->text(), QString("8"));
+      QVERIFY(p->mainDb().exec("DROP TRIGGER 拒绝"));
+      p->dialogs().confirmOk();
+      w->registerButton()->click();
+    });
+    unit<QToolButton>("登记按钮")->click();
+    QCOMPARE(lastText(*p), QString("病人登记成功"));
+    QCOMPARE(listTexts().last(), QString("8床  新病人"));
+  }
+
+  // 修改 without touching a date keeps the stored text of each date, even
+  // one the program cannot read; a date the user changes is written.
+  void unreadableDatesKeptThroughAnEdit() {
+    openAs();
+    p->mainDb().exec(
+        "UPDATE 在院病人 SET 入院日期='2013.7.25 8:07', 日期部分='2013-07-25 08:07:00', "
+        "月部分='7月', 出生日期='不详' WHERE 姓名='张三'");
+    const QString dates =
+        "SELECT 入院日期||'|'||日期部分||'|'||月部分||'|'||出生日期||'|'||床号 "
+        "FROM 在院病人 WHERE 住院号='100'";
+    choose(0);
+    unit<QLineEdit>("床号框")->setText("8");
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
+    QCOMPARE(p->mainDb().scalar(dates).toString(),
+             QString("2013.7.25 8:07|2013-07-25 08:07:00|7月|不详|8"));
+    unit<QDateTimeEdit>("出生日期框")->setDate(QDate(1980, 2, 3));
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->mainDb().scalar(dates).toString(),
+             QString("2013.7.25 8:07|2013-07-25 08:07:00|7月|1980年2月3日|8"));
+  }
+
+  // Moves and deletion act on the one patient row that was loaded: its row
+  // and its record key, whatever item the list points at.
+  void actionsTakeTheLoadedPatient() {
+    openAs();
+    p->mainDb().exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 标题) VALUES (50, '张三100', '病程记录', "
+        "'100病程记录')");
+    choose(0);
+    QTreeWidget* tree = mainWindow()->patientTree();
+    {
+      const QSignalBlocker quiet(tree);
+      tree->setCurrentItem(tree->topLevelItem(1));
+    }
+    DeletePatient();  // the loaded patient is not the chosen item: nothing happens
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 3);
+    p->dialogs().confirmOk();
+    MovePatientToPending();
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三待结账成功"));
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病人 WHERE 姓名='张三'").toInt(), 1);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病历 WHERE 检索='张三100'").toInt(), 1);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张小明'").toInt(), 1);
   }
 };
 

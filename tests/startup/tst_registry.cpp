@@ -147,6 +147,27 @@ class TstRegistry : public QObject {
     QVERIFY(!ok);
   }
 
+  // A name without initials (digits, blanks) is stored with empty initials,
+  // and the empty name search lists it, also a row stored with NULL before.
+  void namesWithoutInitials() {
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    AdmissionValues v;
+    v.name = "123";
+    v.inpatientNo = "9";
+    v.admitted = TestProgram::fixedNow();
+    const qint64 id = InsertAdmittedPatient(db, v, "内科");
+    QVERIFY(id > 0);
+    const QVariant initials = db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=?", {id});
+    QVERIFY(!initials.isNull());
+    QCOMPARE(initials.toString(), QString(""));
+    db.exec("INSERT INTO 在院病人 (编号, 姓名, 科室, 姓名检索) VALUES (900, '  ', '内科', NULL)");
+    using S = PatientSearch;
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "")),
+             QStringList({"123", "  "}));
+    QVERIFY(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "z").isEmpty());
+  }
+
   void birthDateFromAge_data() {
     QTest::addColumn<QDateTime>("admitted");
     QTest::addColumn<QString>("age");
@@ -380,7 +401,7 @@ class TstRegistry : public QObject {
     db.exec("DROP TRIGGER 拒绝");
     v.inpatientNo = "999";
     QCOMPARE(SavePatientInfoValues(db, "在院", id + 100, "张三", "100", v, "内科"),
-             PatientInfoSaveResult::Failed);
+             PatientInfoSaveResult::NotFound);
     QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
   }
 };
