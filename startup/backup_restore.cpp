@@ -39,8 +39,14 @@ wb::DatabaseRules MainDatabaseRules() {
     QTemporaryDir dir;
     QString error;
     const QString path = dir.filePath(QStringLiteral("dzbl.mdb"));
-    if (dir.isValid() && wb::schema::createMainDatabase(path, &error))
+    if (dir.isValid() && wb::schema::createMainDatabase(path, &error)) {
+      // Opened once as the program opens its files, so that whatever an open
+      // adds to a file (indexes of a newer schema) counts as ours too.
+      wb::Database db;
+      db.open(path);
+      db.close();
       wb::readSchema(path, &objects, &error);
+    }
     return objects;
   }();
   return {MainDatabaseTables(), allowed};
