@@ -12,6 +12,7 @@
 
 #include "chart/chart_geometry.h"
 #include "chart/chart_page.h"
+#include "chart/chart_rows.h"
 #include "platform/db/database.h"
 #include "platform/ui/unit_geometry.h"
 
@@ -143,12 +144,15 @@ class TemperatureChartWindow : public QWidget {
   void setHeader(wb::GridUnit* g, const QStringList& headers, const QList<int>& widths);
   bool openDatabase();
   // The grid row that a modify acts on, or -1 (no right, no database, an empty
-  // grid, or no row chosen — the last one said to the user).
+  // grid, or no listed row chosen — the last two said to the user).
   int rowToModify(wb::GridUnit* g);
-  // The previous-day 手术日数 rule for a row dated `date`.
-  QString carriedOperationDays(const QDateTime& date);
-  // 编号 of the stored row of a slot key (0 when there is none).
-  qint64 storedRowId(const QString& key);
+  // Writes `values` into the stored row of listed row r and says how it went
+  // ("… 编号为 7 体温数据修改成功", or what failed).
+  bool updateListedRow(wb::GridUnit* g, int r, const ColumnValues& values, const QString& what);
+  // Saves the entered rows of the other-data or events grid; `rowWrite` gives
+  // one row's write, or why the row cannot be saved. Saved rows leave the
+  // grid; the others stay as typed.
+  void saveEntryRows(wb::GridUnit* g, const std::function<QString(int, SlotWrite*)>& rowWrite);
 
   wb::Units units_;
   QTabWidget* tabs_ = nullptr;
@@ -162,7 +166,6 @@ class TemperatureChartWindow : public QWidget {
   int dragging_ = 0;
   int lastMouseY_ = 0;
   QString entryHour_;
-  QString saveStayDays_;
 };
 
 // The column of 体温单 that an item of the other-data grid writes (empty

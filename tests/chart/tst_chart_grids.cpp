@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -7,11 +8,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "chart/chart_canvas.h"
+#include "chart/chart_geometry.h"
 #include "chart/temperature_chart_window.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
+#include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "tests/support/test_program.h"
@@ -31,7 +35,8 @@ QPushButton* button(const char* name) {
 // Types `text` into a cell through its editor, as the user does.
 void type(GridUnit* g, int row, int column, const QString& text) {
   g->EditGridCell(row, column);
-  if (auto* list = g->findChild<QComboBox*>()) list->setCurrentText(text);
+  if (auto* date = g->findChild<QDateEdit*>()) date->setDate(QDate::fromString(text, "yyyy-M-d"));
+  else if (auto* list = g->findChild<QComboBox*>()) list->setCurrentText(text);
   else g->findChild<QLineEdit*>()->setText(text);
   g->CommitOpenEditor();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes
@@ -76,6 +81,17 @@ class TstGridUnits : public QObject {
     return p->mainDb().scalar(sql, values);
   }
   int rows() { return db("SELECT count(*) FROM 体温单").toInt(); }
+  // The database refuses every write to the chart (as a locked or full file would).
+  void refuseChartWrites(bool refuse) {
+    for (const char* what : {"INSERT", "UPDATE"}) {
+      const QString name = QString("拒绝%1").arg(what);
+      if (refuse)
+        QVERIFY(p->mainDb().exec(QString("CREATE TRIGGER %1 BEFORE %2 ON 体温单 BEGIN SELECT "
+                                         "RAISE(ABORT, 'refused'); END")
+                                     .arg(name, what)));
+      else QVERIFY(p->mainDb().exec(QString("DROP TRIGGER %1").arg(name)));
+    }
+  }
   QString last() {
     return p->dialogs().texts().isEmpty() ? QString() : p->dialogs().texts().last();
   }
@@ -130,8 +146,10 @@ class TstGridUnits : public QObject {
     QCOMPARE(rows(), 0);
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "37.2");
-    g->SetGridCell(1, 5, "38'");  // a quote is stored as typed
+    g->SetGridCell(1, 5, "38");
     g->SetGridCell(1, 6, "80");
+    g->SetGridCell(1, 8, "18'");     // a quote is stored as typed
+    g->SetGridCell(1, 9, "李护士");  // not typed by the user: the logged-in user is written
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     QCOMPARE(last(), QString("患者张三体温数据保存成功"));
@@ -139,10 +157,11 @@ class TstGridUnits : public QObject {
     QCOMPARE(
         db("SELECT "
            "检索||'|'||时刻检索||'|'||日期||'|'||时刻||'|'||住院日数||'|'||ifnull(手术日数,'')||'|'"
-           "||体温1||'|'||体温2||'|'||"
-           "脉搏||'|'||记录者||'|'||排序1||'|'||排序2||'|'||排序3||'|'||排序4 FROM 体温单")
+           "||体温1||'|'||体温2||'|'||脉搏||'|'||呼吸||'|'||记录者||'|'||排序1||'|'||排序2||'|'||"
+           "排序3||'|'||排序4 FROM 体温单")
             .toString(),
-        QString("张三100|2013-3-5上8100|2013-03-05 00:00:00|上8|4||37.2|38'|80|王医生|2013|3|5|2"));
+        QString(
+            "张三100|2013-3-5上8100|2013-03-05 00:00:00|上8|4||37.2|38|80|18'|王医生|2013|3|5|2"));
     // The same slot again updates that row and keeps its day counts.
     p->mainDb().exec("UPDATE 体温单 SET 住院日数='X', 手术日数='Y'");
     button("新增体温按钮")->click();
@@ -150,16 +169,185 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     QCOMPARE(rows(), 1);
-    QCOMPARE(db("SELECT 体温1||住院日数||手术日数||ifnull(体温2,'-') FROM 体温单").toString(),
+    QCOMPARE(db("SELECT 体温1||住院日数||手术日数||体温2 FROM 体温单").toString(),
              QString("38.5XY"));
-    // A slot outside the six is refused: failure, nothing written, the row is gone.
+    // A slot outside the six or an unreadable date is refused with the reason;
+    // nothing is written and the typed row stays.
+    for (const auto& [column, text] :
+         QList<QPair<int, QString>>{{2, "中午"}, {1, "2013-2-30"}, {1, "昨天"}}) {
+      button("新增体温按钮")->click();
+      g->SetGridCell(1, column, text);
+      g->SetGridCell(1, 4, "36.6");
+      p->dialogs().confirmOk();
+      button("保存体温按钮")->click();
+      QVERIFY2(last().startsWith("患者张三体温数据保存失败：第 1 行") && last().contains(text),
+               qPrintable(last()));
+      QCOMPARE(rows(), 1);
+      QCOMPARE(g->rowCount(), 2);
+      QCOMPARE(g->GetGridCell(1, column), text);
+    }
+  }
+
+  // The plotted columns take numbers only (full-width digits as ASCII); the
+  // respiration stays free text.
+  void measurementsMustBeNumbers_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // null: refused
+    QTest::newRow("temperature with a letter") << 4 << "3x.5" << QString();
+    QTest::newRow("temperature as a word") << 4 << "正常" << QString();
+    QTest::newRow("cooled with a unit") << 5 << "37.5℃" << QString();
+    QTest::newRow("pulse with a quote") << 6 << "80'" << QString();
+    QTest::newRow("heart rate, two points") << 7 << "1.0.0" << QString();
+    QTest::newRow("full-width temperature") << 4 << "３７．５"
+                                            << "37.5";
+    QTest::newRow("full-width pulse, blanks") << 6 << "　８０ "
+                                              << "80";
+    QTest::newRow("empty") << 7 << ""
+                           << "";
+    QTest::newRow("respiration as a sign") << 8 << "机械通气"
+                                           << "机械通气";
+  }
+  void measurementsMustBeNumbers() {
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    open(0);
+    GridUnit* g = grid("体温表格");
     button("新增体温按钮")->click();
-    g->SetGridCell(1, 2, "中午");
+    g->SetGridCell(1, 4, "36.8");
+    g->SetGridCell(1, column, typed);
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存失败"));
-    QCOMPARE(rows(), 1);
-    QCOMPARE(g->rowCount(), 1);
+    static const char* columns[] = {"", "", "", "", "体温1", "体温2", "脉搏", "心率", "呼吸"};
+    if (stored.isNull()) {
+      QCOMPARE(last(), QString("患者张三体温数据保存失败：第 1 行“%1”中的“%2”不是数字")
+                           .arg(g->GetGridCell(0, column), typed));
+      QCOMPARE(rows(), 0);
+      QCOMPARE(g->GetGridCell(1, column), typed);
+      return;
+    }
+    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(db(QString("SELECT %1 FROM 体温单").arg(columns[column])).toString(), stored);
+    if (column == 4) {
+      // Drawn where 37.5 ℃ belongs: day 4 of the stay, 上8.
+      win()->tabs()->setCurrentIndex(3);
+      QCOMPARE(win()->canvas()->picture().pixel(chart::slotX(4, 1), chart::temperatureY(37.5)),
+               qRgb(0, 0, 255));
+    }
+  }
+
+  // Two patients share a 住院号 (the registry refuses only the same name and
+  // number): each keeps its own reading in the same slot, through every grid.
+  void patientsSharingAnInpatientNumberKeepTheirOwnRows() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,事项1,血压,排序4) VALUES "
+        "(50,'李四100','2013-3-5上8100','2013-03-05 00:00:00','上8','39.9','入院','90/60',2)");
+    GridUnit* g = grid("体温表格");
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 4, "36.5");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    win()->tabs()->setCurrentIndex(1);
+    button("新增数据按钮")->click();
+    grid("数据表格")->SetGridCell(1, 3, "血压");
+    grid("数据表格")->SetGridCell(1, 4, "120/80");
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    win()->tabs()->setCurrentIndex(2);
+    button("新增事项按钮")->click();
+    type(grid("事项表格"), 1, 3, "手术");
+    p->dialogs().confirmOk();
+    button("保存事项按钮")->click();
+    QCOMPARE(last(), QString("患者 手术 数据保存成功"));
+    QCOMPARE(rows(), 2);
+    QCOMPARE(db("SELECT 体温1||'|'||事项1||'|'||血压 FROM 体温单 WHERE 编号=50").toString(),
+             QString("39.9|入院|90/60"));
+    QCOMPARE(db("SELECT 体温1||'|'||事项1||'|'||血压 FROM 体温单 WHERE 检索='张三100'").toString(),
+             QString("36.5|手术|120/80"));
+    // A listed row that changed hands meanwhile (a file restored by another
+    // copy of the program) is not written over: the modify says so.
+    win()->tabs()->setCurrentIndex(0);
+    button("浏览体温按钮")->click();
+    p->mainDb().exec("UPDATE 体温单 SET 检索='李四100' WHERE 检索='张三100'");
+    g->setCurrentCell(1, 4);
+    g->SetGridCell(1, 4, "40");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QVERIFY2(last().contains("体温数据修改失败") && last().contains("已不属于该患者"),
+             qPrintable(last()));
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 体温1='40'").toInt(), 0);
+    QCOMPARE(g->GetGridCell(1, 4), QString("40"));
+  }
+
+  // The slot is found by its date, however the date cell shows it: the add
+  // default, the date editor's form, the listed form and a key written in
+  // another form before all reach one row.
+  void oneSlotIsOneRowWhateverTheDateForm() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
+        "('张三100','2013-03-04下4100','2013-03-04 00:00:00','下4','37.0',4)");
+    GridUnit* g = grid("体温表格");
+    button("新增体温按钮")->click();  // 2013-3-5, 上8
+    g->SetGridCell(1, 4, "36.5");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    button("新增体温按钮")->click();
+    type(g, 1, 1, "2013-3-5");  // the date editor writes 2013-03-05
+    QCOMPARE(g->GetGridCell(1, 1), QString("2013-03-05"));
+    g->SetGridCell(1, 4, "36.7");
+    g->SetGridCell(1, 6, "90");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(rows(), 2);
+    QCOMPARE(db("SELECT 体温1||'|'||脉搏||'|'||时刻检索 FROM 体温单 WHERE 时刻='上8'").toString(),
+             QString("36.7|90|2013-3-5上8100"));
+    // The other grids find the same row from a padded or listed date.
+    win()->tabs()->setCurrentIndex(1);
+    button("新增数据按钮")->click();
+    GridUnit* data = grid("数据表格");
+    data->SetGridCell(1, 1, "2013年3月5日");
+    data->SetGridCell(1, 3, "体重");
+    data->SetGridCell(1, 4, "60");
+    button("新增数据按钮")->click();
+    data->SetGridCell(2, 1, "2013-03-05");
+    data->SetGridCell(2, 3, "血压");
+    data->SetGridCell(2, 4, "120/80");
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    QCOMPARE(last(), QString("患者 体重 血压 数据保存成功"));
+    QCOMPARE(rows(), 2);
+    // The day before, stored with a padded key, takes a reading into its row.
+    win()->tabs()->setCurrentIndex(0);
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 1, "2013-3-4");
+    g->SetGridCell(1, 2, "下4");
+    g->SetGridCell(1, 4, "37.8");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(rows(), 2);
+    QCOMPARE(db("SELECT 体温1||'|'||时刻检索 FROM 体温单 WHERE 时刻='下4'").toString(),
+             QString("37.8|2013-3-4下4100"));
+    // 修改 of a listed row writes the key in the one form; moving a reading
+    // onto a slot that has its own row is refused.
+    button("浏览体温按钮")->click();
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(g->GetGridCell(2, 1), QString("2013年3月5日"));
+    g->setCurrentCell(2, 4);
+    g->SetGridCell(2, 4, "36.9");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(db("SELECT 体温1||'|'||时刻检索 FROM 体温单 WHERE 时刻='上8'").toString(),
+             QString("36.9|2013-3-5上8100"));
+    g->SetGridCell(2, 1, "2013年3月4日");
+    g->SetGridCell(2, 2, "下4");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QVERIFY2(last().contains("体温数据修改失败") && last().contains("请修改那一行"),
+             qPrintable(last()));
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 时刻='下4'").toInt(), 1);
   }
 
   void operationDaysCarryFromThePreviousDay_data() {
@@ -202,41 +390,56 @@ class TstGridUnits : public QObject {
   void temperatureBrowseModifyAndPulseCopy() {
     open(0);
     GridUnit* g = grid("体温表格");
-    // Pulse copy: the cursor entering the 脉搏 column copies the last row's pulse.
+    // Pulse copy: the cursor entering the 脉搏 column copies the new row's pulse.
     button("新增体温按钮")->click();
+    QVERIFY(g->isCellReadOnly(1, 0) && g->isCellReadOnly(1, 9));
     g->SetGridCell(1, 6, "88");
     g->setCurrentCell(1, 6);
     QCOMPARE(g->GetGridCell(1, 7), QString("88"));
     button("取消体温按钮")->click();
     p->mainDb().exec(
-        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,体温类型,排序4) VALUES "
-        "(7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','37','口温',2)");
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,体温类型,脉搏,心率,记录者,排序4) "
+        "VALUES (7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','37','口温','80','96',"
+        "'李护士',2)");
     p->mainDb().exec(
         "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1) VALUES (8,'张三100','2013-03-04 "
         "00:00:00','上4','入院')");
     p->mainDb().exec(
-        "INSERT INTO 体温单 (编号,检索,日期,时刻,体温1) VALUES (9,'李四101','2013-03-04 "
-        "00:00:00','上4','36')");
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,体温1) VALUES (9,'张三100','2013-03-04 "
+        "00:00:00','上8','36')");
     button("浏览体温按钮")->click();
-    QCOMPARE(g->rowCount(), 2);  // the event-only row is not listed
-    QCOMPARE(rowCells(g, 1),
-             QStringList({"7", "2013年3月5日", "上8", "口温", "37", "", "", "", "", ""}));
+    QCOMPARE(g->rowCount(), 3);  // the event-only row is not listed
+    QCOMPARE(rowCells(g, 2),
+             QStringList({"7", "2013年3月5日", "上8", "口温", "37", "", "80", "96", "", "李护士"}));
     QVERIFY(button("修改体温按钮")->isEnabled() && !button("保存体温按钮")->isEnabled());
+    // A listed row's 编号 and recorder are not the nurse's to change; moving
+    // into its 脉搏 copies nothing.
+    QVERIFY(g->isCellReadOnly(2, 0) && g->isCellReadOnly(2, 9));
+    QVERIFY(!g->isCellReadOnly(2, 4));
+    g->setCurrentCell(2, 6);
+    QCOMPARE(g->GetGridCell(2, 7), QString("96"));
     g->setCurrentCell(-1, -1);
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("操作错误！请选择需要修改的表格行。"));
-    g->setCurrentCell(1, 4);
-    g->SetGridCell(1, 4, "39");
+    // The row's own 编号 names it, whatever its cell shows.
+    g->setCurrentCell(2, 4);
+    g->SetGridCell(2, 0, "9");
+    type(g, 2, 4, "39");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
-    QCOMPARE(db("SELECT 时刻检索||'|'||日期||'|'||体温1 FROM 体温单 WHERE 编号=7").toString(),
-             QString("2013年3月5日上8100|2013-03-05 00:00:00|39"));
-    // A 编号 typed over to another patient's row reaches nothing.
-    g->SetGridCell(1, 0, "9");
-    button("修改体温按钮")->click();
+    QCOMPARE(db("SELECT 时刻检索||'|'||日期||'|'||体温1||'|'||记录者 FROM 体温单 WHERE 编号=7")
+                 .toString(),
+             QString("2013-3-5上8100|2013-03-05 00:00:00|39|李护士"));
     QCOMPARE(db("SELECT 体温1 FROM 体温单 WHERE 编号=9").toString(), QString("36"));
+    // A value that is not a number is refused; the typed value stays.
+    type(g, 2, 6, "8o");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败：第 2 行“脉搏”中的“8o”不是数字"));
+    QCOMPARE(db("SELECT 脉搏 FROM 体温单 WHERE 编号=7").toString(), QString("80"));
+    QCOMPARE(g->GetGridCell(2, 6), QString("8o"));
     // Choosing the tab again empties the grid.
     win()->tabs()->setCurrentIndex(3);
     win()->tabs()->setCurrentIndex(0);
@@ -254,6 +457,7 @@ class TstGridUnits : public QObject {
     QCOMPARE(g->columnChoices(3), QStringList({"血压", "总入量", "大便次数", "小便量", "其他排除量",
                                                "体重", "药物过敏", "其他"}));
     QCOMPARE(rowCells(g, 2), QStringList({"2", "2013-3-5", "上8", "", "", "王医生"}));
+    QVERIFY(g->isCellReadOnly(2, 0) && g->isCellReadOnly(2, 5));
     g->SetGridCell(1, 3, "血压");
     g->SetGridCell(1, 4, "120/80");
     g->SetGridCell(2, 3, "体重");
@@ -267,22 +471,60 @@ class TstGridUnits : public QObject {
                 "体温单")
                  .toString(),
              QString("120/80|60|2|2013-03-05 00:00:00|none"));
-    // Mapped items, a name that is no value column, and mixed dates.
+    // Mapped items are saved; an item the list does not offer (another
+    // column's name, a typed text) is a failed row that stays as typed.
     button("新增数据按钮")->click();
     g->SetGridCell(1, 3, "小便量");
     g->SetGridCell(1, 4, "3");
     button("新增数据按钮")->click();
-    g->SetGridCell(2, 3, "其他");
-    g->SetGridCell(2, 4, "腹胀");
+    g->SetGridCell(2, 3, "体温1");
+    g->SetGridCell(2, 4, "41");
     button("新增数据按钮")->click();
-    g->SetGridCell(3, 3, "记录者='x',检索");
-    g->SetGridCell(3, 4, "1");
+    g->SetGridCell(3, 3, "其他");
+    g->SetGridCell(3, 4, "腹胀");
+    button("新增数据按钮")->click();
+    g->SetGridCell(4, 3, "记录者='x',检索");
+    g->SetGridCell(4, 4, "1");
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
-    QCOMPARE(last(), QString("患者 小便量 其他 数据保存成功"));
-    QCOMPARE(db("SELECT 小便次数||'|'||扩展1||'|'||ifnull(扩展名称1,'-')||'|'||检索 FROM 体温单")
+    QCOMPARE(last(), QString("患者 小便量 其他 数据保存成功\n未保存：第 2 行的项目“体温1”不是可选的"
+                             "项目；第 4 行的项目“记录者='x',检索”不是可选的项目"));
+    QCOMPARE(db("SELECT 小便次数||'|'||扩展1||'|'||ifnull(扩展名称1,'-')||'|'||检索||'|'||"
+                "ifnull(体温1,'-') FROM 体温单")
                  .toString(),
-             QString("3|腹胀|-|张三100"));
+             QString("3|腹胀|-|张三100|-"));
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(rowCells(g, 1), QStringList({"1", "2013-3-5", "上8", "体温1", "41", "王医生"}));
+    QCOMPARE(rowCells(g, 2),
+             QStringList({"2", "2013-3-5", "上8", "记录者='x',检索", "1", "王医生"}));
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    QCOMPARE(last(), QString("患者 数据保存失败：第 1 行的项目“体温1”不是可选的项目；第 2 行的项目"
+                             "“记录者='x',检索”不是可选的项目"));
+    QCOMPARE(g->rowCount(), 3);
+    button("取消数据按钮")->click();
+    // Two rows for one item of one slot: refused, nothing written.
+    button("新增数据按钮")->click();
+    g->SetGridCell(1, 3, "体重");
+    g->SetGridCell(1, 4, "61");
+    button("新增数据按钮")->click();
+    g->SetGridCell(2, 3, "体重");
+    g->SetGridCell(2, 4, "62");
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    QCOMPARE(last(), QString("所添加项目中第 1 行“体重”和第 2 行“体重”要写入同一时刻的同一栏，"
+                             "请只保留其中一行后再保存"));
+    QCOMPARE(db("SELECT 体重 FROM 体温单").toString(), QString("60"));
+    button("取消数据按钮")->click();
+    // Dates compared as dates: 2013-03-05 is the day of 2013-3-5; another day is not.
+    button("新增数据按钮")->click();
+    button("新增数据按钮")->click();
+    g->SetGridCell(2, 1, "2013-03-05");
+    g->SetGridCell(2, 2, "下4");
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    QCOMPARE(last(), QString("所添加项目的时刻必须一致，若一定要改请单个添加"));
+    button("取消数据按钮")->click();
     button("新增数据按钮")->click();
     button("新增数据按钮")->click();
     g->SetGridCell(2, 1, "2013-3-6");
@@ -302,11 +544,13 @@ class TstGridUnits : public QObject {
     QCOMPARE(rowCells(g, 1),
              QStringList({db("SELECT 编号 FROM 体温单 WHERE 时刻='上8'").toString(), "2013年3月5日",
                           "上8", "120/80", "", "", "3", "", "60", "", "  腹胀"}));
+    QVERIFY(g->isCellReadOnly(1, 0));
     g->setCurrentCell(2, 3);
-    g->SetGridCell(2, 3, "130/85");
+    type(g, 2, 3, "130/85");
     p->dialogs().confirmOk();
     button("修改数据按钮")->click();
-    QVERIFY(last().endsWith(" 数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三 编号为 %1 数据修改成功")
+                         .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='上4'").toString()));
     QCOMPARE(db("SELECT 血压||'|'||呼吸 FROM 体温单 WHERE 时刻='上4'").toString(),
              QString("130/85|20"));
     // Add after browse starts over in the entry layout.
@@ -331,16 +575,28 @@ class TstGridUnits : public QObject {
     QCOMPARE(last(), QString("患者 拒测 数据保存成功"));
     QCOMPARE(db("SELECT 事项2||'|'||事项时间2||'|'||ifnull(事项1,'-') FROM 体温单").toString(),
              QString("拒测|九时|-"));
-    // Two rows before either event is chosen: both stay type 1, the second replaces the first.
+    // Two rows entered together: each takes its own pair of columns; two
+    // that would write the same pair of one slot are refused, nothing written.
     button("新增事项按钮")->click();
     button("新增事项按钮")->click();
     type(g, 1, 3, "入院");
+    type(g, 2, 3, "外出");
+    QCOMPARE(g->GetGridCell(1, 5), QString("1"));
+    QCOMPARE(g->GetGridCell(2, 5), QString("2"));
     type(g, 2, 3, "手术");
     QCOMPARE(g->GetGridCell(2, 5), QString("1"));
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
-    QCOMPARE(last(), QString("患者 入院 手术 数据保存成功"));
-    QCOMPARE(db("SELECT 事项1||'|'||事项2 FROM 体温单").toString(), QString("手术|拒测"));
+    QCOMPARE(last(), QString("所添加项目中第 1 行“入院”和第 2 行“手术”要写入同一时刻的同一栏，"
+                             "请只保留其中一行后再保存"));
+    QCOMPARE(db("SELECT ifnull(事项1,'-')||'|'||事项2 FROM 体温单").toString(), QString("-|拒测"));
+    QCOMPARE(g->rowCount(), 3);
+    type(g, 1, 3, "请假");
+    p->dialogs().confirmOk();
+    button("保存事项按钮")->click();
+    QCOMPARE(last(), QString("患者 请假 手术 数据保存成功"));
+    QCOMPARE(db("SELECT 事项1||'|'||事项2 FROM 体温单").toString(), QString("手术|请假"));
+    QCOMPARE(g->rowCount(), 1);
     // Events of a slot that holds temperatures leave them alone.
     p->mainDb().exec(
         "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温1,记录者) VALUES "
@@ -359,8 +615,12 @@ class TstGridUnits : public QObject {
     QCOMPARE(rowCells(g, 1),
              QStringList({id, "2013年3月5日", "上8", "手术", "八时七分", "1", "王医生"}));
     QCOMPARE(rowCells(g, 2),
-             QStringList({id, "2013年3月5日", "上8", "拒测", "九时", "2", "王医生"}));
+             QStringList({id, "2013年3月5日", "上8", "请假", "八时七分", "2", "王医生"}));
     QCOMPARE(g->columnChoices(3).size(), 9);
+    QVERIFY(g->isCellReadOnly(1, 0) && g->isCellReadOnly(1, 6) && !g->isCellReadOnly(1, 5));
+    // A listed row keeps its pair when its event is changed.
+    type(g, 1, 3, "出院");
+    QCOMPARE(g->GetGridCell(1, 5), QString("1"));
     // Modify of a row typed as 3 writes the extra item.
     g->setCurrentCell(3, 3);
     g->SetGridCell(3, 5, "3");
@@ -368,7 +628,8 @@ class TstGridUnits : public QObject {
     g->SetGridCell(3, 4, "80");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QVERIFY(last().endsWith(" 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三 编号为 %1 事项数据修改成功")
+                         .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='下4'").toString()));
     QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(),
              QString("腹围|80|转入"));
   }
@@ -393,21 +654,97 @@ class TstGridUnits : public QObject {
     grid("体温表格")->SetGridCell(1, 4, "37.2");
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者体温数据保存失败"));
+    QCOMPARE(last(), QString("患者体温数据保存失败：没有选中患者"));
     win()->tabs()->setCurrentIndex(1);
     button("新增数据按钮")->click();
     grid("数据表格")->SetGridCell(1, 3, "体重");
     grid("数据表格")->SetGridCell(1, 4, "60");
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
-    QCOMPARE(last(), QString("患者 数据保存成功"));  // no item saved
+    QCOMPARE(last(), QString("患者 数据保存失败：没有选中患者"));
     win()->tabs()->setCurrentIndex(2);
     button("新增事项按钮")->click();
     grid("事项表格")->SetGridCell(1, 3, "入院");
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
-    QCOMPARE(last(), QString("患者 数据保存成功"));
+    QCOMPARE(last(), QString("患者 数据保存失败：没有选中患者"));
     QCOMPARE(rows(), 0);
+    QCOMPARE(grid("事项表格")->rowCount(), 2);
+  }
+
+  // The database refuses the write: every save and modify says so (the
+  // database, not the input, is the cause), writes nothing, and keeps what
+  // was typed on screen for another try.
+  void refusedWritesKeepWhatWasTyped() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温1,事项1,血压,排序4) VALUES "
+        "('张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37','入院','110/70',2)");
+    refuseChartWrites(true);
+    // The dialog seam shows CR LF as a line break.
+    const QString refused = DatabaseNotWrittenText().replace("\r\n", "\n");
+    GridUnit* g = grid("体温表格");
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 4, "38.1");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + refused);
+    QCOMPARE(rowCells(g, 1),
+             QStringList({"1", "2013-3-5", "上8", "腋温", "38.1", "", "", "", "", "王医生"}));
+    button("浏览体温按钮")->click();
+    g->setCurrentCell(1, 4);
+    type(g, 1, 4, "36.2");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QVERIFY2(last().endsWith("体温数据修改失败\n" + refused), qPrintable(last()));
+    QCOMPARE(g->GetGridCell(1, 4), QString("36.2"));
+
+    win()->tabs()->setCurrentIndex(1);
+    GridUnit* data = grid("数据表格");
+    button("新增数据按钮")->click();
+    data->SetGridCell(1, 3, "体重");
+    data->SetGridCell(1, 4, "60");
+    button("新增数据按钮")->click();
+    data->SetGridCell(2, 3, "腹围");
+    p->dialogs().confirmOk();
+    button("保存数据按钮")->click();
+    QCOMPARE(last(),
+             QString("患者 体重 数据保存失败\n") + refused + "\n第 2 行的项目“腹围”不是可选的项目");
+    QCOMPARE(data->rowCount(), 3);
+    QCOMPARE(data->GetGridCell(1, 4), QString("60"));
+    button("浏览数据按钮")->click();
+    data->setCurrentCell(1, 3);
+    type(data, 1, 3, "120/75");
+    p->dialogs().confirmOk();
+    button("修改数据按钮")->click();
+    QVERIFY2(last().endsWith(" 数据修改失败\n" + refused), qPrintable(last()));
+    QCOMPARE(data->GetGridCell(1, 3), QString("120/75"));
+
+    win()->tabs()->setCurrentIndex(2);
+    GridUnit* events = grid("事项表格");
+    button("新增事项按钮")->click();
+    type(events, 1, 3, "转入");
+    p->dialogs().confirmOk();
+    button("保存事项按钮")->click();
+    QCOMPARE(last(), QString("患者 转入 数据保存失败\n") + refused);
+    QCOMPARE(events->rowCount(), 2);
+    button("浏览事项按钮")->click();
+    events->setCurrentCell(1, 3);
+    type(events, 1, 3, "转出");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QVERIFY2(last().endsWith("事项数据修改失败\n" + refused), qPrintable(last()));
+    QCOMPARE(events->GetGridCell(1, 3), QString("转出"));
+
+    QCOMPARE(
+        db("SELECT 体温1||'|'||事项1||'|'||血压||'|'||ifnull(体重,'-') FROM 体温单").toString(),
+        QString("37|入院|110/70|-"));
+    QCOMPARE(rows(), 1);
+    // The database writes again: the rows still on screen are saved.
+    refuseChartWrites(false);
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(db("SELECT 事项1 FROM 体温单").toString(), QString("转出"));
   }
 
   void withoutTheChartRightNothingIsEnteredOrChanged() {
