@@ -47,9 +47,9 @@ QPair<int, int> conflictingWrites(const QList<SlotWrite>& writes) {
 qint64 ChartRows::slotRowId(const QDate& date, const QString& slot) {
   // Rows written before the key had one form may carry another form of the
   // date in 时刻检索; their 日期 and 时刻 still name the slot.
-  wb::Query q = db_.query(QStringLiteral("select 编号 from 体温单 where 检索=? and (时刻检索=? or "
-                                         "(日期=? and 时刻=?)) order by 编号 limit 1"),
-                          {patientKey_, slotKey(date, slot, inpatientNo_),
+  wb::Query q = db_.query(QStringLiteral("select 编号 from 体温单 where (检索=? and 时刻检索=?) or "
+                                         "(检索=? and 日期=? and 时刻=?) order by 编号 limit 1"),
+                          {patientKey_, slotKey(date, slot, inpatientNo_), patientKey_,
                            wb::isoDateTime(QDateTime(date, QTime(0, 0))), slot});
   if (!q.ok()) return -1;
   return q.next() ? q.integer(QStringLiteral("编号")) : 0;

@@ -101,7 +101,11 @@ QStringList mainDatabaseSql() {
            "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, "
            "排序2 NUMERIC, "
            "排序3 NUMERIC, 排序4 NUMERIC)")
-    << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
+    << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)")
+    // A slot's row by its key; a patient's rows by day (the chart's week, a
+    // slot's row written under another form of the key, the day before).
+    << QStringLiteral("CREATE INDEX 体温单_时刻检索 ON 体温单 (时刻检索, 检索)")
+    << QStringLiteral("CREATE INDEX 体温单_日期 ON 体温单 (检索, 日期)");
   for (const char* t : {"疾病模板", "示例病历"})
     s << QStringLiteral(
              "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称1 TEXT, 名称2 TEXT, "
