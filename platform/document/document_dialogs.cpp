@@ -18,6 +18,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+
 #include "platform/ui/fonts.h"
 
 namespace wb {
@@ -75,54 +78,81 @@ QString FontDialog::shownFamily(const QString& family) {
   return family;
 }
 
-FontDialog::FontDialog(const QTextCharFormat& current, const QFont& base, QWidget* parent)
+FontDialog::FontDialog(const QList<QTextCharFormat>& selection, const QFont& base, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("FontDialog"));
   setWindowTitle(QStringLiteral("字体"));
+  QList<QTextCharFormat> formats = selection;
+  if (formats.isEmpty()) formats << QTextCharFormat();
+  // One value for every format, or nothing when they differ.
+  const auto common = [&formats](auto valueOf) -> std::optional<decltype(valueOf(formats[0]))> {
+    const auto first = valueOf(formats.first());
+    for (const QTextCharFormat& f : formats)
+      if (valueOf(f) != first) return std::nullopt;
+    return first;
+  };
+
   family = new QComboBox(this);
   family->addItems(families());
-  QString face = base.family();
-  const QStringList faces = current.fontFamilies().toStringList();
-  if (!faces.isEmpty()) face = faces.first();
-  else if (current.hasProperty(QTextFormat::FontFamily))
-    face = current.stringProperty(QTextFormat::FontFamily);
-  face = shownFamily(face);
-  if (family->findText(face) < 0) family->insertItem(0, face);  // kept as it is unless chosen
-  family->setCurrentIndex(family->findText(face));
+  const auto face = common([&base](const QTextCharFormat& f) {
+    const QStringList faces = f.fontFamilies().toStringList();
+    if (!faces.isEmpty()) return shownFamily(faces.first());
+    if (f.hasProperty(QTextFormat::FontFamily))
+      return shownFamily(f.stringProperty(QTextFormat::FontFamily));
+    return shownFamily(base.family());
+  });
+  if (face) {
+    shownFace_ = *face;
+    if (family->findText(shownFace_) < 0) family->insertItem(0, shownFace_);  // kept unless chosen
+    family->setCurrentIndex(family->findText(shownFace_));
+  } else {
+    family->setCurrentIndex(-1);
+  }
 
   size = new QComboBox(this);
   size->setEditable(true);
   for (const char* s : {"8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20", "22", "24",
                         "26", "28", "36", "48", "72"})
     size->addItem(QString::fromLatin1(s));
-  const double points =
-      current.hasProperty(QTextFormat::FontPointSize) ? current.fontPointSize() : base.pointSizeF();
-  size->setCurrentText(QString::number(points > 0 ? points : 10.5));
+  const auto points = common([&base](const QTextCharFormat& f) {
+    const double p =
+        f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : base.pointSizeF();
+    return p > 0 ? p : 10.5;
+  });
+  size->setCurrentText(points ? QString::number(*points) : QString());
+  shownSize_ = size->currentText().toDouble();
 
   bold = new QCheckBox(QStringLiteral("加粗"), this);
   italic = new QCheckBox(QStringLiteral("倾斜"), this);
   underline = new QCheckBox(QStringLiteral("下划线"), this);
   strikeOut = new QCheckBox(QStringLiteral("删除线"), this);
-  bold->setChecked(current.hasProperty(QTextFormat::FontWeight)
-                       ? current.fontWeight() >= QFont::Bold
-                       : base.bold());
-  italic->setChecked(current.fontItalic());
-  underline->setChecked(current.fontUnderline());
-  strikeOut->setChecked(current.fontStrikeOut());
-
-  // Only a change made here is applied, whatever the selection holds elsewhere.
-  connect(family, &QComboBox::currentIndexChanged, this, [this] { familyChanged_ = true; });
-  connect(size, &QComboBox::currentTextChanged, this, [this] { sizeChanged_ = true; });
-  connect(bold, &QCheckBox::toggled, this, [this] { boldChanged_ = true; });
-  connect(italic, &QCheckBox::toggled, this, [this] { italicChanged_ = true; });
-  connect(underline, &QCheckBox::toggled, this, [this] { underlineChanged_ = true; });
-  connect(strikeOut, &QCheckBox::toggled, this, [this] { strikeOutChanged_ = true; });
+  const std::function<bool(const QTextCharFormat&)> styleOf[4] = {
+      [&base](const QTextCharFormat& f) {
+        return f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() >= QFont::Bold : base.bold();
+      },
+      [](const QTextCharFormat& f) { return f.fontItalic(); },
+      [](const QTextCharFormat& f) { return f.fontUnderline(); },
+      [](const QTextCharFormat& f) { return f.fontStrikeOut(); }};
+  QCheckBox* const boxes[4] = {bold, italic, underline, strikeOut};
+  for (int i = 0; i < 4; ++i) {
+    const auto on = common(styleOf[i]);
+    QCheckBox* box = boxes[i];
+    if (!on) {
+      // Half ticked until the user decides; then only on or off.
+      box->setTristate(true);
+      connect(box, &QCheckBox::stateChanged, box, [box](int state) {
+        if (state != Qt::PartiallyChecked) box->setTristate(false);
+      });
+    }
+    shownStyles_[i] = on ? (*on ? Qt::Checked : Qt::Unchecked) : Qt::PartiallyChecked;
+    box->setCheckState(shownStyles_[i]);
+  }
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("字体"), family);
   form->addRow(QStringLiteral("字号"), size);
   auto* styles = new QHBoxLayout;
-  for (QCheckBox* b : {bold, italic, underline, strikeOut}) styles->addWidget(b);
+  for (QCheckBox* b : boxes) styles->addWidget(b);
   form->addRow(QStringLiteral("字形"), styles);
   auto* v = new QVBoxLayout(this);
   v->addLayout(form);
@@ -131,14 +161,33 @@ FontDialog::FontDialog(const QTextCharFormat& current, const QFont& base, QWidge
 
 QTextCharFormat FontDialog::changes() const {
   QTextCharFormat f;
-  if (familyChanged_) f.setFontFamilies(QStringList{family->currentText()});
+  // Only a value that differs from what was shown is applied, whatever the
+  // selection holds elsewhere.
+  if (family->currentIndex() >= 0 && family->currentText() != shownFace_)
+    f.setFontFamilies(QStringList{family->currentText()});
   bool ok = false;
   const double points = size->currentText().trimmed().toDouble(&ok);
-  if (sizeChanged_ && ok && points >= 1 && points <= 1000) f.setFontPointSize(points);
-  if (boldChanged_) f.setFontWeight(bold->isChecked() ? QFont::Bold : QFont::Normal);
-  if (italicChanged_) f.setFontItalic(italic->isChecked());
-  if (underlineChanged_) f.setFontUnderline(underline->isChecked());
-  if (strikeOutChanged_) f.setFontStrikeOut(strikeOut->isChecked());
+  if (ok && points >= 1 && points <= 1000 && points != shownSize_) f.setFontPointSize(points);
+  const QCheckBox* const boxes[4] = {bold, italic, underline, strikeOut};
+  for (int i = 0; i < 4; ++i) {
+    const Qt::CheckState state = boxes[i]->checkState();
+    if (state == Qt::PartiallyChecked || state == shownStyles_[i]) continue;
+    const bool on = state == Qt::Checked;
+    switch (i) {
+      case 0:
+        f.setFontWeight(on ? QFont::Bold : QFont::Normal);
+        break;
+      case 1:
+        f.setFontItalic(on);
+        break;
+      case 2:
+        f.setFontUnderline(on);
+        break;
+      default:
+        f.setFontStrikeOut(on);
+        break;
+    }
+  }
   return f;
 }
 

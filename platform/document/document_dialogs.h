@@ -20,33 +20,36 @@ class QTextEdit;
 namespace wb {
 
 // Face, size and style of the selection. Only what the user changed applies: a
-// new size alone keeps every face of the selection. Faces that stand in for a
-// document's own family (宋体, 楷体_GB2312, 黑体) are offered under that name.
+// new size alone keeps every face of the selection. A property that differs
+// within the selection shows empty (a face or size) or half ticked (a style), so
+// that any value chosen for it, the one at the caret included, is a change.
+// Faces that stand in for a document's own family (宋体, 楷体_GB2312, 黑体) are
+// offered under that name.
 class FontDialog : public QDialog {
   Q_OBJECT
  public:
-  // `current` is the format at the caret; what it leaves unset shows as `base`.
-  FontDialog(const QTextCharFormat& current, const QFont& base, QWidget* parent = nullptr);
+  // `selection` holds the formats of the selected text (the caret's alone when
+  // nothing is selected); what they leave unset shows as `base`.
+  FontDialog(const QList<QTextCharFormat>& selection, const QFont& base, QWidget* parent = nullptr);
   QTextCharFormat changes() const;
   // The documents' family names that an installed face stands in for, then the
   // other installed faces (the stand-ins themselves left out).
   static QStringList families();
   // The name under which `family` is offered.
   static QString shownFamily(const QString& family);
-  QComboBox* family;
-  QComboBox* size;  // points, editable
+  QComboBox* family;  // no current item when the selection mixes faces
+  QComboBox* size;    // points, editable; empty when the selection mixes sizes
   QCheckBox* bold;
   QCheckBox* italic;
   QCheckBox* underline;
   QCheckBox* strikeOut;
 
  private:
-  bool familyChanged_ = false;
-  bool sizeChanged_ = false;
-  bool boldChanged_ = false;
-  bool italicChanged_ = false;
-  bool underlineChanged_ = false;
-  bool strikeOutChanged_ = false;
+  // What the dialog showed at first: an empty face, a size of 0 or a half tick
+  // for a property that the selection mixes.
+  QString shownFace_;
+  double shownSize_ = 0;
+  Qt::CheckState shownStyles_[4] = {};
 };
 
 class ParagraphDialog : public QDialog {

@@ -1473,7 +1473,14 @@ void DocumentEditor::ShowReplaceDialog() {
 
 void DocumentEditor::ShowFontDialog() {
   endFillBatch();
-  FontDialog dlg(body_->textCursor().charFormat(), doc_->body()->defaultFont(), this);
+  const QTextCursor c = body_->textCursor();
+  QList<QTextCharFormat> selection;
+  if (c.hasSelection()) {
+    for (const Segment& s : segments(doc_->body(), c.selectionStart(), c.selectionEnd()))
+      if (!s.format.isImageFormat()) selection << s.format;
+  }
+  if (selection.isEmpty()) selection << c.charFormat();
+  FontDialog dlg(selection, doc_->body()->defaultFont(), this);
   if (dialogs().runModal(&dlg, QStringLiteral("FontDialog")) != QDialog::Accepted) return;
   const QTextCharFormat changes = dlg.changes();
   if (!changes.properties().isEmpty()) applyCharFormat(changes);

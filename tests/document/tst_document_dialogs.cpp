@@ -36,6 +36,8 @@ class TstDocumentDialogs : public QObject {
 
   // Only what the user changed applies: a new size alone keeps each face of the
   // selection, and a face is offered and written under the documents' own name.
+  // What the selection mixes shows empty or half ticked, so that any choice for
+  // it, the face at the caret included, is applied to the whole selection.
   void fontDialogAppliesWhatChanged() {
     ScriptedDialogs seam;
     DocumentEditor ed;
@@ -50,7 +52,10 @@ class TstDocumentDialogs : public QObject {
     selectAll(ed);
     seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) {
       auto* f = qobject_cast<FontDialog*>(d);
-      QCOMPARE(f->family->currentText(), QStringLiteral("楷体_GB2312"));  // at the caret
+      QCOMPARE(f->family->currentIndex(), -1);                   // two faces
+      QCOMPARE(f->size->currentText(), QStringLiteral("10.5"));  // one size
+      QCOMPARE(f->bold->checkState(), Qt::PartiallyChecked);
+      QCOMPARE(f->italic->checkState(), Qt::Unchecked);
       QVERIFY(f->family->findText(QStringLiteral("宋体")) >= 0);
       QCOMPARE(f->family->findText(QStringLiteral("AR PL UMing CN")), -1);  // shown as 宋体
       f->size->setCurrentText(QStringLiteral("16"));
@@ -66,17 +71,29 @@ class TstDocumentDialogs : public QObject {
     QCOMPARE(formatAt(1).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
     QCOMPARE(formatAt(3).fontFamilies().toStringList(), QStringList{QStringLiteral("楷体_GB2312")});
     QCOMPARE(formatAt(3).fontWeight(), int(QFont::Bold));
-    // A face chosen alone: written under its document name, sizes and weights kept.
+    // A face chosen alone: written under its document name, sizes and weights kept;
+    // the face of the last character is a choice like any other.
     seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) {
       auto* f = qobject_cast<FontDialog*>(d);
-      f->family->setCurrentText(QStringLiteral("宋体"));
+      QCOMPARE(f->size->currentText(), QStringLiteral("16"));
+      f->family->setCurrentText(QStringLiteral("楷体_GB2312"));
       d->accept();
     });
     ed.ShowFontDialog();
-    QCOMPARE(formatAt(3).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    QCOMPARE(formatAt(1).fontFamilies().toStringList(), QStringList{QStringLiteral("楷体_GB2312")});
     QCOMPARE(formatAt(3).fontPointSize(), 16.0);
     QCOMPARE(formatAt(3).fontWeight(), int(QFont::Bold));
     QVERIFY(formatAt(1).fontWeight() != int(QFont::Bold));
+    // A half tick left alone keeps each weight; a click makes the whole selection bold.
+    seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) {
+      auto* f = qobject_cast<FontDialog*>(d);
+      QCOMPARE(f->family->currentText(), QStringLiteral("楷体_GB2312"));
+      f->bold->click();
+      QCOMPARE(f->bold->checkState(), Qt::Checked);
+      d->accept();
+    });
+    ed.ShowFontDialog();
+    for (int position : {1, 2, 3, 4}) QCOMPARE(formatAt(position).fontWeight(), int(QFont::Bold));
     // Cancelled, or accepted unchanged: nothing changes.
     const QByteArray before = ed.GetDocumentBytes();
     seam.modal(QStringLiteral("FontDialog"), [](QDialog* d) { d->reject(); });
