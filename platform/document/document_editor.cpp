@@ -193,7 +193,8 @@ QTextCharFormat withFaceAround(QTextDocument* doc, int position, QTextCharFormat
   return f;
 }
 
-// Pasted content carries no lock or protection of the place it was copied from.
+// Pasted content (or an opened file) carries no lock or protection of the place it
+// came from.
 void withoutLocks(QTextDocument* part) {
   for (QTextFrame* frame : allFrames(part->rootFrame())) {
     if (auto* table = qobject_cast<QTextTable*>(frame)) {
@@ -716,6 +717,11 @@ bool DocumentEditor::replaceWithImport(ImportedFile& imported, QString* error) {
     QTextCursor(incoming.body()).insertFragment(QTextDocumentFragment(imported.part.get()));
     for (auto it = imported.images.cbegin(); it != imported.images.cend(); ++it)
       incoming.addImageAs(it.key(), it.value());
+  }
+  // A file brings no locks into a record, as a paste brings none.
+  if (!pasteKeepsLocks_) {
+    for (QTextDocument* part : {incoming.body(), incoming.header(), incoming.footer()})
+      withoutLocks(part);
   }
   for (auto it = incoming.images().cbegin(); it != incoming.images().cend(); ++it)
     doc_->addImageAs(it.key(), it.value());

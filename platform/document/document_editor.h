@@ -153,8 +153,9 @@ class DocumentEditor : public QWidget {
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
   // Whether locked cells and protected tables and text boxes keep their lock when
-  // pasted or dropped here. Off by default: a record takes its locks only from the
-  // template it was made from; the template editor, where locks are made, turns it on.
+  // pasted or dropped here, or opened here from a file. Off by default: a record
+  // takes its locks only from the template it was made from; the template editor,
+  // where locks are made, turns it on.
   void setPasteKeepsLocks(bool keep) { pasteKeepsLocks_ = keep; }
 
   // --- the one "may this be edited here?" check

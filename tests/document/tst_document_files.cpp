@@ -127,9 +127,20 @@ class TstDocumentFiles : public QObject {
       QCOMPARE(opened, source.GetSheetText());
       QCOMPARE(openedHeader, source.GetPageHeaderText());
       QCOMPARE(openedPage, source.pageSetup());
-      // Locks and names came along with the document.
+      // Names came along with the document; its locks stay behind in a record,
+      // as a paste's do, so what was opened can be deleted again.
       QTextTable* t = firstTable(ed.document()->body());
-      QVERIFY(t && t->format().boolProperty(docprop::Protected));
+      QVERIFY(t && !t->format().boolProperty(docprop::Protected));
+      QCOMPARE(t->cellAt(1, 1).format().stringProperty(docprop::FieldName), QStringLiteral("XM"));
+      QVERIFY(!t->cellAt(1, 1).format().boolProperty(docprop::Locked));
+      // The template editor, where locks are made, keeps them.
+      DocumentEditor templateEditor;
+      templateEditor.setPasteKeepsLocks(true);
+      templateEditor.StartBlankDocument();
+      QVERIFY(templateEditor.OpenDocumentFile(path));
+      QTextTable* kept = firstTable(templateEditor.document()->body());
+      QVERIFY(kept && kept->format().boolProperty(docprop::Protected));
+      QVERIFY(kept->cellAt(1, 1).format().boolProperty(docprop::Locked));
     }
     if (name.endsWith(".txt")) QVERIFY(!firstTable(ed.document()->body()));
     ed.UndoEdit();
