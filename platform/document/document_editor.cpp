@@ -353,6 +353,18 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e) {
       return;
     }
   }
+  // A composition that starts over a selection replaces it: the selection goes
+  // by the one removal path first (marked deleted when revisions are marked),
+  // before the view would remove it unmarked to show the preedit.
+  QTextCursor c = textCursor();
+  if (c.hasSelection() && !e->preeditString().isEmpty()) {
+    const int end = c.selectionEnd();
+    owner_->endTypingRun();
+    owner_->removeRange(c);
+    if (owner_->doc_->trackRevisions) c.setPosition(qMin(end, document()->characterCount() - 1));
+    c.clearSelection();
+    setTextCursor(c);
+  }
   if (commit.isEmpty()) {
     QTextEdit::inputMethodEvent(e);
     return;
@@ -629,7 +641,7 @@ void DocumentEditor::InsertDocumentText(const QString& text, int /*mode: always 
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  typeText(t);
+  typeText(t, false);
 }
 
 bool DocumentEditor::OpenDocumentFile(const QString& path) {
@@ -1140,7 +1152,7 @@ bool DocumentEditor::removeRange(QTextCursor range) {
   return true;
 }
 
-bool DocumentEditor::typeText(const QString& text) {
+bool DocumentEditor::typeText(const QString& text, bool keystroke) {
   endFillBatch();
   if (text.isEmpty()) return false;
   QTextCursor c = body_->textCursor();
@@ -1151,7 +1163,7 @@ bool DocumentEditor::typeText(const QString& text) {
   QTextDocument* d = doc_->body();
   // Typing goes on where the last keystroke left the caret, with nothing else done
   // since: it joins the same undo step, as in any word processor.
-  const bool join = typing_.open && !c.hasSelection() && c.position() == typing_.end &&
+  const bool join = keystroke && typing_.open && !c.hasSelection() && c.position() == typing_.end &&
                     d->availableUndoSteps() == typing_.undoSteps && !d->isRedoAvailable() &&
                     typing_.last.isValid() && typing_.last.elapsed() < kTypingPauseMs;
   typingNow_ = true;
@@ -1165,10 +1177,14 @@ bool DocumentEditor::typeText(const QString& text) {
   }
   c.insertText(text, insertionFormat(c.charFormat()));
   c.endEditBlock();
-  typing_.open = true;
-  typing_.end = c.position();
-  typing_.undoSteps = d->availableUndoSteps();
-  typing_.last.start();
+  if (keystroke) {
+    typing_.open = true;
+    typing_.end = c.position();
+    typing_.undoSteps = d->availableUndoSteps();
+    typing_.last.start();
+  } else {
+    endTypingRun();
+  }
   body_->setTextCursor(c);
   typingNow_ = false;
   return true;
@@ -1420,7 +1436,7 @@ bool DocumentEditor::ReplaceCurrent(const QString& text, const QString& replacem
     if (!mayEdit(c)) {
       dialogs().beep();
     } else {
-      typeText(replacement);
+      typeText(replacement, false);
     }
   }
   return FindNext(text, matchCase);
@@ -1548,7 +1564,7 @@ void DocumentEditor::ShowParagraphDialog() {
   });
 }
 
-bool DocumentEditor::InsertSymbol(const QString& symbol) { return typeText(symbol); }
+bool DocumentEditor::InsertSymbol(const QString& symbol) { return typeText(symbol, false); }
 
 void DocumentEditor::InsertSymbolFromDialog() {
   SymbolDialog dlg(this);

@@ -176,7 +176,10 @@ class DocumentEditor : public QWidget {
   enum class DeleteKind { Previous, Next, PreviousWord, NextWord, EndOfLine, CompleteLine };
 
   // The editing primitives every user path goes through (each runs mayEdit first).
-  bool typeText(const QString& text);
+  // `keystroke`: typed at the keyboard or through an input method, joining the run
+  // of typing before it; otherwise (a symbol, a template's text, a replacement) its
+  // own undo step, which typing after it does not join either.
+  bool typeText(const QString& text, bool keystroke = true);
   bool insertParagraph();
   bool deleteKey(DeleteKind kind);
   bool removeRange(QTextCursor range);  // tracked or real, no check

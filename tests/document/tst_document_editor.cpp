@@ -450,6 +450,44 @@ class TstDocumentEditor : public QObject {
     QVERIFY(seam.failures().isEmpty());
   }
 
+  // Text that a command puts in (a symbol, an assistant template's text, a
+  // replacement) is an undo step of its own: it never joins the typing before
+  // it, and typing after it never joins it.
+  void insertionsAreTheirOwnUndoStep_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QStringList>("afterEachUndo");
+    QTest::newRow("symbol") << "symbol" << QStringList{"体温℃", "体温", ""};
+    QTest::newRow("template text") << "text" << QStringList{"体温正常", "体温", ""};
+    QTest::newRow("replace") << "replace" << QStringList{"体温偏热", "体温高", ""};
+  }
+  void insertionsAreTheirOwnUndoStep() {
+    QFETCH(QString, road);
+    QFETCH(QStringList, afterEachUndo);
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    QWidget* view = ed.textEdit();
+    if (road == "symbol") {
+      typeKeys(view, QStringLiteral("体温"));
+      QVERIFY(ed.InsertSymbol(QStringLiteral("℃")));
+      typeKeys(view, QStringLiteral("正常"));
+    } else if (road == "text") {
+      typeKeys(view, QStringLiteral("体温"));
+      ed.InsertDocumentText(QStringLiteral("正常"));
+      typeKeys(view, QStringLiteral("。"));
+    } else {
+      typeKeys(view, QStringLiteral("体温高"));
+      QVERIFY(ed.FindNext(QStringLiteral("高"), true));
+      ed.ReplaceCurrent(QStringLiteral("高"), QStringLiteral("偏热"), true);
+      typeKeys(view, QStringLiteral("。"));
+    }
+    for (const QString& expected : afterEachUndo) {
+      ed.UndoEdit();
+      QCOMPARE(ed.GetSheetText(), expected);
+    }
+    QVERIFY(seam.failures().isEmpty());
+  }
+
   void undoRedoAndTheRightClick() {
     ScriptedDialogs seam;
     DocumentEditor ed;

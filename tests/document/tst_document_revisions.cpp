@@ -1,5 +1,6 @@
 // Tracked revisions: marking, showing, accepting and rejecting, through the codec.
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -72,6 +73,18 @@ class TstDocumentRevisions : public QObject {
     QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("病程记录正文内容"));
     QCOMPARE(kindAt(ed, 4), int(RevisionDelete));
     QCOMPARE(kindAt(ed, 6), int(RevisionInsert));
+    // So does an input method's composition over a selection.
+    sel.setPosition(0);
+    sel.setPosition(2, QTextCursor::KeepAnchor);
+    ed.textEdit()->setTextCursor(sel);
+    QInputMethodEvent preedit(QStringLiteral("bing"), {});
+    QApplication::sendEvent(ed.textEdit(), &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("病历"));
+    QApplication::sendEvent(ed.textEdit(), &commit);
+    QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("病程病历记录正文内容"));
+    QCOMPARE(kindAt(ed, 1), int(RevisionDelete));
+    QCOMPARE(kindAt(ed, 3), int(RevisionInsert));
     QVERIFY(ed.IsDocumentModified());
     QVERIFY(seam.failures().isEmpty());
   }
