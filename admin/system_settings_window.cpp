@@ -446,10 +446,13 @@ bool SystemSettingsWindow::saveSettings() {
           QVariantList v{wb::trimBlanks(cell(r, 1)), text(r, 2), text(r, 3)};
           for (int c = 4; c <= 11; ++c) v << (grid_->GetGridCheck(r, c) ? 1 : 0);
           v << cell(r, 12);
+          // A user deleted meanwhile (another copy of the program) is not saved.
+          int changed = 0;
           if (!connection_.exec(
                   QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
                                  "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=?"),
-                  v))
+                  v, &changed) ||
+              changed != 1)
             return false;
         }
         // Checked once every row is written, so that two users may swap names.
@@ -465,9 +468,12 @@ bool SystemSettingsWindow::saveSettings() {
     }
     case Paper: {
       const bool a4 = cell(1, 2) == kMark;
-      const bool ok =
-          connection_.open(s.formatDatabasePath()) &&
-          connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0});
+      // A file without a 基础模板 row keeps no paper at all: nothing was saved.
+      int changed = 0;
+      const bool ok = connection_.open(s.formatDatabasePath()) &&
+                      connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"),
+                                       {a4 ? 1 : 0}, &changed) &&
+                      changed > 0;
       connection_.close();
       if (ok) {
         s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
@@ -484,17 +490,24 @@ bool SystemSettingsWindow::saveSettings() {
       // choice, since the menu bar reads it back from dzbl.mdb.
       bool shown[5];
       for (int i = 1; i <= 5; ++i) shown[i - 1] = cell(i, 2) == kMark;
-      auto write = [&](const QString& path) {
-        wb::Database db;
-        return db.open(path) && db.transaction([&] {
-          for (int i = 1; i <= 5; ++i)
-            if (!db.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
-                         {shown[i - 1] ? 1 : 0, i}))
-              return false;
-          return true;
-        });
+      auto write = [&](wb::Database& db) {
+        // Each of the five rows must be there to take its choice.
+        for (int i = 1; i <= 5; ++i) {
+          int changed = 0;
+          if (!db.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
+                       {shown[i - 1] ? 1 : 0, i}, &changed) ||
+              changed != 1)
+            return false;
+        }
+        return true;
       };
-      const bool ok = write(s.formatDatabasePath()) && write(s.mainDatabasePath());
+      // The second file is written inside the first one's transaction: when it
+      // fails, the first one is taken back as well.
+      wb::Database format, main;
+      const bool ok = format.open(s.formatDatabasePath()) && main.open(s.mainDatabasePath()) &&
+                      format.transaction([&] {
+                        return write(format) && main.transaction([&] { return write(main); });
+                      });
       if (ok) {
         s.headerShowsName = shown[0];
         s.headerShowsDepartment = shown[1];

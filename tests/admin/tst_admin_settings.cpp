@@ -462,6 +462,46 @@ class TstAdminSettings : public QObject {
     QCOMPARE(app().paperField, QStringLiteral("B5数据"));
   }
 
+  // A save whose row is gone (a user deleted by another copy of the program, a
+  // damaged header or paper table) touched nothing: it says so, changes no state
+  // and writes no log row.
+  void saveOfAMissingRowSaysFailed_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("removal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("用户权限") << 2 << "delete from 用户 where 用户='赵医生'"
+                              << "用户信息保存失败！";
+    QTest::newRow("页眉项目") << 11 << "delete from 抬头 where 编号=5"
+                              << "页眉项目保存失败！";
+    QTest::newRow("格式纸张") << 10 << "delete from 基础模板"
+                              << "纸张格式保存失败！";
+  }
+  void saveOfAMissingRowSaysFailed() {
+    QFETCH(int, item);
+    QFETCH(QString, removal);
+    QFETCH(QString, message);
+    openAs(true);
+    p->addUser("赵医生", "pw", "外科");
+    app().paperField = "B5数据";
+    const bool nameShown = app().headerShowsName;
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, item);
+    if (item == 2) w->grid()->SetGridCheck(1, 11, true);
+    else clickAt(w, 1, 441);
+    wb::Database& db = item == 10 ? p->formatDb() : p->mainDb();
+    QVERIFY(db.exec(removal));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), message);
+    QCOMPARE(settingsLog(), QStringList());
+    QCOMPARE(app().paperField, QStringLiteral("B5数据"));
+    QCOMPARE(app().headerShowsName, nameShown);
+    // Nothing was written, in either file.
+    QCOMPARE(rows(p->mainDb(), "select TJCX from 用户 order by 编号").first(), QStringLiteral("0"));
+    for (wb::Database* file : {&p->formatDb(), &p->mainDb()})
+      QCOMPARE(rows(*file, "select 选中 from 抬头 where 编号=1"), QStringList{"1"});
+  }
+
   // Both pages ask the save question of a modified record first.
   void saveQuestionFirst() {
     openAs(true);
