@@ -31,9 +31,11 @@ int compareUtf8(void* arg, int aLength, const void* a, int bLength, const void* 
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = ucol_strcollUTF8(collator, static_cast<const char*>(a), aLength,
                                                 static_cast<const char*>(b), bLength, &status);
-    if (U_SUCCESS(status)) return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
   }
-  // Without ICU's data the order falls back to code points; queries still run.
+  // Texts that ICU ranks alike but that differ (an ignorable mark, another form of
+  // an accent) keep a fixed order, so rows of one name are never split by rows of
+  // its look-alike. Without ICU's data the order is that of the code points alone.
   const int n = std::memcmp(a, b, static_cast<size_t>(std::min(aLength, bLength)));
   return n != 0 ? n : aLength - bLength;
 }

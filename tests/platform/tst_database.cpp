@@ -248,6 +248,13 @@ class TstDatabase : public QObject {
                    "SELECT x FROM (SELECT '在院' x UNION SELECT '出院' UNION SELECT '待结') "
                    "ORDER BY x COLLATE pinyin DESC"),
              QStringList({"在院", "待结", "出院"}));
+    // Texts that only look alike stay apart: the rows of each name come together.
+    const QString soft = QStringLiteral("感冒") + QChar(0x00AD);
+    QCOMPARE(db.scalar("SELECT ? = ? COLLATE pinyin", {soft, QStringLiteral("感冒")}).toInt(), 0);
+    QCOMPARE(names(db, "SELECT x FROM (SELECT '感冒' x, 1 k UNION ALL SELECT '感冒" +
+                           QString(QChar(0x00AD)) +
+                           "', 2 UNION ALL SELECT '感冒', 3) ORDER BY x COLLATE pinyin, k DESC"),
+             QStringList({"感冒", "感冒", soft}));
     QVERIFY(db.exec("CREATE INDEX 科室_拼音 ON 科室 (科室 COLLATE pinyin)"));
     db.close();
     QString error;
