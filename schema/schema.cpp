@@ -1,5 +1,6 @@
 #include "schema/schema.h"
 
+#include "platform/db/database.h"
 #include "schema/starter_templates.h"
 
 #include "platform/db/collation.h"
@@ -53,6 +54,33 @@ QStringList headerRowsSql() {
                .arg(items.at(i));
   return sql;
 }
+
+// The indexes the frequent actions need beyond the tables' own: the lists
+// (a department's patients in 编号 order, so the discharged list reads only the
+// newest rows), the patient key check over all states, the similar-records
+// join, the re-keying of an information edit, the chart's slot lookup, and
+// the log statistics by time. Created where missing, so older files get them too.
+QStringList hotIndexesSql() {
+  QStringList s;
+  for (const char* state : {"在院", "待结", "出院"}) {
+    const QString st = QString::fromUtf8(state);
+    s << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病人_科室编号 ON %1病人 (科室)").arg(st)
+      << QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS %1病人_检索 ON %1病人 ((姓名 || 住院号) COLLATE NOCASE)")
+             .arg(st)
+      << QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS %1病人_诊断 ON %1病人 (诊断, 主管医生, 姓名, 住院号)")
+             .arg(st)
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病历_病历 ON %1病历 (检索, 病历)").arg(st);
+  }
+  s << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_时间 ON 操作日志 (CZSJ)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_住院号 ON 操作日志 (ZYH)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS 住院日志_住院号 ON 住院日志 (住院号)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS 体温单_时刻 ON 体温单 (时刻检索, 检索)");
+  return s;
+}
+
+QString versionSql() { return QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion); }
 
 QStringList mainDatabaseSql() {
   QStringList s;
@@ -150,8 +178,10 @@ QStringList mainDatabaseSql() {
            "p.住院号 AS 住院号, p.诊断 AS 诊断, p.主管医生 AS 主管医生 FROM (%1) r "
            "JOIN 病人查询 p ON p.ZT = r.ZT AND r.检索 = p.姓名 || p.住院号")
            .arg(allStates(QStringLiteral("病历")));
+  s << hotIndexesSql();
   s << QStringLiteral("INSERT INTO 备份 (医院名称, 备份地址) VALUES ('', '')");
   s << headerRowsSql();
+  s << versionSql();
   return s;
 }
 
@@ -172,6 +202,7 @@ QStringList formatDatabaseSql() {
            "NOT NULL DEFAULT 0)")
     << QStringLiteral("CREATE TABLE 系统设置 (项目 TEXT COLLATE NOCASE, 备注 TEXT COLLATE NOCASE)");
   s << headerRowsSql();
+  s << versionSql();
   return s;
 }
 
@@ -232,7 +263,27 @@ bool buildFile(const QString& path, const QStringList& statements,
   return ok;
 }
 
+bool hasTable(wb::Database& db, const QString& table) {
+  return db.scalar(
+               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
+               {table})
+             .toInt() == 1;
+}
+
 }  // namespace
+
+bool upgradeDatabase(wb::Database& db, int fromVersion) {
+  const bool main = hasTable(db, QStringLiteral("在院病人"));
+  const bool format = hasTable(db, QStringLiteral("基础模板"));
+  if (main == format) return false;
+  for (int version = fromVersion; version < kSchemaVersion; ++version) {
+    if (version == 0 && main) {
+      for (const QString& sql : hotIndexesSql())
+        if (!db.exec(sql)) return false;
+    }
+  }
+  return true;
+}
 
 const QStringList& patientColumns() {
   static const QStringList names = namesOf(patientColumnsSql());

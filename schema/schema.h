@@ -5,7 +5,20 @@
 #include <QByteArray>
 #include <QString>
 
+namespace wb {
+class Database;
+}
+
 namespace wb::schema {
+
+// The version of the schema this program's files carry (SQLite's user_version).
+// 1: the indexes of the hot queries.
+constexpr int kSchemaVersion = 1;
+
+// Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
+// one version after the other, inside the caller's transaction; adds only what
+// is missing. Any other file is left alone (false).
+bool upgradeDatabase(wb::Database& db, int fromVersion);
 
 // Creates dzbl.mdb at `path` with every table, view and required row.
 // Fails (and touches nothing) when the file already exists.

@@ -1,13 +1,29 @@
 #include "startup/start_program.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
+#include "platform/db/database.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_translation.h"
+#include "schema/schema.h"
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
 #include "startup/hooks.h"
 #include "startup/login_window.h"
+
+void InstallDatabaseSchema() {
+  wb::Database::setSchema(
+      {wb::schema::kSchemaVersion, wb::schema::upgradeDatabase, [](const QString& path) {
+         wb::dialogs().messageBox(
+             nullptr, QStringLiteral("数据库版本"),
+             QStringLiteral("数据库文件 %1 由较新版本的程序写成，本程序只能查看，不会写入。\r\n"
+                            "请使用新版本的程序。")
+                 .arg(QFileInfo(path).fileName()),
+             QMessageBox::Ok, QMessageBox::Warning);
+       }});
+}
 
 int StartProgram(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -17,6 +33,7 @@ int StartProgram(int argc, char** argv) {
   // Qt's own dialogs (font, file, print, message buttons) speak the users' language.
   wb::installQtTranslation();
   InitGlobals();
+  InstallDatabaseSchema();
   InstallHooks();
   RemoveLeftOverCopies();  // of a backup or restore that was cut off
   auto* login = new LoginWindow;

@@ -5,12 +5,16 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
-#include <QTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace wb {
 
@@ -32,6 +36,139 @@ QString samePathKey(const QString& path) {
 QVariant column(const QSqlQuery& q, const QSqlRecord& columns, const QString& name) {
   const int i = columns.indexOf(name);
   return i < 0 ? QVariant() : q.value(i);
+}
+
+Database::Schema& programSchema() {
+  static Database::Schema schema;
+  return schema;
+}
+
+// Device and inode: a file put in place under the same name is another file.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+Identity identityOf(const QString& path) {
+  struct stat st;
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
+}
+
+// What the program knows of each file it has opened: the file itself (a file
+// put in place under the same name is another file), whether its upgrade was
+// tried, and whether the user was told that it is newer.
+//
+// While the program works on a file it holds one more connection on it (the
+// keeper) and lets go of it when the event loop is idle again. SQLite folds the
+// write-ahead log back into the file, with full syncs, whenever the last
+// connection closes, and the next open makes a new log: without the keeper
+// every unit's close inside an action paid that. Letting go at idle folds the
+// log after the user has seen the result, and between actions no connection is
+// open and no log is left beside the file.
+struct KnownFile {
+  Identity file, wal, shm;
+  QString keeper;  // empty while no keeper is held
+  bool upgradeTried = false;
+  bool newerTold = false;
+};
+
+QHash<QString, KnownFile>& knownFiles() {
+  static QHash<QString, KnownFile> files;
+  return files;
+}
+
+void closeConnection(const QString& connection) {
+  if (connection.isEmpty()) return;
+  QSqlDatabase::database(connection, false).close();
+  QSqlDatabase::removeDatabase(connection);
+}
+
+// Folds the log into the file (never waiting for a reader: a routine may still
+// be reading) and closes the keeper.
+void release(KnownFile& file) {
+  if (file.keeper.isEmpty()) return;
+  {
+    QSqlQuery q(QSqlDatabase::database(file.keeper, false));
+    q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  }
+  closeConnection(file.keeper);
+  file.keeper.clear();
+}
+
+void releaseAll() {
+  for (KnownFile& file : knownFiles()) release(file);
+}
+
+// Forgets a file that is about to be replaced or was replaced: its next open
+// is a first open again.
+void forget(const QString& key) {
+  const auto it = knownFiles().constFind(key);
+  if (it == knownFiles().constEnd()) return;
+  const QString keeper = it->keeper;
+  knownFiles().erase(it);
+  closeConnection(keeper);
+}
+
+// A file that is no longer the one under its name (replaced from outside the
+// program) is forgotten before any connection opens the name, and the log and
+// its index that belonged to it are removed: SQLite does not fold the log of a
+// file that was moved away, and a new file must never meet the old one's log.
+void forgetReplaced(const QString& key, const QString& path) {
+  const auto it = knownFiles().constFind(key);
+  if (it == knownFiles().constEnd() || identityOf(path) == it->file) return;
+  const KnownFile old = *it;
+  forget(key);
+  for (const auto& [suffix, identity] :
+       {std::pair{QStringLiteral("-wal"), old.wal}, std::pair{QStringLiteral("-shm"), old.shm}})
+    if (identity.inode != 0 && identityOf(path + suffix) == identity) QFile::remove(path + suffix);
+}
+
+KnownFile& knownFile(const QString& key, const QString& path) {
+  const auto it = knownFiles().find(key);
+  if (it != knownFiles().end()) return *it;
+  KnownFile file;
+  file.file = identityOf(path);
+  return *knownFiles().insert(key, file);
+}
+
+// Holds the file open until the event loop is idle again (not without one:
+// then there is no idle time to let go in).
+void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri,
+                   const QString& options) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || !file.keeper.isEmpty()) return;
+  const QString name = QStringLiteral("wbkeep-%1").arg(++unitCounter);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(uri);
+    db.setConnectOptions(options);
+    // A first read opens the log and its index; the connection holds them while idle.
+    QSqlQuery q(db);
+    if (!db.open() || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
+        !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+      q = QSqlQuery();
+      db = QSqlDatabase();
+      closeConnection(name);
+      return;
+    }
+  }
+  file.keeper = name;
+  file.wal = identityOf(path + QStringLiteral("-wal"));
+  file.shm = identityOf(path + QStringLiteral("-shm"));
+  static bool pending = false;
+  if (!pending) {
+    pending = true;
+    QTimer::singleShot(0, app, [] {
+      pending = false;
+      releaseAll();
+    });
+  }
+  // The program's end is idle time too.
+  qRemovePostRoutine(releaseAll);
+  qAddPostRoutine(releaseAll);
 }
 }  // namespace
 
@@ -94,6 +231,7 @@ bool Database::open(const QString& path) {
     lastError_ = QStringLiteral("database file not found: %1").arg(path);
     return false;
   }
+  forgetReplaced(samePathKey(path), path);
   if (!QSqlDatabase::contains(name_))
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   // mode=rw: a file that vanished after the check above is not created again.
@@ -116,7 +254,43 @@ bool Database::open(const QString& path) {
     db_.close();
     return false;
   }
+  q = QSqlQuery();
+  adoptFile();
   return true;
+}
+
+void Database::setSchema(const Schema& schema) { programSchema() = schema; }
+
+void Database::adoptFile() {
+  newer_ = false;
+  KnownFile& kept = knownFile(samePathKey(path_), path_);
+  keepUntilIdle(kept, path_, db_.databaseName(), db_.connectOptions());
+  const Schema& schema = programSchema();
+  if (schema.version <= 0) return;
+  const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+  if (version > schema.version) {
+    // Written by a newer program: what this one would write might break it.
+    newer_ = true;
+    QSqlQuery(db_).exec(QStringLiteral("PRAGMA query_only=1"));
+    if (!kept.newerTold) {
+      kept.newerTold = true;
+      if (schema.newerFile) schema.newerFile(path_);
+    }
+  } else if (version < schema.version && !kept.upgradeTried && schema.upgrade) {
+    kept.upgradeTried = true;
+    const bool upgraded = transaction([&] {
+      // Another copy of the program may have upgraded the file meanwhile.
+      const int now = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+      if (now >= schema.version) return now == schema.version;
+      return schema.upgrade(*this, now) &&
+             exec(QStringLiteral("PRAGMA user_version=%1").arg(schema.version));
+    });
+    // A file that cannot be written now (read-only, busy) still opens, only slower.
+    if (!upgraded)
+      qWarning("%s stays at schema version %d: %s", qPrintable(path_), version,
+               qPrintable(lastError_));
+    lastError_.clear();
+  }
 }
 
 void Database::close() {
@@ -181,6 +355,20 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values) {
   return q.value(1);
 }
 
+bool Database::optional(const std::function<bool()>& work) {
+  if (depth_ == 0) return work();
+  const bool failedBefore = failedInside_;
+  if (!exec(QStringLiteral("SAVEPOINT wb_optional"))) {
+    failedInside_ = failedBefore;
+    return false;
+  }
+  const bool ok = work() && !failedInside_;
+  if (!ok) exec(QStringLiteral("ROLLBACK TO wb_optional"));
+  exec(QStringLiteral("RELEASE wb_optional"));
+  failedInside_ = failedBefore;
+  return ok;
+}
+
 bool Database::transaction(const std::function<bool()>& work) {
   if (!isOpen()) {
     lastError_ = QStringLiteral("database not open");
@@ -237,6 +425,7 @@ int Database::closeAllOn(const QString& path) {
       ++n;
     }
   }
+  forget(key);
   return n;
 }
 }  // namespace wb
@@ -257,13 +446,8 @@ Database::LargeWrite::~LargeWrite() {
     q.exec(QStringLiteral("PRAGMA secure_delete=%1").arg(secureDelete_.toInt()));
   if (autoCheckpoint_.isValid())
     q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint_.toInt()));
-  // Fold the log into the file once the event loop is idle again.
-  const QString path = db_.path();
-  if (QCoreApplication::instance())
-    QTimer::singleShot(0, QCoreApplication::instance(), [path] {
-      Database d;
-      if (d.open(path))
-        QSqlQuery(d.handle()).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-    });
+  // The log is folded when the keeper is let go, once the event loop is idle.
+  keepUntilIdle(knownFile(samePathKey(db_.path()), db_.path()), db_.path(),
+                db_.handle().databaseName(), db_.handle().connectOptions());
 }
 }  // namespace wb

@@ -68,6 +68,10 @@ class Database {
   // Runs `work` inside one write transaction; commits when it returns true and
   // rolls everything back otherwise. Nested calls join the outer transaction.
   bool transaction(const std::function<bool()>& work);
+  // Runs `work` as an optional part of the current transaction: when it fails,
+  // only what it wrote is undone and the transaction goes on (a log entry that
+  // must never undo the action it records).
+  bool optional(const std::function<bool()>& work);
   bool inTransaction() const { return depth_ > 0; }
 
   // Draws the next number of a shared sequence (never reused). Call it inside
@@ -90,8 +94,23 @@ class Database {
   };
 
   // Closes every unit of the program that holds `path` open (before the file
-  // is replaced). Returns how many were closed.
+  // is replaced), and lets go of the file. Returns how many units were closed.
   static int closeAllOn(const QString& path);
+
+  // The schema the program's files carry, recorded in SQLite's user_version.
+  // The first open of a file by the program (and the first after the file was
+  // replaced) brings an older file up to `version`: `upgrade` gets the file's
+  // version and runs inside one transaction with it; when it fails or the file
+  // cannot be written, the file is left as it was and still opens. A file of a
+  // newer version is opened for reading only, and `newerFile` is told once.
+  struct Schema {
+    int version = 0;
+    std::function<bool(Database& db, int fileVersion)> upgrade;
+    std::function<void(const QString& path)> newerFile;
+  };
+  static void setSchema(const Schema& schema);
+  // True when this unit's file is of a newer schema: nothing is written to it.
+  bool newerThanProgram() const { return newer_; }
 
  private:
   QString name_;
@@ -100,6 +119,9 @@ class Database {
   QString lastError_;
   int depth_ = 0;
   bool failedInside_ = false;
+  bool newer_ = false;
+
+  void adoptFile();
 };
 
 }  // namespace wb

@@ -53,6 +53,8 @@ bool isOnNetworkFileSystem(const QString& folder) {
 bool setJournalMode(QSqlQuery& query, const QString& folder, QString* error) {
   if (!isOnNetworkFileSystem(folder)) {
     if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return true;
+    // A file the program may not write keeps its journal mode and is only read.
+    if (query.lastError().nativeErrorCode() == QLatin1String("8")) return true;  // SQLITE_READONLY
     *error = query.lastError().text();
     return false;
   }

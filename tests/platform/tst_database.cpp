@@ -1,4 +1,11 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +35,68 @@ class TstDatabase : public QObject {
     });
   }
 
+  // A plain SQLite connection of the test's own, outside the program's units.
+  struct Raw {
+    QString name = "raw-" + QString::number(quintptr(this));
+    QSqlDatabase db;
+    explicit Raw(const QString& path) {
+      db = QSqlDatabase::addDatabase("QSQLITE", name);
+      db.setDatabaseName(path);
+      db.open();
+    }
+    ~Raw() {
+      db.close();
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString& sql) {
+      QSqlQuery q(db);
+      if (q.exec(sql)) return true;
+      qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+      return false;
+    }
+    QStringList rows(const QString& sql) {
+      QSqlQuery q(db);
+      QStringList out;
+      q.exec(sql);
+      while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i) cols << q.value(i).toString();
+        out << cols.join('|');
+      }
+      return out;
+    }
+  };
+
+  // What the file holds apart from its indexes: every table, view and row.
+  static QStringList contentOf(const QString& path) {
+    Raw raw(path);
+    QStringList all = raw.rows(
+        "SELECT type, name, sql FROM sqlite_master WHERE type<>'index' "
+        "ORDER BY name");
+    for (const QString& t : raw.rows("SELECT name FROM sqlite_master WHERE type='table'"))
+      all << raw.rows(QString("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+    return all;
+  }
+
+  static QStringList indexesOf(const QString& path) {
+    return Raw(path).rows("SELECT name, sql FROM sqlite_master WHERE type='index' ORDER BY name");
+  }
+
+  static int versionOf(const QString& path) {
+    return Raw(path).rows("PRAGMA user_version").value(0).toInt();
+  }
+
+  // Makes the file look like one of the version before the hot indexes.
+  void makeOlder(const QString& path) {
+    Raw raw(path);
+    for (const char* index : {"操作日志_时间", "出院病人_检索", "体温单_时刻", "在院病历_病历"})
+      QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
+    QVERIFY(raw.exec("PRAGMA user_version=0"));
+  }
+
+  int newerTold = 0;
+
   qint64 admit(Database& db, const QString& name, const QString& state = "在院") {
     qint64 id = 0;
     db.transaction([&] {
@@ -41,7 +110,15 @@ class TstDatabase : public QObject {
   }
 
  private Q_SLOTS:
+  void initTestCase() {
+    Database::setSchema({wb::schema::kSchemaVersion, wb::schema::upgradeDatabase,
+                         [this](const QString&) { ++newerTold; }});
+  }
+
   void init() {
+    // The program lets go of the files before they are replaced.
+    Database::closeAllOn(mainPath());
+    Database::closeAllOn(formatPath());
     QFile::remove(mainPath());
     QFile::remove(formatPath());
     QString error;
@@ -266,6 +343,202 @@ class TstDatabase : public QObject {
     QVERIFY(db.open(mainPath()));
     QCOMPARE(names(db, "SELECT 科室 FROM 科室 ORDER BY 科室 COLLATE pinyin"), pinyin);
     QVERIFY(db.exec("INSERT INTO 科室 (科室) VALUES ('安宁科')"));
+  }
+
+  // The queries of the frequent actions are served by indexes, never by
+  // reading a whole table (or sorting a department's every patient).
+  void hotQueriesUseIndexes_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("forbidden");  // a pattern of the query plan
+    const QString fullScan = "SCAN %1(?! USING COVERING INDEX)";
+    QTest::newRow("discharged list: newest of a department")
+        << "select 姓名,性别,年龄,诊断,床号,住院号,编号 from 出院病人 where 科室=? order by 编号 "
+           "DESC limit 201"
+        << fullScan.arg("出院病人") + "|TEMP B-TREE";
+    QTest::newRow("a doctor's list")
+        << "select 姓名,性别,年龄,诊断,床号,住院号,编号 from 在院病人 where 科室=? and 主管医生=? "
+           "order by 编号 ASC"
+        << fullScan.arg("在院病人") + "|TEMP B-TREE";
+    QTest::newRow("patient key over all states")
+        << "select count(1) from 病人查询 where 姓名 || 住院号 = ? collate nocase and not (ZT=? "
+           "and 编号=?)"
+        << fullScan.arg("\\S+病人");
+    QTest::newRow("in-patient number over all states")
+        << "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"
+        << fullScan.arg("\\S+病人");
+    QTest::newRow("re-keying the admission log")
+        << "UPDATE 住院日志 SET 姓名=?,住院号=? WHERE 住院号=?" << fullScan.arg("住院日志");
+    QTest::newRow("re-keying the operation log")
+        << "UPDATE 操作日志 SET ZYH=?,ZYID=?,HZXM=? WHERE ZYH=?" << fullScan.arg("操作日志");
+    QTest::newRow("re-keying chart rows")
+        << "UPDATE 体温单 SET 检索=? WHERE 检索=?" << fullScan.arg("体温单");
+    QTest::newRow("chart slot of a patient")
+        << "select 编号 from 体温单 where 时刻检索=? and 检索=? order by 编号"
+        << fullScan.arg("体温单") + "|TEMP B-TREE";
+    QTest::newRow("log statistics over a time range")
+        << "SELECT * FROM 操作日志 where CZSJ between ? and ? AND CZSX=?"
+        << fullScan.arg("操作日志");
+    QTest::newRow("record tabs")
+        << "select 编号, 病历 from 出院病历 where 检索=? order by 顺序 ASC, 编号 ASC"
+        << fullScan.arg("出院病历");
+    QTest::newRow("similar records")
+        << "select 编号, ZT, 姓名, 住院号 from 相关病历 where 诊断 like ? escape '\\' and 病历=? "
+           "order by ZT DESC, 编号 DESC"
+        << "SCAN \\S+病历|" + fullScan.arg("\\S+病人");
+  }
+
+  void hotQueriesUseIndexes() {
+    QFETCH(QString, sql);
+    QFETCH(QString, forbidden);
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QVariantList values;
+    for (int i = sql.count('?'); i > 0; --i) values << QString("x");
+    wb::Query q = db.query("EXPLAIN QUERY PLAN " + sql, values);
+    QVERIFY2(q.ok(), qPrintable(q.error()));
+    QStringList plan;
+    while (q.next()) plan << q.text("detail");
+    QVERIFY(!plan.isEmpty());
+    const QRegularExpression bad(forbidden);
+    for (const QString& step : plan) QVERIFY2(!bad.match(step).hasMatch(), qPrintable(step));
+  }
+
+  // An older file gets what its version lacks on the first open, in one step
+  // and once; nothing else of it changes. A file that cannot take the upgrade
+  // still opens and is tried again once the program has let go of it.
+  void olderFileIsUpgradedOnce() {
+    const QStringList freshIndexes = indexesOf(mainPath());
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(versionOf(formatPath()), wb::schema::kSchemaVersion);
+    {
+      Database db;
+      QVERIFY(db.open(mainPath()));
+      admit(db, "甲");
+    }
+    Database::closeAllOn(mainPath());
+    makeOlder(mainPath());
+    const QStringList content = contentOf(mainPath());
+    QVERIFY(indexesOf(mainPath()) != freshIndexes);
+
+    int tries = 0;
+    const auto upgradeThatFails = [&](Database& db, int from) {
+      ++tries;
+      db.exec("CREATE INDEX 半途 ON 科室 (床位)");  // undone with the failed step
+      return from == 0 && false;
+    };
+    Database::setSchema({wb::schema::kSchemaVersion, upgradeThatFails, {}});
+    for (int i = 0; i < 2; ++i) {
+      Database db;
+      QVERIFY(db.open(mainPath()));
+      QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 1);
+    }
+    QCOMPARE(tries, 1);
+    QCOMPARE(versionOf(mainPath()), 0);
+    QCOMPARE(contentOf(mainPath()), content);
+
+    Database::closeAllOn(mainPath());
+    initTestCase();
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(indexesOf(mainPath()), freshIndexes);
+    QCOMPARE(contentOf(mainPath()), content);
+  }
+
+  // A restored copy of an older file is brought up to date like any other.
+  void restoredOlderFileIsUpgraded() {
+    const QString older = dir.path() + "/older.mdb";
+    QFile::remove(older);
+    QVERIFY(QFile::copy(mainPath(), older));
+    makeOlder(older);
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    admit(db, "甲");
+    QString error;
+    wb::DatabaseRules rules{{"在院病人"}, {}};
+    QVERIFY2(wb::readSchema(mainPath(), &rules.allowed, &error), qPrintable(error));
+    QVERIFY2(wb::restoreDatabase(older, mainPath(), rules, &error), qPrintable(error));
+    QVERIFY(!db.isOpen());
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
+    QCOMPARE(db.scalar("PRAGMA user_version").toInt(), wb::schema::kSchemaVersion);
+    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE name='操作日志_时间'").toInt(), 1);
+  }
+
+  // A file of a newer program is read but never written, and the user is
+  // told once.
+  void newerFileIsOnlyRead() {
+    {
+      Raw raw(mainPath());
+      QVERIFY(raw.exec("INSERT INTO 科室 (科室) VALUES ('内科')"));
+      QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(wb::schema::kSchemaVersion + 1)));
+    }
+    newerTold = 0;
+    for (int i = 0; i < 2; ++i) {
+      Database db;
+      QVERIFY(db.open(mainPath()));
+      QVERIFY(db.newerThanProgram());
+      QCOMPARE(db.scalar("SELECT 科室 FROM 科室").toString(), QString("内科"));
+      QVERIFY(!db.exec("INSERT INTO 科室 (科室) VALUES ('外科')"));
+      QVERIFY(!db.transaction([&] { return db.exec("DELETE FROM 科室"); }));
+    }
+    QCOMPARE(newerTold, 1);
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion + 1);
+    QCOMPARE(Raw(mainPath()).rows("SELECT 科室 FROM 科室"), QStringList{"内科"});
+    Database::closeAllOn(mainPath());
+  }
+
+  // Closing a unit inside an action leaves the write-ahead log to the
+  // program's idle time (every close used to fold it with full syncs); between
+  // actions no log is left beside the file. A file replaced under the same
+  // name never meets the old file's log.
+  void logIsFoldedWhenIdleAndNeverMeetsAnotherFile() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    admit(db, "甲");
+    db.close();
+    QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(mainPath() + "-wal"));
+    QVERIFY(!QFile::exists(mainPath() + "-shm"));
+
+    QVERIFY(db.open(mainPath()));
+    admit(db, "乙");
+    db.close();
+    QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
+    // Replaced from outside the program before the log was folded.
+    const QString fresh = dir.path() + "/fresh";
+    QDir(fresh).removeRecursively();
+    QString error;
+    QVERIFY(wb::schema::writeShippedDatabases(fresh, "", "", &error));
+    QVERIFY(QFile::remove(mainPath()));
+    QVERIFY(QFile::rename(fresh + "/dzbl.mdb", mainPath()));
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+    admit(db, "丙");
+    QCOMPARE(db.scalar("SELECT 姓名 FROM 在院病人").toString(), QString("丙"));
+  }
+
+  // A part of a transaction may fail alone: what it wrote is undone and the
+  // rest commits (a log entry that must not undo its action).
+  void optionalPartFailsAlone() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QVERIFY(db.transaction([&] {
+      const bool optional = db.optional([&] {
+        return db.exec("INSERT INTO 科室 (科室) VALUES ('半途')") &&
+               db.exec("INSERT INTO 无此表 VALUES (1)");
+      });
+      return !optional && db.exec("INSERT INTO 科室 (科室) VALUES ('内科')");
+    }));
+    QCOMPARE(db.scalar("SELECT group_concat(科室) FROM 科室").toString(), QString("内科"));
+    // A failure outside the optional part still undoes everything.
+    QVERIFY(!db.transaction([&] {
+      db.optional([&] { return db.exec("INSERT INTO 科室 (科室) VALUES ('外科')"); });
+      return db.exec("INSERT INTO 无此表 VALUES (1)");
+    }));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 科室").toInt(), 1);
   }
 };
 

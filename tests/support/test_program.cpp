@@ -9,6 +9,7 @@
 #include "schema/schema.h"
 #include "startup/app_state.h"
 #include "startup/login_window.h"
+#include "startup/start_program.h"
 
 namespace wbtest {
 
@@ -30,6 +31,7 @@ TestProgram::TestProgram(bool withDatabases) {
   QDir().mkpath(dir_.path() + QStringLiteral("/home"));
   qputenv("HOME", QFile::encodeName(dir_.path() + QStringLiteral("/home")));
   InitGlobals();
+  InstallDatabaseSchema();
   app().programFolder = dir_.path();
   wb::clock::setFixed(fixedNow());
   dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -38,6 +40,9 @@ TestProgram::TestProgram(bool withDatabases) {
 TestProgram::~TestProgram() {
   main_.reset();
   format_.reset();
+  // The folder goes away with the test: the program lets go of its files.
+  wb::Database::closeAllOn(mainPath());
+  wb::Database::closeAllOn(formatPath());
   dialogs_.reset();
   wb::clock::setFixed(QDateTime());
   FreeGlobals();
