@@ -68,22 +68,34 @@ bool saveShownRecord() {
     ShowConfirmDialog(QStringLiteral("你无权修改其他医生患者的病历！"), 0);
     return false;
   }
-  int changed = 0;
-  // The row is named by its number and the patient's key: a row that changed
-  // hands (the file was replaced from another copy) is never written over.
-  const bool ok =
-      db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=? and 检索=?").arg(table),
-              {editor->GetDocumentBytes(), shownRecordId, currentPatientKey()}, &changed) &&
-      changed == 1;
+  const bool modified = editor->IsDocumentModified();
+  const QByteArray document = editor->GetDocumentBytes();
+  bool ok = false;
+  {
+    // The document and its log entry are one commit; the entry stays best
+    // effort and never undoes the save it records.
+    const wb::Database::LargeWrite large(db);
+    ok = db.transaction([&] {
+      int changed = 0;
+      // The row is named by its number and the patient's key: a row that changed
+      // hands (the file was replaced from another copy) is never written over.
+      if (!db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=? and 检索=?").arg(table),
+                   {document, shownRecordId, currentPatientKey()}, &changed) ||
+          changed != 1)
+        return false;
+      db.optional([&] {
+        return WritePatientLogEntry(
+            db, s.patientInpatientNo, s.patientName,
+            modified ? LogKind::RecordModified : LogKind::RecordSaved,
+            (modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) + title,
+            s.currentDepartment);
+      });
+      return true;
+    });
+  }
   const QString patient =
       QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
   if (ok) {
-    const bool modified = editor->IsDocumentModified();
-    WritePatientLogEntry(
-        db, s.patientInpatientNo, s.patientName,
-        modified ? LogKind::RecordModified : LogKind::RecordSaved,
-        (modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) + title,
-        s.currentDepartment);
     ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
     editor->SetDocumentModified(false);
   } else {

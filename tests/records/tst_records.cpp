@@ -12,6 +12,7 @@
 
 #include "chart/temperature_chart_window.h"
 #include "platform/document/document_editor.h"
+#include "platform/document/document_model.h"
 #include "platform/text/text.h"
 #include "records/placeholders.h"
 #include "records/record_commands.h"
@@ -291,6 +292,24 @@ class TstRecords : public QObject {
     p->dialogs().confirmCancel();
     QVERIFY(AskSaveQuestion());
     QVERIFY(!editor()->IsDocumentModified());
+  }
+
+  // The document and its log entry are written together, but a log entry that
+  // cannot be written never undoes the save.
+  void saveStandsWhenItsLogEntryFails() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    typeText("今日查房");
+    QVERIFY(p->mainDb().exec("ALTER TABLE 操作日志 RENAME TO 旧日志"));
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存成功！"));
+    QVERIFY(!editor()->IsDocumentModified());
+    wb::Document stored;
+    QVERIFY(stored.fromBytes(p->mainDb().scalar("SELECT 数据 FROM 在院病历").toByteArray()));
+    QVERIFY(stored.body()->toPlainText().contains("今日查房"));
+    QCOMPARE(count("SELECT count(*) FROM 旧日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"), 0);
   }
 
   // A row that changed hands behind the program (the file was replaced from
