@@ -154,7 +154,8 @@ class TstBackupRestore : public QObject {
 
     wb::Database db;
     QVERIFY(db.open(p.mainPath()));
-    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM 在院病人 ORDER BY 编号").toString(),
+    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM (SELECT 姓名 FROM 在院病人 ORDER BY 编号)")
+                 .toString(),
              accepted ? QString("旧") : QString("旧,新"));
     // Saves afterwards run nothing but our own statements.
     QVERIFY(db.exec("UPDATE 用户 SET 密码='x'"));
