@@ -58,8 +58,8 @@ QStringList headerRowsSql() {
 // The indexes the frequent actions need beyond the tables' own: the lists
 // (a department's patients in 编号 order, so the discharged list reads only the
 // newest rows), the patient key check over all states, the similar-records
-// join, the re-keying of an information edit, the chart's slot lookup, and
-// the log statistics by time. Created where missing, so older files get them too.
+// join, the re-keying of an information edit, the chart's slot and week lookups,
+// and the log statistics by time. Created where missing, so older files get them too.
 QStringList hotIndexesSql() {
   QStringList s;
   for (const char* state : {"在院", "待结", "出院"}) {
@@ -76,7 +76,10 @@ QStringList hotIndexesSql() {
   s << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_时间 ON 操作日志 (CZSJ)")
     << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_住院号 ON 操作日志 (ZYH)")
     << QStringLiteral("CREATE INDEX IF NOT EXISTS 住院日志_住院号 ON 住院日志 (住院号)")
-    << QStringLiteral("CREATE INDEX IF NOT EXISTS 体温单_时刻 ON 体温单 (时刻检索, 检索)");
+    // A slot's row by its key; a patient's rows by day (the chart's week, a
+    // slot's row written under another form of the key, the day before).
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS 体温单_时刻检索 ON 体温单 (时刻检索, 检索)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS 体温单_日期 ON 体温单 (检索, 日期)");
   return s;
 }
 
@@ -129,11 +132,7 @@ QStringList mainDatabaseSql() {
            "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, "
            "排序2 NUMERIC, "
            "排序3 NUMERIC, 排序4 NUMERIC)")
-    << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)")
-    // A slot's row by its key; a patient's rows by day (the chart's week, a
-    // slot's row written under another form of the key, the day before).
-    << QStringLiteral("CREATE INDEX 体温单_时刻检索 ON 体温单 (时刻检索, 检索)")
-    << QStringLiteral("CREATE INDEX 体温单_日期 ON 体温单 (检索, 日期)");
+    << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
   for (const char* t : {"疾病模板", "示例病历"})
     s << QStringLiteral(
              "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称1 TEXT, 名称2 TEXT, "

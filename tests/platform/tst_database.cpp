@@ -90,7 +90,7 @@ class TstDatabase : public QObject {
   // Makes the file look like one of the version before the hot indexes.
   void makeOlder(const QString& path) {
     Raw raw(path);
-    for (const char* index : {"操作日志_时间", "出院病人_检索", "体温单_时刻", "在院病历_病历"})
+    for (const char* index : {"操作日志_时间", "出院病人_检索", "体温单_时刻检索", "在院病历_病历"})
       QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
     QVERIFY(raw.exec("PRAGMA user_version=0"));
   }
