@@ -49,7 +49,7 @@ QString fitByCutting(const QString& before, const QString& cut, const QString& a
   const QString mark = QStringLiteral("…");
   // Every character takes at least a pixel: no more of them can fit.
   for (qsizetype n = qMin(cut.size() - 1, qsizetype(qMax(0, right - left))); n >= 0; --n) {
-    const QString line = before + cut.left(n) + mark + after;
+    const QString line = before + wb::leftWhole(cut, n) + mark + after;
     if (left + drawnWidth(line, size, bold) <= right) return line;
   }
   return before + mark + after;

@@ -5,6 +5,7 @@
 
 #include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_boxes.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_translation.h"
 #include "schema/schema.h"
@@ -29,6 +30,7 @@ int StartProgram(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wardbook"));
   wb::installFontSubstitutions();
+  wb::installWholeCharacterEditBoxes();
   QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
   // Qt's own dialogs (font, file, print, message buttons) speak the users' language.
   wb::installQtTranslation();

@@ -79,6 +79,29 @@ QString gbkRight(const QString& text, int bytes) {
   return out;
 }
 
+QString leftWhole(const QString& text, qsizetype units) {
+  if (units <= 0) return QString(QLatin1String(""));
+  if (units >= text.size()) return text;
+  // A cut between the two halves of a pair takes the whole pair out.
+  if (text.at(units - 1).isHighSurrogate() && text.at(units).isLowSurrogate()) --units;
+  return text.left(units);
+}
+
+QString withoutBrokenPairs(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      out += c;
+      out += text.at(++i);
+    } else if (!c.isSurrogate()) {
+      out += c;
+    }
+  }
+  return out;
+}
+
 QString gbkPadRight(const QString& text, int bytes) {
   const int len = gbkLength(text);
   return len >= bytes ? text : text + QString(bytes - len, u' ');

@@ -19,6 +19,15 @@ QString gbkLeft(const QString& text, int bytes);
 // The longest end of `text` that fits in `bytes` GBK bytes.
 QString gbkRight(const QString& text, int bytes);
 
+// The longest start of `text` of at most `units` UTF-16 code units that does
+// not split a character pair (a character outside the basic plane, such as
+// an emoji, takes two units). Every cut by QString length goes through here.
+QString leftWhole(const QString& text, qsizetype units);
+
+// `text` without the halves of character pairs that lost their partner (as a
+// cut by code units leaves them): such a half is not text and cannot be stored.
+QString withoutBrokenPairs(const QString& text);
+
 // `text` followed by blanks up to `bytes` GBK bytes (unchanged when longer).
 QString gbkPadRight(const QString& text, int bytes);
 

@@ -35,6 +35,35 @@ class TstText : public QObject {
     QCOMPARE(gbkPadRight(text, 6), padded6);
   }
 
+  // No cut by code units splits a character pair; a half left by another's
+  // cut is dropped, whole pairs and everything else kept.
+  void wholeCharacters_data() {
+    const QString smile = QString::fromUtf8("😀");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("repaired");
+    QTest::newRow("cut before the pair") << "ab" + smile << 2 << "ab"
+                                         << "ab" + smile;
+    QTest::newRow("cut inside the pair") << "ab" + smile << 3 << "ab"
+                                         << "ab" + smile;
+    QTest::newRow("cut after the pair")
+        << "ab" + smile + "c" << 4 << "ab" + smile << "ab" + smile + "c";
+    QTest::newRow("beyond the end") << "王" + smile << 9 << "王" + smile << "王" + smile;
+    QTest::newRow("nothing") << smile << 0 << "" << smile;
+    QTest::newRow("lone high half") << "a" + smile.left(1) << 9 << "a" + smile.left(1) << "a";
+    QTest::newRow("lone low half inside") << "a" + smile.right(1) + "b" << 1 << "a"
+                                          << "ab";
+  }
+  void wholeCharacters() {
+    QFETCH(QString, text);
+    QFETCH(int, units);
+    QFETCH(QString, left);
+    QFETCH(QString, repaired);
+    QCOMPARE(leftWhole(text, units), left);
+    QCOMPARE(withoutBrokenPairs(text), repaired);
+  }
+
   void trimmingRemovesFullWidthBlank() {
     QCOMPARE(trimBlanks(QString::fromUtf8("\u3000 √ \u3000")), QString::fromUtf8("√"));
     QCOMPARE(trimBlanks(QStringLiteral("a b")), QStringLiteral("a b"));

@@ -552,6 +552,24 @@ class TstPatientPane : public QObject {
              QString("2013.7.25 8:07|2013-07-25 08:07:00|7月|1980年2月3日|8"));
   }
 
+  // A field pasted longer than its edit box's limit is cut there without
+  // splitting a character: an emoji at the limit is left out whole, and what
+  // is stored is valid text.
+  void overLongFieldKeepsWholeCharacters() {
+    openAs();
+    choose(0);
+    auto* diagnosis = unit<QComboBox>("诊断组合框");
+    QLineEdit* box = diagnosis->lineEdit();
+    const QString kept(box->maxLength() - 1, u'肺');
+    box->selectAll();
+    box->insert(kept + QString::fromUtf8("😀") + "炎");
+    QCOMPARE(diagnosis->currentText(), kept);
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
+    QCOMPARE(p->mainDb().scalar("SELECT 诊断 FROM 在院病人 WHERE 住院号='100'").toString(), kept);
+  }
+
   // Moves and deletion act on the one patient row that was loaded: its row
   // and its record key, whatever item the list points at.
   void actionsTakeTheLoadedPatient() {

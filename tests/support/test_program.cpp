@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "platform/ui/edit_boxes.h"
 #include "platform/ui/fonts.h"
 #include "schema/blanks.h"
 #include "schema/schema.h"
@@ -20,6 +21,7 @@ const QDateTime& TestProgram::fixedNow() {
 
 TestProgram::TestProgram(bool withDatabases) {
   wb::installFontSubstitutions();
+  wb::installWholeCharacterEditBoxes();
   if (withDatabases) {
     QString error;
     if (!wb::schema::writeShippedDatabases(

@@ -1,0 +1,20 @@
+#pragma once
+// Edit boxes that never hold half a character.
+//
+// Qt cuts the text of an edit box at the box's length limit by UTF-16 code
+// units, which can split a character pair (an emoji) and leave half of it,
+// stored later as invalid text. A box kept whole drops such a half at once.
+
+class QLineEdit;
+
+namespace wb {
+
+// Keeps `box` whole from now on.
+void keepWholeCharacters(QLineEdit* box);
+
+// Keeps every edit box of the application whole, each from the time it is
+// first made ready to show (typing and pasting need a shown box). Installed
+// once at start, after the application object exists.
+void installWholeCharacterEditBoxes();
+
+}  // namespace wb
