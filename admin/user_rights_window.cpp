@@ -201,7 +201,7 @@ void UserRightsWindow::ShowSelectedUser(int) {
   new1_->clear();
   QTreeWidgetItem* current = tree_->currentItem();
   // Nothing chosen yet: there is no user to show.
-  if (!current || !db_.open(app().mainDatabasePath())) return;
+  if (!current || !OpenMainDatabaseOrSay(db_)) return;
   {
     wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=? and 科室=?"),
                             {current->data(0, Qt::UserRole), windowDepartment()});
@@ -295,12 +295,12 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
   const AppState& s = app();
   if (!s.rightSystemAdmin) return;
   QTreeWidgetItem* current = tree_->currentItem();
-  if (!db_.open(s.mainDatabasePath()) || !current || level_->currentIndex() < 0 ||
-      department_->currentIndex() < 0) {
+  if (!current || level_->currentIndex() < 0 || department_->currentIndex() < 0) {
     ShowConfirmDialog(QStringLiteral("用户信息输入不全！"), 0);
-    db_.close();
     return;
   }
+  // A database that does not open is no fault of what was typed.
+  if (!OpenMainDatabaseOrSay(db_)) return;
   const QVariant id = current->data(0, Qt::UserRole);
   const QString department = windowDepartment();
   QString storedName, storedPassword;
@@ -379,7 +379,7 @@ void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
   if (!s.rightSystemAdmin) return;
   QTreeWidgetItem* current = tree_->currentItem();
   // No user chosen: nothing to delete.
-  if (current && db_.open(s.mainDatabasePath())) {
+  if (current && OpenMainDatabaseOrSay(db_)) {
     int changed = 0;
     if (db_.exec(QStringLiteral("delete from 用户 where 编号=? and 科室=?"),
                  {current->data(0, Qt::UserRole), windowDepartment()}, &changed) &&

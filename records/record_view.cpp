@@ -175,12 +175,17 @@ void SelectRecordTab(int index) {
 
 void ListRecordTabs() {
   wb::Database& db = mw().externalDatabase1();
-  if (!db.open(app().mainDatabasePath())) return;
   QTabBar* tabs = recordTabs();
   {
+    // The tabs of the patient before never stay: they would open (and save)
+    // that patient's records under this one.
     const QSignalBlocker block(tabs);
     if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
     while (tabs->count() > 1) tabs->removeTab(tabs->count() - 1);
+  }
+  if (!OpenMainDatabaseOrSay(db)) return;
+  {
+    const QSignalBlocker block(tabs);
     const AppState& s = app();
     const QString table = PatientStatus::recordTable(s.patientStatus);
     if (!table.isEmpty()) {

@@ -11,6 +11,7 @@
 #include "admin/user_accounts.h"
 #include "admin/user_rights_window.h"
 #include "startup/app_state.h"
+#include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/login_window.h"
 #include "startup/main_window.h"
@@ -407,6 +408,30 @@ class TstAdminUsers : public QObject {
     QCOMPARE(users(), 2);
     QCOMPARE(p->mainDb().scalar("select XTGL from 用户 where 用户='王医生'").toInt(), 1);
     QCOMPARE(password(own), PasswordDigestSlice("pw"));
+  }
+
+  // The database gone while the window is open: 修改 and 删除 say so in the
+  // program's one text, never that the input was incomplete, and change nothing.
+  void databaseGoneWhileOpen() {
+    loginAs("王医生", true);
+    p->addUser("王医生", "pw", "内科", {true});
+    p->addUser("赵医生", "pw", "内科");
+    UserRightsWindow w;
+    choose(w, "赵医生");
+    w.nameBox()->setText("赵主任");
+    QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
+    const QString notOpen = DatabaseNotOpenText().replace("\r\n", "\n");
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), notOpen);
+    QCOMPARE(w.nameBox()->text(), QStringLiteral("赵主任"));
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowDeleteButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), notOpen);
+    QCOMPARE(w.userTree()->topLevelItemCount(), 2);
+    QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
+    QCOMPARE(p->mainDb().scalar("select group_concat(用户) from 用户").toString(),
+             QStringLiteral("王医生,赵医生"));
   }
 
   void windowWithoutDatabase() {

@@ -482,6 +482,23 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病历").toInt(), action == "存" ? 1 : 0);
   }
 
+  // The record tabs are listed afresh or not at all: tabs that cannot be
+  // read never leave those of the patient before in place.
+  void recordTabsNeverStale() {
+    openAs();
+    p->mainDb().exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 标题) VALUES (50, '张三100', '病程记录', "
+        "'100病程记录')");
+    choose(0);
+    QCOMPARE(unit<QTabBar>("病历选择夹")->count(), 2);
+    QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
+    p->dialogs().confirmOk();
+    ListRecordTabs();
+    QCOMPARE(lastText(*p), shown(DatabaseNotOpenText()));
+    QCOMPARE(unit<QTabBar>("病历选择夹")->count(), 1);
+    QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
+  }
+
   // A database busy for longer than the wait: 修改 says the database could
   // not be written, keeps the edit on screen, and goes through on a retry.
   void busyDatabaseKeepsTheEdit() {
