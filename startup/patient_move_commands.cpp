@@ -123,8 +123,9 @@ void OnPatientListPopupTransferSelected() {
   PatientTransferDialog dialog(w.inHospitalButton()->isChecked(), &w);
   wb::dialogs().runModal(&dialog, dialog.objectName());
   if (!dialog.transferred()) return;
+  // The patient handed over is the loaded one: its item leaves the list.
   QTreeWidget* tree = w.patientTree();
-  if (QTreeWidgetItem* item = tree->currentItem()) {
+  if (QTreeWidgetItem* item = LoadedPatientItem()) {
     const int index = tree->indexOfTopLevelItem(item);
     {
       const QSignalBlocker block(tree);

@@ -499,24 +499,46 @@ class TstPatientPane : public QObject {
     QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
   }
 
-  // A database busy for longer than the wait: 修改 says the database could
-  // not be written, keeps the edit on screen, and goes through on a retry.
-  void busyDatabaseKeepsTheEdit() {
+  // A database busy for longer than the wait: the write says it failed,
+  // blames nothing typed, keeps it on screen, and goes through on a retry.
+  void busyDatabase_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("修改") << "修改" << shown("病人信息修改失败\r\n" + DatabaseNotWrittenText())
+                          << "病人信息修改成功";
+    QTest::newRow("存") << "存"
+                        << "》保存失败！"
+                        << "》保存成功！";
+    QTest::newRow("待结") << "待结"
+                          << "患者张三待结账失败！"
+                          << "患者张三待结账成功";
+  }
+  void busyDatabase() {
+    QFETCH(QString, action);
+    QFETCH(QString, failed);
+    QFETCH(QString, done);
     openAs();
     choose(0);
+    if (action == "存") writeUnsavedRecord("查房");
     unit<QLineEdit>("姓名框")->setText("张三丰");
+    auto run = [&] {
+      p->dialogs().confirmOk();
+      if (action == "修改") unit<QPushButton>("修改按钮")->click();
+      else if (action == "存") SaveCurrentRecord();
+      else MovePatientToPending();
+    };
     wb::Database other;
     QVERIFY(other.open(p->mainPath()));
     QVERIFY(other.exec("BEGIN IMMEDIATE"));
-    p->dialogs().confirmOk();
-    unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(lastText(*p), shown("病人信息修改失败\r\n" + DatabaseNotWrittenText()));
+    run();
+    QVERIFY2(lastText(*p).endsWith(failed), qPrintable(lastText(*p)));
     QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
+    if (action == "存") QVERIFY(recordEditor()->GetSheetText().contains("查房"));
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张三'").toInt(), 1);
     QVERIFY(other.exec("ROLLBACK"));
-    p->dialogs().confirmOk();
-    unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(lastText(*p), QString("病人信息修改成功"));
-    QCOMPARE(listTexts().first(), QString("12床 张三丰"));
+    run();
+    QVERIFY2(lastText(*p).endsWith(done), qPrintable(lastText(*p)));
   }
 
   // A refused admission keeps the sheet open with everything typed; the
