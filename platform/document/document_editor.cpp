@@ -1615,7 +1615,17 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
       f.setHeight(size.height() * maxWidth / size.width());
     }
     if (doc_->trackRevisions) markFormat(f, RevisionInsert);
+    // A picture put over a selection replaces it as typing does: one step, the
+    // selection marked deleted when revisions are marked.
+    c.beginEditBlock();
+    if (c.hasSelection()) {
+      const int end = c.selectionEnd();
+      QTextCursor sel = c;
+      removeRange(sel);
+      if (doc_->trackRevisions) c.setPosition(qMin(end, doc_->body()->characterCount() - 1));
+    }
     c.insertText(QString(QChar::ObjectReplacementCharacter), f);
+    c.endEditBlock();
     body_->setTextCursor(c);
     return true;
   }

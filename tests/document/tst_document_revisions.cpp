@@ -1,5 +1,7 @@
 // Tracked revisions: marking, showing, accepting and rejecting, through the codec.
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
@@ -229,6 +231,44 @@ class TstDocumentRevisions : public QObject {
     QApplication::clipboard()->setText(QStringLiteral("贴"));
     ed.PasteClipboard();
     QCOMPARE(kindAt(ed, 6), int(RevisionInsert));
+  }
+
+  // Whatever is put over a selection (a paste, a picture) marks the selection
+  // deleted and itself inserted, in one undo step.
+  void insertionOverASelectionMarksIt_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("paste") << "paste";
+    QTest::newRow("picture") << "picture";
+  }
+  void insertionOverASelectionMarksIt() {
+    QFETCH(QString, road);
+    ScriptedDialogs seam;
+    QTemporaryDir dir;
+    DocumentEditor ed;
+    reviewerEditor(ed);
+    QTextCursor sel(ed.document()->body());
+    sel.setPosition(4);
+    sel.setPosition(6, QTextCursor::KeepAnchor);
+    ed.textEdit()->setTextCursor(sel);
+    if (road == "paste") {
+      QApplication::clipboard()->setText(QStringLiteral("贴"));
+      ed.PasteClipboard();
+    } else {
+      QFile picture(dir.filePath(QStringLiteral("片.png")));
+      QVERIFY(picture.open(QIODevice::WriteOnly));
+      picture.write(pngBytes(Qt::blue));
+      picture.close();
+      seam.chooseFile(QStringLiteral("open"), picture.fileName());
+      QVERIFY(ed.InsertDocumentObject(11));
+    }
+    QCOMPARE(ed.document()->body()->toPlainText().left(6), QStringLiteral("病程记录正文"));
+    QCOMPARE(kindAt(ed, 4), int(RevisionDelete));
+    QCOMPARE(kindAt(ed, 5), int(RevisionDelete));
+    QCOMPARE(kindAt(ed, 6), int(RevisionInsert));
+    ed.UndoEdit();
+    QCOMPARE(ed.document()->body()->toPlainText(), QStringLiteral("病程记录正文"));
+    QCOMPARE(kindAt(ed, 4), int(RevisionNone));
+    QVERIFY(seam.failures().isEmpty());
   }
 };
 
