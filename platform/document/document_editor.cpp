@@ -1161,11 +1161,7 @@ bool DocumentEditor::typeText(const QString& text, bool keystroke) {
     return false;
   }
   QTextDocument* d = doc_->body();
-  // Typing goes on where the last keystroke left the caret, with nothing else done
-  // since: it joins the same undo step, as in any word processor.
-  const bool join = keystroke && typing_.open && !c.hasSelection() && c.position() == typing_.end &&
-                    d->availableUndoSteps() == typing_.undoSteps && !d->isRedoAvailable() &&
-                    typing_.last.isValid() && typing_.last.elapsed() < kTypingPauseMs;
+  const bool join = keystroke && joinsRun(RunKind::Typing, c);
   typingNow_ = true;
   if (join) c.joinPreviousEditBlock();
   else c.beginEditBlock();
@@ -1177,17 +1173,28 @@ bool DocumentEditor::typeText(const QString& text, bool keystroke) {
   }
   c.insertText(text, insertionFormat(c.charFormat()));
   c.endEditBlock();
-  if (keystroke) {
-    typing_.open = true;
-    typing_.end = c.position();
-    typing_.undoSteps = d->availableUndoSteps();
-    typing_.last.start();
-  } else {
-    endTypingRun();
-  }
+  if (keystroke) continueRun(RunKind::Typing, c.position());
+  else endTypingRun();
   body_->setTextCursor(c);
   typingNow_ = false;
   return true;
+}
+
+// A keystroke goes on where the last one of its kind left the caret, with nothing
+// else done since: it joins the same undo step, as in any word processor.
+bool DocumentEditor::joinsRun(RunKind kind, const QTextCursor& c) const {
+  const QTextDocument* d = doc_->body();
+  return typing_.open && typing_.kind == kind && !c.hasSelection() && c.position() == typing_.end &&
+         d->availableUndoSteps() == typing_.undoSteps && !d->isRedoAvailable() &&
+         typing_.last.isValid() && typing_.last.elapsed() < kTypingPauseMs;
+}
+
+void DocumentEditor::continueRun(RunKind kind, int end) {
+  typing_.open = true;
+  typing_.kind = kind;
+  typing_.end = end;
+  typing_.undoSteps = doc_->body()->availableUndoSteps();
+  typing_.last.start();
 }
 
 bool DocumentEditor::insertParagraph() {
@@ -1249,7 +1256,16 @@ bool DocumentEditor::deleteKey(DeleteKind kind) {
   }
   const int start = range.selectionStart();
   const int end = range.selectionEnd();
+  // Backspace or Delete pressed again where the last press left the caret joins
+  // its undo step; a word, a line or a selection is a step of its own.
+  const bool key = !c.hasSelection() && (kind == DeleteKind::Previous || kind == DeleteKind::Next);
+  const RunKind run = backwards ? RunKind::Backspace : RunKind::Delete;
+  QTextCursor group(d);
+  typingNow_ = true;
+  if (key && joinsRun(run, c)) group.joinPreviousEditBlock();
+  else group.beginEditBlock();
   removeRange(range);
+  group.endEditBlock();
   if (doc_->trackRevisions) {
     // The caret steps over what is now marked deleted (or gone, for marked insertions).
     QTextCursor after(d);
@@ -1259,6 +1275,9 @@ bool DocumentEditor::deleteKey(DeleteKind kind) {
   } else {
     body_->setTextCursor(range);
   }
+  if (key) continueRun(run, body_->textCursor().position());
+  else endTypingRun();
+  typingNow_ = false;
   return true;
 }
 

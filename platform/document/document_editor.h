@@ -223,14 +223,21 @@ class DocumentEditor : public QWidget {
   std::function<QDateTime()> clock_;
   TableMode tableMode_ = TableMode::None;
   std::unique_ptr<QTextCursor> fillBatch_;
-  // A run of typing that joins one undo step; broken by a move of the caret, by
-  // any other change of the text or its format, and by a pause.
+  // A run of typing, or of Backspace or Delete presses, that joins one undo step;
+  // broken by a move of the caret, by any other change of the text or its format,
+  // by a key of the other kind and by a pause.
+  enum class RunKind { Typing, Backspace, Delete };
   struct TypingRun {
     bool open = false;
+    RunKind kind = RunKind::Typing;
     int end = -1;
     int undoSteps = -1;
     QElapsedTimer last;
   } typing_;
+  // Whether a keystroke of `kind` with the caret at `c` goes on the open run.
+  bool joinsRun(RunKind kind, const QTextCursor& c) const;
+  // After a keystroke of `kind` that left the caret at `end`.
+  void continueRun(RunKind kind, int end);
   bool typingNow_ = false;
   bool pasteKeepsLocks_ = false;
   QString batchRaw_;

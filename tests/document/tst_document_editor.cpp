@@ -450,6 +450,40 @@ class TstDocumentEditor : public QObject {
     QVERIFY(seam.failures().isEmpty());
   }
 
+  // Backspace or Delete pressed in a row is one undo step, as typing is; a key of
+  // the other kind, typing or a move of the caret starts a new one.
+  void deletionsJoinUndoSteps_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("afterEachUndo");
+    QTest::newRow("backspaces") << "BBB" << QStringList{"患者自述头痛", ""};
+    QTest::newRow("deletes") << "<DD" << QStringList{"患者自述头痛", ""};
+    QTest::newRow("backspace, typing") << "BBt" << QStringList{"患者自述", "患者自述头痛", ""};
+    QTest::newRow("backspace, move") << "B<>B" << QStringList{"患者自述头", "患者自述头痛", ""};
+    QTest::newRow("backspace, delete") << "<BD" << QStringList{"患者自述痛", "患者自述头痛", ""};
+  }
+  void deletionsJoinUndoSteps() {
+    QFETCH(QString, keys);
+    QFETCH(QStringList, afterEachUndo);
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    QWidget* view = ed.textEdit();
+    typeKeys(view, QStringLiteral("患者自述头痛"));
+    for (QChar k : keys) {
+      if (k == 'B') QTest::keyClick(view, Qt::Key_Backspace);
+      else if (k == 'D') QTest::keyClick(view, Qt::Key_Delete);
+      else if (k == '<') QTest::keyClick(view, Qt::Key_Left);
+      else if (k == '>') QTest::keyClick(view, Qt::Key_Right);
+      else typeKeys(view, QStringLiteral("痛"));
+    }
+    for (const QString& expected : afterEachUndo) {
+      ed.UndoEdit();
+      QCOMPARE(ed.GetSheetText(), expected);
+    }
+    QVERIFY(!ed.document()->body()->isUndoAvailable());
+    QVERIFY(seam.failures().isEmpty());
+  }
+
   // Text that a command puts in (a symbol, an assistant template's text, a
   // replacement) is an undo step of its own: it never joins the typing before
   // it, and typing after it never joins it.
