@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "admin/bar_chart.h"
+#include "admin/statistics_log_rows.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_unit.h"
@@ -99,11 +100,15 @@ QString number(double v) {
 }
 
 // A cell as read: text as it stands, numbers in full.
-QString cellText(const wb::Query& q, const QString& column) {
-  const QVariant v = q.value(column);
+QString cellText(const QVariant& v) {
   if (v.typeId() == QMetaType::Double) return number(v.toDouble());
   return v.isNull() ? QString("") : v.toString();
 }
+QString cellText(const wb::Query& q, const QString& column) { return cellText(q.value(column)); }
+
+// The columns of the patient lists, in the order FillPatientStatisticsRows reads them.
+const QString kPatientListColumns = QStringLiteral(
+    "ZT, 姓名, 性别, 年龄, 诊断, 入院日期, 日期部分, 住址, 主管医生, 科室, 出院日期, 费用");
 
 // The date text of the patient lists: 2013年3月5日.
 QString dayText(const QDateTime& value) {
@@ -397,7 +402,8 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
     if (sql.isEmpty()) {
       FillPatientStatisticsRows(nullptr);
     } else {
-      wb::Query q = db_.query(QStringLiteral("SELECT * FROM 病人查询 where ") + sql +
+      wb::Query q = db_.query(QStringLiteral("SELECT ") + kPatientListColumns +
+                                  QStringLiteral(" FROM 病人查询 where ") + sql +
                                   QStringLiteral(" order BY ZT COLLATE pinyin, 编号"),
                               v);
       FillPatientStatisticsRows(&q);
@@ -423,8 +429,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
   QString sql;
   QVariantList v;
   // Cells 1 onwards of a result row.
-  std::function<void(int, const wb::Query&)> cells;
-  auto put = [this](int r, int c, const QString& text) { grid_->SetGridCell(r, c, text); };
+  std::function<void(QStringList&, const wb::Query&)> cells;
+  // Data columns with an alignment of their own.
+  std::vector<std::pair<int, Qt::Alignment>> aligned;
   auto num = [](const wb::Query& q, const char* column) {
     return q.value(QString::fromUtf8(column)).toDouble();
   };
@@ -441,15 +448,15 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
             QStringLiteral(
                 " GROUP BY 主管医生, 科室 ORDER BY 主管医生 COLLATE pinyin, 科室 COLLATE pinyin");
       v = twoRanges;
-      cells = [=, this](int r, const wb::Query& q) {
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "主管医生"));
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "主管医生");
         if (i == 0) {
-          put(r, 3, txt(q, "ZY"));
-          put(r, 4, txt(q, "DJ"));
-          put(r, 5, number(num(q, "ZY") + num(q, "DJ") + num(q, "CY")));
+          row[3] = txt(q, "ZY");
+          row[4] = txt(q, "DJ");
+          row[5] = number(num(q, "ZY") + num(q, "DJ") + num(q, "CY"));
         } else {
-          put(r, 3, number(num(q, "ZY") + num(q, "DJ")));
+          row[3] = number(num(q, "ZY") + num(q, "DJ"));
         }
       };
       break;
@@ -459,10 +466,10 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
             QStringLiteral(
                 " GROUP BY 主管医生, 科室 ORDER BY 主管医生 COLLATE pinyin, 科室 COLLATE pinyin");
       v = range;
-      cells = [=, this](int r, const wb::Query& q) {
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "主管医生"));
-        put(r, 3, txt(q, "CY"));
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "主管医生");
+        row[3] = txt(q, "CY");
       };
       break;
     case 10:
@@ -470,11 +477,11 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
             "," + countOf("出院", "CY") + QStringLiteral(" FROM 病人查询") + recent +
             QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = twoRanges;
-      cells = [=, this](int r, const wb::Query& q) {
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "ZY"));
-        put(r, 3, txt(q, "DJ"));
-        put(r, 4, number(num(q, "ZY") + num(q, "DJ") + num(q, "CY")));
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "ZY");
+        row[3] = txt(q, "DJ");
+        row[4] = number(num(q, "ZY") + num(q, "DJ") + num(q, "CY"));
       };
       break;
     case 11:
@@ -485,21 +492,21 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
                 " THEN 1 ELSE 0 END) AS CYRS FROM 病人查询 GROUP BY 科室 ORDER BY 科室 COLLATE "
                 "pinyin");
       v = twoRanges;
-      cells = [=, this](int r, const wb::Query& q) {
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "ZY"));
-        put(r, 3, txt(q, "CYRS"));
-        put(r, 4, number(num(q, "ZY") - num(q, "CYRS")));
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "ZY");
+        row[3] = txt(q, "CYRS");
+        row[4] = number(num(q, "ZY") - num(q, "CYRS"));
       };
       break;
     case 12:
       sql = QStringLiteral("SELECT 科室,SUM(费用) AS FY FROM 病人查询") + dischargedOnly +
             QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
-      cells = [=, this](int r, const wb::Query& q) {
-        grid_->SetGridRangeAlignment(r, 2, r, 2, Qt::AlignRight);
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "FY"));
+      aligned = {{2, Qt::AlignRight}};
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "FY");
       };
       break;
     case 13:
@@ -507,10 +514,10 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
             QStringLiteral(" AS PJTS FROM 病人查询") + dischargedOnly +
             QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
-      cells = [=, this](int r, const wb::Query& q) {
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "CY"));
-        put(r, 3, txt(q, "PJTS"));
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "CY");
+        row[3] = txt(q, "PJTS");
       };
       break;
     case 14: {
@@ -519,24 +526,24 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
             QStringLiteral(" GROUP BY 科室,床位 ORDER BY 科室 COLLATE pinyin, 床位");
       v = range;
       const double days = start_->date().daysTo(end_->date());
-      cells = [=, this](int r, const wb::Query& q) {
-        put(r, 1, txt(q, "科室"));
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
         const double beds = wb::toNumber(txt(q, "床位"));
         if (!(beds > 0.0000001)) {
-          put(r, 2, QStringLiteral("请维护床位数"));
-          put(r, 3, QStringLiteral("0"));
+          row[2] = QStringLiteral("请维护床位数");
+          row[3] = QStringLiteral("0");
           return;
         }
-        put(r, 2, txt(q, "床位"));
+        row[2] = txt(q, "床位");
         const double stay = num(q, "TS");
         // The range's days count both ends: one day is d = 0.
         const double divisor = beds * (days + 1);
         // A range that ends before it starts would divide by zero or less.
         if (!(stay > 0.0000001) || !(divisor > 0)) {
-          put(r, 3, QStringLiteral("0"));
+          row[3] = QStringLiteral("0");
           return;
         }
-        put(r, 3, FormatTwoDecimals(100 * stay / divisor) + QStringLiteral("%"));
+        row[3] = FormatTwoDecimals(100 * stay / divisor) + QStringLiteral("%");
       };
       break;
     }
@@ -545,12 +552,12 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
                 "SELECT 科室,count(ZT) AS CY,SUM(费用) AS ZFY,avg(费用) AS PJFY FROM 病人查询") +
             dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
-      cells = [=, this](int r, const wb::Query& q) {
-        grid_->SetGridRangeAlignment(r, 3, r, 4, Qt::AlignRight);
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "CY"));
-        put(r, 3, txt(q, "ZFY"));
-        put(r, 4, FormatTwoDecimals(num(q, "PJFY")));
+      aligned = {{3, Qt::AlignRight}, {4, Qt::AlignRight}};
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "CY");
+        row[3] = txt(q, "ZFY");
+        row[4] = FormatTwoDecimals(num(q, "PJFY"));
       };
       break;
     case 20:
@@ -559,12 +566,11 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
           kInRange +
           QStringLiteral(" and 科室=? GROUP BY 诊断 ORDER BY count(ZT) DESC, 诊断 COLLATE pinyin");
       v = {start, end, s.currentDepartment};
-      cells = [=, this](int r, const wb::Query& q) {
-        grid_->SetGridRangeAlignment(r, 1, r, 1, Qt::AlignLeft);
-        grid_->SetGridRangeAlignment(r, 3, r, 3, Qt::AlignRight);
-        put(r, 1, txt(q, "诊断"));
-        put(r, 2, txt(q, "SL"));
-        put(r, 3, txt(q, "ZFY"));
+      aligned = {{1, Qt::AlignLeft}, {3, Qt::AlignRight}};
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "诊断");
+        row[2] = txt(q, "SL");
+        row[3] = txt(q, "ZFY");
       };
       break;
     case 21:
@@ -575,91 +581,84 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
               " GROUP BY 科室,诊断 ORDER BY 科室 COLLATE pinyin, count(ZT) DESC, 诊断 COLLATE "
               "pinyin");
       v = range;
-      cells = [=, this](int r, const wb::Query& q) {
-        grid_->SetGridRangeAlignment(r, 2, r, 2, Qt::AlignLeft);
-        grid_->SetGridRangeAlignment(r, 4, r, 4, Qt::AlignRight);
-        put(r, 1, txt(q, "科室"));
-        put(r, 2, txt(q, "诊断"));
-        put(r, 3, txt(q, "SL"));
-        put(r, 4, txt(q, "ZFY"));
+      aligned = {{2, Qt::AlignLeft}, {4, Qt::AlignRight}};
+      cells = [=](QStringList& row, const wb::Query& q) {
+        row[1] = txt(q, "科室");
+        row[2] = txt(q, "诊断");
+        row[3] = txt(q, "SL");
+        row[4] = txt(q, "ZFY");
       };
       break;
     case 30:
     case 31: {
-      // Settings entries carry no in-patient number; record entries do.
-      sql = QStringLiteral("SELECT * FROM 操作日志 where CZSJ between ? and ? AND ") +
-            (i == 0 ? QStringLiteral("(ZYH='' OR ZYH IS NULL)") : QStringLiteral("ZYH<>''")) +
-            QStringLiteral(" order BY ID");
-      v = range;
-      auto time = [](const wb::Query& q) {
-        const QDateTime t = wb::ToDateTime(q.text(QStringLiteral("CZSJ")));
-        return wb::isEmptyDate(t) ? QString() : FormatDateTime(t).left(16);
-      };
-      cells = [=, this](int r, const wb::Query& q) {
-        if (i == 0) {
-          grid_->SetGridRangeAlignment(r, 2, r, 2, Qt::AlignLeft);
-          put(r, 1, txt(q, "CZSX"));
-          put(r, 2, txt(q, "CZNR"));
-          put(r, 3, txt(q, "CZRY"));
-          put(r, 4, txt(q, "BZ"));
-          put(r, 5, time(q));
-        } else {
-          grid_->SetGridRangeAlignment(r, 4, r, 4, Qt::AlignLeft);
-          put(r, 1, txt(q, "HZXM"));
-          put(r, 2, txt(q, "ZYH"));
-          put(r, 3, txt(q, "CZSX"));
-          put(r, 4, txt(q, "CZNR"));
-          put(r, 5, txt(q, "CZRY"));
-          put(r, 6, txt(q, "BZ"));
-          put(r, 7, time(q));
-        }
-      };
-      break;
+      // A year of the log may be millions of rows: the grid reads them as it shows them.
+      const auto kind = i == 0 ? LogRowsSource::SettingsEntries : LogRowsSource::RecordEntries;
+      if (!db_.open(s.mainDatabasePath())) return;
+      std::vector<qint64> ids;
+      LogRowsSource::readIds(db_, kind, start, end, &ids);
+      db_.close();
+      alignColumns({{i == 0 ? 2 : 4, Qt::AlignLeft}});
+      grid_->setRowSource(
+          std::make_unique<LogRowsSource>(s.mainDatabasePath(), kind, std::move(ids)));
+      return;
     }
     default:
       return;
   }
   if (!db_.open(s.mainDatabasePath())) return;
+  QList<QStringList> rows;
   {
     wb::Query q = db_.query(sql, v);
-    grid_->setRowCount(1);
+    const int columns = grid_->columnCount();
     while (q.next()) {
-      const int r = grid_->InsertGridRow();
-      grid_->SetGridCell(r, 0, QString::number(r));
-      cells(r, q);
+      QStringList row(columns);
+      row[0] = QString::number(rows.size() + 1);
+      cells(row, q);
+      rows << row;
     }
   }
   db_.close();
+  grid_->setRowCount(1);
+  alignColumns(aligned);
+  grid_->AppendGridRows(rows);
+}
+
+void StatisticsWindow::alignColumns(const std::vector<std::pair<int, Qt::Alignment>>& aligned) {
+  for (int c = 0; c < grid_->columnCount(); ++c) grid_->SetGridColumnAlignment(c, {});
+  for (const auto& [column, alignment] : aligned) grid_->SetGridColumnAlignment(column, alignment);
 }
 
 void StatisticsWindow::FillPatientStatisticsRows(wb::Query* q) {
-  grid_->setRowCount(1);
+  QList<QStringList> rows;
   while (q && q->next()) {
-    const int r = grid_->InsertGridRow();
-    grid_->SetGridRangeAlignment(r, 5, r, 5, Qt::AlignLeft);
-    grid_->SetGridRangeAlignment(r, 7, r, 7, Qt::AlignLeft);
-    auto put = [&](int c, const QString& text) { grid_->SetGridCell(r, c, text); };
-    put(0, QString::number(r));
-    put(1, q->text(QStringLiteral("ZT")));
-    put(2, q->text(QStringLiteral("姓名")));
-    put(3, q->text(QStringLiteral("性别")));
-    put(4, q->text(QStringLiteral("年龄")));
-    put(5, q->text(QStringLiteral("诊断")));
-    QDateTime admitted = wb::ToDateTime(q->text(QStringLiteral("入院日期")));
-    if (wb::isEmptyDate(admitted)) admitted = wb::ToDateTime(q->text(QStringLiteral("日期部分")));
+    QStringList row(grid_->columnCount());
+    row[0] = QString::number(rows.size() + 1);
+    // By position: a list of thousands of rows reads every cell.
+    auto text = [q](int position) { return q->text(position); };
+    row[1] = text(1);
+    row[2] = text(2);
+    row[3] = text(3);
+    row[4] = text(4);
+    row[5] = text(5);
+    QDateTime admitted = wb::ToDateTime(text(6));
+    if (wb::isEmptyDate(admitted)) admitted = wb::ToDateTime(text(7));
     admitted = QDateTime(admitted.date(), QTime(0, 0));
-    put(6, dayText(admitted));
-    put(7, q->text(QStringLiteral("住址")));
-    put(8, q->text(QStringLiteral("主管医生")));
-    put(9, q->text(QStringLiteral("科室")));
-    const QDateTime discharged = wb::ToDateTime(q->text(QStringLiteral("出院日期")));
+    row[6] = dayText(admitted);
+    row[7] = text(8);
+    row[8] = text(9);
+    row[9] = text(10);
+    const QDateTime discharged = wb::ToDateTime(text(11));
     if (!wb::isEmptyDate(discharged)) {
       const QDateTime day(discharged.date(), QTime(0, 0));
-      put(10, dayText(day));
-      put(11, QString::number(static_cast<qint64>(wb::dayDifference(admitted, day))));
+      row[10] = dayText(day);
+      row[11] = QString::number(static_cast<qint64>(wb::dayDifference(admitted, day)));
     }
-    put(12, cellText(*q, QStringLiteral("费用")));
+    row[12] = cellText(q->value(12));
+    rows << row;
   }
+  grid_->setRowCount(1);
+  alignColumns({{5, Qt::AlignLeft}, {7, Qt::AlignLeft}});
+  grid_->AppendGridRows(rows);
 }
 
 void StatisticsWindow::runChartStatistic(int i, const QString& start, const QString& end) {

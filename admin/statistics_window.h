@@ -6,6 +6,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 #include "platform/db/database.h"
 #include "platform/ui/unit_geometry.h"
 
@@ -55,6 +58,8 @@ class StatisticsWindow : public QWidget {
   void runGridStatistic(int group, int item, const QString& start, const QString& end);
   void runChartStatistic(int item, const QString& start, const QString& end);
   void FillPatientStatisticsRows(wb::Query* query);
+  // Gives the listed data columns their alignment; the others take the default.
+  void alignColumns(const std::vector<std::pair<int, Qt::Alignment>>& aligned);
   void showDateRange(bool shown);
   void markChosenStatistic();
 

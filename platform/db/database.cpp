@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
+
+#include <sqlite3.h>
 
 namespace wb {
 
@@ -366,6 +369,67 @@ bool Database::optional(const std::function<bool()>& work) {
   if (!ok) exec(QStringLiteral("ROLLBACK TO wb_optional"));
   exec(QStringLiteral("RELEASE wb_optional"));
   failedInside_ = failedBefore;
+  return ok;
+}
+
+bool Database::readIntegers(const QString& sql, const QVariantList& values,
+                            std::vector<qint64>* out) {
+  if (!isOpen()) {
+    lastError_ = QStringLiteral("database not open");
+    return false;
+  }
+  // Qt's driver makes a value object of every column of every row; this walks
+  // the rows on the same connection with SQLite's own calls.
+  const QVariant handle = db_.driver()->handle();
+  sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                            ? *static_cast<sqlite3* const*>(handle.constData())
+                            : nullptr;
+  if (!connection) {
+    lastError_ = QStringLiteral("no SQLite connection");
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray text = sql.toUtf8();
+  int rc = sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()),
+                              &statement, nullptr);
+  for (int i = 0; rc == SQLITE_OK && i < values.size(); ++i) {
+    const QVariant& v = values.at(i);
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+      case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(statement, i + 1);
+        break;
+      case QMetaType::Bool:
+      case QMetaType::Int:
+      case QMetaType::UInt:
+      case QMetaType::LongLong:
+      case QMetaType::ULongLong:
+        rc = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+        break;
+      case QMetaType::Double:
+        rc = sqlite3_bind_double(statement, i + 1, v.toDouble());
+        break;
+      case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        rc = sqlite3_bind_blob64(statement, i + 1, bytes.constData(),
+                                 static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        rc = sqlite3_bind_text64(statement, i + 1, utf8.constData(),
+                                 static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+        break;
+      }
+    }
+  }
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) out->push_back(sqlite3_column_int64(statement, 0));
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) lastError_ = QString::fromUtf8(sqlite3_errmsg(connection));
+  sqlite3_finalize(statement);
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 namespace wb {
 
@@ -64,6 +65,10 @@ class Database {
   Query query(const QString& sql, const QVariantList& values = {});
   // The first column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& values = {});
+  // The first column of every row, as whole numbers, appended to `out`: a list
+  // of millions of keys read without a value object per row. False (and
+  // lastError) when the statement failed; `out` then holds what was read.
+  bool readIntegers(const QString& sql, const QVariantList& values, std::vector<qint64>* out);
 
   // Runs `work` inside one write transaction; commits when it returns true and
   // rolls everything back otherwise. Nested calls join the outer transaction.

@@ -42,12 +42,19 @@ struct Cell {
 struct ColumnSetup {
   GridUnit::InputKind kind = GridUnit::TextInput;
   QStringList choices;
+  Qt::Alignment alignment;  // of the data rows; 0: the default
 };
+
+// Rows read from a source are kept in blocks of this many, up to kKeptBlocks
+// blocks: a few screens' worth, whatever the length of the list.
+constexpr int kBlockRows = 256;
+constexpr int kKeptBlocks = 32;
 
 }  // namespace
 
 // The cells of a grid, in grid rows. With the header row as the view's
 // caption, view row v shows grid row v + 1 and the caption shows row 0.
+// Rows are stored here, or (rows 1 onwards) read from a row source when shown.
 class GridModel : public QAbstractTableModel {
  public:
   GridModel(GridUnit* unit, bool headerAsCaption)
@@ -62,6 +69,10 @@ class GridModel : public QAbstractTableModel {
   bool contains(int row, int column) const {
     return row >= 0 && column >= 0 && row < rows_ && column < columns_;
   }
+  bool fromSource(int row) const { return source_ && row >= 1; }
+  // Whether the cell is one that this model holds (not read from a source).
+  bool holds(int row, int column) const { return contains(row, column) && !fromSource(row); }
+  int heldRows() const { return source_ ? 1 : rows_; }
   Cell& cell(int row, int column) { return cells_[static_cast<size_t>(row) * columns_ + column]; }
   const Cell& cell(int row, int column) const {
     return cells_[static_cast<size_t>(row) * columns_ + column];
@@ -72,7 +83,14 @@ class GridModel : public QAbstractTableModel {
     return row >= offset_ ? index(viewRow(row), column) : QModelIndex();
   }
 
+  QString text(int row, int column) const {
+    if (!contains(row, column)) return QStringLiteral("");
+    const QString& t = fromSource(row) ? sourceRow(row).at(column) : cell(row, column).text;
+    return t.isNull() ? QStringLiteral("") : t;
+  }
+
   void setRowCount(int rows) {
+    dropSource();
     rows = qMax(1, rows);
     if (rows > rows_) {
       beginInsertRows({}, viewRow(rows_), viewRow(rows - 1));
@@ -89,8 +107,35 @@ class GridModel : public QAbstractTableModel {
     }
   }
 
+  int appendRows(const QList<QStringList>& texts) {
+    dropSource();
+    const int first = rows_;
+    if (texts.isEmpty()) return first;
+    const int rows = rows_ + static_cast<int>(texts.size());
+    beginInsertRows({}, viewRow(first), viewRow(rows - 1));
+    cells_.resize(static_cast<size_t>(rows) * columns_);
+    rowData_.resize(rows);
+    for (int r = first; r < rows; ++r) {
+      const QStringList& row = texts.at(r - first);
+      for (int c = 0; c < columns_ && c < row.size(); ++c) cell(r, c).text = row.at(c);
+    }
+    rows_ = rows;
+    endInsertRows();
+    return first;
+  }
+
+  void setSource(std::unique_ptr<GridRowSource> source) {
+    setRowCount(1);
+    const int count = source ? qMax(0, source->rowCount()) : 0;
+    if (count == 0) return;
+    beginInsertRows({}, viewRow(1), viewRow(count));
+    source_ = std::move(source);
+    rows_ = 1 + count;
+    endInsertRows();
+  }
+
   void removeRow(int row) {
-    if (row < 1 || row >= rows_) return;
+    if (source_ || row < 1 || row >= rows_) return;
     beginRemoveRows({}, viewRow(row), viewRow(row));
     const auto first = cells_.begin() + static_cast<ptrdiff_t>(row) * columns_;
     cells_.erase(first, first + columns_);
@@ -104,13 +149,15 @@ class GridModel : public QAbstractTableModel {
     if (columns == columns_) return;
     // Cells move to their new places row by row.
     auto relayout = [&] {
-      std::vector<Cell> moved(static_cast<size_t>(rows_) * columns);
+      const int held = heldRows();
+      std::vector<Cell> moved(static_cast<size_t>(held) * columns);
       const int kept = qMin(columns, columns_);
-      for (int r = 0; r < rows_; ++r)
+      for (int r = 0; r < held; ++r)
         for (int c = 0; c < kept; ++c)
           moved[static_cast<size_t>(r) * columns + c] = std::move(cell(r, c));
       cells_.swap(moved);
       columns_ = columns;
+      blocks_.clear();
     };
     if (columns > columns_) {
       beginInsertColumns({}, columns_, columns - 1);
@@ -127,6 +174,8 @@ class GridModel : public QAbstractTableModel {
   // Back to one empty header cell, no looks, no editors, no marks.
   void reset() {
     beginResetModel();
+    source_.reset();
+    blocks_.clear();
     rows_ = 1;
     columns_ = 1;
     cells_.assign(1, Cell{});
@@ -138,27 +187,27 @@ class GridModel : public QAbstractTableModel {
   }
 
   void setText(int row, int column, const QString& text) {
-    if (!contains(row, column)) return;
+    if (!holds(row, column)) return;
     cell(row, column).text = text;
     changed(row, column, row, column);
   }
 
   void setChecked(int row, int column, bool checked) {
-    if (!contains(row, column)) return;
+    if (!holds(row, column)) return;
     cell(row, column).checked = checked;
     changed(row, column, row, column);
   }
 
-  QVariant rowData(int row) const { return row >= 0 && row < rows_ ? rowData_[row] : QVariant(); }
+  QVariant rowData(int row) const { return holds(row, 0) ? rowData_[row] : QVariant(); }
   void setRowData(int row, const QVariant& value) {
-    if (row >= 0 && row < rows_) rowData_[row] = value;
+    if (holds(row, 0)) rowData_[row] = value;
   }
 
-  // Applies `change` to the look of every existing cell of the range.
+  // Applies `change` to the look of every held cell of the range.
   template <typename Change>
   void changeLooks(int row1, int column1, int row2, int column2, Change change) {
     const int r1 = qMax(0, row1), c1 = qMax(0, column1);
-    const int r2 = qMin(rows_ - 1, row2), c2 = qMin(columns_ - 1, column2);
+    const int r2 = qMin(heldRows() - 1, row2), c2 = qMin(columns_ - 1, column2);
     if (r1 > r2 || c1 > c2) return;
     for (int r = r1; r <= r2; ++r)
       for (int c = c1; c <= c2; ++c) {
@@ -172,7 +221,7 @@ class GridModel : public QAbstractTableModel {
 
   void setReadOnly(int row1, int column1, int row2, int column2, bool readOnly) {
     const int r1 = qMax(0, row1), c1 = qMax(0, column1);
-    const int r2 = qMin(rows_ - 1, row2), c2 = qMin(columns_ - 1, column2);
+    const int r2 = qMin(heldRows() - 1, row2), c2 = qMin(columns_ - 1, column2);
     for (int r = r1; r <= r2; ++r)
       for (int c = c1; c <= c2; ++c) cell(r, c).readOnly = readOnly;
     if (r1 <= r2 && c1 <= c2) changed(r1, c1, r2, c2);
@@ -181,10 +230,11 @@ class GridModel : public QAbstractTableModel {
   ColumnSetup setup(int column) const {
     return column >= 0 && column < setups_.size() ? setups_[column] : ColumnSetup{};
   }
-  void setSetup(int column, const ColumnSetup& setup) {
+  template <typename Change>
+  void changeSetup(int column, Change change) {
     if (column < 0) return;
     if (setups_.size() <= column) setups_.resize(column + 1);
-    setups_[column] = setup;
+    change(setups_[column]);
     if (rows_ > 1 && column < columns_) changed(1, column, rows_ - 1, column);
   }
 
@@ -197,7 +247,13 @@ class GridModel : public QAbstractTableModel {
   }
 
   bool mayChange(int row, int column) const {
-    return editable_ && row >= 1 && contains(row, column) && !cell(row, column).readOnly;
+    return editable_ && row >= 1 && holds(row, column) && !cell(row, column).readOnly;
+  }
+  bool readOnly(int row, int column) const {
+    return row == 0 || fromSource(row) || (holds(row, column) && cell(row, column).readOnly);
+  }
+  bool checked(int row, int column) const {
+    return holds(row, column) && cell(row, column).checked;
   }
 
   // ---- QAbstractTableModel ----
@@ -215,7 +271,7 @@ class GridModel : public QAbstractTableModel {
       return row >= 1 && column < fixedColumns_ ? QVariant(shade_) : QVariant();
     if (role == Qt::CheckStateRole)
       return row >= 1 && setup(column).kind == GridUnit::CheckInput
-                 ? QVariant(cell(row, column).checked ? Qt::Checked : Qt::Unchecked)
+                 ? QVariant(checked(row, column) ? Qt::Checked : Qt::Unchecked)
                  : QVariant();
     return cellData(row, column, role);
   }
@@ -257,6 +313,11 @@ class GridModel : public QAbstractTableModel {
 
  private:
   QVariant cellData(int row, int column, int role) const {
+    if (fromSource(row)) {
+      if (role == Qt::DisplayRole || role == Qt::EditRole) return sourceRow(row).at(column);
+      if (role == Qt::TextAlignmentRole) return alignment(setup(column).alignment);
+      return {};
+    }
     const Cell& it = cell(row, column);
     const CellLook& look = looks_[it.look];
     switch (role) {
@@ -264,7 +325,9 @@ class GridModel : public QAbstractTableModel {
       case Qt::EditRole:
         return it.text;
       case Qt::TextAlignmentRole:
-        return look.alignment ? QVariant(static_cast<int>(look.alignment)) : QVariant();
+        return alignment(look.alignment ? look.alignment
+                         : row >= 1     ? setup(column).alignment
+                                        : Qt::Alignment());
       case Qt::ForegroundRole:
         return look.colour.isValid() ? QVariant(look.colour) : QVariant();
       case Qt::FontRole: {
@@ -277,6 +340,42 @@ class GridModel : public QAbstractTableModel {
       default:
         return {};
     }
+  }
+
+  static QVariant alignment(Qt::Alignment a) {
+    return a ? QVariant(static_cast<int>(a)) : QVariant();
+  }
+
+  // The texts of a source row, padded to the grid's columns; read with its
+  // block when not kept.
+  const QStringList& sourceRow(int row) const {
+    const int index = row - 1, block = index / kBlockRows;
+    auto it = blocks_.find(block);
+    if (it == blocks_.end()) {
+      if (blocks_.size() >= kKeptBlocks) blocks_.erase(blocks_.find(recent_.takeFirst()));
+      const int first = block * kBlockRows;
+      const int count = qMin(kBlockRows, rows_ - 1 - first);
+      // A block that could not be read shows empty, and is asked for again
+      // only once it has been let go: a paint does not retry it cell by cell.
+      QList<QStringList> read = source_->readRows(first, count);
+      read.resize(count);
+      for (QStringList& cells : read) cells.resize(columns_);
+      it = blocks_.insert(block, read);
+    } else {
+      recent_.removeOne(block);
+    }
+    recent_.append(block);
+    return it->at(index - block * kBlockRows);
+  }
+
+  void dropSource() {
+    if (!source_) return;
+    beginRemoveRows({}, viewRow(1), viewRow(rows_ - 1));
+    source_.reset();
+    blocks_.clear();
+    recent_.clear();
+    rows_ = 1;
+    endRemoveRows();
   }
 
   quint16 lookIndex(const CellLook& look) {
@@ -298,13 +397,16 @@ class GridModel : public QAbstractTableModel {
   GridUnit* unit_;
   const int offset_;
   int rows_ = 1, columns_ = 1;
-  std::vector<Cell> cells_;
+  std::vector<Cell> cells_;  // the held rows, row by row
   std::vector<QVariant> rowData_;
   std::vector<CellLook> looks_;
   QList<ColumnSetup> setups_;
   bool editable_ = true;
   int fixedColumns_ = 0;
   QBrush shade_;
+  std::unique_ptr<GridRowSource> source_;
+  mutable QHash<int, QList<QStringList>> blocks_;
+  mutable QList<int> recent_;  // kept blocks, the least recently read first
 };
 
 // The view, with the two things QTableView keeps to itself: where a press
@@ -439,23 +541,23 @@ int GridUnit::InsertGridRow() {
   return model_->rows() - 1;
 }
 
+int GridUnit::AppendGridRows(const QList<QStringList>& rows) { return model_->appendRows(rows); }
+
 void GridUnit::DeleteGridRow(int row) { model_->removeRow(row); }
+
+void GridUnit::setRowSource(std::unique_ptr<GridRowSource> source) {
+  model_->setSource(std::move(source));
+}
 
 void GridUnit::ResetGridFormatting() { model_->reset(); }
 
-QString GridUnit::GetGridCell(int row, int column) const {
-  if (!model_->contains(row, column)) return QStringLiteral("");
-  const QString& text = model_->cell(row, column).text;
-  return text.isNull() ? QStringLiteral("") : text;
-}
+QString GridUnit::GetGridCell(int row, int column) const { return model_->text(row, column); }
 
 void GridUnit::SetGridCell(int row, int column, const QString& text) {
   model_->setText(row, column, text);
 }
 
-bool GridUnit::GetGridCheck(int row, int column) const {
-  return model_->contains(row, column) && model_->cell(row, column).checked;
-}
+bool GridUnit::GetGridCheck(int row, int column) const { return model_->checked(row, column); }
 
 void GridUnit::SetGridCheck(int row, int column, bool checked) {
   model_->setChecked(row, column, checked);
@@ -465,7 +567,10 @@ QVariant GridUnit::rowData(int row) const { return model_->rowData(row); }
 void GridUnit::setRowData(int row, const QVariant& value) { model_->setRowData(row, value); }
 
 void GridUnit::SetGridColumnInputKind(int column, InputKind kind, const QStringList& choices) {
-  model_->setSetup(column, ColumnSetup{kind, choices});
+  model_->changeSetup(column, [&](ColumnSetup& setup) {
+    setup.kind = kind;
+    setup.choices = choices;
+  });
 }
 
 GridUnit::InputKind GridUnit::columnInputKind(int column) const {
@@ -478,10 +583,7 @@ void GridUnit::SetGridRangeReadOnly(int row1, int column1, int row2, int column2
   model_->setReadOnly(row1, column1, row2, column2, readOnly);
 }
 
-bool GridUnit::isCellReadOnly(int row, int column) const {
-  if (row == 0) return true;
-  return model_->contains(row, column) && model_->cell(row, column).readOnly;
-}
+bool GridUnit::isCellReadOnly(int row, int column) const { return model_->readOnly(row, column); }
 
 void GridUnit::setGridEditable(bool editable) {
   model_->setEditable(editable);
@@ -505,6 +607,13 @@ void GridUnit::SetGridRangeAlignment(int row1, int column1, int row2, int column
   const Qt::Alignment a =
       (alignment & Qt::AlignVertical_Mask) ? alignment : (alignment | Qt::AlignVCenter);
   model_->changeLooks(row1, column1, row2, column2, [a](CellLook& look) { look.alignment = a; });
+}
+
+void GridUnit::SetGridColumnAlignment(int column, Qt::Alignment alignment) {
+  const Qt::Alignment a = !alignment || (alignment & Qt::AlignVertical_Mask)
+                              ? alignment
+                              : (alignment | Qt::AlignVCenter);
+  model_->changeSetup(column, [a](ColumnSetup& setup) { setup.alignment = a; });
 }
 
 void GridUnit::SetGridRangeTextColor(int row1, int column1, int row2, int column2,

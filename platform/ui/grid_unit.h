@@ -19,6 +19,10 @@
 //
 // Signals speak grid coordinates too. cellEdited is emitted for what the user
 // changed through an editor or a check box, never for SetGridCell.
+//
+// A list far longer than a screen need not be held at all: a row source gives
+// the data rows when they are shown (setRowSource). The grid keeps only the
+// few blocks of rows last shown, so its memory does not grow with the list.
 
 #include <QColor>
 #include <QPoint>
@@ -26,9 +30,24 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class QTableView;
 
 namespace wb {
+
+// Data rows that a grid reads as it shows them. Rows are counted from 0 here
+// (grid row 1 is source row 0); their cells are read-only texts.
+class GridRowSource {
+ public:
+  virtual ~GridRowSource() = default;
+  // How many rows the source has; asked once, when it is given to the grid.
+  virtual int rowCount() const = 0;
+  // The texts of rows first … first + count - 1, one list per row, column by
+  // column. A row (or cell) that cannot be read comes back short or empty and
+  // shows as empty cells.
+  virtual QList<QStringList> readRows(int first, int count) = 0;
+};
 
 class GridModel;
 class GridView;
@@ -58,8 +77,14 @@ class GridUnit : public QWidget {
   void setColumnCount(int columns);
   // Appends one empty row; returns its index.
   int InsertGridRow();
-  // Removes a data row (the header row stays).
+  // Appends rows of texts at once (a long list in one step); returns the
+  // index of the first.
+  int AppendGridRows(const QList<QStringList>& rows);
+  // Removes a data row (the header row stays; rows of a source stay).
   void DeleteGridRow(int row);
+  // Replaces the data rows with the rows of `source`. They stay until the row
+  // count is set, rows are appended or the grid is reset.
+  void setRowSource(std::unique_ptr<GridRowSource> source);
   // Back to the header row alone in one column, every editor, mark and format gone.
   void ResetGridFormatting();
 
@@ -80,7 +105,8 @@ class GridUnit : public QWidget {
   QStringList columnChoices(int column) const;
   // Marks existing cells of the range read-only (or editable again).
   void SetGridRangeReadOnly(int row1, int column1, int row2, int column2, bool readOnly = true);
-  // Whether the user may not change the cell: the header row or a read-only mark.
+  // Whether the user may not change the cell: the header row, a row of a
+  // source, or a read-only mark.
   bool isCellReadOnly(int row, int column) const;
   // Whether the user may edit the grid at all (true by default).
   void setGridEditable(bool editable);
@@ -92,6 +118,9 @@ class GridUnit : public QWidget {
   // ---- look -----------------------------------------------------------------
   // Horizontal alignment of the cells; they are centred vertically.
   void SetGridRangeAlignment(int row1, int column1, int row2, int column2, Qt::Alignment alignment);
+  // The alignment of a column's data rows, present and to come, those of a
+  // source included; a cell's own alignment comes first. 0: the default.
+  void SetGridColumnAlignment(int column, Qt::Alignment alignment);
   void SetGridRangeTextColor(int row1, int column1, int row2, int column2, const QColor& colour);
   void SetGridRangeFont(int row1, int column1, int row2, int column2, bool bold, int pixelSize);
   // Lets long texts wrap onto more lines (the view wraps every cell's text).

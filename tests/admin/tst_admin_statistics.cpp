@@ -279,6 +279,30 @@ class TstAdminStatistics : public QObject {
              QStringList({"1|张三|101|保存病历|保存病历：入院记录|王医生|内科|2013-03-04 11:12"}));
   }
 
+  // A long list is read a block at a time as it is shown: every row keeps its
+  // own entry and number across the blocks, the settings entries in between
+  // left out.
+  void longOperationLog() {
+    StatisticsWindow* w = open();
+    wb::Database& db = p->mainDb();
+    db.transaction([&] {
+      for (int n = 1; n <= 700; ++n)
+        db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?,?)",
+                {"2013-03-04 11:12:13", n % 3 ? QString::number(n) : QString(""), "张三",
+                 "保存病历", "王医生", QString("第%1条").arg(n), "内科"});
+      return true;
+    });
+    const QStringList rows = run(w, 3, 1);
+    QCOMPARE(rows.size(), 467);
+    for (int r : {0, 255, 256, 466}) {
+      const int n = r + r / 2 + 1;  // the r-th entry with a number
+      QCOMPARE(
+          rows.at(r),
+          QString("%1|张三|%2|保存病历|第%2条|王医生|内科|2013-03-04 11:12").arg(r + 1).arg(n));
+    }
+    QVERIFY(w->grid()->isCellReadOnly(300, 4));
+  }
+
   void patientLists() {
     StatisticsWindow* w = open();
     // States in pinyin order: 出院, 待结, 在院.

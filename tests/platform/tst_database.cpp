@@ -223,6 +223,29 @@ class TstDatabase : public QObject {
     QVERIFY(!db.query("SELECT * FROM 无此表").ok());
   }
 
+  // The fast read of keys binds like every other statement (text with a
+  // quote, a number, NULL) and reports a failed statement.
+  void readsIntegersWithBoundValues() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    for (const char* time : {"2013-03-05 08:00:00", "2013-03-06 08:00:00", "2013-03-07 08:00:00"})
+      QVERIFY(db.exec("INSERT INTO 操作日志 (CZSJ, ZYH, HZXM) VALUES (?, ?, ?)",
+                      {time, "O'1", "张三"}));
+    QVERIFY(db.exec("INSERT INTO 操作日志 (CZSJ, ZYH) VALUES ('2013-03-06 09:00:00', NULL)"));
+    std::vector<qint64> ids;
+    QVERIFY(db.readIntegers(
+        "SELECT ID FROM 操作日志 WHERE CZSJ BETWEEN ? AND ? AND ZYH = ? AND ID > ? ORDER BY ID",
+        {"2013-03-05 12:00:00", "2013-03-07 23:59:59", "O'1", 0}, &ids));
+    QCOMPARE(ids, std::vector<qint64>({2, 3}));
+    ids.clear();
+    QVERIFY(db.readIntegers("SELECT ID FROM 操作日志 WHERE ZYH IS ?", {QVariant()}, &ids));
+    QCOMPARE(ids, std::vector<qint64>({4}));
+    QVERIFY(!db.readIntegers("SELECT ID FROM 无此表", {}, &ids));
+    QVERIFY(db.lastError().contains("无此表"));
+    db.close();
+    QVERIFY(!db.readIntegers("SELECT 1", {}, &ids));
+  }
+
   void multiStatementWriteIsAllOrNothing() {
     Database db;
     QVERIFY(db.open(mainPath()));

@@ -29,6 +29,25 @@ QStringList column(const GridUnit& g, int c) {
 
 void closeEditors() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+// `rows` rows of two cells "r,c" (row 7 has only its first), counting the reads.
+class CountingSource : public wb::GridRowSource {
+ public:
+  CountingSource(int rows, int* reads) : rows_(rows), reads_(reads) {}
+  int rowCount() const override { return rows_; }
+  QList<QStringList> readRows(int first, int count) override {
+    ++*reads_;
+    QList<QStringList> out;
+    for (int r = first; r < first + count; ++r)
+      out << (r == 7 ? QStringList{"7,0"}
+                     : QStringList{QStringLiteral("%1,0").arg(r), QStringLiteral("%1,1").arg(r)});
+    return out;
+  }
+
+ private:
+  int rows_;
+  int* reads_;
+};
+
 }  // namespace
 
 class TstGridUnit : public QObject {
@@ -191,6 +210,50 @@ class TstGridUnit : public QObject {
     QCOMPARE(g.GetGridCell(1, 1), result);
     if (result == stored) QCOMPARE(edited.count(), 0);
     else QCOMPARE(edited.takeFirst(), QVariantList({1, 1, result}));
+  }
+
+  // A million rows from a source: only the blocks read are held, a few at a
+  // time; their cells are read-only; changing the rows lets the source go.
+  void rowSourceIsReadAsShown() {
+    GridUnit g;
+    g.setColumnCount(3);
+    g.SetGridCell(0, 0, "编号");
+    int reads = 0;
+    g.setRowSource(std::make_unique<CountingSource>(1000000, &reads));
+    QCOMPARE(g.rowCount(), 1000001);
+    QCOMPARE(g.view()->model()->rowCount(), 1000001);
+    QCOMPARE(reads, 0);
+    QCOMPARE(g.GetGridCell(0, 0), QStringLiteral("编号"));
+    QCOMPARE(g.GetGridCell(1, 1), QStringLiteral("0,1"));
+    QCOMPARE(g.GetGridCell(256, 0), QStringLiteral("255,0"));  // the same block
+    QCOMPARE(reads, 1);
+    QCOMPARE(g.GetGridCell(1000000, 0), QStringLiteral("999999,0"));
+    QCOMPARE(g.GetGridCell(1000000, 2), QStringLiteral(""));  // a column the source lacks
+    QCOMPARE(g.GetGridCell(8, 1), QStringLiteral(""));        // a short row
+    QVERIFY(!g.GetGridCell(8, 1).isNull());
+    QCOMPARE(reads, 2);
+    // Many blocks later the first has been let go and is read again.
+    for (int block = 1; block <= 64; ++block) g.GetGridCell(1 + block * 256, 0);
+    reads = 0;
+    QCOMPARE(g.GetGridCell(1, 0), QStringLiteral("0,0"));
+    QCOMPARE(reads, 1);
+
+    g.SetGridColumnAlignment(1, Qt::AlignRight);
+    QCOMPARE(g.view()->model()->index(4, 1).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(g.isCellReadOnly(5, 0));
+    g.SetGridCell(5, 0, "x");
+    g.EditGridCell(5, 0);
+    QVERIFY(!g.findChild<QLineEdit*>());
+    g.DeleteGridRow(5);
+    QCOMPARE(g.GetGridCell(5, 0), QStringLiteral("4,0"));
+    QCOMPARE(g.rowCount(), 1000001);
+
+    QCOMPARE(g.AppendGridRows({{"a", "b", "c"}, {"d"}}), 1);
+    QCOMPARE(g.rowCount(), 3);
+    QCOMPARE(column(g, 0), QStringList({"编号", "a", "d"}));
+    QCOMPARE(g.GetGridCell(2, 2), QStringLiteral(""));
+    QVERIFY(!g.isCellReadOnly(1, 0));
   }
 
   // Read-only cells and a grid that may not be edited open no editor and take
