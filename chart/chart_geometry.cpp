@@ -145,6 +145,8 @@ int lastPageIndex(double days, bool admittedAfterToday) {
   return qMax(0, static_cast<int>(std::floor((days + 1) / 7)));
 }
 
+int boundedPage(int page, int lastPageIndex) { return qBound(1, page, qMax(1, lastPageIndex + 1)); }
+
 QString slotForHour(int hour) {
   if (hour >= 3 && hour <= 6) return QStringLiteral("上4");
   if (hour >= 7 && hour <= 10) return QStringLiteral("上8");

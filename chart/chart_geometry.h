@@ -71,6 +71,9 @@ int pageOfStayDay(int stayDay);  // 1-based page a day of stay falls on
 int dayPlace(int stayDay);       // 1-7 on its page
 // floor((days + 1) / 7); −1 (no page) for an admission on a later day than `today`.
 int lastPageIndex(double daysSinceAdmission, bool admittedAfterToday = false);
+// A page number held on the stay's pages: 1 to lastPageIndex + 1 (1 also
+// when the stay has no page yet).
+int boundedPage(int page, int lastPageIndex);
 
 // Time slots: 上4 上8 上12 下4 下8 下12.
 QString slotForHour(int hour);

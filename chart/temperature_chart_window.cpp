@@ -30,29 +30,36 @@ namespace chart {
 
 namespace {
 
-const char* const kInstructions =
-    "体温单书写说明\n\n"
-    "体温单由护士填写，归入病历时排在病历的最前面。\n\n"
-    "1.日期：每页第一日填写年-月-日，其余六日只写日；遇到新的月份写月-日，遇到新的年度写年-月-"
-    "日。\n\n"
-    "2.手术日期：手术当日写“手术”，自次日起连续写15天；第二次、第三次手术分别写作Ⅱ-0、1、2……和Ⅲ-"
-    "0、1、2……。\n\n"
-    "3."
-    "时间：每四小时一格（上午4、8、12时，下午4、8、12时）。入院、手术、分娩、出院、转入、转出、死亡"
-    "等事项用红笔纵写在"
-    "40℃至42℃之间相应的时间格内；请假、外出、拒测写在35℃以下，前后两次的曲线不相连。测量次数按护理"
-    "常规执行。\n\n"
-    "体温单画法：每小格为0."
-    "2℃；口温为蓝点，腋温为蓝叉，肛温为蓝圈，相邻两次用蓝线相连。物理降温后的体温用红圈表示，"
-    "以红色细实线与降温前的体温相连。体温低于35℃时画蓝点并向下画箭头。外出、拒测写在35℃以下，曲线断"
-    "开。"
-    "\n\n"
-    "脉搏画法：每小格为4次/"
-    "分；脉搏为红点，心率为红圈，相邻两次用红线相连；与体温重叠时，先画体温，再将脉搏画在外圈。\n\n"
-    "呼吸填写：将次数填在呼吸一栏相应的时间格内，相邻两次上下错开填写。\n\n"
-    "其他内容填写：大便次数、尿量、其他排出量、总液体量、血压、身高、体重填在相应各栏内；药物过敏用"
-    "红笔填写在皮试栏；"
-    "其他一栏填写需要记录的其他内容。";
+// The writing instructions; what they say of the drawing is what the page
+// draws (the days after an operation, the marks and lines).
+QString instructions() {
+  return QStringLiteral(
+             "体温单书写说明\n\n"
+             "体温单由护士填写，归入病历时排在病历的最前面。\n\n"
+             "1.日期：每页第一日填写年-月-日，其余六日只写日；遇到新的月份写月-日，遇到新的年度写"
+             "年-月-日。\n\n"
+             "2.手术日期：手术当日写“手术”，自次日起写1、2、3……，连续写%1天；再次手术时，"
+             "手术当日重写“手术”，自次日起重新从1写起，连续写%1天。\n\n"
+             "3."
+             "时间：每四小时一格（上午4、8、12时，下午4、8、12时）。入院、手术、分娩、出院、转入、"
+             "转出、死亡等事项用红笔纵写在40℃至42℃之间相应的时间格内；请假、外出、拒测写在35℃以下，"
+             "前后两次的曲线不相连。测量次数按护理常规执行。\n\n"
+             "体温单画法：每小格为0."
+             "2℃；口温为蓝点，腋温为蓝叉，肛温为蓝圈，相邻两次用蓝线相连。物理"
+             "降温后的体温用红圈表示，以红色细实线与降温前的体温相连。体温在35℃及以下时，在35℃线上"
+             "画"
+             "蓝点并向下画箭头，曲线与该点相连。请假、外出、拒测写在35℃以下，曲线断开。\n\n"
+             "脉搏画法：每小格为4次/"
+             "分；脉搏为红点，相邻两次用红线相连；心率与脉搏不同时，心率画红圈，"
+             "以红色细线与同一时间的脉搏相连，相邻两次心率用红线相连。与体温重叠时，体温的标记画在"
+             "脉搏"
+             "的红点之上。\n\n"
+             "呼吸填写：将次数填在呼吸一栏相应的时间格内，相邻两次上下错开填写。\n\n"
+             "其他内容填写：大便次数、尿量、其他排出量、总液体量、血压、体重填在相应各栏内；药物过"
+             "敏用"
+             "红笔填写在皮试栏；身高等其他需要记录的内容填写在其他一栏。")
+      .arg(kDaysAfterOperation);
+}
 
 const QColor kShadow(128, 128, 128);
 
@@ -208,7 +215,7 @@ void TemperatureChartWindow::buildUnits() {
   auto* notes = add<QTextEdit>(pages[4], "说明编辑框", QRect(0, 0, 826, 485));
   notes->setReadOnly(true);
   notes->setFont(QFont(QStringLiteral("楷体_GB2312"), 11));
-  notes->setPlainText(QString::fromUtf8(kInstructions));
+  notes->setPlainText(instructions());
 
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("时钟1"));
@@ -443,38 +450,19 @@ void TemperatureChartWindow::drawPage() {
 
 // ---- paging ----------------------------------------------------------------
 
-void TemperatureChartWindow::OnButton6Clicked() {
-  auto* box = unitAs<QLineEdit>(QStringLiteral("页码编辑框"));
-  const int page = pageNumber(box->text()) + 1;
-  box->setText(QString::number(page));
-  const QString caption = unitAs<QLabel>(QStringLiteral("透明标签10"))->text();
-  const int bytes = wb::gbkLength(caption);
-  const QString count = wb::gbkLeft(wb::gbkRight(caption, bytes - 3), bytes - 6);
-  if (count == box->text()) {
-    button("按钮6")->setEnabled(false);
-    button("按钮7")->setEnabled(true);
-  } else {
-    button("按钮6")->setEnabled(true);
-  }
-  if (page < lastPage_ + 1) button("按钮6")->setEnabled(true);
-  if (page > 1) button("按钮7")->setEnabled(true);
-  canvas_->clear(QRect(0, 0, kPageWidth, kPageHeight));
-  drawPage();
-  unit(QStringLiteral("体温滚动框"))->setFocus();
-}
+void TemperatureChartWindow::OnButton6Clicked() { turnPage(1); }
 
-void TemperatureChartWindow::OnButton7Clicked() {
+void TemperatureChartWindow::OnButton7Clicked() { turnPage(-1); }
+
+void TemperatureChartWindow::turnPage(int step) {
+  // The buttons start from whatever the page box holds, but a number typed
+  // there (0, a negative one, one past the stay, a word) never takes them
+  // off the stay's pages: the page reached is held within 1 and the last.
   auto* box = unitAs<QLineEdit>(QStringLiteral("页码编辑框"));
-  const int page = pageNumber(box->text()) - 1;
+  const int page = boundedPage(pageNumber(box->text()) + step, lastPage_);
   box->setText(QString::number(page));
-  if (page == 1) {
-    button("按钮7")->setEnabled(false);
-    button("按钮6")->setEnabled(true);
-  } else {
-    button("按钮7")->setEnabled(true);
-  }
-  if (page < lastPage_ + 1) button("按钮6")->setEnabled(true);
-  if (page > 1) button("按钮7")->setEnabled(true);
+  button("按钮6")->setEnabled(page < lastPage_ + 1);
+  button("按钮7")->setEnabled(page > 1);
   canvas_->clear(QRect(0, 0, kPageWidth, kPageHeight));
   drawPage();
   unit(QStringLiteral("体温滚动框"))->setFocus();

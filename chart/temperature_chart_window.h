@@ -139,7 +139,8 @@ class TemperatureChartWindow : public QWidget {
   QPushButton* button(const char* name) const;
   wb::GridUnit* grid(const char* name) const;
   ChartPageInputs pageInputs() const;
-  void drawPage();  // DrawChartFrame and PlotChartData
+  void drawPage();          // DrawChartFrame and PlotChartData
+  void turnPage(int step);  // 下一页 (1) and 上一页 (−1)
   void scrollBy(double pageMove);
   void setHeader(wb::GridUnit* g, const QStringList& headers, const QList<int>& widths);
   bool openDatabase();

@@ -158,6 +158,12 @@ class TstChartGeometry : public QObject {
     // Admitted later today: one page; on a later day: none.
     QCOMPARE(lastPageIndex(-0.3), 0);
     QCOMPARE(lastPageIndex(-2.5, true), -1);
+    // Pages reached by the buttons stay within the stay's pages.
+    QCOMPARE(boundedPage(0, 2), 1);
+    QCOMPARE(boundedPage(-7, 2), 1);
+    QCOMPARE(boundedPage(4, 2), 3);
+    QCOMPARE(boundedPage(2, 2), 2);
+    QCOMPARE(boundedPage(2, -1), 1);  // no page yet: the page box's 1
   }
 
   void slots_data() {

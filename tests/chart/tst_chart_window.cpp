@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "chart/chart_canvas.h"
@@ -136,6 +137,11 @@ class TstChartWindow : public QObject {
     QVERIFY(unitOf("信息标签")->isHidden());
     QCOMPARE(patientLine().size(), 1);
     QVERIFY(patientLine().first().startsWith("姓名:张三 "));
+    // The instructions count the days after an operation as the page does,
+    // a second operation starting again from 手术.
+    const QString notes = w->unitAs<QTextEdit>("说明编辑框")->toPlainText();
+    QVERIFY(notes.contains(QString("连续写%1天").arg(chart::kDaysAfterOperation)));
+    QVERIFY(notes.contains("重写“手术”") && !notes.contains("Ⅱ"));
     // Chosen again while open: the window keeps what it shows.
     w->unitAs<QLineEdit>("页码编辑框")->setText("2");
     OnPatientListPopupTemperatureChartSelected();
@@ -212,10 +218,6 @@ class TstChartWindow : public QObject {
     QVERIFY(!button("按钮7")->isEnabled());
     QVERIFY(button("按钮6")->isEnabled());
     QCOMPARE(labelText("透明标签3"), QString("4"));
-    // A page number typed beyond every stay: the next page is one past the largest.
-    chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText("2147483647");
-    button("按钮6")->click();
-    QCOMPARE(pageText(), QString::number(chart::kMaxPageNumber + 1));
     // A page typed into the box, then 下一页: the days after the operation
     // are those of the page reached, as by paging.
     chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText("2");
@@ -224,6 +226,49 @@ class TstChartWindow : public QObject {
     for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
       if (d.at.y() == 128 && d.text != "手术日数") days << d.text;
     QCOMPARE(days, QStringList({"12", "13", "14", "15"}));
+  }
+
+  // The page buttons start from a typed page number but stay on the stay's
+  // pages (three here), and the page drawn is the one the box then shows.
+  void typedPageNumbers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("page");
+    QTest::newRow("0, back") << "0" << false << 1;
+    QTest::newRow("0, forward") << "0" << true << 1;
+    QTest::newRow("negative, back") << "-5" << false << 1;
+    QTest::newRow("a word, forward") << "abc" << true << 1;
+    QTest::newRow("the last, forward") << "3" << true << 3;
+    QTest::newRow("far beyond, forward") << "2147483647" << true << 3;
+    QTest::newRow("far beyond, back") << "99" << false << 3;
+    QTest::newRow("full-width, forward") << "２" << true << 3;
+    QTest::newRow("2, back") << "2" << false << 1;
+  }
+  void typedPageNumbers() {
+    QFETCH(QString, typed);
+    QFETCH(bool, forward);
+    QFETCH(int, page);
+    openChart("2013-02-18 08:00:00");
+    button("按钮6")->click();  // page 2: both buttons enabled
+    chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText(typed);
+    button(forward ? "按钮6" : "按钮7")->click();
+    QCOMPARE(pageText(), QString::number(page));
+    QCOMPARE(button("按钮6")->isEnabled(), page < 3);
+    QCOMPARE(button("按钮7")->isEnabled(), page > 1);
+    QStringList shown, days;
+    for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts()) {
+      if (d.at.y() == 833) shown << d.text;
+      if (d.at.y() == 108 && d.text != "住院日数") days << d.text;
+    }
+    QCOMPARE(shown, QStringList({QString("第 %1 页").arg(page)}));
+    QCOMPARE(days.first(), QString::number(page * 7 - 6));
+    // Back and forth from there stays on the pages too.
+    for (int i = 0; i < 4; ++i) button("按钮7")->click();
+    QCOMPARE(pageText(), QString("1"));
+    QVERIFY(!button("按钮7")->isEnabled());
+    for (int i = 0; i < 4; ++i) button("按钮6")->click();
+    QCOMPARE(pageText(), QString("3"));
+    QVERIFY(!button("按钮6")->isEnabled());
   }
 
   void anotherPatientRestartsTheChart() {
