@@ -1,9 +1,12 @@
 #include "chart/chart_page.h"
 
 #include <QFontMetrics>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "chart/chart_canvas.h"
 #include "chart/chart_geometry.h"
@@ -60,7 +63,9 @@ QString fitByCutting(const QString& before, const QString& cut, const QString& a
 int pageNumber(const QString& pageText) {
   // A page number typed far beyond any stay is held where the day
   // arithmetic of a page (page × 7) still fits an int.
-  return qBound(-kMaxPageNumber, wb::toInt(pageText), kMaxPageNumber);
+  // Digits typed with a Chinese input method are full-width.
+  return qBound(-kMaxPageNumber, wb::toInt(wb::trimBlanks(wb::asciiNumberForms(pageText))),
+                kMaxPageNumber);
 }
 
 QString verticalText(const QString& text) {
@@ -471,12 +476,66 @@ void ChartPage::resetForPage() {
   st_.rowDrawn = false;
 }
 
+QList<ChartRow> slotRows(const QList<ChartRow>& rows) {
+  // In the order of the day and its time slots, whatever the sort keys say
+  // (the other grids write none, so a 外出 would otherwise come before the
+  // day's readings and break the curve in the wrong place). A row without a
+  // day or one of the six slots has no place on the page.
+  struct Placed {
+    QDate day;
+    int slot;
+    qint64 id;
+    ChartRow row;
+  };
+  QList<Placed> placed;
+  for (const ChartRow& row : rows) {
+    const QDateTime date = wb::ToDateTime(v(row, "日期"));
+    const int slot = slotNumber(v(row, "时刻"));
+    if (wb::isEmptyDate(date) || slot == 0) continue;
+    placed.append({date.date(), slot, v(row, "编号").toLongLong(), row});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return std::tie(a.day, a.slot, a.id) < std::tie(b.day, b.slot, b.id);
+  });
+  // Two rows of one slot (stored before a slot had one key) show as one:
+  // each kind of value comes from the newest row that holds it, the values
+  // that are drawn together (a temperature with its kind and its cooled
+  // value, a pulse with its heart rate, an event with its time) from one row.
+  static const QList<QStringList> together = {{"体温1", "体温类型", "体温2"},
+                                              {"脉搏", "心率"},
+                                              {"事项1", "事项时间1"},
+                                              {"事项2", "事项时间2"},
+                                              {"扩展1", "扩展名称1"}};
+  QList<ChartRow> out;
+  for (int i = 0; i < placed.size(); ++i) {
+    const bool sameSlot =
+        i > 0 && placed[i].day == placed[i - 1].day && placed[i].slot == placed[i - 1].slot;
+    if (!sameSlot) {
+      out << placed[i].row;
+      continue;
+    }
+    const ChartRow older = out.takeLast();
+    ChartRow merged = placed[i].row;
+    QSet<QString> grouped;
+    for (const QStringList& group : together) {
+      for (const QString& column : group) grouped.insert(column);
+      if (merged.value(group.first()).isEmpty() && !older.value(group.first()).isEmpty())
+        for (const QString& column : group) merged[column] = older.value(column);
+    }
+    for (auto it = older.constBegin(); it != older.constEnd(); ++it)
+      if (!grouped.contains(it.key()) && merged.value(it.key()).isEmpty())
+        merged[it.key()] = it.value();
+    out << merged;
+  }
+  return out;
+}
+
 void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows) {
   const int page = pageNumber(in.pageText);
   const QDateTime admission = wb::ToDateTime(in.admissionDate);
   resetForPage();
   QList<QDate> operations;
-  for (ChartRow row : rows) {
+  for (ChartRow row : slotRows(rows)) {
     const QDateTime date = wb::ToDateTime(v(row, "日期"));
     const int day = stayDay(admission, date);
     // A reading dated before the admission (a date picked wrongly, or a row

@@ -87,6 +87,11 @@ class ChartPage {
   ChartDrawState& st_;
 };
 
+// The rows as the page draws them: ordered by day and time slot, each slot
+// once (two stored rows of one slot merged, the newest row's values first),
+// rows with no day or slot left out.
+QList<ChartRow> slotRows(const QList<ChartRow>& rows);
+
 // How many days after an operation the chart counts.
 inline constexpr int kDaysAfterOperation = 15;
 

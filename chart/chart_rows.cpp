@@ -21,6 +21,9 @@ QVariantList valuesOf(const ColumnValues& values) {
   return list;
 }
 
+// 日期 of a day's first moment, as stored.
+QString dayStart(const QDate& date) { return wb::isoDateTime(QDateTime(date, QTime(0, 0))); }
+
 }  // namespace
 
 QString slotKey(const QDate& date, const QString& slot, const QString& inpatientNo) {
@@ -44,21 +47,33 @@ QPair<int, int> conflictingWrites(const QList<SlotWrite>& writes) {
   return {-1, -1};
 }
 
-qint64 ChartRows::slotRowId(const QDate& date, const QString& slot) {
+QList<qint64> ChartRows::slotRowIds(const QDate& date, const QString& slot, bool* ok) {
   // Rows written before the key had one form may carry another form of the
-  // date in 时刻检索; their 日期 and 时刻 still name the slot.
-  wb::Query q = db_.query(QStringLiteral("select 编号 from 体温单 where (检索=? and 时刻检索=?) or "
-                                         "(检索=? and 日期=? and 时刻=?) order by 编号 limit 1"),
-                          {patientKey_, slotKey(date, slot, inpatientNo_), patientKey_,
-                           wb::isoDateTime(QDateTime(date, QTime(0, 0))), slot});
-  if (!q.ok()) return -1;
-  return q.next() ? q.integer(QStringLiteral("编号")) : 0;
+  // date in 时刻检索 (and a time of day in 日期); their day and 时刻 still
+  // name the slot.
+  wb::Query q =
+      db_.query(QStringLiteral("select 编号 from 体温单 where (检索=? and 时刻检索=?) or "
+                               "(检索=? and 日期>=? and 日期<? and 时刻=?) order by 编号 desc"),
+                {patientKey_, slotKey(date, slot, inpatientNo_), patientKey_, dayStart(date),
+                 dayStart(date.addDays(1)), slot});
+  QList<qint64> ids;
+  if (ok) *ok = q.ok();
+  while (q.next()) ids << q.integer(QStringLiteral("编号"));
+  return ids;
+}
+
+qint64 ChartRows::slotRowId(const QDate& date, const QString& slot) {
+  bool ok = false;
+  const QList<qint64> ids = slotRowIds(date, slot, &ok);
+  if (!ok) return -1;
+  return ids.isEmpty() ? 0 : ids.first();
 }
 
 QString ChartRows::carriedOperationDays(const QDate& date) {
-  wb::Query q = db_.query(
-      QStringLiteral("select 手术日数 from 体温单 where 检索=? and 日期=? order by 编号 limit 1"),
-      {patientKey_, wb::isoDateTime(QDateTime(date.addDays(-1), QTime(0, 0)))});
+  const QDate previous = date.addDays(-1);
+  wb::Query q = db_.query(QStringLiteral("select 手术日数 from 体温单 where 检索=? and 日期>=? and "
+                                         "日期<? order by 编号 limit 1"),
+                          {patientKey_, dayStart(previous), dayStart(date)});
   const QString t = q.next() ? q.text(1) : QString();
   if (t.isEmpty()) return QString();
   const double n = wb::toNumber(t);

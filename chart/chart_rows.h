@@ -49,8 +49,12 @@ class ChartRows {
   ChartRows(wb::Database& db, const QString& patientKey, const QString& inpatientNo)
       : db_(db), patientKey_(patientKey), inpatientNo_(inpatientNo) {}
 
-  // 编号 of the patient's stored row of a slot: 0 when there is none, −1 when
-  // the database could not be read.
+  // 编号 of the patient's stored rows of a slot, the newest first (a file
+  // written before a slot had one key may hold two); `ok` false when the
+  // database could not be read.
+  QList<qint64> slotRowIds(const QDate& date, const QString& slot, bool* ok);
+  // The newest of them, which the chart shows and a save writes: 0 when there
+  // is none, −1 when the database could not be read.
   qint64 slotRowId(const QDate& date, const QString& slot);
   // The previous day's 手术日数 carried to `date` (empty when none is carried).
   QString carriedOperationDays(const QDate& date);

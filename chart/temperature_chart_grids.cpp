@@ -275,7 +275,7 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
   button("取消体温按钮")->setEnabled(false);
   button("修改体温按钮")->setEnabled(true);
   wb::Query q = database_.query(
-      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
+      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC,编号 ASC"),
       {patientKey()});
   g->setRowCount(1);
   int n = 1;
@@ -312,17 +312,19 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   const QDate date = cellDate(g->GetGridCell(r, 1));
   const QString slot = g->GetGridCell(r, 2);
   // A slot holds one row: moving this reading onto another stored slot would
-  // make two rows for it.
-  const qint64 other = patientRows(database_).slotRowId(date, slot);
-  if (other < 0) {
+  // make two rows for it. A row that already shares its slot with another
+  // (stored so by an older program) stays correctable where it is.
+  bool read = false;
+  const QList<qint64> inSlot = patientRows(database_).slotRowIds(date, slot, &read);
+  if (!read) {
     ShowConfirmDialog(failed + QStringLiteral("\r\n") + DatabaseNotReadText(), 0);
     return;
   }
-  if (other != 0 && other != id) {
+  if (!inSlot.isEmpty() && !inSlot.contains(id)) {
     ShowConfirmDialog(
         failed + QStringLiteral("%1 %2 已有该患者的一行记录（编号为 %3），请修改那一行")
                      .arg(wb::platformDateText(QDateTime(date, QTime(0, 0))), slot)
-                     .arg(other),
+                     .arg(inSlot.first()),
         0);
     return;
   }
@@ -432,7 +434,7 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
              "药物过敏", "其他"},
             {keep0, 100, keep2, 60, 60, 60, 60, 80, 60, 100, 140});
   wb::Query q = database_.query(
-      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC"),
+      QStringLiteral("select * from 体温单 where 检索=? order by 日期 ASC,排序4 ASC,编号 ASC"),
       {patientKey()});
   int n = 1;
   while (q.next()) {

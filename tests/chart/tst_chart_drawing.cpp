@@ -385,6 +385,54 @@ class TstChartDrawing : public QObject {
     QVERIFY(30 + QFontMetrics(panelFont(10, false)).horizontalAdvance(shown) <= 590);
   }
 
+  // Rows are drawn in the order of their day and slot, whatever order they
+  // come in (rows of the other grids carry no sort keys); two stored rows of
+  // one slot show as one, each value from the newest row that holds it.
+  void rowsDrawnBySlotOneSlotOnce() {
+    auto withId = [](ChartRow r, int id) {
+      r.insert("编号", QString::number(id));
+      return r;
+    };
+    // A 外出 at 下4 read before the day's readings still breaks the curve
+    // between 上8 and 下8.
+    draw({row(2, "下4", {{"事项2", "外出"}}),
+          row(2, "上8", {{"体温1", "37.0"}, {"体温类型", "口温"}, {"脉搏", "80"}}),
+          row(2, "下8", {{"体温1", "39.0"}, {"体温类型", "口温"}, {"脉搏", "120"}})});
+    QCOMPARE(at(slotX(2, 4), temperatureY(39.0)), kBlue);
+    for (int x = slotX(2, 1) + 6; x < slotX(2, 4) - 6; ++x)
+      QVERIFY2(!anyPixel(canvas->picture(), QRect(x, 340, 1, 100), kBlue),
+               qPrintable(QString::number(x)));
+    // Two rows of day 3's 上8: the newer one's temperature with its kind
+    // (not the older one's 38.5 or its oral dot), the older one's pressure
+    // and event, which the newer row lacks; one respiration, the newer.
+    init();
+    draw({withId(row(3, "上8", {{"体温1", "37.0"}, {"体温类型", "腋温"}, {"呼吸", "20"}}), 9),
+          withId(row(3, "上8",
+                     {{"体温1", "38.5"},
+                      {"体温类型", "口温"},
+                      {"呼吸", "18"},
+                      {"血压", "120/80"},
+                      {"事项1", "手术"}}),
+                 5)});
+    const int x = slotX(3, 1);
+    QCOMPARE(at(x + 3, temperatureY(37.0) - 3), kBlue);  // a cross's arm
+    QVERIFY(!anyPixel(canvas->picture(), QRect(x - 4, temperatureY(38.5) - 4, 9, 9), kBlue));
+    QCOMPARE(textsAt(*canvas, 646), QStringList({QString("%1:20").arg(x - 3)}));
+    QVERIFY(textsAt(*canvas, 656).isEmpty());
+    QCOMPARE(textsAt(*canvas, 669),
+             QStringList({QString("%1:120/80").arg(bloodPressureDayX(3) - 17)}));
+    QCOMPARE(slotRows({withId(row(3, "上8", {{"体温1", "37.0"}}), 9),
+                       withId(row(3, "上8", {{"事项1", "手术"}}), 5)})
+                 .size(),
+             1);
+    // A row with no day or no slot of the six has no place: not drawn.
+    init();
+    draw({row(2, "中午", {{"体温1", "39.0"}, {"体温类型", "口温"}}),
+          ChartRow{{"日期", ""}, {"时刻", "上4"}, {"体温1", "39.0"}, {"体温类型", "口温"}}});
+    QVERIFY(!state.rowDrawn);
+    QVERIFY(!anyPixel(canvas->picture(), QRect(128, 280, 462, 30), kBlue));
+  }
+
   void rowsOffThePageAreNotDrawn() {
     draw({row(8, "上4", {{"脉搏", "80"}})});
     QVERIFY(!state.rowDrawn);

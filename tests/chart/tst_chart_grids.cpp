@@ -350,6 +350,42 @@ class TstGridUnits : public QObject {
     QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 时刻='下4'").toInt(), 1);
   }
 
+  // A file from before the slot had one key may hold two rows of one slot.
+  // Nothing rewrites them behind the nurse's back: both are listed and each
+  // can be corrected where it stands; a new reading goes to the newer row,
+  // which is the one the chart shows.
+  void twoStoredRowsOfOneSlot() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温类型,体温1,排序4) VALUES "
+        "(5,'张三100','2013-03-05上8100','2013-03-05 00:00:00','上8','口温','38',2),"
+        "(9,'张三100','2013年3月5日上8100','2013-03-05 00:00:00','上8','口温','39',2)");
+    GridUnit* g = grid("体温表格");
+    button("浏览体温按钮")->click();
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(g->GetGridCell(1, 0) + g->GetGridCell(2, 0), QString("59"));
+    // The older row corrected in place.
+    g->setCurrentCell(1, 4);
+    type(g, 1, 4, "37.9");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 5 体温数据修改成功"));
+    // A new reading of the slot.
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 4, "36.6");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(rows(), 2);
+    QCOMPARE(
+        db("SELECT group_concat(编号||':'||体温1, ' ') FROM (SELECT * FROM 体温单 ORDER BY 编号)")
+            .toString(),
+        QString("5:37.9 9:36.6"));
+    win()->tabs()->setCurrentIndex(3);
+    const QImage page = win()->canvas()->picture();
+    QCOMPARE(page.pixel(chart::slotX(4, 1), chart::temperatureY(36.6)), qRgb(0, 0, 255));
+    QVERIFY(page.pixel(chart::slotX(4, 1), chart::temperatureY(37.9)) != qRgb(0, 0, 255));
+  }
+
   void operationDaysCarryFromThePreviousDay_data() {
     QTest::addColumn<QString>("previous");
     QTest::addColumn<QString>("carried");
