@@ -20,7 +20,10 @@ ScriptedDialogs::ScriptedDialogs() {
   watchdog_.start();
 }
 
-ScriptedDialogs::~ScriptedDialogs() { wb::setDialogSeam(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+  // A seam made after this one (the next test's) stays in place.
+  if (&wb::dialogs() == this) wb::setDialogSeam(nullptr);
+}
 
 void ScriptedDialogs::expect(const QString& kind, Step step) {
   steps_.emplace_back(kind, std::move(step));

@@ -14,6 +14,14 @@
 
 namespace wbtest {
 
+namespace {
+// The program whose globals, clock and dialog seam are in force. A check that
+// fails in a test's cleanup returns before the fixture is reset, so the next
+// data row makes its program while the old one still lives: the old one's
+// end must then leave the new one's state alone.
+TestProgram* liveProgram = nullptr;
+}  // namespace
+
 const QDateTime& TestProgram::fixedNow() {
   static const QDateTime now(QDate(2013, 3, 5), QTime(8, 7, 9));
   return now;
@@ -37,6 +45,7 @@ TestProgram::TestProgram(bool withDatabases) {
   app().programFolder = dir_.path();
   wb::clock::setFixed(fixedNow());
   dialogs_ = std::make_unique<ScriptedDialogs>();
+  liveProgram = this;
 }
 
 TestProgram::~TestProgram() {
@@ -46,6 +55,8 @@ TestProgram::~TestProgram() {
   wb::Database::closeAllOn(mainPath());
   wb::Database::closeAllOn(formatPath());
   dialogs_.reset();
+  if (liveProgram != this) return;
+  liveProgram = nullptr;
   wb::clock::setFixed(QDateTime());
   FreeGlobals();
 }
