@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kStateRole = Qt::UserRole + 1;
+constexpr int kPatientKeyRole = Qt::UserRole + 2;
 constexpr int kSimilarRecordLimit = 200;
 
 MainWindow& mw() { return *mainWindow(); }
@@ -106,6 +107,9 @@ void listTemplates(bool personal) {
             addItem(nullptr, state + QLatin1Char(' ') + q.text(QStringLiteral("姓名")),
                     q.integer(QStringLiteral("编号")), false);
         item->setData(0, kStateRole, state);
+        // The key the record is filed under, read with its 编号.
+        item->setData(0, kPatientKeyRole,
+                      q.text(QStringLiteral("姓名")) + q.text(QStringLiteral("住院号")));
       }
       if (tree->topLevelItemCount() >= kSimilarRecordLimit) break;
     }
@@ -135,18 +139,19 @@ bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
     ShowConfirmDialog(QStringLiteral("数据库无法打开，模板没有打开！"), 0);
     return false;
   }
-  const qint64 id = assistantItemId(item);
   wb::Query q;
   if (tab == 2) {
     const QString state = similarRecordState(item);
     const QString table = PatientStatus::recordTable(state);
     if (!table.isEmpty() &&
         (state != PatientStatus::Discharged || app().rightReadDischargedRecords))
-      q = db.query(QStringLiteral("select 数据, 病历 from %1 where 编号=?").arg(table), {id});
+      q = db.query(QStringLiteral("select 数据, 病历 from %1 where %2")
+                       .arg(table, assistantRowCondition(tab)),
+                   assistantRowValues(item, tab));
   } else {
-    q = db.query(QStringLiteral("select * from %1 where 编号=? and %2")
-                     .arg(assistantTable(tab), readableCondition(tab)),
-                 {id, app().currentUserName});
+    q = db.query(QStringLiteral("select * from %1 where %2 and %3")
+                     .arg(assistantTable(tab), assistantRowCondition(tab), readableCondition(tab)),
+                 assistantRowValues(item, tab) << app().currentUserName);
   }
   wb::DocumentEditor* editor = window->editor();
   editor->SetDocumentModified(false);
@@ -194,10 +199,10 @@ void setPrivacy(bool makePrivate) {
   if (!db.open(app().mainDatabasePath())) return;
   int changed = 0;
   // Only the owner decides whether a template is shared.
-  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 加密=? where 编号=? and %2=?")
-                              .arg(table, assistantOwnerColumn(tab)),
-                          {makePrivate ? QStringLiteral("是") : QStringLiteral("否"),
-                           assistantItemId(item), app().currentUserName},
+  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 加密=? where %2 and %3=?")
+                              .arg(table, assistantRowCondition(tab), assistantOwnerColumn(tab)),
+                          QVariantList{makePrivate ? QStringLiteral("是") : QStringLiteral("否")}
+                              << assistantRowValues(item, tab) << app().currentUserName,
                           &changed) &&
                   changed == 1;
   db.close();
@@ -233,6 +238,30 @@ qint64 assistantItemId(const QTreeWidgetItem* item) {
 
 QString similarRecordState(const QTreeWidgetItem* item) {
   return item ? item->data(0, kStateRole).toString() : QString();
+}
+
+QString assistantRowCondition(int tab) {
+  switch (tab) {
+    case 0:
+    case 1:
+      return QStringLiteral(
+          "编号=? and ifnull(名称1,'')=ifnull(?,'') and ifnull(名称2,'')=ifnull(?,'')");
+    case 2:
+      return QStringLiteral("编号=? and 检索=?");
+    case 3:
+      return QStringLiteral(
+          "编号=? and ifnull(模块主表,'')=ifnull(?,'') and ifnull(模块名称,'')=ifnull(?,'')");
+    default:
+      return QStringLiteral("编号=? and ifnull(诊断,'')=ifnull(?,'')");
+  }
+}
+
+QVariantList assistantRowValues(const QTreeWidgetItem* item, int tab) {
+  if (!item) return {0, QString(), QString()};
+  const qint64 id = assistantItemId(item);
+  if (tab == 2) return {id, item->data(0, kPatientKeyRole).toString()};
+  if (tab == 4) return {id, item->text(0)};
+  return {id, item->parent() ? item->parent()->text(0) : QString(), item->text(0)};
 }
 
 QString assistantTable(int tab) {

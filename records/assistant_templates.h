@@ -5,6 +5,7 @@
 // opening of a chosen entry in the template document window.
 
 #include <QString>
+#include <QVariantList>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -19,6 +20,13 @@ bool isAssistantTemplateItem(const QTreeWidgetItem* item, int tab);
 qint64 assistantItemId(const QTreeWidgetItem* item);
 // The state (在院, 待结, 出院) of a similar-records item.
 QString similarRecordState(const QTreeWidgetItem* item);
+
+// The row of entry `item` of `tab` is named by its 编号 and by the names it
+// is listed under (a similar record: by the key of its patient), so that a row
+// that changed hands (the file was replaced from another copy) is neither read
+// nor written as this entry. The condition, and the values it binds in order.
+QString assistantRowCondition(int tab);
+QVariantList assistantRowValues(const QTreeWidgetItem* item, int tab);
 
 // The table of a tab (empty for tab 2) and its owner column.
 QString assistantTable(int tab);

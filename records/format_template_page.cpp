@@ -32,6 +32,14 @@ const QString kB5Table = QStringLiteral("B格式模板");
 // the other one), and a save must never write one table's template into a
 // row of the other.
 QString loadedTemplateTable;
+// The key (检索) of that template: with its 编号 it names the row.
+QString loadedTemplateKey;
+
+// A template row is named by its 编号 and its key: a file put in place behind
+// the page (a restored copy, another computer's) may hold another template
+// under the same number, and it is never written over. Bind the 编号, then the key.
+const QString kTemplateRow = QStringLiteral("编号=? and ifnull(检索,'')=ifnull(?,'')");
+constexpr int kKeyRole = Qt::UserRole + 1;
 
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
@@ -50,6 +58,9 @@ QCheckBox* box(const char* name) { return unitAs<QCheckBox>(name); }
 
 qint64 itemId(const QTreeWidgetItem* item) {
   return item ? item->data(0, Qt::UserRole).toLongLong() : 0;
+}
+QString itemKey(const QTreeWidgetItem* item) {
+  return item ? item->data(0, kKeyRole).toString() : QString();
 }
 
 void setCountLabel() {
@@ -97,12 +108,13 @@ bool saveFormatTemplateImpl() {
   int changed = 0;
   // Document and flags are one change: all of it reaches the row or none.
   const bool ok = idOk && db.transaction([&] {
-    return db.exec(
-               QStringLiteral("UPDATE %1 SET 选中=?,数据=?,页眉=?,添加=? where 编号=?").arg(table),
-               {box("选择框2")->isChecked() ? 1 : 0, bytes,
-                box("选择框3")->isChecked() ? QStringLiteral("真") : QStringLiteral("假"),
-                box("选择框1")->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), id},
-               &changed) &&
+    return db.exec(QStringLiteral("UPDATE %1 SET 选中=?,数据=?,页眉=?,添加=? where %2")
+                       .arg(table, kTemplateRow),
+                   {box("选择框2")->isChecked() ? 1 : 0, bytes,
+                    box("选择框3")->isChecked() ? QStringLiteral("真") : QStringLiteral("假"),
+                    box("选择框1")->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), id,
+                    loadedTemplateKey},
+                   &changed) &&
            changed == 1;
   });
   db.close();
@@ -152,12 +164,13 @@ void listFormatTemplates(QCheckBox* own, QCheckBox* other, const QString& table)
     wb::Database& db = mw().externalDatabase1();
     if (!db.open(app().formatDatabasePath())) return;
     wb::Query q = db.query(
-        QStringLiteral("select 编号, 标题 from %1 order by 顺序 ASC, 编号 ASC").arg(table));
+        QStringLiteral("select 编号, 检索, 标题 from %1 order by 顺序 ASC, 编号 ASC").arg(table));
     {
       const QSignalBlocker block(tree);
       while (q.next()) {
         auto* item = new QTreeWidgetItem(tree, QStringList(q.text(QStringLiteral("标题"))));
         item->setData(0, Qt::UserRole, q.integer(QStringLiteral("编号")));
+        item->setData(0, kKeyRole, q.text(QStringLiteral("检索")));
       }
     }
     setCountLabel();
@@ -182,6 +195,7 @@ void forgetLoadedTemplate() {
   recordTitleBox()->clear();
   app().currentFormatTemplateId.clear();
   loadedTemplateTable.clear();
+  loadedTemplateKey.clear();
 }
 
 // Keys and the wheel never reach the template list (the chosen template
@@ -339,9 +353,17 @@ void OpenSelectedFormatTemplate(int cause) {
   const QString table = shownFormatTemplateTable();
   wb::Database& db = mw().externalDatabase1();
   if (!item || table.isEmpty() || !db.open(app().formatDatabasePath())) return;
-  wb::Query q =
-      db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {itemId(item)});
-  if (!q.next()) return;  // gone meanwhile: keep what is shown
+  wb::Query q = db.query(QStringLiteral("select * from %1 where %2").arg(table, kTemplateRow),
+                         {itemId(item), itemKey(item)});
+  if (!q.next()) {
+    // Gone meanwhile, or the file now holds another template under its
+    // number: the template shown stays, and stays the chosen one.
+    q = wb::Query();
+    db.close();
+    reselectLoadedTemplate();
+    ShowConfirmDialog(QStringLiteral("此模板已不存在，请重新进入格式模板维护！"), 0);
+    return;
+  }
   wb::DocumentEditor* editor = templateEditor();
   const QByteArray bytes = q.bytes(QStringLiteral("数据"));
   bool loaded = true;
@@ -370,6 +392,7 @@ void OpenSelectedFormatTemplate(int cause) {
   listTitleBox()->setText(item->text(0));
   app().currentFormatTemplateId = QString::number(itemId(item));
   loadedTemplateTable = table;
+  loadedTemplateKey = itemKey(item);
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： ") + item->text(0));
   editor->SetDocumentModified(false);
@@ -449,6 +472,7 @@ void OnSplitterMoved(int position) {
 void BindFormatTemplatePageUnits() {
   MainWindow& w = mw();
   loadedTemplateTable.clear();
+  loadedTemplateKey.clear();
   auto* editor = new wb::DocumentEditor;
   editor->setPasteKeepsLocks(true);  // templates are where locks are made
   w.replaceUnit(QStringLiteral("模板组件"), editor);
@@ -602,6 +626,7 @@ void AddFormatTemplate() {
     const QSignalBlocker block(tree);
     auto* item = new QTreeWidgetItem(tree, QStringList(QStringLiteral("新增模板")));
     item->setData(0, Qt::UserRole, k);
+    item->setData(0, kKeyRole, QStringLiteral("新增模板") + QString::number(k));
     tree->setCurrentItem(item);
   }
   listTitleBox()->setText(QStringLiteral("新增模板"));
@@ -610,6 +635,7 @@ void AddFormatTemplate() {
   setCountLabel();
   app().currentFormatTemplateId = QString::number(k);
   loadedTemplateTable = table;
+  loadedTemplateKey = QStringLiteral("新增模板") + QString::number(k);
   // The new template is chosen and in the editor; a hidden editor (an empty
   // list, or just after a paper switch) would leave it out of reach, since a
   // click on the item already chosen loads nothing.
@@ -636,9 +662,9 @@ void DeleteFormatTemplate() {
   wb::Database& db = mw().externalDatabase1();
   if (!db.open(app().formatDatabasePath())) return;
   int changed = 0;
-  const bool ok =
-      db.exec(QStringLiteral("delete from %1 where 编号=?").arg(table), {id}, &changed) &&
-      changed == 1;
+  const bool ok = db.exec(QStringLiteral("delete from %1 where %2").arg(table, kTemplateRow),
+                          {id, itemKey(item)}, &changed) &&
+                  changed == 1;
   db.close();
   if (!ok) {
     ShowConfirmDialog(QStringLiteral("模板删除失败！"), 0);
@@ -676,9 +702,10 @@ void OnChangeTitleButtonClicked() {
   if (table.isEmpty() || !db.open(app().formatDatabasePath())) return;
   const QString title = listTitleBox()->text();
   int changed = 0;
-  const bool ok = db.exec(QStringLiteral("UPDATE %1 SET 标题=?,病历标题=? where 编号=?").arg(table),
-                          {title, recordTitleBox()->text(), itemId(item)}, &changed) &&
-                  changed == 1;
+  const bool ok =
+      db.exec(QStringLiteral("UPDATE %1 SET 标题=?,病历标题=? where %2").arg(table, kTemplateRow),
+              {title, recordTitleBox()->text(), itemId(item), itemKey(item)}, &changed) &&
+      changed == 1;
   db.close();
   if (!ok) {
     ShowConfirmDialog(QStringLiteral("患者") + title + QStringLiteral("模板标题保存失败！"), 0);
@@ -703,22 +730,21 @@ void exchangeTemplates(int i, int j) {
   QTreeWidgetItem* b = tree->topLevelItem(j);
   const QString table = shownFormatTemplateTable();
   wb::Database& db = mw().externalDatabase1();
-  if (!a || !b || table.isEmpty() || !db.open(app().formatDatabasePath())) return;
-  const bool ok = db.transaction([&] {
-    const QVariant orderA =
-        db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(a)});
-    const QVariant orderB =
-        db.scalar(QStringLiteral("select 顺序 from %1 where 编号=?").arg(table), {itemId(b)});
+  if (!a || !b || table.isEmpty()) return;
+  // A file that does not open moves nothing, and says so like any failed move.
+  const bool ok = db.open(app().formatDatabasePath()) && db.transaction([&] {
+    const QString read = QStringLiteral("select 顺序 from %1 where %2").arg(table, kTemplateRow);
+    const QVariant orderA = db.scalar(read, {itemId(a), itemKey(a)});
+    const QVariant orderB = db.scalar(read, {itemId(b), itemKey(b)});
     // Equal 顺序 (a file from before new templates were placed last): the
     // exchange would change nothing, and the list would show an order that is
     // not stored.
     if (!orderA.isValid() || !orderB.isValid() || orderA == orderB) return false;
     int changedA = 0, changedB = 0;
-    return db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table),
-                   {orderA, itemId(b)}, &changedB) &&
-           db.exec(QStringLiteral("UPDATE %1 SET 顺序=? where 编号=?").arg(table),
-                   {orderB, itemId(a)}, &changedA) &&
-           changedA == 1 && changedB == 1;
+    const QString write = QStringLiteral("UPDATE %1 SET 顺序=? where %2").arg(table, kTemplateRow);
+    return db.exec(write, {orderA, itemId(b), itemKey(b)}, &changedB) &&
+           db.exec(write, {orderB, itemId(a), itemKey(a)}, &changedA) && changedA == 1 &&
+           changedB == 1;
   });
   db.close();
   tree->setFocus();
@@ -727,12 +753,11 @@ void exchangeTemplates(int i, int j) {
     return;
   }
   const QSignalBlocker block(tree);
-  const QString text = a->text(0);
-  const QVariant data = a->data(0, Qt::UserRole);
-  a->setText(0, b->text(0));
-  a->setData(0, Qt::UserRole, b->data(0, Qt::UserRole));
-  b->setText(0, text);
-  b->setData(0, Qt::UserRole, data);
+  for (int role : {int(Qt::DisplayRole), int(Qt::UserRole), kKeyRole}) {
+    const QVariant data = a->data(0, role);
+    a->setData(0, role, b->data(0, role));
+    b->setData(0, role, data);
+  }
   tree->setCurrentItem(b);
 }
 

@@ -51,15 +51,15 @@ void showItemAt(int index) {
   }
 }
 
-bool deleteRow(int tab, qint64 id) {
+bool deleteRow(int tab, const QTreeWidgetItem* item) {
   wb::Database& db = mainWindow()->externalDatabase1();
   if (!db.open(app().mainDatabasePath())) return false;
   int changed = 0;
   // A private template is deleted only by its owner.
   const bool ok =
-      db.exec(QStringLiteral("delete from %1 where 编号=? and (ifnull(加密,'')<>'是' or %2=?)")
-                  .arg(assistantTable(tab), assistantOwnerColumn(tab)),
-              {id, app().currentUserName}, &changed) &&
+      db.exec(QStringLiteral("delete from %1 where %2 and (ifnull(加密,'')<>'是' or %3=?)")
+                  .arg(assistantTable(tab), assistantRowCondition(tab), assistantOwnerColumn(tab)),
+              assistantRowValues(item, tab) << app().currentUserName, &changed) &&
       changed == 1;
   db.close();
   if (!ok) ShowConfirmDialog(QStringLiteral("模板删除失败！"), 0);
@@ -244,10 +244,10 @@ void SaveAssistantTemplate() {
   int changed = 0;
   // A private template is changed only by its owner.
   const bool ok =
-      db.exec(
-          QStringLiteral("UPDATE %1 SET 内容=? where 编号=? and (ifnull(加密,'')<>'是' or %2=?)")
-              .arg(assistantTable(tab), assistantOwnerColumn(tab)),
-          {content, assistantItemId(item), app().currentUserName}, &changed) &&
+      db.exec(QStringLiteral("UPDATE %1 SET 内容=? where %2 and (ifnull(加密,'')<>'是' or %3=?)")
+                  .arg(assistantTable(tab), assistantRowCondition(tab), assistantOwnerColumn(tab)),
+              QVariantList{content} << assistantRowValues(item, tab) << app().currentUserName,
+              &changed) &&
       changed == 1;
   db.close();
   ShowConfirmDialog(ok ? QStringLiteral("模板保存成功！") : QStringLiteral("模板保存失败！"), 0);
@@ -263,13 +263,12 @@ void DeleteSelectedTemplate() {
     ShowConfirmDialog(QStringLiteral("请选择所要删除的模板！"), 0);
     return;
   }
-  const qint64 id = assistantItemId(item);
   if (tab == 4) {
     app().lastConfirmAnswer =
         ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
                               QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
                           1);
-    if (app().lastConfirmAnswer != 1 || !deleteRow(tab, id)) return;
+    if (app().lastConfirmAnswer != 1 || !deleteRow(tab, item)) return;
     const int index = tree->indexOfTopLevelItem(item);
     {
       const QSignalBlocker block(tree);
@@ -296,7 +295,7 @@ void DeleteSelectedTemplate() {
       QStringLiteral("你确定要删除模板【") + parent->text(0) + QStringLiteral("—") + item->text(0) +
           QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
       1);
-  if (app().lastConfirmAnswer != 1 || !deleteRow(tab, id)) return;
+  if (app().lastConfirmAnswer != 1 || !deleteRow(tab, item)) return;
   const int index = flatItems(tree).indexOf(item);
   {
     const QSignalBlocker block(tree);

@@ -512,6 +512,92 @@ class TstTemplatesAssistant : public QObject {
     recordEditor()->SetDocumentModified(false);
   }
 
+  // A file put in place behind the program (a restored copy, another
+  // computer's) may hold another template under the listed 编号: it is neither
+  // saved over, deleted, made private nor shown as the chosen entry.
+  void entryThatChangedHandsIsNeverWritten_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("handOver");
+    QTest::newRow("疾病模板") << 0 << "疾病模板"
+                              << "乙"
+                              << "UPDATE 疾病模板 SET 名称1='哮喘', 名称2='别人的' WHERE 编号=?";
+    QTest::newRow("同组另一条") << 0 << "疾病模板"
+                                << "乙"
+                                << "UPDATE 疾病模板 SET 名称2='别人的' WHERE 编号=?";
+    QTest::newRow("SXZS") << 3 << "SXZS"
+                          << "心肺"
+                          << "UPDATE SXZS SET 模块名称='腹部' WHERE 编号=?";
+    QTest::newRow("外科手术记录") << 4 << "外科手术记录"
+                                  << "阑尾炎"
+                                  << "UPDATE 外科手术记录 SET 诊断='胆囊炎' WHERE 编号=?";
+  }
+  void entryThatChangedHandsIsNeverWritten() {
+    QFETCH(int, tab);
+    QFETCH(QString, table);
+    QFETCH(QString, entry);
+    QFETCH(QString, handOver);
+    open();
+    p->mainDb().exec(
+        "INSERT INTO SXZS (所属,模块主表,模块名称,加密,内容) VALUES "
+        "('王医生','查体','心肺','否','心肺听诊无异常')");
+    p->mainDb().exec(
+        "INSERT INTO 外科手术记录 (诊断,加密,所有者,科室,内容) VALUES "
+        "('阑尾炎','否','王医生','内科','术前诊断：阑尾炎')");
+    unfold(tab);
+    choose(entry);
+    QVERIFY(window());
+    const qint64 id = assistantItemId(tree()->currentItem());
+    QVERIFY(p->mainDb().exec(handOver, {id}));
+    const auto stored = [&] {
+      return p->mainDb().scalar(
+          QString("select hex(内容)||'|'||ifnull(加密,'') from %1 where 编号=?").arg(table), {id});
+    };
+    const QVariant before = stored();
+    window()->editor()->InsertDocumentText("改写", 2);
+    p->dialogs().confirmOk();
+    window()->button("保存按钮")->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！"));
+    p->dialogs().confirmOk();
+    OnAssistantPopupMakePrivateSelected();
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    window()->button("删除按钮")->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板删除失败！"));
+    QCOMPARE(stored(), before);
+    p->dialogs().confirmOk();
+    OpenSelectedTemplate(1);
+    QCOMPARE(p->dialogs().texts().last(), QString("此模板已不存在或无权查看！"));
+    QVERIFY(!window());
+  }
+
+  // A similar record is read by its 编号 and its patient's key: a row that now
+  // files another patient's record is not shown under this name.
+  void similarRecordThatChangedHandsIsNotShown() {
+    open();
+    wb::Database& db = p->mainDb();
+    addPatient(db, "在院", "张三", "100", "王医生", "1.肺炎");
+    addPatient(db, "在院", "李四", "101", "王医生", "2.肺炎");
+    addRecord(db, "在院", "张三100", "病程记录", "张三的病程");
+    const qint64 id = addRecord(db, "在院", "李四101", "病程记录", "李四的病程");
+    mainWindow()->inHospitalButton()->click();
+    QTreeWidget* patients = mainWindow()->patientTree();
+    for (int i = 0; i < patients->topLevelItemCount(); ++i)
+      if (patients->topLevelItem(i)->text(0).contains("张三"))
+        patients->setCurrentItem(patients->topLevelItem(i));
+    OnPatientListPopupRecordsSelected();
+    unfold(2);
+    mainWindow()->unitAs<QTabBar>("病历选择夹")->setCurrentIndex(1);
+    QCOMPARE(shape(), QStringList({"在院 李四"}));
+    QVERIFY(db.exec("UPDATE 在院病历 SET 检索='王五102', 数据=? WHERE 编号=?",
+                    {documentWith("王五的病程"), id}));
+    p->dialogs().confirmOk();
+    choose("在院 李四");
+    QCOMPARE(p->dialogs().texts(), QStringList({"此模板已不存在或无权查看！"}));
+    QVERIFY(!window());
+  }
+
   void argumentOtherThanOneChangesOnlyButtons() {
     open();
     unfold(0);

@@ -453,6 +453,66 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(listed(), before);
   }
 
+  // A file put in place behind the page (a restored copy, another computer's)
+  // may hold another template under a listed 编号: no command of the page
+  // writes that row, each says it failed, and choosing it keeps the template shown.
+  void templateThatChangedHandsIsNeverWritten_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save") << "save"
+                          << "%1模板保存失败！";
+    QTest::newRow("rename") << "rename"
+                            << "患者改名模板标题保存失败！";
+    QTest::newRow("move") << "move"
+                          << "模板顺序没有改变，移动失败！";
+    QTest::newRow("delete") << "delete"
+                            << "模板删除失败！";
+    QTest::newRow("choose") << "choose"
+                            << "此模板已不存在，请重新进入格式模板维护！";
+  }
+  void templateThatChangedHandsIsNeverWritten() {
+    QFETCH(QString, road);
+    QFETCH(QString, message);
+    open();
+    enter();
+    const QString title = listed().at(0);
+    const qint64 id = idOf(0);
+    const QString other = listed().at(1);
+    if (road == "choose") tree()->setCurrentItem(tree()->topLevelItem(1));
+    QVERIFY(p->formatDb().exec("UPDATE A格式模板 SET 检索='别院的模板', 数据=? WHERE 编号=?",
+                               {wb::Document().toBytes(), id}));
+    const auto stored = [&] {
+      return p->formatDb().scalar(
+          "select group_concat(编号||检索||标题||病历标题||顺序||hex(数据), '|') from A格式模板");
+    };
+    const QVariant before = stored();
+    if (road == "save") {
+      editor()->InsertDocumentText("改动", 2);
+      p->dialogs().confirmOk();
+      click("保存按钮2");
+    } else if (road == "rename") {
+      unitAs<QLineEdit>("模板标题框")->setText("改名");
+      p->dialogs().confirmOk();
+      click("修改标题按钮");
+    } else if (road == "move") {
+      p->dialogs().confirmOk();
+      click("下移按钮");
+    } else if (road == "delete") {
+      p->dialogs().confirmOk();
+      p->dialogs().confirmOk();
+      click("删除患者按钮2");
+    } else {
+      p->dialogs().confirmOk();
+      tree()->setCurrentItem(tree()->topLevelItem(0));
+      QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), other);
+      QCOMPARE(tree()->currentItem()->text(0), other);
+    }
+    QCOMPARE(p->dialogs().texts().value(p->dialogs().texts().size() - 1), message.arg(title));
+    QCOMPARE(stored(), before);
+    QCOMPARE(listed().at(0), title);
+    editor()->SetDocumentModified(false);
+  }
+
   void damagedTemplateIsNotOffered() {
     open();
     p->formatDb().exec(
