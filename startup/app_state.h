@@ -21,6 +21,11 @@ inline const QString Discharged = QStringLiteral("出院");
 // name is only ever one of the fixed six.
 QString patientTable(const QString& status);
 QString recordTable(const QString& status);
+// Names one patient row: its 编号 and the key (name and in-patient number
+// joined) that its records and chart rows are filed under, so that a row that
+// changed hands (the file was replaced behind the program) matches no more.
+// Bind the 编号, then the key.
+inline const QString PatientRow = QStringLiteral("编号=? and ifnull(姓名,'')||ifnull(住院号,'')=?");
 }  // namespace PatientStatus
 
 // A window placed into one of the frames of MainWindow.

@@ -44,9 +44,10 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
   const wb::Database::LargeWrite large(db);
   return db.transaction([&] {
     int changed = 0;
-    if (!db.exec(QStringLiteral("insert into %1 select * from %2 where 编号=?")
-                     .arg(toPatients, fromPatients),
-                 {patient.id}, &changed) ||
+    // The row must still be this patient's: its records move by the key.
+    if (!db.exec(QStringLiteral("insert into %1 select * from %2 where %3")
+                     .arg(toPatients, fromPatients, PatientStatus::PatientRow),
+                 {patient.id, patient.key()}, &changed) ||
         changed != 1)
       return false;
     if (discharging) {
@@ -65,7 +66,10 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
     return db.exec(QStringLiteral("insert into %1 select * from %2 where 检索=?")
                        .arg(toRecords, fromRecords),
                    {patient.key()}) &&
-           db.exec(QStringLiteral("delete from %1 where 编号=?").arg(fromPatients), {patient.id}) &&
+           db.exec(QStringLiteral("delete from %1 where %2")
+                       .arg(fromPatients, PatientStatus::PatientRow),
+                   {patient.id, patient.key()}, &changed) &&
+           changed == 1 &&
            db.exec(QStringLiteral("delete from %1 where 检索=?").arg(fromRecords),
                    {patient.key()}) &&
            WritePatientLogEntry(db, patient.inpatientNo, patient.name, log.kind, log.text,
@@ -102,8 +106,9 @@ bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPati
     int changed = 0;
     return WritePatientLogEntry(db, patient.inpatientNo, patient.name, LogKind::PatientDeleted,
                                 QStringLiteral("删除患者：") + patient.name, department) &&
-           db.exec(QStringLiteral("delete from %1 where 编号=?").arg(patients), {patient.id},
-                   &changed) &&
+           db.exec(
+               QStringLiteral("delete from %1 where %2").arg(patients, PatientStatus::PatientRow),
+               {patient.id, patient.key()}, &changed) &&
            changed == 1 &&
            db.exec(QStringLiteral("delete from %1 where 检索=?").arg(records), {patient.key()});
   });

@@ -222,9 +222,9 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   bool rowGone = false;
   const bool ok = db.transaction([&] {
     int changed = 0;
-    if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE 编号=?")
-                     .arg(patients, columns.join(QStringLiteral("=?,"))),
-                 values + QVariantList{id}, &changed))
+    if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
+                     .arg(patients, columns.join(QStringLiteral("=?,")), PatientStatus::PatientRow),
+                 values + QVariantList{id, oldKey}, &changed))
       return false;
     if (changed != 1) {
       rowGone = true;

@@ -5,6 +5,7 @@
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
 #include "startup/patient_moves.h"
+#include "startup/patient_registry.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -152,6 +153,53 @@ class TstMoves : public QObject {
     db.exec("DROP TRIGGER 拒绝");
     QVERIFY(!MovePatientRows(db, "待结", "在院", m, nullptr, "内科"));
     QCOMPARE(count(db, "SELECT count(*) FROM 操作日志"), 0);
+  }
+
+  // A patient row whose 编号 now belongs to another patient (the file was
+  // replaced behind the program) is neither moved, deleted nor rewritten by
+  // an information save; the other patient and this patient's records stay.
+  void rowGivenToAnotherPatientIsNeverWritten_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("move") << "move";
+    QTest::newRow("discharge") << "discharge";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("information save") << "info";
+  }
+  void rowGivenToAnotherPatientIsNeverWritten() {
+    QFETCH(QString, road);
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    const MovingPatient m = admit(db, "在院", "张三", "100", 2);
+    QVERIFY(db.exec("UPDATE 在院病人 SET 姓名='王五', 住院号='300' WHERE 编号=?", {m.id}));
+    const auto snapshot = [&] {
+      QStringList rows;
+      for (const char* t : {"在院病人", "待结病人", "出院病人", "在院病历", "待结病历", "出院病历",
+                            "体温单", "操作日志"})
+        rows << db.scalar(QString("SELECT count(*) || group_concat(quote(检索), ',') FROM "
+                                  "(SELECT *, %1 AS 检索 FROM %2)")
+                              .arg(QString(t).endsWith("病人") ? "姓名||住院号"
+                                   : QString(t) == "操作日志"  ? "CZNR"
+                                                               : "检索",
+                                   t))
+                    .toString();
+      return rows;
+    };
+    const QStringList before = snapshot();
+    DischargeDetails d{QDateTime(QDate(2013, 6, 1), QTime(9, 30)), ""};
+    if (road == "move") {
+      QVERIFY(!MovePatientRows(db, "在院", "待结", m, nullptr, "内科"));
+    } else if (road == "discharge") {
+      QVERIFY(!MovePatientRows(db, "在院", "出院", m, &d, "内科"));
+    } else if (road == "delete") {
+      QVERIFY(!DeletePatientRows(db, "在院", m, "内科"));
+    } else {
+      PatientInfoValues v;
+      v.name = "张三";
+      v.inpatientNo = "101";
+      QCOMPARE(SavePatientInfoValues(db, "在院", m.id, "张三", "100", v, "内科"),
+               PatientInfoSaveResult::NotFound);
+    }
+    QCOMPARE(snapshot(), before);
   }
 
   void roundTripNeverCollides() {
