@@ -60,10 +60,15 @@ class TestSetupEndToEnd : public QObject {
 
   QTemporaryDir tmp_;
   QString home_, source_;
+  // Run as root, the installer keeps its uninstall entries in one folder of the
+  // system, shared with every other run of this test on the computer: the
+  // product's name is this run's own.
+  const QString product_ =
+      QStringLiteral("病历系统") + QString::number(QCoreApplication::applicationPid());
 
   Package package() {
     Package p;
-    p.productName = setuptest::gbk(QStringLiteral("病历系统"));
+    p.productName = setuptest::gbk(product_);
     p.defaultInstallDir = QStringLiteral("病历系统");
     p.underProgramFiles = 1;
     p.groupShortcut = 1;
@@ -129,7 +134,8 @@ class TestSetupEndToEnd : public QObject {
   void installReinstallUninstall() {
     const QString dir = home_ + QStringLiteral("/Programs/病历系统");
     const QString first = install(dir);
-    QVERIFY2(first.startsWith(QStringLiteral("“病历系统”已经被成功安装。")), qPrintable(first));
+    QVERIFY2(first.startsWith(QStringLiteral("“%1”已经被成功安装。").arg(product_)),
+             qPrintable(first));
     QVERIFY(!first.contains(QStringLiteral("已保留")));
 
     // The installed program is the built one, executable, with a database it can open.
@@ -145,7 +151,7 @@ class TestSetupEndToEnd : public QObject {
 
     // Start menu, desktop link and uninstall entry.
     const QString programs = home_ + QStringLiteral("/.local/share/applications/");
-    QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/病历系统.desktop")));
+    QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/%1.desktop").arg(product_)));
     QVERIFY(QFileInfo::exists(programs + QStringLiteral("病历系统/使用说明.desktop")));
     QVERIFY(
         readAll(programs + QStringLiteral("病历系统/卸载.desktop")).contains("Type=Application"));
@@ -153,7 +159,7 @@ class TestSetupEndToEnd : public QObject {
     IniFile ini;
     QVERIFY(ini.load(dir + QStringLiteral("/uninstall.ini")));
     const QString link = ini.value(QStringLiteral("Info"), QStringLiteral("LinkFileName"));
-    QCOMPARE(link, home_ + QStringLiteral("/Desktop/病历系统.desktop"));
+    QCOMPARE(link, home_ + QStringLiteral("/Desktop/%1.desktop").arg(product_));
     QVERIFY(QFileInfo::exists(link));
     QVERIFY(readAll(link).contains(QByteArray("Exec=") + '"' +
                                    (dir + QStringLiteral("/wardbook")).toUtf8()));
@@ -161,7 +167,7 @@ class TestSetupEndToEnd : public QObject {
     const QString entry =
         (::geteuid() == 0 ? QStringLiteral("/var/lib/wardsetup/uninstall")
                           : home_ + QStringLiteral("/.local/share/wardsetup/uninstall")) +
-        QStringLiteral("/病历系统.ini");
+        QStringLiteral("/%1.ini").arg(product_);
     QVERIFY(readAll(entry).contains(
         (QStringLiteral("UninstallString=") + dir + QStringLiteral("/uninstall")).toUtf8()));
 
