@@ -78,14 +78,17 @@ void OnHelpMenuDataBackupSelected() {
                                                 start, kFilter);
   if (fileName.isEmpty()) return;
   if (!fileName.endsWith(QStringLiteral(".mdb"))) fileName += QStringLiteral(".mdb");
+  // The chosen path is remembered whatever the outcome; remembered before the
+  // copy starts, it also leads the next start to the folder of a copy that was
+  // cut off (the program killed), whose left-over it then removes.
+  if (connected)
+    db.exec(QStringLiteral("UPDATE 备份 SET 备份地址=? WHERE rowid=(SELECT min(rowid) FROM 备份)"),
+            {fileName});
   QString error;
   const bool ok = wb::copyDatabase(app().mainDatabasePath(), fileName,
                                    {app().mainDatabasePath(), app().formatDatabasePath()}, &error);
   ShowConfirmDialog(ok ? QStringLiteral("数据库备份成功！") : QStringLiteral("数据库备份失败！"),
                     0);
-  if (connected)
-    db.exec(QStringLiteral("UPDATE 备份 SET 备份地址=? WHERE rowid=(SELECT min(rowid) FROM 备份)"),
-            {fileName});
 }
 
 void OnHelpMenuDataRestoreSelected() {

@@ -11,8 +11,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +33,34 @@ QString fullPath(const QString& path) {
   return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
 }
 
-// A private read-only connection to `path` for the duration of one call.
+const char* const kJournals[] = {"-wal", "-shm", "-journal"};
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+bool stat(const QString& path, struct stat* st) {
+  return ::stat(encoded(path).constData(), st) == 0;
+}
+
+// True when `path` is a plain file and so is each journal of it that exists.
+// SQLite opens the journals it finds beside a file (beside its name and beside
+// the file the name leads to) and waits for ever on one that is a pipe.
+bool isPlainFileWithPlainJournals(const QString& path) {
+  struct stat st {};
+  if (!stat(path, &st) || !S_ISREG(st.st_mode)) return false;
+  QStringList names{path};
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (!canonical.isEmpty() && canonical != path) names << canonical;
+  for (const QString& name : names) {
+    for (const char* journal : kJournals) {
+      if (stat(name + QLatin1String(journal), &st) && !S_ISREG(st.st_mode)) return false;
+    }
+  }
+  return true;
+}
+
+// A private read-only connection to `path` for the duration of one call. The
+// file may come from outside: what its schema holds is never trusted to run,
+// and a damaged page is told as soon as it is read.
 class ReadOnly {
  public:
   explicit ReadOnly(const QString& path)
@@ -41,7 +70,12 @@ class ReadOnly {
         QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
         QStringLiteral("?mode=ro"));
     db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    ok_ = QFileInfo(path).isFile() && db_.open() && registerCollations(db_);
+    ok_ = isPlainFileWithPlainJournals(path) && db_.open() && registerCollations(db_);
+    if (ok_) {
+      QSqlQuery q(db_);
+      ok_ = q.exec(QStringLiteral("PRAGMA trusted_schema=OFF")) &&
+            q.exec(QStringLiteral("PRAGMA cell_size_check=ON"));
+    }
   }
   ~ReadOnly() {
     db_.close();
@@ -71,49 +105,98 @@ const QRegularExpression& leftOverName() {
   return re;
 }
 
-const char* const kJournals[] = {"-wal", "-shm", "-journal"};
-
-void removeCopy(const QString& temp) {
-  QFile::remove(temp);
-  for (const char* journal : kJournals) QFile::remove(temp + QLatin1String(journal));
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool stat(const QString& path, struct stat* st) {
-  return ::stat(QFile::encodeName(path).constData(), st) == 0;
+bool syncFolderOf(const QString& path) {
+  const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
+
+// A temporary copy beside its target, owner-only from its first byte. Its file
+// stays locked while this object lives, so that another run (another copy of
+// the program on this computer or, over a shared folder, on another one) never
+// takes it for a left-over; the lock ends with the process that holds it, so a
+// copy of a killed run is free to go.
+class TempCopy {
+ public:
+  explicit TempCopy(const QString& target) : path_(tempBeside(target)) {
+    fd_ = ::open(encoded(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 0600);
+    if (fd_ < 0) return;
+    struct stat mine {
+    }, named{};
+    // Still the file made here: a sweep between the two calls took none of it.
+    if (::fchmod(fd_, 0600) != 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0 ||
+        ::fstat(fd_, &mine) != 0 || ::lstat(encoded(path_).constData(), &named) != 0 ||
+        !sameFile(mine, named)) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~TempCopy() {
+    if (fd_ < 0) return;
+    if (!committed_) {
+      QFile::remove(path_);
+      for (const char* journal : kJournals) QFile::remove(path_ + QLatin1String(journal));
+    }
+    ::close(fd_);
+  }
+  TempCopy(const TempCopy&) = delete;
+  TempCopy& operator=(const TempCopy&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const QString& path() const { return path_; }
+  int fd() const { return fd_; }
+
+  // SQLite writes the copy without syncing it: it is written through to the
+  // disk here before it takes the place of `target`, and the rename after, so
+  // that a power cut leaves either the old file or the whole new one.
+  bool commitOver(const QString& target, QString* error) {
+    if (::fsync(fd_) != 0) {
+      *error = QStringLiteral("cannot write %1 to the disk").arg(path_);
+      return false;
+    }
+    // rename(2) replaces the target in one step (a link there as a name, never
+    // what it leads to); QFile::rename refuses an existing target.
+    if (::rename(encoded(path_).constData(), encoded(target).constData()) != 0) {
+      *error = QStringLiteral("cannot move the copy to %1").arg(target);
+      return false;
+    }
+    committed_ = true;
+    syncFolderOf(target);
+    return true;
+  }
+
+ private:
+  QString path_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
 
 // VACUUM INTO writes a new, compact, consistent file into `temp`, which it
-// wants missing or empty: it is made empty here first, owner-only, so that the
+// wants missing or empty: TempCopy made it empty and owner-only, so that the
 // copy is never readable by others, not even while it is written.
-bool vacuumInto(const QString& source, const QString& temp, QString* error) {
+bool vacuumInto(const QString& source, const TempCopy& temp, QString* error) {
+  if (!temp.ok()) {
+    *error = QStringLiteral("cannot create %1").arg(temp.path());
+    return false;
+  }
   ReadOnly src(source);
   if (!src.ok()) {
     *error = QStringLiteral("cannot open %1").arg(source);
     return false;
   }
-  const int fd = ::open(QFile::encodeName(temp).constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = QStringLiteral("cannot create %1").arg(temp);
-    return false;
-  }
-  ::close(fd);
   QSqlQuery q(src.db());
   q.prepare(QStringLiteral("VACUUM INTO ?"));
-  q.addBindValue(temp);
+  q.addBindValue(temp.path());
   if (!q.exec()) {
     *error = q.lastError().text();
-    removeCopy(temp);
-    return false;
-  }
-  return true;
-}
-
-bool replaceFile(const QString& temp, const QString& target, QString* error) {
-  // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
-  if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-    *error = QStringLiteral("cannot move the copy to %1").arg(target);
-    removeCopy(temp);
     return false;
   }
   return true;
@@ -126,7 +209,7 @@ bool samePath(const QString& a, const QString& b) {
   // Another name of the same file (a hard link, or a spelling the file system folds).
   struct stat sa {
   }, sb{};
-  return stat(a, &sa) && stat(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return stat(a, &sa) && stat(b, &sb) && sameFile(sa, sb);
 }
 
 bool copyDatabase(const QString& source, const QString& target, const QStringList& ownFiles,
@@ -142,34 +225,34 @@ bool copyDatabase(const QString& source, const QString& target, const QStringLis
       }
     }
   }
-  if (QFileInfo(target).isDir()) {
-    *error = QStringLiteral("%1 is a folder").arg(target);
+  // What stands at the name is replaced as a name; only a file (or a link,
+  // which is not followed) is something a backup may take the place of.
+  struct stat st {};
+  if (QFileInfo(target).isDir() || (::lstat(encoded(target).constData(), &st) == 0 &&
+                                    !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))) {
+    *error = QStringLiteral("%1 is not a file").arg(target);
     return false;
   }
   removeLeftOverCopies(QFileInfo(target).absolutePath());
-  const QString temp = tempBeside(target);
-  if (!vacuumInto(source, temp, error)) return false;
-  return replaceFile(temp, target, error);
+  TempCopy temp(target);
+  return vacuumInto(source, temp, error) && temp.commitOver(target, error);
 }
 
-bool readSchema(const QString& path, QVector<SchemaObject>* objects, QString* error) {
-  ReadOnly db(path);
-  if (!db.ok()) {
-    *error = QStringLiteral("cannot open %1").arg(path);
-    return false;
-  }
-  QSqlQuery q(db.db());
-  if (!q.exec(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master ORDER BY rowid"))) {
+namespace {
+
+bool readSchema(QSqlDatabase& db, QVector<SchemaObject>* objects, QString* error) {
+  QSqlQuery q(db);
+  if (!q.exec(
+          QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"))) {
     *error = q.lastError().text();
     return false;
   }
   objects->clear();
   while (q.next())
-    objects->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    objects->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString()});
   return true;
 }
-
-namespace {
 
 bool sameName(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;  // as SQLite compares names
@@ -177,14 +260,23 @@ bool sameName(const QString& a, const QString& b) {
 
 bool isAllowed(const SchemaObject& o, const QVector<SchemaObject>& allowed) {
   for (const SchemaObject& a : allowed)
-    if (a.type == o.type && sameName(a.name, o.name) && sameName(a.table, o.table)) return true;
-  // SQLite's own bookkeeping: AUTOINCREMENT counters, ANALYZE statistics and the
-  // indexes behind UNIQUE constraints of an allowed table.
-  if (o.type == QLatin1String("table"))
-    return sameName(o.name, QStringLiteral("sqlite_sequence")) ||
-           sameName(o.name, QStringLiteral("sqlite_stat1")) ||
-           sameName(o.name, QStringLiteral("sqlite_stat4"));
-  if (o.type == QLatin1String("index") &&
+    if (a.type == o.type && sameName(a.name, o.name) && sameName(a.table, o.table) &&
+        a.sql == o.sql)
+      return true;
+  // SQLite's own bookkeeping, as SQLite itself defines it: AUTOINCREMENT
+  // counters, ANALYZE statistics and the indexes behind the UNIQUE constraints
+  // of an allowed table.
+  if (o.type == QLatin1String("table")) {
+    static const char* const own[][2] = {
+        {"sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+        {"sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
+        {"sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"}};
+    for (const auto& table : own)
+      if (sameName(o.name, QLatin1String(table[0])) && sameName(o.table, o.name))
+        return o.sql == QLatin1String(table[1]);
+    return false;
+  }
+  if (o.type == QLatin1String("index") && o.sql.isEmpty() &&
       o.name.startsWith(QLatin1String("sqlite_autoindex_"), Qt::CaseInsensitive)) {
     for (const SchemaObject& a : allowed)
       if (a.type == QLatin1String("table") && sameName(a.name, o.table)) return true;
@@ -192,38 +284,64 @@ bool isAllowed(const SchemaObject& o, const QVector<SchemaObject>& allowed) {
   return false;
 }
 
-}  // namespace
-
-bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error) {
-  const QStringList& tables = rules.tables;
-  ReadOnly db(path);
-  if (!db.ok()) {
-    *error = QStringLiteral("cannot open %1").arg(path);
-    return false;
-  }
-  QSqlQuery q(db.db());
-  if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
-      q.value(0).toString() != QLatin1String("ok")) {
-    *error = QStringLiteral("%1 is not a sound database").arg(path);
-    return false;
-  }
-  for (const QString& t : tables) {
-    QSqlQuery c(db.db());
-    c.prepare(QStringLiteral(
-        "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name=?"));
-    c.addBindValue(t);
-    if (!c.exec() || !c.next() || c.value(0).toInt() != 1) {
+// The schema part of the rules, read from sqlite_master alone: nothing of the
+// file's own definitions is run.
+bool checkSchema(QSqlDatabase& db, const QString& path, const DatabaseRules& rules,
+                 QString* error) {
+  QVector<SchemaObject> objects;
+  if (!readSchema(db, &objects, error)) return false;
+  for (const QString& t : rules.tables) {
+    const bool present = std::any_of(objects.cbegin(), objects.cend(), [&](const SchemaObject& o) {
+      return o.type == QLatin1String("table") && sameName(o.name, t);
+    });
+    if (!present) {
       *error = QStringLiteral("%1 lacks the table %2").arg(path, t);
       return false;
     }
   }
-  QVector<SchemaObject> objects;
-  if (!readSchema(path, &objects, error)) return false;
   for (const SchemaObject& o : objects) {
     if (!isAllowed(o, rules.allowed)) {
       *error = QStringLiteral("%1 carries a %2 of its own: %3").arg(path, o.type, o.name);
       return false;
     }
+  }
+  return true;
+}
+
+bool checkSchema(const QString& path, const DatabaseRules& rules, QString* error) {
+  ReadOnly db(path);
+  if (!db.ok()) {
+    *error = QStringLiteral("cannot open %1").arg(path);
+    return false;
+  }
+  return checkSchema(db.db(), path, rules, error);
+}
+
+}  // namespace
+
+bool readSchema(const QString& path, QVector<SchemaObject>* objects, QString* error) {
+  ReadOnly db(path);
+  if (!db.ok()) {
+    *error = QStringLiteral("cannot open %1").arg(path);
+    return false;
+  }
+  return readSchema(db.db(), objects, error);
+}
+
+bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error) {
+  ReadOnly db(path);
+  if (!db.ok()) {
+    *error = QStringLiteral("cannot open %1").arg(path);
+    return false;
+  }
+  // The schema first: the integrity check reads every index, and an index of
+  // the file's own would run its expressions.
+  if (!checkSchema(db.db(), path, rules, error)) return false;
+  QSqlQuery q(db.db());
+  if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+      q.value(0).toString() != QLatin1String("ok")) {
+    *error = QStringLiteral("%1 is not a sound database").arg(path);
+    return false;
   }
   return true;
 }
@@ -234,27 +352,27 @@ bool restoreDatabase(const QString& source, const QString& liveName, const Datab
     *error = QStringLiteral("the database cannot be restored from itself");
     return false;
   }
+  // The copy rebuilds the file's indexes, which would run an indexed expression
+  // of its own: the schema is judged before SQLite copies anything.
+  if (!checkSchema(source, rules, error)) return false;
   // The program's database is the file itself, also where its name is a link to it.
   const QString canonical = QFileInfo(liveName).canonicalFilePath();
   const QString live = canonical.isEmpty() ? liveName : canonical;
   removeLeftOverCopies(QFileInfo(live).absolutePath());
-  const QString temp = tempBeside(live);
-  if (!vacuumInto(source, temp, error)) return false;
-  if (!checkDatabase(temp, rules, error)) {
-    removeCopy(temp);
-    return false;
-  }
+  TempCopy temp(live);
+  // Checked again as copied: the source may have changed meanwhile.
+  if (!vacuumInto(source, temp, error) || !checkDatabase(temp.path(), rules, error)) return false;
   struct stat st {};
-  if (stat(live, &st)) ::chmod(QFile::encodeName(temp).constData(), st.st_mode & 07777);
+  if (stat(live, &st)) ::fchmod(temp.fd(), st.st_mode & 07777);
   Database::closeAllOn(liveName);
   Database::closeAllOn(live);
   // A journal left beside the old file would be played into the new one.
   for (const char* journal : kJournals) QFile::remove(live + QLatin1String(journal));
-  return replaceFile(temp, live, error);
+  return temp.commitOver(live, error);
 }
 
 bool makeOwnerOnlyFolder(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = encoded(path);
   if (::mkdir(name.constData(), 0700) == 0) return true;
   struct stat st {};
   if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -265,14 +383,36 @@ bool makeOwnerOnlyFolder(const QString& path) {
 int removeLeftOverCopies(const QString& folder) {
   if (folder.isEmpty()) return 0;
   const QDir dir(folder);
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
   int removed = 0;
-  for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (!leftOverName().match(name).hasMatch()) continue;
-    const QString path = dir.filePath(name);
-    struct stat st {};
+  // The copies first: one whose lock is free belongs to a run that has ended.
+  for (const QString& name : names) {
+    const QRegularExpressionMatch match = leftOverName().match(name);
+    if (!match.hasMatch() || match.hasCaptured(1)) continue;
+    const QByteArray path = encoded(dir.filePath(name));
     // Only a file itself: a link of that name is not followed.
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlink(QFile::encodeName(path).constData()) == 0) ++removed;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {
+    }, named{};
+    const bool gone = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                      ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                      ::lstat(path.constData(), &named) == 0 && sameFile(held, named) &&
+                      ::unlink(path.constData()) == 0;
+    ::close(fd);
+    if (gone) ++removed;
+  }
+  // Then the journals of copies that are gone.
+  for (const QString& name : names) {
+    const QRegularExpressionMatch match = leftOverName().match(name);
+    if (!match.hasMatch() || !match.hasCaptured(1)) continue;
+    const QByteArray path = encoded(dir.filePath(name));
+    struct stat st {};
+    if (::lstat(encoded(dir.filePath(name.chopped(match.capturedLength(1)))).constData(), &st) ==
+            0 ||
+        ::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    if (::unlink(path.constData()) == 0) ++removed;
   }
   return removed;
 }

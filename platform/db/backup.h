@@ -15,11 +15,15 @@ struct SchemaObject {
   QString type;  // "table", "index", "view" or "trigger"
   QString name;
   QString table;  // the table an index or trigger belongs to (a table or view: itself)
+  QString sql;    // its definition as SQLite keeps it ("" for SQLite's own indexes)
 };
 
 // What a file must be to count as one of our databases: a sound SQLite file
-// with every table of `tables` and no schema object that `allowed` lacks. A
-// file's own trigger or view would run or be read as ours; it is refused.
+// with every table of `tables` and no schema object that `allowed` lacks, each
+// with the very definition that `allowed` gives it. A file's own trigger or
+// view would run or be read as ours, and a table or index of ours defined
+// otherwise (a column, CHECK, DEFAULT or indexed expression of its own) would
+// run its own expressions at every write; such a file is refused.
 struct DatabaseRules {
   QStringList tables;
   QVector<SchemaObject> allowed;
@@ -29,18 +33,21 @@ struct DatabaseRules {
 bool readSchema(const QString& path, QVector<SchemaObject>* objects, QString* error);
 
 // Copies the database at `source` into `target`, replacing `target` only once
-// the copy is complete. Refused when `target` is `source` or one of `ownFiles`
-// (or a journal of one of them), however the path is spelt or linked.
+// the copy is complete and on the disk. Refused when `target` is `source` or
+// one of `ownFiles` (or a journal of one of them), however the path is spelt or
+// linked, and when `target` is something other than a file (a folder, a pipe).
 bool copyDatabase(const QString& source, const QString& target, const QStringList& ownFiles,
                   QString* error);
 
 // True when `path` meets `rules`.
 bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error);
 
-// Replaces the database `live` by a copy of `source`: the copy is made and
-// checked beside `live`, every unit of the program on `live` is closed, stale
-// journal files are removed, and the copy is renamed into place with the mode
-// of the file it replaces. On any failure `live` is left as it was.
+// Replaces the database `live` by a copy of `source`: the schema of `source`
+// is checked before SQLite copies anything of it, the copy is made and checked
+// beside `live`, every unit of the program on `live` is closed, stale journal
+// files are removed, and the copy is written through to the disk and renamed
+// into place with the mode of the file it replaces. On any failure `live` is
+// left as it was.
 bool restoreDatabase(const QString& source, const QString& live, const DatabaseRules& rules,
                      QString* error);
 
@@ -53,7 +60,8 @@ bool samePath(const QString& a, const QString& b);
 bool makeOwnerOnlyFolder(const QString& path);
 
 // Removes from `folder` the temporary copies that an interrupted backup or
-// restore left behind (only files of the naming used here). Returns how many.
+// restore left behind (only files of the naming used here, and never one that
+// a running backup or restore still holds). Returns how many.
 int removeLeftOverCopies(const QString& folder);
 
 }  // namespace wb

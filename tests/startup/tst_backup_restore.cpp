@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,8 @@ class TstBackupRestore : public QObject {
     QTest::newRow("a link to the main database") << "link";
     QTest::newRow("a second name of the format database") << "hardlink";
     QTest::newRow("a link to the main database's log") << "wal";
+    QTest::newRow("the main database as a folder") << "slash";
+    QTest::newRow("a pipe") << "pipe";
   }
   void backupNeverReplacesTheProgramsOwnFiles() {
     QFETCH(QString, kind);
@@ -90,10 +94,18 @@ class TstBackupRestore : public QObject {
       target = p.folder() + "/out/log.mdb";
       QVERIFY(QFile::link(p.mainPath() + "-wal", target));
     }
+    if (kind == "slash") target = p.mainPath() + "/";
+    if (kind == "pipe") {
+      target = p.folder() + "/out/pipe.mdb";
+      QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
     p.dialogs().chooseFile("save", target);
     p.dialogs().confirmOk();
     OnHelpMenuDataBackupSelected();
     QCOMPARE(p.dialogs().texts().last(), QString("数据库备份失败！"));
+    struct stat st {};
+    if (kind == "pipe")
+      QVERIFY(::lstat(QFile::encodeName(target).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
     WB_VERIFY_DIALOGS(p);
 
     // Both files keep what they held.
@@ -127,6 +139,24 @@ class TstBackupRestore : public QObject {
     QTest::newRow("table") << QStringList{"CREATE TABLE 其他 (x)"} << false;
     QTest::newRow("index on a table of its own")
         << QStringList{"CREATE TABLE 其他 (x UNIQUE)", "CREATE INDEX 其他_x ON 其他 (x)"} << false;
+    // A table or index of ours whose definition is not ours runs its own
+    // expressions on every later write (or breaks the writes).
+    QTest::newRow("column of its own")
+        << QStringList{"ALTER TABLE 用户 ADD COLUMN 外 TEXT"} << false;
+    QTest::newRow("generated column")
+        << QStringList{"ALTER TABLE 用户 ADD COLUMN 摘 AS (substr(密码, 1, 2))"} << false;
+    QTest::newRow("check")
+        << QStringList{"ALTER TABLE 操作日志 ADD COLUMN 查 CHECK (查 IS NOT NULL)"} << false;
+    QTest::newRow("default that runs")
+        << QStringList{"PRAGMA writable_schema=ON",
+                       "UPDATE sqlite_master SET sql='CREATE TABLE 备份 (医院名称 TEXT, 备份地址 "
+                       "TEXT "
+                       "DEFAULT (hex(randomblob(8))))' WHERE name='备份'"}
+        << false;
+    QTest::newRow("index of our name over an expression")
+        << QStringList{"DROP INDEX 在院病人_住院号",
+                       "CREATE INDEX 在院病人_住院号 ON 在院病人 (length(zeroblob(100000000)))"}
+        << false;
     QTest::newRow("older copy without an index")
         << QStringList{"DROP INDEX 在院病人_住院号"} << true;
     QTest::newRow("statistics") << QStringList{"ANALYZE"} << true;
@@ -167,6 +197,59 @@ class TstBackupRestore : public QObject {
              0);
     // No temporary copy is left beside the database.
     QCOMPARE(QDir(p.folder()).entryList({".*.tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // A chosen file that is not a plain file, or one whose journal SQLite would
+  // wait on for ever, is refused at once and the live file stays.
+  void restoreRefusesWhatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a pipe as its journal") << "-journal";
+    QTest::newRow("a pipe as its log") << "-wal";
+  }
+  void restoreRefusesWhatIsNoFile() {
+    QFETCH(QString, kind);
+    TestProgram p;
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '在')");
+    const QString chosen = p.folder() + "/chosen.mdb";
+    QString error;
+    if (kind == "folder") QVERIFY(QDir().mkpath(chosen));
+    if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    if (kind.startsWith('-')) {
+      QVERIFY(wb::copyDatabase(p.mainPath(), chosen, {}, &error));
+      QCOMPARE(::mkfifo(QFile::encodeName(chosen + kind).constData(), 0600), 0);
+    }
+    p.dialogs().chooseFile("open", chosen);
+    p.dialogs().message(QMessageBox::Ok);
+    p.dialogs().confirmOk();
+    OnHelpMenuDataRestoreSelected();
+    QCOMPARE(p.dialogs().texts().last(), QString("数据库还原失败！"));
+    WB_VERIFY_DIALOGS(p);
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM 在院病人").toString(), QString("在"));
+  }
+
+  // A copy that a running backup or restore still holds (another copy of the
+  // program, here or on another computer of a shared folder) is not a left-over;
+  // once its holder has ended (killed) it is.
+  void copiesInProgressStay() {
+    TestProgram p;
+    const QString copy = leftOver(p.folder(), "dzbl.mdb");
+    const QString journal = leftOver(p.folder(), "dzbl.mdb", "-journal");
+    const QString orphan = leftOver(p.folder(), "周一.mdb", "-journal");
+    const int held = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    QCOMPARE(wb::removeLeftOverCopies(p.folder()), 1);
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(QFileInfo::exists(journal));
+    QVERIFY(!QFileInfo::exists(orphan));
+    ::close(held);
+    QCOMPARE(wb::removeLeftOverCopies(p.folder()), 2);
+    QVERIFY(!QFileInfo::exists(copy));
+    QVERIFY(!QFileInfo::exists(journal));
   }
 
   void leftOversGoAndCopiesAreOwnersOnly() {
