@@ -93,25 +93,32 @@ void listTemplates(bool personal) {
       where.prepend(QStringLiteral("主管医生=? and "));
       values.prepend(s.currentUserName);
     }
-    // Records of discharged patients stay closed to users without the right.
-    if (!s.rightReadDischargedRecords) where += QStringLiteral(" and ZT<>'出院'");
-    wb::Query q = db.query(QStringLiteral("select 编号, ZT, 姓名, 住院号 from 相关病历 where %1 "
-                                          "order by ZT COLLATE pinyin DESC, 编号 DESC")
-                               .arg(where),
-                           values);
     tree->clear();
-    while (q.next()) {
-      if (q.text(QStringLiteral("住院号")) != s.patientInpatientNo) {
-        const QString state = q.text(QStringLiteral("ZT"));
-        QTreeWidgetItem* item =
-            addItem(nullptr, state + QLatin1Char(' ') + q.text(QStringLiteral("姓名")),
-                    q.integer(QStringLiteral("编号")), false);
-        item->setData(0, kStateRole, state);
-        // The key the record is filed under, read with its 编号.
-        item->setData(0, kPatientKeyRole,
-                      q.text(QStringLiteral("姓名")) + q.text(QStringLiteral("住院号")));
-      }
+    // The states in pinyin order from the last (在院 zai, 待结 dai, 出院 chu), one
+    // query each: a collated ORDER BY over the view would make SQLite read every
+    // record row of every state before the first one is shown.
+    for (const QString& state : {PatientStatus::InHospital, PatientStatus::AwaitingSettlement,
+                                 PatientStatus::Discharged}) {
+      // Records of discharged patients stay closed to users without the right.
+      if (state == PatientStatus::Discharged && !s.rightReadDischargedRecords) continue;
       if (tree->topLevelItemCount() >= kSimilarRecordLimit) break;
+      wb::Query q =
+          db.query(QStringLiteral("select 编号, ZT, 姓名, 住院号 from 相关病历 where ZT=? "
+                                  "and %1 order by 编号 DESC")
+                       .arg(where),
+                   QVariantList{state} + values);
+      while (q.next()) {
+        if (q.text(QStringLiteral("住院号")) != s.patientInpatientNo) {
+          QTreeWidgetItem* item =
+              addItem(nullptr, state + QLatin1Char(' ') + q.text(QStringLiteral("姓名")),
+                      q.integer(QStringLiteral("编号")), false);
+          item->setData(0, kStateRole, state);
+          // The key the record is filed under, read with its 编号.
+          item->setData(0, kPatientKeyRole,
+                        q.text(QStringLiteral("姓名")) + q.text(QStringLiteral("住院号")));
+        }
+        if (tree->topLevelItemCount() >= kSimilarRecordLimit) break;
+      }
     }
   } else if (tab == 4) {
     wb::Query q =

@@ -26,6 +26,9 @@ UCollator* openPinyinCollator() {
 }
 
 int compareUtf8(void* arg, int aLength, const void* a, int bLength, const void* b) {
+  // The same text is equal without asking ICU: sorts by a column of few values
+  // (a state, a department) compare mostly equal texts.
+  if (aLength == bLength && std::memcmp(a, b, static_cast<size_t>(aLength)) == 0) return 0;
   auto* collator = static_cast<UCollator*>(arg);
   if (collator) {
     UErrorCode status = U_ZERO_ERROR;

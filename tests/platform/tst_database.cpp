@@ -404,10 +404,10 @@ class TstDatabase : public QObject {
     QTest::newRow("record tabs")
         << "select 编号, 病历 from 出院病历 where 检索=? order by 顺序 ASC, 编号 ASC"
         << fullScan.arg("出院病历");
-    QTest::newRow("similar records")
-        << "select 编号, ZT, 姓名, 住院号 from 相关病历 where 诊断 like ? escape '\\' and 病历=? "
-           "order by ZT DESC, 编号 DESC"
-        << "SCAN \\S+病历|" + fullScan.arg("\\S+病人");
+    QTest::newRow("similar records of one state")
+        << "select 编号, ZT, 姓名, 住院号 from 相关病历 where ZT=? and 诊断 like ? escape '\\' "
+           "and 病历=? order by 编号 DESC"
+        << "MATERIALIZE|SCAN \\S+病历|" + fullScan.arg("\\S+病人");
   }
 
   void hotQueriesUseIndexes() {
