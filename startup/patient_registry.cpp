@@ -242,14 +242,19 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     if (!db.exec(logSql + QStringLiteral(" WHERE 住院号=?"),
                  logValues + QVariantList{oldInpatientNo}))
       return false;
-    if (!db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey}))
+    // What is filed under the name and number is re-keyed only when they
+    // changed: rewritten unchanged, every record document would be written again.
+    const bool rekey = v.name != oldName || v.inpatientNo != oldInpatientNo;
+    if (rekey &&
+        !db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey}))
       return false;
-    if (!db.exec(QStringLiteral("UPDATE 操作日志 SET ZYH=?,ZYID=?,HZXM=? WHERE ZYH=?"),
-                 {v.inpatientNo, v.inpatientNo, v.name, oldInpatientNo}))
+    if (rekey && !db.exec(QStringLiteral("UPDATE 操作日志 SET ZYH=?,ZYID=?,HZXM=? WHERE ZYH=?"),
+                          {v.inpatientNo, v.inpatientNo, v.name, oldInpatientNo}))
       return false;
     if (!WritePatientLogEntry(db, v.inpatientNo, v.name, LogKind::PatientEdited,
                               QStringLiteral("修改信息：") + v.name, department))
       return false;
+    if (!rekey) return true;
 
     // Collect the record rows first, then rewrite them: never update the table
     // that is still being read.
