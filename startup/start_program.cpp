@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
@@ -15,15 +16,23 @@
 #include "startup/login_window.h"
 
 void InstallDatabaseSchema() {
-  wb::Database::setSchema(
-      {wb::schema::kSchemaVersion, wb::schema::upgradeDatabase, [](const QString& path) {
-         wb::dialogs().messageBox(
-             nullptr, QStringLiteral("数据库版本"),
-             QStringLiteral("数据库文件 %1 由较新版本的程序写成，本程序只能查看，不会写入。\r\n"
-                            "请使用新版本的程序。")
-                 .arg(QFileInfo(path).fileName()),
-             QMessageBox::Ok, QMessageBox::Warning);
-       }});
+  const auto upgrade = [](wb::Database& db, int fromVersion) {
+    // Indexing a large older file takes a while, once.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = wb::schema::upgradeDatabase(db, fromVersion);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QGuiApplication::restoreOverrideCursor();
+    return ok;
+  };
+  wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, [](const QString& path) {
+                             wb::dialogs().messageBox(
+                                 nullptr, QStringLiteral("数据库版本"),
+                                 QStringLiteral("数据库文件 %1 由较新版本的程序写成，本程序只能查看"
+                                                "，不会写入。\r\n请使用新版本的程序。")
+                                     .arg(QFileInfo(path).fileName()),
+                                 QMessageBox::Ok, QMessageBox::Warning);
+                           }});
 }
 
 int StartProgram(int argc, char** argv) {
