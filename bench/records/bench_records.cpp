@@ -10,21 +10,18 @@
 // Usage: QT_QPA_PLATFORM=offscreen bench_records [runs]. Prints median and max
 // of each figure against its target; always exits 0 (the figures are the result).
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTextTable>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/fixture/ward_fixture.h"
 #include "platform/document/document.h"
 #include "records/record_add.h"
 #include "records/record_view.h"
@@ -57,83 +54,6 @@ void report(const char* what, QVector<double> v, double target) {
       "%s\n",
       median, p90, v.last(), v.first(), first, static_cast<int>(v.size()), verdict.constData(),
       what);
-}
-
-// A picture that does not compress: its bytes are what the record stores.
-QByteArray noisePicture(int seed, int side) {
-  QImage image(side, side, QImage::Format_RGB32);
-  QRandomGenerator rng(seed);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] = rng.generate();
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-// A long course record: numbered paragraphs of mixed formatting, a table of
-// named, locked cells every 12 pages, and four pictures; about 1 MB of bytes.
-QByteArray largeRecord() {
-  wb::Document d;
-  QTextCursor c(d.body());
-  const QString words = QStringLiteral(
-      "患者今日查房，诉仍有咳嗽咳痰，痰白量少，无发热，饮食睡眠可，二便正常。查体：神清，双肺呼吸音"
-      "粗，"
-      "右下肺可闻及少许湿性啰音，心率八十次每分，律齐，腹软无压痛。");
-  QRandomGenerator rng(20130305);
-  QTextCharFormat plain, bold, italic;
-  plain.setFontFamilies({QStringLiteral("宋体")});
-  plain.setFontPointSize(10.5);
-  bold = plain;
-  bold.setFontWeight(QFont::Bold);
-  italic = plain;
-  italic.setFontItalic(true);
-  int field = 0, pictures = 0;
-  for (int page = 0; page < 55; ++page) {
-    c.insertBlock();
-    c.insertText(QStringLiteral("2013年3月%1日 查房记录").arg(page % 28 + 1), bold);
-    for (int p = 0; p < 30; ++p) {
-      c.insertBlock();
-      c.insertText(QStringLiteral("%1、").arg(p + 1), bold);
-      const int from = int(rng.bounded(30));
-      c.insertText(words.mid(from), plain);
-      c.insertText(QStringLiteral("体温%1℃").arg(36.5 + rng.bounded(20) / 10.0), italic);
-      c.insertText(words.left(int(rng.bounded(40))), plain);
-    }
-    if (page % 12 == 6) {
-      QTextTableFormat tf;
-      tf.setBorder(1);
-      tf.setCellPadding(3);
-      tf.setProperty(wb::docprop::ObjectKind, int(wb::ObjectTable));
-      QTextTable* t = c.insertTable(5, 4, tf);
-      for (int r = 0; r < 5; ++r) {
-        for (int col = 0; col < 4; ++col) {
-          QTextTableCell cell = t->cellAt(r, col);
-          if (col % 2 == 1) {
-            QTextTableCellFormat cf = cell.format().toTableCellFormat();
-            cf.setProperty(wb::docprop::FieldName, QStringLiteral("F%1").arg(field++));
-            cf.setProperty(wb::docprop::Locked, true);
-            cell.setFormat(cf);
-          }
-          cell.firstCursorPosition().insertText(QStringLiteral("项目%1").arg(r * 4 + col), plain);
-        }
-      }
-      c.movePosition(QTextCursor::End);
-    }
-    if (page % 13 == 5 && pictures < 4) {
-      QTextImageFormat img;
-      img.setName(d.addImage(noisePicture(page, 130)));
-      img.setWidth(130);
-      img.setHeight(130);
-      c.insertBlock();
-      c.insertImage(img);
-      ++pictures;
-    }
-  }
-  return d.toBytes();
 }
 
 qint64 addPatient(wb::Database& db, const QString& name, const QString& no, const QString& sex) {
@@ -207,7 +127,7 @@ int main(int argc, char** argv) {
   wb::Database& db = p.mainDb();
   QElapsedTimer setup;
   setup.start();
-  const QByteArray big = largeRecord();
+  const QByteArray big = wbfixture::longRecord(55, 4);
   {
     wb::Document check;
     if (!check.fromBytes(big)) qFatal("the large record does not read back");
