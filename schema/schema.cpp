@@ -68,8 +68,10 @@ QStringList hotIndexesSql() {
       << QStringLiteral(
              "CREATE INDEX IF NOT EXISTS %1病人_检索 ON %1病人 ((姓名 || 住院号) COLLATE NOCASE)")
              .arg(st)
+      // The doctor first: a doctor's similar records are looked up from that
+      // doctor's patients; the whole ward's read it through from end to end.
       << QStringLiteral(
-             "CREATE INDEX IF NOT EXISTS %1病人_诊断 ON %1病人 (诊断, 主管医生, 姓名, 住院号)")
+             "CREATE INDEX IF NOT EXISTS %1病人_医生诊断 ON %1病人 (主管医生, 诊断, 姓名, 住院号)")
              .arg(st)
       << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病历_病历 ON %1病历 (检索, 病历)").arg(st);
   }
@@ -275,10 +277,14 @@ bool upgradeDatabase(wb::Database& db, int fromVersion) {
   const bool main = hasTable(db, QStringLiteral("在院病人"));
   const bool format = hasTable(db, QStringLiteral("基础模板"));
   if (main == format) return false;
+  bool indexed = false;
   for (int version = fromVersion; version < kSchemaVersion; ++version) {
-    if (version == 0 && main) {
+    // Versions 1 and 2 each added indexes of the frequent actions: one pass
+    // creates whichever of them the file lacks.
+    if ((version == 0 || version == 1) && main && !indexed) {
       for (const QString& sql : hotIndexesSql())
         if (!db.exec(sql)) return false;
+      indexed = true;
     }
   }
   return true;

@@ -13,7 +13,8 @@ namespace wb::schema {
 
 // The version of the schema this program's files carry (SQLite's user_version).
 // 1: the indexes of the hot queries.
-constexpr int kSchemaVersion = 1;
+// 2: a doctor's patients by doctor and diagnosis (the similar-records list).
+constexpr int kSchemaVersion = 2;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what

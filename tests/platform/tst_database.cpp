@@ -87,12 +87,16 @@ class TstDatabase : public QObject {
     return Raw(path).rows("PRAGMA user_version").value(0).toInt();
   }
 
-  // Makes the file look like one of the version before the hot indexes.
-  void makeOlder(const QString& path) {
+  // Makes the file look like one of an older version: 0, before the hot
+  // indexes, or 1, before the doctor's index of the similar records.
+  void makeOlder(const QString& path, int version = 0) {
     Raw raw(path);
-    for (const char* index : {"操作日志_时间", "出院病人_检索", "体温单_时刻检索", "在院病历_病历"})
-      QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
-    QVERIFY(raw.exec("PRAGMA user_version=0"));
+    const QStringList lacking =
+        version == 0
+            ? QStringList{"操作日志_时间", "出院病人_检索", "体温单_时刻检索", "在院病历_病历"}
+            : QStringList{"在院病人_医生诊断", "待结病人_医生诊断", "出院病人_医生诊断"};
+    for (const QString& index : lacking) QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
+    QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
   }
 
   int newerTold = 0;
@@ -408,6 +412,10 @@ class TstDatabase : public QObject {
         << "select 编号, ZT, 姓名, 住院号 from 相关病历 where ZT=? and 诊断 like ? escape '\\' "
            "and 病历=? order by 编号 DESC"
         << "MATERIALIZE|SCAN \\S+病历|" + fullScan.arg("\\S+病人");
+    QTest::newRow("a doctor's similar records of one state")
+        << "select 编号, ZT, 姓名, 住院号 from 相关病历 where ZT=? and 主管医生=? and 诊断 like ? "
+           "escape '\\' and 病历=? order by 编号 DESC"
+        << "MATERIALIZE|AUTOMATIC|SCAN \\S+病";
   }
 
   void hotQueriesUseIndexes() {
@@ -429,7 +437,14 @@ class TstDatabase : public QObject {
   // An older file gets what its version lacks on the first open, in one step
   // and once; nothing else of it changes. A file that cannot take the upgrade
   // still opens and is tried again once the program has let go of it.
+  void olderFileIsUpgradedOnce_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("before the hot indexes") << 0;
+    QTest::newRow("before the doctor's index") << 1;
+  }
+
   void olderFileIsUpgradedOnce() {
+    QFETCH(int, version);
     const QStringList freshIndexes = indexesOf(mainPath());
     QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
     QCOMPARE(versionOf(formatPath()), wb::schema::kSchemaVersion);
@@ -439,7 +454,7 @@ class TstDatabase : public QObject {
       admit(db, "甲");
     }
     Database::closeAllOn(mainPath());
-    makeOlder(mainPath());
+    makeOlder(mainPath(), version);
     const QStringList content = contentOf(mainPath());
     QVERIFY(indexesOf(mainPath()) != freshIndexes);
 
@@ -447,7 +462,7 @@ class TstDatabase : public QObject {
     const auto upgradeThatFails = [&](Database& db, int from) {
       ++tries;
       db.exec("CREATE INDEX 半途 ON 科室 (床位)");  // undone with the failed step
-      return from == 0 && false;
+      return from == version && false;
     };
     Database::setSchema({wb::schema::kSchemaVersion, upgradeThatFails, {}});
     for (int i = 0; i < 2; ++i) {
@@ -456,7 +471,7 @@ class TstDatabase : public QObject {
       QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 1);
     }
     QCOMPARE(tries, 1);
-    QCOMPARE(versionOf(mainPath()), 0);
+    QCOMPARE(versionOf(mainPath()), version);
     QCOMPARE(contentOf(mainPath()), content);
 
     Database::closeAllOn(mainPath());
