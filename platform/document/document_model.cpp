@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QImageReader>
 #include <QBuffer>
 #include <QPen>
@@ -13,6 +14,7 @@
 #include <QTextLayout>
 #include <QTextLength>
 #include <QTextTable>
+#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
@@ -92,19 +94,15 @@ enum ValueTag : quint8 {
 class Writer {
  public:
   QByteArray out;
+  // The properties of each format of the part being written, as written: a
+  // long record has tens of thousands of fragments and only a few formats.
+  QHash<qint64, QByteArray> formats;
+
   void u8(quint8 v) { out.append(char(v)); }
-  void u16(quint16 v) {
-    u8(v & 0xff);
-    u8(v >> 8);
-  }
-  void u32(quint32 v) {
-    for (int i = 0; i < 4; ++i) u8((v >> (8 * i)) & 0xff);
-  }
+  void u16(quint16 v) { little(v); }
+  void u32(quint32 v) { little(v); }
   void i32(qint32 v) { u32(quint32(v)); }
-  void i64(qint64 v) {
-    u32(quint32(quint64(v) & 0xffffffffu));
-    u32(quint32(quint64(v) >> 32));
-  }
+  void i64(qint64 v) { little(quint64(v)); }
   void f64(double v) {
     quint64 b;
     std::memcpy(&b, &v, 8);
@@ -120,8 +118,14 @@ class Writer {
     u32(0);
     return at;
   }
-  void patch(qsizetype at, quint32 v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xff);
+  void patch(qsizetype at, quint32 v) { qToLittleEndian(v, out.data() + at); }
+
+ private:
+  template <typename T>
+  void little(T v) {
+    char b[sizeof(T)];
+    qToLittleEndian(v, b);
+    out.append(b, sizeof(T));
   }
 };
 
@@ -420,17 +424,34 @@ QString sanitizeFragment(const QString& text) {
 
 void writeChildren(Writer& w, QTextFrame::iterator it);
 
+// Writes the format of `index` in the part as writeProps does, once per format.
+template <typename Format>
+void writeFormat(Writer& w, int index, const Format& format, bool onText) {
+  const qint64 key = qint64(index) * 2 + (onText ? 1 : 0);
+  auto it = w.formats.constFind(key);
+  if (it == w.formats.constEnd()) {
+    const qsizetype from = w.out.size();
+    writeProps(w, format(), onText);
+    w.formats.insert(key, w.out.mid(from));
+    return;
+  }
+  w.out.append(*it);
+}
+
 void writeBlock(Writer& w, const QTextBlock& block) {
   w.u8(TagBlock);
-  writeProps(w, block.blockFormat());
-  writeProps(w, block.charFormat(), true);
+  writeFormat(
+      w, block.blockFormatIndex(), [&] { return block.blockFormat(); }, false);
+  writeFormat(
+      w, block.charFormatIndex(), [&] { return block.charFormat(); }, true);
   const qsizetype at = w.placeholder();
   quint32 n = 0;
   for (auto f = block.begin(); !f.atEnd(); ++f) {
     const QTextFragment frag = f.fragment();
     if (!frag.isValid()) continue;
     w.str(frag.text());
-    writeProps(w, frag.charFormat(), true);
+    writeFormat(
+        w, frag.charFormatIndex(), [&] { return frag.charFormat(); }, true);
     ++n;
   }
   w.patch(at, n);
@@ -481,6 +502,7 @@ void writeChildren(Writer& w, QTextFrame::iterator it) {
 }
 
 void writePart(Writer& w, const QTextDocument* doc) {
+  w.formats.clear();  // format numbers are the part's own
   w.u32(kPartMagic);
   writeProps(w, doc->rootFrame()->frameFormat());
   writeChildren(w, doc->rootFrame()->begin());
