@@ -61,21 +61,13 @@ double peakMb() {
 // within the year before its end (2013-03-05), without record documents (no
 // statistic reads them). Made once, kept for later runs.
 QString fixtureFolder(const QString& root, int patients, qint64 logRows) {
-  const QString folder =
-      root + QStringLiteral("/wardbook-bench-statistics-%1-%2").arg(patients).arg(logRows);
-  if (QFile::exists(folder + QStringLiteral("/dzbl.mdb"))) return folder;
-  QDir(folder).removeRecursively();
   wbfixture::Options o;
   o.patients = patients;
   o.logRows = logRows;
   o.years = 1;
   o.records = false;
-  wbfixture::Summary summary;
-  QString error;
-  if (!wbfixture::writeWardDatabases(folder, o, &summary, &error))
-    qFatal("cannot make the fixture: %s", qPrintable(error));
-  std::printf("fixture made in %.1f s: %s\n", summary.seconds, qPrintable(folder));
-  return folder;
+  return wbfixture::keptWardDatabases(
+      root + QStringLiteral("/wardbook-bench-statistics-%1-%2").arg(patients).arg(logRows), o);
 }
 
 void paint(StatisticsWindow& w) {

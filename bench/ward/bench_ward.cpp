@@ -7,15 +7,18 @@
 // Targets at 100,000 patients: each under 50 ms (the 5 MB save under 40 ms),
 // within 3 x raw SQLite, growing with what the action shows, not with the file.
 //
-// Usage: bench_ward FOLDER [runs [ACTION]]  (ACTION: run only actions whose name holds it)
-//   FOLDER holds a fixture made by wbfixture (keep it out of the repository).
-//   The bench works as the doctor with most patients in hospital, adds a 1 MB
-//   and a 5 MB record to one of them and saves into the fixture.
+// Usage: bench_ward PATIENTS|FOLDER [runs [ACTION]]  (ACTION: run only actions whose
+//   name holds it). PATIENTS (1000, 20000, 100000): a fixture of that many patients
+//   from the shared generator, made once under the system's temporary folder and
+//   kept for later runs (delete it by hand). FOLDER: a fixture made by wbfixture
+//   (keep it out of the repository). The bench works as the doctor with most patients in hospital,
+//   adds a 1 MB and a 5 MB record to one of them and saves into the fixture.
 // Run on a release build with QT_QPA_PLATFORM=offscreen. The program's time is
 // the routine until it returns (a record opening: until its first page is
 // painted); the work the program leaves to its idle time after a save (folding
 // the write-ahead log) is shown apart. Always exits 0: the figures are the result.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -214,10 +217,19 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_ward FOLDER [runs]\n");
+    std::fprintf(stderr, "usage: bench_ward PATIENTS|FOLDER [runs [ACTION]]\n");
     return 2;
   }
-  const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+  const QString where = QString::fromLocal8Bit(argv[1]);
+  bool isSize = false;
+  const int patients = where.toInt(&isSize);
+  QString folder = QFileInfo(where).absoluteFilePath();
+  if (isSize && patients > 0) {
+    wbfixture::Options o;
+    o.patients = patients;
+    folder = wbfixture::keptWardDatabases(
+        QDir::tempPath() + QStringLiteral("/wardbook-bench-ward-%1").arg(patients), o);
+  }
   const int runs = argc > 2 ? std::max(3, atoi(argv[2])) : 11;
   if (argc > 3) only = QString::fromLocal8Bit(argv[3]);
   const QString mainPath = folder + QStringLiteral("/dzbl.mdb");
