@@ -477,7 +477,9 @@ class TstPatientPane : public QObject {
     QVERIFY(!unit<QWidget>("病历外形框")->isHidden());
     QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
     QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
-    QCOMPARE(p->mainDb().scalar("SELECT group_concat(姓名) FROM 在院病人").toString(),
+    QCOMPARE(p->mainDb()
+                 .scalar("SELECT group_concat(姓名) FROM (SELECT 姓名 FROM 在院病人 ORDER BY 编号)")
+                 .toString(),
              QString("张三,李四,张小明"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病历").toInt(), action == "存" ? 1 : 0);
   }
