@@ -382,8 +382,19 @@ void SystemSettingsWindow::OnDeleteItemButtonClicked() {
 
 void SystemSettingsWindow::OnSaveItemButtonClicked() { SaveSettingsItem(); }
 
-bool SystemSettingsWindow::saveSettings() {
+bool SystemSettingsWindow::saveSettings(bool* logged) {
   AppState& s = app();
+  *logged = false;
+  // The entry of an item kept in dzbl.mdb is written in the item's own commit,
+  // so that no stop of the program between the two leaves a save unlogged; it
+  // stays best effort and never undoes the save.
+  auto logInside = [&] {
+    connection_.optional([&] {
+      return WriteSettingsLogEntry(connection_, LogKind::Settings,
+                                   QStringLiteral("保存设置：") + itemCaption());
+    });
+    *logged = true;
+  };
   const int item = currentItem();
   const int rows = grid_->rowCount();
   auto cell = [&](int r, int c) { return grid_->GetGridCell(r, c); };
@@ -396,12 +407,16 @@ bool SystemSettingsWindow::saveSettings() {
     case HospitalName: {
       const QString name = cell(1, 1).isNull() ? QString("") : cell(1, 1);
       bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
-        if (connection_.scalar(QStringLiteral("select count(*) from 备份")).toInt() == 0)
-          return connection_.exec(
-              QStringLiteral("insert into 备份 (医院名称, 备份地址) values (?, '')"), {name});
-        return connection_.exec(
-            QStringLiteral("update 备份 set 医院名称=? where rowid=(select min(rowid) from 备份)"),
-            {name});
+        const bool written =
+            connection_.scalar(QStringLiteral("select count(*) from 备份")).toInt() == 0
+                ? connection_.exec(
+                      QStringLiteral("insert into 备份 (医院名称, 备份地址) values (?, '')"),
+                      {name})
+                : connection_.exec(QStringLiteral("update 备份 set 医院名称=? where rowid=(select "
+                                                  "min(rowid) from 备份)"),
+                                   {name});
+        if (written) logInside();
+        return written;
       });
       if (ok) {
         s.hospitalName = name;
@@ -421,6 +436,7 @@ bool SystemSettingsWindow::saveSettings() {
                   {text(r, 1), text(r, 2), text(r, 3)}))
             return false;
         }
+        logInside();
         return true;
       });
       if (ok && !chosen.isNull()) {
@@ -460,6 +476,7 @@ bool SystemSettingsWindow::saveSettings() {
           refusal = AccountRefusal(connection_, cell(r, 3), cell(r, 1), cell(r, 12));
           if (!refusal.isEmpty()) return false;
         }
+        logInside();
         return true;
       });
       if (!refusal.isEmpty()) ShowConfirmDialog(refusal, 0);
@@ -502,7 +519,10 @@ bool SystemSettingsWindow::saveSettings() {
         return true;
       };
       // The second file is written inside the first one's transaction: when it
-      // fails, the first one is taken back as well.
+      // fails, the first one is taken back as well. dzbl.mdb, which the program
+      // reads the choice from, commits first: a stop of the program between the
+      // two commits leaves the choice in force and this window showing the old
+      // one, never the window showing a choice that is not in force.
       wb::Database format, main;
       const bool ok = format.open(s.formatDatabasePath()) && main.open(s.mainDatabasePath()) &&
                       format.transaction([&] {
@@ -543,7 +563,8 @@ void SystemSettingsWindow::SaveSettingsItem() {
   // An edit still open in the grid belongs to what is saved.
   grid_->CommitOpenEditor();
   // The log tells what was saved: a save that failed writes no row.
-  if (!saveSettings()) return;
+  bool logged = false;
+  if (!saveSettings(&logged) || logged) return;
   wb::Database db;
   if (db.open(app().mainDatabasePath()))
     WriteSettingsLogEntry(db, LogKind::Settings, QStringLiteral("保存设置：") + itemCaption());

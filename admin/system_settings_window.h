@@ -49,7 +49,9 @@ class SystemSettingsWindow : public QWidget {
   void setItemButtonsEnabled(bool enabled);
   void fillDictionary(const QString& category);
   // Writes the chosen item back and says how it went; true when it was written.
-  bool saveSettings();
+  // Stores the shown item. `logged` tells whether its log entry went into the
+  // same commit (an item of dzbl.mdb); the caller logs the others.
+  bool saveSettings(bool* logged);
 
   wb::Units units_;
   QTreeWidget* tree_ = nullptr;

@@ -116,16 +116,23 @@ bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPati
 
 bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QString& toDepartment,
                         const QString& doctor, const QString& fromDepartment) {
-  int changed = 0;
-  if (!db.exec(QStringLiteral("UPDATE 在院病人 SET 主管医生=?,科室=? WHERE 住院号=?"),
-               {doctor, toDepartment, patient.inpatientNo}, &changed) ||
-      changed < 1)
-    return false;
-  WritePatientLogEntry(
-      db, patient.inpatientNo, patient.name, LogKind::PatientTransferred,
-      QStringLiteral("患者转科：") + fromDepartment + QStringLiteral("→") + toDepartment,
-      fromDepartment);
-  return true;
+  // The hand-over and its log entry are one commit, so that no stop of the
+  // program between the two leaves a transfer nobody logged; the entry stays
+  // best effort and never undoes the transfer.
+  return db.transaction([&] {
+    int changed = 0;
+    if (!db.exec(QStringLiteral("UPDATE 在院病人 SET 主管医生=?,科室=? WHERE 住院号=?"),
+                 {doctor, toDepartment, patient.inpatientNo}, &changed) ||
+        changed < 1)
+      return false;
+    db.optional([&] {
+      return WritePatientLogEntry(
+          db, patient.inpatientNo, patient.name, LogKind::PatientTransferred,
+          QStringLiteral("患者转科：") + fromDepartment + QStringLiteral("→") + toDepartment,
+          fromDepartment);
+    });
+    return true;
+  });
 }
 
 QStringList MainDatabaseTables() {

@@ -271,10 +271,6 @@ void PatientRegistrationWindow::RegisterPatient() {
     ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotWrittenText(), 0);
     return;
   }
-  // The entry records an admission already made; a failed entry undoes nothing.
-  WritePatientLogEntry(db_, v.inpatientNo, v.name, LogKind::PatientAdmitted,
-                       QStringLiteral("登记患者") + v.name + QStringLiteral(",添加住院志"),
-                       QStringLiteral(""));
   ShowConfirmDialog(QStringLiteral("病人登记成功"), 0);
   if (afterAdmission()) afterAdmission()();
   done(QDialog::Accepted);

@@ -117,7 +117,7 @@ qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
     id = db.nextNumber(QStringLiteral("病人"));
     if (id <= 0) return false;
     const QString admittedText = wb::platformDateText(v.admitted);
-    return db.exec(
+    const bool inserted = db.exec(
         QStringLiteral(
             "INSERT INTO 在院病人 (编号,姓名,姓名检索,主管医生,年龄,住院号,住址,诊断,性别,入院日期,"
             "日期部分,月部分,床号,科室,病室,主诉,医疗证号,职业,出生日期,联系电话,身份证号,联系人,"
@@ -150,6 +150,15 @@ qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
          v.pulse + QStringLiteral("次/分"),
          v.respiration + QStringLiteral("次/分"),
          v.systolic + QStringLiteral("/") + v.diastolic + QStringLiteral("mmHg")});
+    if (!inserted) return false;
+    // The entry goes with the admission in one commit, yet a failed entry
+    // never undoes the admission it records.
+    db.optional([&] {
+      return WritePatientLogEntry(
+          db, v.inpatientNo, v.name, LogKind::PatientAdmitted,
+          QStringLiteral("登记患者") + v.name + QStringLiteral(",添加住院志"), QStringLiteral(""));
+    });
+    return true;
   });
   return ok ? id : 0;
 }

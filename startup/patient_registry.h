@@ -61,7 +61,8 @@ int CountInpatientNo(wb::Database& db, const QString& inpatientNo,
 int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus = QString(),
                     qint64 exceptId = 0);
 
-// Inserts the admitted patient into 在院病人 and returns its 编号 (0 on failure).
+// Inserts the admitted patient into 在院病人, with its log entry, and returns
+// its 编号 (0 on failure).
 qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const QString& department);
 
 // The birth date that the age implies, counted back from the admission.

@@ -1,0 +1,348 @@
+// Each action is stopped dead (as by kill -9) before every change it makes to
+// a file in turn, and the files are checked after each stop: they open, SQLite
+// finds them sound, every record still decodes, and the action is either all
+// there or not there at all.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSet>
+#include <QFile>
+#include <QTest>
+#include <QTextCursor>
+
+#include "platform/db/backup.h"
+#include "platform/db/database.h"
+#include "platform/document/document_model.h"
+#include "platform/text/text.h"
+#include "startup/app_state.h"
+#include "startup/backup_restore.h"
+#include "startup/confirm_dialog.h"
+#include "startup/patient_moves.h"
+#include "startup/patient_registry.h"
+#include "tests/support/kill_points.h"
+#include "tests/support/test_program.h"
+
+using wbtest::KillRun;
+using wbtest::TestProgram;
+
+namespace {
+
+const MovingPatient kPatient{0, QStringLiteral("张三"), QStringLiteral("1001")};
+constexpr int kRecords = 3;
+
+QByteArray recordBytes(int i) {
+  wb::Document d;
+  QTextCursor c(d.body());
+  // Large enough to reach overflow pages, so a move writes many pages.
+  c.insertText(QStringLiteral("病程记录%1 ").arg(i).repeated(300));
+  return d.toBytes();
+}
+
+// A patient in hospital with records and a chart row.
+qint64 admit(wb::Database& db, const QString& name, const QString& no) {
+  qint64 id = 0;
+  db.transaction([&] {
+    id = db.nextNumber("病人");
+    if (!db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,科室,主管医生) VALUES (?,?,?,'内科','王')",
+                 {id, name, no}))
+      return false;
+    for (int i = 0; i < kRecords; ++i)
+      if (!db.exec("INSERT INTO 在院病历 (编号,检索,病历,标题,数据) VALUES (?,?,?,?,?)",
+                   {db.nextNumber("病历"), name + no, QString("记录%1").arg(i),
+                    no + QString("记录%1").arg(i), recordBytes(i)}))
+        return false;
+    return db.exec("INSERT INTO 体温单 (检索) VALUES (?)", {name + no});
+  });
+  return id;
+}
+
+int count(wb::Database& db, const QString& sql, const QVariantList& v = {}) {
+  const QVariant n = db.scalar(sql, v);
+  return n.isValid() ? n.toInt() : -1;
+}
+
+// What is wrong with the main database file at `path` as a whole.
+QString unsound(wb::Database& db) {
+  if (db.scalar("PRAGMA integrity_check").toString() != "ok") return "integrity check failed";
+  for (const char* table : {"在院病历", "待结病历", "出院病历"}) {
+    wb::Query q = db.query(QString("SELECT 编号, 数据 FROM %1").arg(table));
+    if (!q.ok()) return q.error();
+    while (q.next()) {
+      // The same bytes decode the same way: each is decoded once.
+      static QSet<QByteArray> decoded;
+      const QByteArray bytes = q.bytes("数据");
+      const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+      if (decoded.contains(digest)) continue;
+      wb::Document d;
+      QString error;
+      if (d.fromBytes(bytes, &error)) decoded.insert(digest);
+      else
+        return QString("record %1 of %2 does not decode: %3")
+            .arg(q.integer("编号"))
+            .arg(table, error);
+    }
+  }
+  return {};
+}
+
+int logRows(wb::Database& db, const QString& kind) {
+  return count(db, "SELECT count(*) FROM 操作日志 WHERE CZSX=?", {kind});
+}
+
+}  // namespace
+
+class TstKillTrials : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TestProgram> program_;
+  QTemporaryDir seed_;
+  qint64 patientId_ = 0;
+
+  QString live() const { return program_->mainPath(); }
+
+  void letGo() {
+    wb::Database::closeAllOn(program_->mainPath());
+    wb::Database::closeAllOn(program_->formatPath());
+  }
+
+  // The files of a run, as the seed holds them; nothing of an earlier run stays.
+  void prepare() {
+    letGo();
+    const QDir dir(program_->folder());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+      QFile::remove(dir.filePath(name));
+    for (const QString& name : QDir(seed_.path()).entryList(QDir::Files | QDir::Hidden))
+      QFile::copy(seed_.filePath(name), dir.filePath(name));
+  }
+
+  // Runs `action` on a unit of its own, stopped at every point in turn;
+  // `check` gets the main database after each run.
+  void trial(const std::function<bool(wb::Database&)>& action,
+             const std::function<QString(wb::Database&, KillRun)>& check) {
+    QString failure;
+    const int points = wbtest::runKillTrials([&] { prepare(); },
+                                             [&] {
+                                               bool ok = false;
+                                               {
+                                                 wb::Database db;
+                                                 ok = db.open(live()) && action(db);
+                                               }
+                                               // Lets go of the files as the program does at idle
+                                               // time (the log is folded).
+                                               letGo();
+                                               return ok;
+                                             },
+                                             [&](KillRun run, long) {
+                                               QString wrong;
+                                               {
+                                                 wb::Database db;
+                                                 if (!db.open(live()))
+                                                   return QString("the database does not open");
+                                                 wrong = unsound(db);
+                                                 if (wrong.isEmpty()) wrong = check(db, run);
+                                               }
+                                               letGo();
+                                               return wrong;
+                                             },
+                                             &failure);
+    QVERIFY2(points > 1, qPrintable(failure));
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    program_ = std::make_unique<TestProgram>();
+    app().currentUserName = "王";
+    app().currentDepartment = "内科";
+    // Made once, outside the trials, rather than in every child.
+    MainDatabaseRules();
+    wb::MakePinyinInitials("张");
+    wb::gbkLength("张");
+    {
+      wb::Database db;
+      QVERIFY(db.open(live()));
+      patientId_ = admit(db, kPatient.name, kPatient.inpatientNo);
+      QVERIFY(patientId_ > 0);
+    }
+    letGo();
+    for (const char* name : {"dzbl.mdb", "fwqdz.mdb"})
+      QVERIFY(QFile::copy(program_->folder() + "/" + name, seed_.filePath(name)));
+    // A backup of another state of the ward, to restore from and to back up over.
+    {
+      wb::Database db;
+      QVERIFY(db.open(live()));
+      QVERIFY(db.exec("DELETE FROM 在院病历"));
+      QVERIFY(db.exec("UPDATE 在院病人 SET 姓名='王五', 住院号='7'"));
+    }
+    QString error;
+    QVERIFY2(wb::copyDatabase(live(), seed_.filePath("backup.mdb"), {}, &error), qPrintable(error));
+    letGo();
+  }
+
+  void cleanupTestCase() {
+    letGo();
+    program_.reset();
+  }
+
+  // The admission and its log entry.
+  void admission() {
+    trial(
+        [](wb::Database& db) {
+          AdmissionValues v;
+          v.name = "李四";
+          v.inpatientNo = "2002";
+          v.admitted = TestProgram::fixedNow();
+          return InsertAdmittedPatient(db, v, "内科") > 0;
+        },
+        [](wb::Database& db, KillRun run) -> QString {
+          const int rows = count(db, "SELECT count(*) FROM 在院病人 WHERE 住院号='2002'");
+          const int logged = logRows(db, LogKind::PatientAdmitted);
+          if (rows != logged || rows > 1)
+            return QString("%1 rows, %2 log rows").arg(rows).arg(logged);
+          if (run == KillRun::Completed && rows != 1) return "not admitted";
+          return {};
+        });
+  }
+
+  // The hand-over to another department and its log entry.
+  void transfer() {
+    trial(
+        [&](wb::Database& db) {
+          MovingPatient p = kPatient;
+          p.id = patientId_;
+          return TransferPatientRow(db, p, "外科", "李", "内科");
+        },
+        [](wb::Database& db, KillRun run) -> QString {
+          const int moved = count(db, "SELECT count(*) FROM 在院病人 WHERE 科室='外科'");
+          const int logged = logRows(db, LogKind::PatientTransferred);
+          if (moved != logged) return QString("moved %1, logged %2").arg(moved).arg(logged);
+          if (run == KillRun::Completed && moved != 1) return "not moved";
+          return {};
+        });
+  }
+
+  // The discharge moves the patient and every record, whole, with its log entry.
+  void discharge() {
+    trial(
+        [&](wb::Database& db) {
+          MovingPatient p = kPatient;
+          p.id = patientId_;
+          DischargeDetails d{TestProgram::fixedNow(), "300"};
+          return MovePatientRows(db, PatientStatus::InHospital, PatientStatus::Discharged, p, &d,
+                                 "内科");
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QString key = kPatient.key();
+          const int in = count(db, "SELECT count(*) FROM 在院病人 WHERE 编号=?", {patientId_});
+          const int out = count(db, "SELECT count(*) FROM 出院病人 WHERE 编号=?", {patientId_});
+          const int inRecords = count(db, "SELECT count(*) FROM 在院病历 WHERE 检索=?", {key});
+          const int outRecords = count(db, "SELECT count(*) FROM 出院病历 WHERE 检索=?", {key});
+          const int logged = logRows(db, LogKind::PatientDischarged);
+          const bool before =
+              in == 1 && out == 0 && inRecords == kRecords && outRecords == 0 && logged == 0;
+          const bool after =
+              in == 0 && out == 1 && inRecords == 0 && outRecords == kRecords && logged == 1;
+          if (!before && !after)
+            return QString("patient %1/%2, records %3/%4, log %5")
+                .arg(in)
+                .arg(out)
+                .arg(inRecords)
+                .arg(outRecords)
+                .arg(logged);
+          if (run == KillRun::Completed && !after) return "not discharged";
+          return {};
+        });
+  }
+
+  // The deletion takes the patient, the records and writes its log entry at once.
+  void deletion() {
+    trial(
+        [&](wb::Database& db) {
+          MovingPatient p = kPatient;
+          p.id = patientId_;
+          return DeletePatientRows(db, PatientStatus::InHospital, p, "内科");
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const int rows = count(db, "SELECT count(*) FROM 在院病人 WHERE 编号=?", {patientId_});
+          const int records =
+              count(db, "SELECT count(*) FROM 在院病历 WHERE 检索=?", {kPatient.key()});
+          const int logged = logRows(db, LogKind::PatientDeleted);
+          const bool before = rows == 1 && records == kRecords && logged == 0;
+          const bool after = rows == 0 && records == 0 && logged == 1;
+          if (!before && !after)
+            return QString("rows %1, records %2, log %3").arg(rows).arg(records).arg(logged);
+          if (run == KillRun::Completed && !after) return "not deleted";
+          return {};
+        });
+  }
+
+  // A new 住院号 re-keys the records and the chart row with the patient.
+  void informationSave() {
+    trial(
+        [&](wb::Database& db) {
+          PatientInfoValues v;
+          v.name = kPatient.name;
+          v.inpatientNo = "1009";
+          return SavePatientInfoValues(db, PatientStatus::InHospital, patientId_, kPatient.name,
+                                       kPatient.inpatientNo, v,
+                                       "内科") == PatientInfoSaveResult::Saved;
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QString no =
+              db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {patientId_}).toString();
+          const QString key = kPatient.name + no;
+          const int records = count(db, "SELECT count(*) FROM 在院病历 WHERE 检索=?", {key});
+          const int chart = count(db, "SELECT count(*) FROM 体温单 WHERE 检索=?", {key});
+          if ((no != "1001" && no != "1009") || records != kRecords || chart != 1)
+            return QString("number %1, records %2, chart rows %3").arg(no).arg(records).arg(chart);
+          if (run == KillRun::Completed && no != "1009") return "not saved";
+          return {};
+        });
+  }
+
+  // A backup over an older one leaves either that one or a whole new copy.
+  void backup() {
+    const QString target = program_->folder() + "/backup.mdb";
+    trial(
+        [&](wb::Database&) {
+          QString error;
+          return wb::copyDatabase(live(), target, {live()}, &error);
+        },
+        [&](wb::Database&, KillRun run) -> QString {
+          wb::removeLeftOverCopies(program_->folder());
+          wb::Database copy;
+          if (!copy.open(target)) return "the backup does not open";
+          const QString wrong = unsound(copy);
+          if (!wrong.isEmpty()) return "backup: " + wrong;
+          const QString name = copy.scalar("SELECT 姓名 FROM 在院病人").toString();
+          const int records = count(copy, "SELECT count(*) FROM 在院病历");
+          if (!(name == "王五" && records == 0) && !(name == kPatient.name && records == kRecords))
+            return QString("backup holds %1 with %2 records").arg(name).arg(records);
+          if (run == KillRun::Completed && name != kPatient.name) return "not backed up";
+          return {};
+        });
+    QVERIFY(QDir(program_->folder()).entryList({".*.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // A restore, just after a change was committed, leaves either the old file
+  // with that change or the restored one, never a mix of the two.
+  void restore() {
+    const QString backupFile = program_->folder() + "/backup.mdb";
+    trial(
+        [&](wb::Database& db) {
+          if (!db.exec("UPDATE 在院病人 SET 床号='12' WHERE 编号=?", {patientId_})) return false;
+          QString error;
+          return wb::restoreDatabase(backupFile, live(), MainDatabaseRules(), &error);
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QString name = db.scalar("SELECT 姓名 FROM 在院病人").toString();
+          const int records = count(db, "SELECT count(*) FROM 在院病历");
+          const bool restored = name == "王五" && records == 0;
+          const bool old = name == kPatient.name && records == kRecords;
+          if (!restored && !old) return QString("%1 with %2 records").arg(name).arg(records);
+          if (run == KillRun::Completed && !restored) return "not restored";
+          return {};
+        });
+  }
+};
+
+QTEST_MAIN(TstKillTrials)
+#include "tst_kill_trials.moc"
