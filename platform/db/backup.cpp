@@ -202,6 +202,38 @@ bool vacuumInto(const QString& source, const TempCopy& temp, QString* error) {
   return true;
 }
 
+// Brings what the journals of the file at `path` hold into the file itself:
+// the write-ahead log is folded in and emptied, a rollback journal left by an
+// interrupted write is played back. False when a journal still holds something
+// afterwards (another process is using the file): removing it would then lose
+// committed data or leave a half-written file.
+bool settleJournals(const QString& path, QString* error) {
+  auto unsettled = [&] {
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
+           QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+  };
+  if (!unsettled()) return true;
+  {
+    const QString name = QStringLiteral("wbsettle-") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(
+        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+        QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+      q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+  }
+  if (!unsettled()) return true;
+  *error = QStringLiteral("%1 is in use by another program").arg(path);
+  return false;
+}
+
 }  // namespace
 
 bool samePath(const QString& a, const QString& b) {
@@ -366,7 +398,10 @@ bool restoreDatabase(const QString& source, const QString& liveName, const Datab
   if (stat(live, &st)) ::fchmod(temp.fd(), st.st_mode & 07777);
   Database::closeAllOn(liveName);
   Database::closeAllOn(live);
-  // A journal left beside the old file would be played into the new one.
+  // A journal left beside the old file would be played into the new one, so it
+  // goes first; but only once it holds nothing the old file lacks, so that a
+  // stop of the program before the new file is in place loses nothing.
+  if (!settleJournals(live, error)) return false;
   for (const char* journal : kJournals) QFile::remove(live + QLatin1String(journal));
   return temp.commitOver(live, error);
 }
