@@ -120,6 +120,35 @@ class TstBackupRestore : public QObject {
     QCOMPARE(main.scalar("PRAGMA integrity_check").toString(), QString("ok"));
   }
 
+  // A change still held in the log, because another program reads the file,
+  // is never thrown away with the log: the restore is refused and the file
+  // keeps the change.
+  void restoreKeepsALogThatAnotherReaderHolds() {
+    TestProgram p;
+    const QString backup = p.folder() + "/backup.mdb";
+    QString error;
+    QVERIFY2(wb::copyDatabase(p.mainPath(), backup, {}, &error), qPrintable(error));
+    QVERIFY(p.mainDb().isOpen());  // the file is in write-ahead mode from here on
+    {
+      QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+      reader.setDatabaseName(p.mainPath());
+      QVERIFY(reader.open());
+      QSqlQuery q(reader);
+      QVERIFY(q.exec("BEGIN"));
+      QVERIFY(q.exec("SELECT count(*) FROM 在院病人") && q.next());
+      QVERIFY(p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '张三')"));
+      QVERIFY(!wb::restoreDatabase(backup, p.mainPath(), MainDatabaseRules(), &error));
+      q.exec("ROLLBACK");
+      q = QSqlQuery();
+      reader.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("SELECT 姓名 FROM 在院病人 WHERE 编号=1").toString(), QString("张三"));
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+  }
+
   // A file with our tables and schema objects of its own is refused and the
   // live file stays; one that lacks some of our indexes (an older copy) or
   // carries SQLite's own statistics is ours.
