@@ -33,8 +33,9 @@ QString cannotCopy(const QString& path) {
 }
 
 // Writes `size` bytes of the package to `path`, in place of what was there.
-InstallOutcome WriteTargetFile(const QString& path, PackageReader& reader, qint64 size) {
-  ReplacingFile out(path);
+InstallOutcome WriteTargetFile(const QString& path, PackageReader& reader, qint64 size,
+                               bool executable = false) {
+  ReplacingFile out(path, executable);
   if (!out.open()) return failed(cannotCreate(path));
   bool writeFailed = false;
   if (!reader.copyTo(out.device(), size, &writeFailed))
@@ -159,11 +160,12 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
       if (size >= 0 && !reader.skip(size)) return stop(failed(kMalformed));
     } else if (size >= 0) {
       if (!inside(target)) return stop(failed(cannotCreate(target)));
-      const InstallOutcome written = WriteTargetFile(target, reader, size);
+      const InstallOutcome written = WriteTargetFile(target, reader, size, kind == 2);
       if (written.status != InstallOutcome::Finished) return stop(written);
     } else {
       const QString source = withTrailingSlash(currentFolder) + fromPackagePath(relative);
-      if (!isSameFile(target, source) && (!inside(target) || !replaceFileByCopy(source, target)))
+      if (!isSameFile(target, source) &&
+          (!inside(target) || !replaceFileByCopy(source, target, kind == 2)))
         return stop(failed(cannotCopy(target)));
     }
     if (kind == 2) makeExecutable(target);
@@ -290,7 +292,7 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
     const QString source = withTrailingSlash(currentFolder) + kUninstallerName;
     const QString target = dir + kUninstallerName;
     if (!isSameFile(target, source)) {
-      if (!inside(target) || !replaceFileByCopy(source, target))
+      if (!inside(target) || !replaceFileByCopy(source, target, true))
         return stop(failed(cannotCopy(target)));
       QFile::remove(source);
     }

@@ -1,7 +1,9 @@
 #include "setup/replacing_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -21,16 +23,39 @@ mode_t plainFileMode() {
   return mode;
 }
 
+const QString kTempPrefix = QStringLiteral(".wardsetup-");
+
+// Removes the new files that a run stopped before their rename left in
+// `folder` (regular files of exactly our naming; a link of that name is left
+// alone). Files are written one at a time, so none of them is in use.
+void sweepFolder(const QString& folder) {
+  static const QRegularExpression name(QStringLiteral("^\\.wardsetup-[A-Za-z0-9]{6}$"));
+  const QDir dir(folder);
+  for (const QString& entry :
+       dir.entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!name.match(entry).hasMatch()) continue;
+    const QByteArray path = QFile::encodeName(dir.filePath(entry));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.constData());
+  }
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(QString path) : path_(std::move(path)) {
+ReplacingFile::ReplacingFile(QString path, bool executable)
+    : path_(std::move(path)), executable_(executable) {
   // Hidden, in the target's own folder, so that the rename stays on one file system.
-  temp_.setFileTemplate(QFileInfo(path_).absolutePath() + QStringLiteral("/.wardsetup-XXXXXX"));
+  temp_.setFileTemplate(QFileInfo(path_).absolutePath() + u'/' + kTempPrefix +
+                        QStringLiteral("XXXXXX"));
 }
 
 bool ReplacingFile::open() {
+  sweepFolder(QFileInfo(path_).absolutePath());
   if (!temp_.open()) return false;
-  ::fchmod(temp_.handle(), plainFileMode());
+  mode_t mode = plainFileMode();
+  // Executable by whoever may read it.
+  if (executable_) mode |= (mode & 0444) >> 2;
+  ::fchmod(temp_.handle(), mode);
   return true;
 }
 
@@ -47,16 +72,16 @@ ReplacingFile::Commit ReplacingFile::commit() {
   return Commit::Done;
 }
 
-bool replaceFileContents(const QString& path, const QByteArray& bytes) {
-  ReplacingFile file(path);
+bool replaceFileContents(const QString& path, const QByteArray& bytes, bool executable) {
+  ReplacingFile file(path, executable);
   if (!file.open() || file.device()->write(bytes) != bytes.size()) return false;
   return file.commit() == ReplacingFile::Commit::Done;
 }
 
-bool replaceFileByCopy(const QString& source, const QString& path) {
+bool replaceFileByCopy(const QString& source, const QString& path, bool executable) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;
-  ReplacingFile file(path);
+  ReplacingFile file(path, executable);
   if (!file.open()) return false;
   char buffer[64 * 1024];
   for (;;) {

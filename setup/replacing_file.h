@@ -14,8 +14,11 @@ class ReplacingFile {
  public:
   enum class Commit { Done, WriteFailed, PlaceFailed };
 
-  explicit ReplacingFile(QString path);
-  // Creates the new file beside the target; false when it cannot be made.
+  // An `executable` file is marked so before it takes the target's name: a
+  // stop of the installer never leaves a program in place that cannot start.
+  explicit ReplacingFile(QString path, bool executable = false);
+  // Creates the new file beside the target; false when it cannot be made. New
+  // files that an interrupted run left in that folder are removed first.
   bool open();
   QIODevice* device() { return &temp_; }
   // Writes the new file through to the disk and renames it over the target. An
@@ -24,12 +27,13 @@ class ReplacingFile {
 
  private:
   QString path_;
+  bool executable_ = false;
   QTemporaryFile temp_;
 };
 
 // Whole-file forms of the above; false when anything failed (the target is then unchanged).
-bool replaceFileContents(const QString& path, const QByteArray& bytes);
-bool replaceFileByCopy(const QString& source, const QString& path);
+bool replaceFileContents(const QString& path, const QByteArray& bytes, bool executable = false);
+bool replaceFileByCopy(const QString& source, const QString& path, bool executable = false);
 
 // Whether `path` names a place inside `canonicalFolder` (or the folder itself)
 // by the real folders it passes through: links in its folder part are resolved,

@@ -163,9 +163,8 @@ bool DesktopFileShortcuts::create(const QString& linkPath, const QString& target
     text += QStringLiteral("Name=") + entryValue(name) + u'\n';
     text += QStringLiteral("URL=") + entryValue(QUrl::fromLocalFile(target).toString()) + u'\n';
   }
-  if (!replaceFileContents(link, text.toUtf8())) return false;
-  makeExecutable(link);  // desktops start only entries marked executable
-  return true;
+  // Desktops start only entries marked executable.
+  return replaceFileContents(link, text.toUtf8(), true);
 }
 
 // --- the setup library's reg ---

@@ -8,6 +8,7 @@
 #include "setup/uninstaller.h"
 #include "tests/setup/fakes.h"
 #include "tests/setup/package_writer.h"
+#include "tests/support/kill_points.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace wardsetup;
@@ -399,6 +400,48 @@ class TestSetupEngine : public QObject {
              QByteArray("fresh formats"));  // none was there
     QCOMPARE(readAll(dir + QStringLiteral("/last.txt")), QByteArray("last"));
     QCOMPARE(run.state.keptDatabases, QStringList{dir + QStringLiteral("/dzbl.mdb")});
+  }
+
+  // An update stopped at any instant leaves every installed file whole, old or
+  // new, and the program startable; the next run clears what the stopped one left.
+  void stoppedUpdateLeavesWholeFiles() {
+    Package before = basic(), after = basic();
+    before.files = {{2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n# old\n"},
+                    {0, QStringLiteral("readme.txt"), {}, "old"}};
+    after.files = {
+        {2, QStringLiteral("wardbook"), {}, "#!/bin/sh\n# new\n" + QByteArray(70000, '#')},
+        {0, QStringLiteral("readme.txt"), {}, "new"}};
+    QString root, dir;
+    auto installed = [&](const Package& p) {
+      setuptest::FakeDesktop desk(root);
+      setuptest::FakeUi ui;
+      return install(p, root, dir, desk, ui).outcome.status == InstallOutcome::Finished;
+    };
+    QString failure;
+    const int points = wbtest::runKillTrials(
+        [&] {
+          root = freshRoot();
+          dir = root + QStringLiteral("/inst");
+          QVERIFY(installed(before));
+        },
+        [&] { return installed(after); },
+        [&](wbtest::KillRun, long) -> QString {
+          const QByteArray program = readAll(dir + QStringLiteral("/wardbook"));
+          if (program != before.files[0].content && program != after.files[0].content)
+            return QStringLiteral("the program is cut short");
+          if (!QFileInfo(dir + QStringLiteral("/wardbook")).isExecutable())
+            return QStringLiteral("the program cannot start");
+          const QByteArray readme = readAll(dir + QStringLiteral("/readme.txt"));
+          if (readme != "old" && readme != "new") return QStringLiteral("the readme is cut short");
+          if (!installed(after)) return QStringLiteral("the next run fails");
+          if (!QDir(dir)
+                   .entryList({QStringLiteral(".wardsetup-*")}, QDir::Files | QDir::Hidden)
+                   .isEmpty())
+            return QStringLiteral("the next run leaves the stopped run's files");
+          return {};
+        },
+        &failure);
+    QVERIFY2(points > 1, qPrintable(failure));
   }
 
   // Names in the install folder that are links to places outside: the links are
