@@ -28,6 +28,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
+#include "startup/start_program.h"
 
 namespace {
 
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
   const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
   wb::installFontSubstitutions();
   InitGlobals();
+  // As the program does: a fixture of an older schema gets its indexes on its first open.
+  InstallDatabaseSchema();
   if (argc == 6 && QByteArray(argv[1]) == "--one") {
     benchOne(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   } else {
