@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "platform/text/text.h"
 #include "startup/confirm_dialog.h"
 
@@ -18,11 +20,16 @@ QString listedTime(const QString& stored) {
 bool LogRowsSource::readIds(wb::Database& db, Kind kind, const QString& start, const QString& end,
                             std::vector<qint64>* ids) {
   ids->clear();
-  return db.readIntegers(QStringLiteral("SELECT ID FROM 操作日志 where CZSJ between ? and ? AND ") +
-                             (kind == SettingsEntries ? QStringLiteral("(ZYH='' OR ZYH IS NULL)")
-                                                      : QStringLiteral("ZYH<>''")) +
-                             QStringLiteral(" order BY ID"),
-                         {start, end}, ids);
+  // The rows are listed in ID order. Sorting the numbers here is cheaper than
+  // SQLite's sort, which would turn a read of the time index alone into a
+  // sorted copy of millions of rows.
+  const bool ok =
+      db.readIntegers(QStringLiteral("SELECT ID FROM 操作日志 where CZSJ between ? and ? AND ") +
+                          (kind == SettingsEntries ? QStringLiteral("(ZYH='' OR ZYH IS NULL)")
+                                                   : QStringLiteral("ZYH<>''")),
+                      {start, end}, ids);
+  std::sort(ids->begin(), ids->end());
+  return ok;
 }
 
 LogRowsSource::LogRowsSource(const QString& path, Kind kind, std::vector<qint64> ids)

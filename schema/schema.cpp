@@ -75,7 +75,9 @@ QStringList hotIndexesSql() {
              .arg(st)
       << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病历_病历 ON %1病历 (检索, 病历)").arg(st);
   }
-  s << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_时间 ON 操作日志 (CZSJ)")
+  // The log statistics read the ID and 住院号 of every row of a time range
+  // from the index alone: a year of millions of rows without a row lookup each.
+  s << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_时间住院号 ON 操作日志 (CZSJ, ZYH)")
     << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_住院号 ON 操作日志 (ZYH)")
     << QStringLiteral("CREATE INDEX IF NOT EXISTS 住院日志_住院号 ON 住院日志 (住院号)")
     // A slot's row by its key; a patient's rows by day (the chart's week, a
@@ -279,9 +281,9 @@ bool upgradeDatabase(wb::Database& db, int fromVersion) {
   if (main == format) return false;
   bool indexed = false;
   for (int version = fromVersion; version < kSchemaVersion; ++version) {
-    // Versions 1 and 2 each added indexes of the frequent actions: one pass
+    // Versions 1 to 3 each added indexes of the frequent actions: one pass
     // creates whichever of them the file lacks.
-    if ((version == 0 || version == 1) && main && !indexed) {
+    if (version <= 2 && main && !indexed) {
       for (const QString& sql : hotIndexesSql())
         if (!db.exec(sql)) return false;
       indexed = true;

@@ -14,7 +14,8 @@ namespace wb::schema {
 // The version of the schema this program's files carry (SQLite's user_version).
 // 1: the indexes of the hot queries.
 // 2: a doctor's patients by doctor and diagnosis (the similar-records list).
-constexpr int kSchemaVersion = 2;
+// 3: the log by time and 住院号 (the log statistics over a year).
+constexpr int kSchemaVersion = 3;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what

@@ -88,13 +88,15 @@ class TstDatabase : public QObject {
   }
 
   // Makes the file look like one of an older version: 0, before the hot
-  // indexes, or 1, before the doctor's index of the similar records.
+  // indexes, 1, before the doctor's index of the similar records, or 2, before
+  // the log's index by time and 住院号.
   void makeOlder(const QString& path, int version = 0) {
     Raw raw(path);
     const QStringList lacking =
-        version == 0
-            ? QStringList{"操作日志_时间", "出院病人_检索", "体温单_时刻检索", "在院病历_病历"}
-            : QStringList{"在院病人_医生诊断", "待结病人_医生诊断", "出院病人_医生诊断"};
+        version == 0 ? QStringList{"操作日志_时间住院号", "出院病人_检索", "体温单_时刻检索",
+                                   "在院病历_病历"}
+        : version == 1 ? QStringList{"在院病人_医生诊断", "待结病人_医生诊断", "出院病人_医生诊断"}
+                       : QStringList{"操作日志_时间住院号"};
     for (const QString& index : lacking) QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
     QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
   }
@@ -405,6 +407,9 @@ class TstDatabase : public QObject {
     QTest::newRow("log statistics over a time range")
         << "SELECT * FROM 操作日志 where CZSJ between ? and ? AND CZSX=?"
         << fullScan.arg("操作日志");
+    QTest::newRow("log rows of a time range, from the index alone")
+        << "SELECT ID FROM 操作日志 where CZSJ between ? and ? AND ZYH<>''"
+        << fullScan.arg("操作日志") + "|TEMP B-TREE|USING INDEX";
     QTest::newRow("record tabs")
         << "select 编号, 病历 from 出院病历 where 检索=? order by 顺序 ASC, 编号 ASC"
         << fullScan.arg("出院病历");
@@ -441,6 +446,7 @@ class TstDatabase : public QObject {
     QTest::addColumn<int>("version");
     QTest::newRow("before the hot indexes") << 0;
     QTest::newRow("before the doctor's index") << 1;
+    QTest::newRow("before the log's index by time and number") << 2;
   }
 
   void olderFileIsUpgradedOnce() {
@@ -500,7 +506,9 @@ class TstDatabase : public QObject {
     QVERIFY(db.open(mainPath()));
     QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
     QCOMPARE(db.scalar("PRAGMA user_version").toInt(), wb::schema::kSchemaVersion);
-    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE name='操作日志_时间'").toInt(), 1);
+    QCOMPARE(
+        db.scalar("SELECT count(*) FROM sqlite_master WHERE name='操作日志_时间住院号'").toInt(),
+        1);
   }
 
   // A file of a newer program is read but never written, and the user is
