@@ -17,6 +17,7 @@ const QString kMalformed = QStringLiteral("读取或解析数据文件失败!");
 const QString kUninstallIni = QStringLiteral("uninstall.ini");
 const QString kUninstallEntry = QStringLiteral("卸载");
 const QString kUninstallMarker = QStringLiteral(" 卸载文件 ");
+constexpr qsizetype kMaxTreePath = 4096;
 
 QString quoted(const QString& path) { return QStringLiteral("“") + path + QStringLiteral("”"); }
 
@@ -183,6 +184,7 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
   if (reader.failed() || (k > 0 && k > reader.remaining() / 12)) return stop(failed(kMalformed));
   QStringList names;
   QVector<qint32> parents;
+  QVector<qsizetype> pathLengths;  // of each node's path below the install folder
   for (qint32 i = 1; i <= k; ++i) {
     if (!ui.keepGoing()) return stop(aborted);
     const qint32 parent = reader.readInt32();
@@ -191,12 +193,16 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
     // A parent must be an earlier record, so the walk up always ends.
     if (reader.failed() || parent < 0 || parent >= i || !isPlainName(name))
       return stop(failed(kMalformed));
+    // No file system holds a longer path, and the bound keeps the walk up short
+    // however deep a package nests its folders.
+    const qsizetype pathLength = (parent > 0 ? pathLengths.at(parent - 1) + 1 : 0) + name.size();
+    if (pathLength > kMaxTreePath) return stop(failed(kMalformed));
     names << name;
     parents << parent;
-    QString relative;
-    for (qint32 p = parent; p > 0; p = parents.at(p - 1))
-      relative = names.at(p - 1) + u'/' + relative;
-    const QString full = dir + relative + name;
+    pathLengths << pathLength;
+    QStringList levels{name};
+    for (qint32 p = parent; p > 0; p = parents.at(p - 1)) levels.prepend(names.at(p - 1));
+    const QString full = dir + levels.join(u'/');
     ui.showProgress(full, progressPercent(i, k, 50) + 50);
     if (nodeKind == 0) {
       if (!inside(full)) return stop(failed(cannotCreate(full)));

@@ -314,6 +314,8 @@ class TestSetupEngine : public QObject {
     QTest::newRow("negative node content") << 9;
     QTest::newRow("huge tree count") << 10;
     QTest::newRow("line break in a node name") << 11;
+    // Each level walked up to every root took time in the cube of the depth.
+    QTest::newRow("folders nested past any path length") << 12;
   }
   void malformedSections() {
     QFETCH(int, kind);
@@ -358,6 +360,10 @@ class TestSetupEngine : public QObject {
         break;
       case 11:
         p.tree = {{0, 0, QStringLiteral("x\n"), {}}, {1, 1, QStringLiteral("evil.txt"), "evil"}};
+        break;
+      case 12:
+        for (int i = 0; i < 5000; ++i) p.tree.append({i, 0, QStringLiteral("d"), {}});
+        p.tree.append({5000, 1, QStringLiteral("evil.txt"), "evil"});
         break;
     }
     QByteArray bytes = setuptest::buildPackage(p);
