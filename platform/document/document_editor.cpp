@@ -726,6 +726,11 @@ bool DocumentEditor::replaceWithImport(ImportedFile& imported, QString* error) {
   if (imported.isDocument) {
     if (!incoming.fromBytes(imported.documentBytes, error)) return false;
   } else {
+    const QString unstorable = Document::storageLimitError(imported.part.get());
+    if (!unstorable.isEmpty()) {
+      *error = QStringLiteral("文件的内容无法保存在文档中：%1。").arg(unstorable);
+      return false;
+    }
     QTextCursor(incoming.body()).insertFragment(QTextDocumentFragment(imported.part.get()));
     for (auto it = imported.images.cbegin(); it != imported.images.cend(); ++it)
       incoming.addImageAs(it.key(), it.value());
@@ -854,6 +859,14 @@ void DocumentEditor::editPart(QTextDocument* part, const QString& name, const QS
     QTextBlockFormat bf;
     setAlignment(bf, dlg.alignment->currentIndex());
     all.mergeBlockFormat(bf);
+  }
+  // What was pasted into the strip may be more than a document can hold: the
+  // strip then stays as it was rather than come back empty.
+  const QString unstorable = Document::storageLimitError(&copy);
+  if (!unstorable.isEmpty()) {
+    dialogs().messageBox(this, title, QStringLiteral("内容无法保存在文档中：%1。").arg(unstorable),
+                         QMessageBox::Ok, QMessageBox::Warning);
+    return;
   }
   QHash<QString, QByteArray> kept;
   Document::decodePart(Document::encodePart(&copy, images), part, &kept, nullptr);
@@ -1336,6 +1349,14 @@ bool DocumentEditor::pasteMime(const QMimeData* mime, QTextCursor& at) {
   if (!have || temp.isEmpty()) return false;
   sanitizePart(&temp, images);
   if (!pasteKeepsLocks_) withoutLocks(&temp);
+  const QString unstorable =
+      Document::storageLimitError(&temp, Document::frameDepthAt(doc_->body(), at.selectionStart()));
+  if (!unstorable.isEmpty()) {
+    dialogs().messageBox(this, QStringLiteral("粘贴"),
+                         QStringLiteral("粘贴的内容无法保存在文档中：%1。").arg(unstorable),
+                         QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
   QTextCursor group(doc_->body());
   group.beginEditBlock();
   if (at.hasSelection()) {
@@ -1648,6 +1669,12 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
     body_->setTextCursor(c);
     return true;
   }
+  // A table or text box nested deeper than a document can be stored in is not made.
+  if ((kind == 21 || kind == 23) &&
+      Document::frameDepthAt(doc_->body(), c.position()) >= Document::kMaxNesting) {
+    dialogs().beep();
+    return false;
+  }
   if (kind == 21) {
     TableSizeDialog dlg(this);
     if (dialogs().runModal(&dlg, QStringLiteral("TableSizeDialog")) != QDialog::Accepted)
@@ -1832,6 +1859,13 @@ void DocumentEditor::LeaveTableMode() {
 
 bool DocumentEditor::splitCell(QTextTable* t, const QTextTableCell& cell, bool across) {
   const int r = cell.row(), c = cell.column(), rs = cell.rowSpan(), cs = cell.columnSpan();
+  // A split that needs a new row or column past what a document stores is refused.
+  const bool grows = across ? rs == 1 : cs == 1;
+  if (grows &&
+      !Document::tableSizeStorable(t->rows() + (across ? 1 : 0), t->columns() + (across ? 0 : 1))) {
+    dialogs().beep();
+    return false;
+  }
   QTextCursor group(doc_->body());
   group.beginEditBlock();
   if (across) {

@@ -151,8 +151,9 @@ bool convertDoc(const QString& path, ImportedFile* out, QString* error) {
   QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
   const QString text = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
   out->part->setHtml(text);
-  sanitizePart(out->part.get(), out->images);
+  // Named by content first: the cleaning keeps only pictures of our own naming.
   renamePictures(out->part.get(), &out->images);
+  sanitizePart(out->part.get(), out->images);
   return true;
 }
 
@@ -345,6 +346,13 @@ void sanitizePart(QTextDocument* part, const QHash<QString, QByteArray>& images)
   c.endEditBlock();
   part->setMetaInformation(QTextDocument::DocumentUrl, QString());
   part->setBaseUrl(QUrl());
+  // Values the codec would bring into range on the next read (a font of 10^12
+  // points) are brought into range now: what shows is what the record keeps.
+  // A piece the codec cannot hold at all is left for the caller to refuse.
+  if (Document::storageLimitError(part).isEmpty()) {
+    QHash<QString, QByteArray> kept;
+    Document::decodePart(Document::encodePart(part, images), part, &kept, nullptr);
+  }
 }
 
 }  // namespace wb

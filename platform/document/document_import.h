@@ -36,7 +36,8 @@ void setDocConverterProgram(const QString& program);  // empty: look up wvHtml a
 void setDocConversionTimeout(int milliseconds);
 
 // Leaves in a piece from outside only what the codec keeps: no links, no pictures
-// that are not embedded in `images`, no revision marks of the place it came from.
+// that are not embedded in `images` under our content names, no revision marks of
+// the place it came from, and values brought into the codec's ranges.
 void sanitizePart(QTextDocument* part, const QHash<QString, QByteArray>& images);
 
 // Embeds the pictures that a piece from outside carries in itself: those written

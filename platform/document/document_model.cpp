@@ -70,7 +70,7 @@ constexpr quint16 kVersion = 1;
 constexpr quint32 kTrailer = 0x454E4421;    // "END!"
 constexpr quint32 kPartMagic = 0x50415254;  // "PART"
 
-constexpr int kMaxDepth = 8;
+constexpr int kMaxDepth = Document::kMaxNesting;
 constexpr int kMaxTableRows = 5000;
 constexpr int kMaxTableColumns = 100;
 constexpr int kMaxTableCells = 50000;
@@ -537,14 +537,35 @@ void readBlock(Reader& r, QTextCursor& cur, bool fresh, bool keepCharFormat) {
   }
 }
 
+bool tableSizeOk(int rows, int cols) {
+  return rows >= 1 && cols >= 1 && rows <= kMaxTableRows && cols <= kMaxTableColumns &&
+         rows * cols <= kMaxTableCells;
+}
+
+// The first limit of the reader that the frames below `frame` (whose content is
+// `depth` deep) break, or empty.
+QString limitBrokenBelow(const QTextFrame* frame, int depth) {
+  for (const QTextFrame* child : frame->childFrames()) {
+    if (depth + 1 > kMaxDepth) return QStringLiteral("表格或文本框嵌套超过 %1 层").arg(kMaxDepth);
+    if (auto* t = qobject_cast<const QTextTable*>(child);
+        t && !tableSizeOk(t->rows(), t->columns()))
+      return QStringLiteral("表格超过 %1 行、%2 列或 %3 个单元格")
+          .arg(kMaxTableRows)
+          .arg(kMaxTableColumns)
+          .arg(kMaxTableCells);
+    const QString below = limitBrokenBelow(child, depth + 1);
+    if (!below.isEmpty()) return below;
+  }
+  return {};
+}
+
 void readTable(Reader& r, QTextCursor& cur, int depth) {
   QTextTableFormat tf;
   readProps(r, &tf);
   const int rows = r.i32();
   const int cols = r.i32();
   if (!r.ok()) return;
-  if (rows < 1 || cols < 1 || rows > kMaxTableRows || cols > kMaxTableColumns ||
-      rows * cols > kMaxTableCells) {
+  if (!tableSizeOk(rows, cols)) {
     r.fail(QStringLiteral("文档中的表格大小无效"));
     return;
   }
@@ -861,6 +882,19 @@ bool Document::decodePart(const QByteArray& bytes, QTextDocument* into,
   if (images) images->insert(found);
   return true;
 }
+
+QString Document::storageLimitError(const QTextDocument* part, int depth) {
+  return limitBrokenBelow(part->rootFrame(), depth);
+}
+
+int Document::frameDepthAt(const QTextDocument* part, int position) {
+  int depth = 0;
+  for (QTextFrame* f = part->frameAt(position); f && f != part->rootFrame(); f = f->parentFrame())
+    ++depth;
+  return depth;
+}
+
+bool Document::tableSizeStorable(int rows, int columns) { return tableSizeOk(rows, columns); }
 
 QTextFrame* innermostFrame(QTextDocument* doc, int position) {
   QTextFrame* f = doc->frameAt(position);

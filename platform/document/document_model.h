@@ -107,6 +107,17 @@ class Document : public QObject {
   static bool decodePart(const QByteArray& bytes, QTextDocument* into,
                          QHash<QString, QByteArray>* images, QString* error);
 
+  // Why `part` could not be stored and read back where its content stands `depth`
+  // tables or text boxes deep (nested too deep, a table too large), or empty when
+  // it can: the reader refuses such data, so nothing may put it into a document.
+  static QString storageLimitError(const QTextDocument* part, int depth = 0);
+  // How many tables and text boxes enclose `position` of `part`.
+  static int frameDepthAt(const QTextDocument* part, int position);
+  // Whether a table of `rows` × `columns` can be stored.
+  static bool tableSizeStorable(int rows, int columns);
+  // How deep tables and text boxes may nest.
+  static constexpr int kMaxNesting = 8;
+
   static QString defaultSheetName();
 
  Q_SIGNALS:

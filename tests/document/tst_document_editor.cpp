@@ -405,6 +405,73 @@ class TstDocumentEditor : public QObject {
     QVERIFY(seam.failures().isEmpty());
   }
 
+  // A piece from outside that the stored form cannot hold (tables nested deeper
+  // than a document reopens, a table past its size) is refused with a message:
+  // once pasted, the record would save and never open again. Values out of range
+  // are brought into range as they come in, so the record shows what it keeps.
+  void pastedPieceMustReopen_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("nestedInto");  // tables around the caret before the paste
+    QTest::addColumn<bool>("pasted");
+    auto nested = [](int depth) {
+      return QStringLiteral("<table><tr><td>").repeated(depth) + QStringLiteral("底") +
+             QStringLiteral("</td></tr></table>").repeated(depth);
+    };
+    QTest::newRow("eight tables deep") << nested(8) << 0 << true;
+    QTest::newRow("nine tables deep") << nested(9) << 0 << false;
+    QTest::newRow("three deep into a cell five deep") << nested(3) << 5 << true;
+    QTest::newRow("four deep into a cell five deep") << nested(4) << 5 << false;
+    QTest::newRow("a hundred and one columns")
+        << "<table><tr>" + QStringLiteral("<td>格</td>").repeated(101) + "</tr></table>" << 0
+        << false;
+    QTest::newRow("a font of 10^12 points")
+        << QStringLiteral("<p style='font-size:1999999999994pt'>大</p>") << 0 << true;
+  }
+  void pastedPieceMustReopen() {
+    QFETCH(QString, html);
+    QFETCH(int, nestedInto);
+    QFETCH(bool, pasted);
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    for (int i = 0; i < nestedInto; ++i) {
+      seam.modal(QStringLiteral("TableSizeDialog"), [](QDialog* d) { d->accept(); });
+      QVERIFY(ed.InsertDocumentObject(21));
+    }
+    typeKeys(ed.textEdit(), QStringLiteral("原"));
+    const QByteArray before = ed.GetDocumentBytes();
+    auto* mime = new QMimeData;
+    mime->setHtml(html);
+    QApplication::clipboard()->setMimeData(mime);
+    if (!pasted) seam.message(QMessageBox::Ok);
+    ed.PasteClipboard();
+    QCOMPARE(seam.pending(), 0);
+    const QByteArray stored = ed.GetDocumentBytes();
+    QCOMPARE(stored == before, !pasted);
+    Document reopened;
+    QString error;
+    QVERIFY2(reopened.fromBytes(stored, &error), qPrintable(error));
+    QCOMPARE(reopened.toBytes(), stored);
+    QVERIFY(seam.failures().isEmpty());
+  }
+
+  // Nor may the editor itself build what a document cannot reopen.
+  void editingStopsAtWhatReopens() {
+    ScriptedDialogs seam;
+    DocumentEditor ed;
+    ed.StartBlankDocument();
+    for (int i = 0; i < Document::kMaxNesting; ++i) {
+      seam.modal(QStringLiteral("TableSizeDialog"), [](QDialog* d) { d->accept(); });
+      QVERIFY(ed.InsertDocumentObject(21));
+    }
+    QVERIFY(!ed.InsertDocumentObject(21));  // a ninth table in the innermost cell
+    QVERIFY(!ed.InsertDocumentObject(23));  // nor a text box
+    QCOMPARE(seam.beeps(), 2);
+    QCOMPARE(seam.pending(), 0);
+    Document reopened;
+    QVERIFY(reopened.fromBytes(ed.GetDocumentBytes()));
+  }
+
   // A run of typing is one undo step; a move of the caret or a format change
   // between keystrokes starts a new one. Ctrl+Y and Ctrl+Shift+Z both redo.
   void typingJoinsUndoSteps_data() {
