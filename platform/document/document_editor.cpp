@@ -56,6 +56,7 @@ class RevisionShading : public QSyntaxHighlighter {
 
  protected:
   void highlightBlock(const QString&) override {
+    if (!anyRevision()) return;
     const QTextBlock b = currentBlock();
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
@@ -70,6 +71,29 @@ class RevisionShading : public QSyntaxHighlighter {
       setFormat(f.position() - b.position(), f.length(), o);
     }
   }
+
+ private:
+  // A document without any revision format has nothing to shade: its list of
+  // formats (a few dozen, shared, not copied) is looked at again only when it
+  // changed, so a long record is not walked fragment by fragment for nothing.
+  bool anyRevision() {
+    const QList<QTextFormat> formats = document()->allFormats();
+    if (document() != seenDocument_ || formats.constData() != seenFormats_ ||
+        formats.size() != seenCount_) {
+      seenDocument_ = document();
+      seenFormats_ = formats.constData();
+      seenCount_ = formats.size();
+      hasRevision_ = std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat& f) {
+        return f.intProperty(docprop::RevisionKind) != RevisionNone;
+      });
+    }
+    return hasRevision_;
+  }
+
+  const QTextDocument* seenDocument_ = nullptr;
+  const QTextFormat* seenFormats_ = nullptr;
+  qsizetype seenCount_ = -1;
+  bool hasRevision_ = false;
 };
 
 Qt::Alignment toQtAlignment(int alignment) {
@@ -597,6 +621,11 @@ bool DocumentEditor::LoadDocumentBytes(const QByteArray& bytes) {
 }
 
 void DocumentEditor::attachParts() {
+  // Leaving a part, the shading clears its marks there block by block, and the
+  // part would lay itself out again in full for no view: it is about to go. A
+  // part without a page is not laid out.
+  if (QTextDocument* old = revisionShading_->document(); old && old != doc_->body())
+    old->setPageSize(QSizeF(0, 0));
   body_->setDocument(doc_->body());
   headerView_->setDocument(doc_->header());
   footerView_->setDocument(doc_->footer());

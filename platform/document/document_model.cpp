@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -188,6 +189,16 @@ class Reader {
     return b;
   }
   QString str() { return QString::fromUtf8(bytes()); }
+  void skip() {
+    const quint32 n = u32();
+    if (need(qsizetype(n))) pos_ += n;
+  }
+  qsizetype position() const { return pos_; }
+  void seek(qsizetype at) { pos_ = at; }
+  // The bytes from `from` to where the reader stands, not copied.
+  QByteArray span(qsizetype from) const {
+    return QByteArray::fromRawData(data_.constData() + from, pos_ - from);
+  }
 
  private:
   const QByteArray& data_;
@@ -330,6 +341,7 @@ QTextLength readLength(Reader& r, int id) {
 
 QColor readColor(quint32 rgba) { return QColor::fromRgba(rgba); }
 
+// Without a format, only walks over the properties (as strictly as when reading them).
 void readProps(Reader& r, QTextFormat* f) {
   const quint32 n = r.count(5);
   for (quint32 i = 0; i < n && r.ok(); ++i) {
@@ -350,7 +362,8 @@ void readProps(Reader& r, QTextFormat* f) {
         v = saneDouble(r.f64(), id);
         break;
       case VString:
-        v = r.str();
+        if (f) v = r.str();
+        else r.skip();
         break;
       case VColor: {
         const quint32 rgba = r.u32();
@@ -386,7 +399,10 @@ void readProps(Reader& r, QTextFormat* f) {
       case VStringList: {
         const quint32 m = r.count(4);
         QStringList list;
-        for (quint32 k = 0; k < m && r.ok(); ++k) list << r.str();
+        for (quint32 k = 0; k < m && r.ok(); ++k) {
+          if (f) list << r.str();
+          else r.skip();
+        }
         v = list;
         break;
       }
@@ -395,7 +411,7 @@ void readProps(Reader& r, QTextFormat* f) {
         return;
     }
     if (!r.ok()) return;
-    if (!travels(id)) continue;
+    if (!f || !travels(id)) continue;
     // Font sizes and weight of another kind than Qt reads would reach QFont as 0.
     if ((id == QTextFormat::FontPixelSize || id == QTextFormat::FontWeight) && tag != VInt)
       continue;
@@ -409,8 +425,39 @@ void readProps(Reader& r, QTextFormat* f) {
   }
 }
 
+// The formats of a part read so far, by their bytes: the writer repeats a
+// format's properties for every fragment that has it, and one format object
+// per format spares building and comparing it again for each of them.
+struct FormatMemo {
+  QHash<QByteArray, QTextCharFormat> chars;
+  QHash<QByteArray, QTextBlockFormat> blocks;
+};
+
+template <class Format>
+void readFormat(Reader& r, QHash<QByteArray, Format>* seen, Format* f) {
+  const qsizetype from = r.position();
+  readProps(r, nullptr);
+  if (!r.ok()) return;
+  const QByteArray key = r.span(from);
+  const auto it = seen->constFind(key);
+  if (it != seen->constEnd()) {
+    *f = *it;
+    return;
+  }
+  const qsizetype end = r.position();
+  r.seek(from);
+  readProps(r, f);
+  r.seek(end);
+  seen->insert(QByteArray(key.constData(), key.size()), *f);
+}
+
 // Text of one fragment as it may go back into a block: no paragraph or frame markers.
 QString sanitizeFragment(const QString& text) {
+  const auto marker = [](char16_t u) {
+    return u == u'\n' || u == u'\r' || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == 0xFDEF;
+  };
+  if (std::none_of(text.cbegin(), text.cend(), [&](QChar ch) { return marker(ch.unicode()); }))
+    return text;  // the common case: kept as it is, not copied
   QString out;
   out.reserve(text.size());
   for (QChar ch : text) {
@@ -512,13 +559,13 @@ void writePart(Writer& w, const QTextDocument* doc) {
 // text box the cursor stands in the empty block that Qt keeps after every frame.
 // In a table cell the first block's character format is the cell's own format:
 // `inCell` keeps the cell format instead of overwriting it.
-void readChildren(Reader& r, QTextCursor& cur, int depth, bool inCell = false);
+void readChildren(Reader& r, FormatMemo& memo, QTextCursor& cur, int depth, bool inCell = false);
 
-void readBlock(Reader& r, QTextCursor& cur, bool fresh, bool keepCharFormat) {
+void readBlock(Reader& r, FormatMemo& memo, QTextCursor& cur, bool fresh, bool keepCharFormat) {
   QTextBlockFormat bf;
-  readProps(r, &bf);
+  readFormat(r, &memo.blocks, &bf);
   QTextCharFormat cf;
-  readProps(r, &cf);
+  readFormat(r, &memo.chars, &cf);
   if (!r.ok()) return;
   if (fresh) {
     cur.setBlockFormat(bf);
@@ -530,7 +577,7 @@ void readBlock(Reader& r, QTextCursor& cur, bool fresh, bool keepCharFormat) {
   for (quint32 i = 0; i < n && r.ok(); ++i) {
     const QString text = sanitizeFragment(r.str());
     QTextCharFormat ff;
-    readProps(r, &ff);
+    readFormat(r, &memo.chars, &ff);
     if (!r.ok()) return;
     if (ff.isImageFormat() && !embeddedPictureName(ff.toImageFormat().name())) continue;
     if (!text.isEmpty()) cur.insertText(text, ff);
@@ -559,7 +606,7 @@ QString limitBrokenBelow(const QTextFrame* frame, int depth) {
   return {};
 }
 
-void readTable(Reader& r, QTextCursor& cur, int depth) {
+void readTable(Reader& r, FormatMemo& memo, QTextCursor& cur, int depth) {
   QTextTableFormat tf;
   readProps(r, &tf);
   const int rows = r.i32();
@@ -605,22 +652,22 @@ void readTable(Reader& r, QTextCursor& cur, int depth) {
     cellFormat.setProperty(QTextFormat::TableCellColumnSpan, cs);
     cell.setFormat(cellFormat);
     QTextCursor inner = cell.firstCursorPosition();
-    readChildren(r, inner, depth + 1, true);
+    readChildren(r, memo, inner, depth + 1, true);
   }
   cur.setPosition(t->lastPosition() + 1);
 }
 
-void readFrame(Reader& r, QTextCursor& cur, int depth) {
+void readFrame(Reader& r, FormatMemo& memo, QTextCursor& cur, int depth) {
   QTextFrameFormat ff;
   readProps(r, &ff);
   if (!r.ok()) return;
   QTextFrame* f = cur.insertFrame(ff);
   QTextCursor inner = f->firstCursorPosition();
-  readChildren(r, inner, depth + 1);
+  readChildren(r, memo, inner, depth + 1);
   cur.setPosition(f->lastPosition() + 1);
 }
 
-void readChildren(Reader& r, QTextCursor& cur, int depth, bool inCell) {
+void readChildren(Reader& r, FormatMemo& memo, QTextCursor& cur, int depth, bool inCell) {
   if (depth > kMaxDepth) {
     r.fail(QStringLiteral("文档嵌套过深"));
     return;
@@ -631,15 +678,15 @@ void readChildren(Reader& r, QTextCursor& cur, int depth, bool inCell) {
     const quint8 tag = r.u8();
     switch (tag) {
       case TagBlock:
-        readBlock(r, cur, fresh, fresh && inCell && i == 0);
+        readBlock(r, memo, cur, fresh, fresh && inCell && i == 0);
         fresh = false;
         break;
       case TagTable:
-        readTable(r, cur, depth);
+        readTable(r, memo, cur, depth);
         fresh = true;
         break;
       case TagFrame:
-        readFrame(r, cur, depth);
+        readFrame(r, memo, cur, depth);
         fresh = true;
         break;
       default:
@@ -660,21 +707,36 @@ void readPart(Reader& r, QTextDocument* doc) {
   QTextCursor cur(doc);
   cur.beginEditBlock();
   doc->rootFrame()->setFrameFormat(root);
-  readChildren(r, cur, 0);
+  FormatMemo memo;
+  readChildren(r, memo, cur, 0);
   cur.endEditBlock();
 }
 
 QSet<QString> imageNamesIn(const QTextDocument* doc) {
   QSet<QString> names;
   // The pictures the text holds now; the format list also keeps those of text
-  // that was deleted, whose pictures must not be stored on.
+  // that was deleted, whose pictures must not be stored on. Only a document
+  // with a picture format at all is walked, and by format number.
+  const QList<QTextFormat> formats = doc->allFormats();
+  QList<bool> picture(formats.size(), false);
+  bool any = false;
+  for (qsizetype i = 0; i < formats.size(); ++i) any |= picture[i] = formats.at(i).isImageFormat();
+  if (!any) return names;
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextCharFormat f = it.fragment().charFormat();
-      if (f.isImageFormat()) names.insert(f.toImageFormat().name());
+      const QTextFragment f = it.fragment();
+      const int index = f.charFormatIndex();
+      if (index >= 0 && index < picture.size() && picture.at(index))
+        names.insert(f.charFormat().toImageFormat().name());
     }
   }
   return names;
+}
+
+// What the bytes of a part will take at least: the text as UTF-8 at worst and
+// a little for each paragraph, so that the buffer is not grown step by step.
+qsizetype roughSize(const QTextDocument* doc) {
+  return qsizetype(doc->characterCount()) * 3 + qsizetype(doc->blockCount()) * 48;
 }
 
 void writeImages(Writer& w, const QHash<QString, QByteArray>& images, const QSet<QString>& used) {
@@ -757,7 +819,13 @@ void Document::clear() {
 
 QByteArray Document::toBytes() const {
   Writer w;
-  w.out.reserve(1 << 16);
+  QSet<QString> used = imageNamesIn(body_);
+  used.unite(imageNamesIn(header_));
+  used.unite(imageNamesIn(footer_));
+  qsizetype size = 1 << 12;
+  for (const QTextDocument* part : {body_, header_, footer_}) size += roughSize(part);
+  for (const QString& n : used) size += images_.value(n).size() + n.size() * 3 + 8;
+  w.out.reserve(size);
   w.out.append(kMagic, kMagicLength);
   w.u16(kVersion);
   w.str(sheetName);
@@ -769,9 +837,6 @@ QByteArray Document::toBytes() const {
   w.i32(page.marginRight);
   w.i32(page.marginBottom);
   w.u8(page.landscape ? 1 : 0);
-  QSet<QString> used = imageNamesIn(body_);
-  used.unite(imageNamesIn(header_));
-  used.unite(imageNamesIn(footer_));
   writeImages(w, images_, used);
   writePart(w, body_);
   writePart(w, header_);

@@ -116,6 +116,28 @@ class TstDocumentRevisions : public QObject {
     QVERIFY(!c.charFormat().fontUnderline());
   }
 
+  void marksOfALoadedRecordAreShown() {
+    // A record with marks, opened after one without, is shaded as well.
+    DocumentEditor marked;
+    reviewerEditor(marked);
+    caretAt(marked, 2);
+    typeKeys(marked.textEdit(), QStringLiteral("甲"));
+    const QByteArray bytes = marked.GetDocumentBytes();
+    DocumentEditor ed;
+    ed.InsertDocumentText(QStringLiteral("无修订的病历"));
+    const QByteArray plain = ed.GetDocumentBytes();
+    ed.resize(600, 400);
+    ed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ed));
+    QVERIFY(ed.LoadDocumentBytes(plain));
+    QCoreApplication::processEvents();
+    QVERIFY(ed.document()->body()->begin().layout()->formats().isEmpty());
+    QVERIFY(ed.LoadDocumentBytes(bytes));
+    QTRY_VERIFY(!ed.document()->body()->begin().layout()->formats().isEmpty());
+    QCOMPARE(ed.document()->body()->begin().layout()->formats().first().start, 2);
+    QVERIFY(ed.document()->body()->begin().layout()->formats().first().format.fontUnderline());
+  }
+
   void acceptAndRejectAtTheCaret_data() {
     QTest::addColumn<bool>("insertion");
     QTest::addColumn<bool>("accept");
