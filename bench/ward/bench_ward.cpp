@@ -521,11 +521,15 @@ int main(int argc, char** argv) {
         dialogs.confirmOk();
       },
       [] { SaveCurrentRecord(); }, mainPath,
-      [&](Raw& r) {
+      [&, grown = false](Raw& r) mutable {
+        // The program stores a document one character longer each run: bytes of
+        // the same length would let SQLite compare the pages and write none.
+        grown = !grown;
+        const QByteArray bytes = grown ? huge + QByteArray("\xe3\x80\x82") : huge;
         r.run("PRAGMA secure_delete=FAST");
         r.run("PRAGMA wal_autocheckpoint=0");
         r.run("BEGIN IMMEDIATE");
-        r.run("UPDATE 在院病历 SET 数据=? where 编号=? and 检索=?", {huge, hugeId, keyA});
+        r.run("UPDATE 在院病历 SET 数据=? where 编号=? and 检索=?", {bytes, hugeId, keyA});
         r.run(
             "INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR,BZ) values "
             "(?,?,?,?,?,?,?,?)",
