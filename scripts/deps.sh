@@ -3,7 +3,7 @@
 # that are missing, so a second run is quick and works offline.
 set -euo pipefail
 PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libicu-dev libsqlite3-dev
   fonts-arphic-uming fonts-arphic-ukai
