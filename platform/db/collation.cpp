@@ -13,24 +13,38 @@ namespace wb {
 
 namespace {
 
-// ICU's Chinese rules order Han characters by pinyin. A collator is not shared
-// between connections, so connections on other threads never share one.
-UCollator* openPinyinCollator() {
-  UErrorCode status = U_ZERO_ERROR;
-  UCollator* c = ucol_open("zh", &status);
-  if (U_FAILURE(status)) {
-    if (c) ucol_close(c);
-    return nullptr;
+// ICU's Chinese rules order Han characters by pinyin. Opening a collator costs
+// more than many a query, so each thread makes one and keeps it for its life,
+// and every connection that thread opens uses it. A collator is never shared
+// between threads: the comparison looks up the collator of the thread that
+// runs the statement, whichever thread opened the connection.
+struct PinyinCollator {
+  UCollator* collator = nullptr;
+  PinyinCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    collator = ucol_open("zh", &status);
+    if (U_FAILURE(status) && collator) {
+      ucol_close(collator);
+      collator = nullptr;
+    }
   }
-  return c;
+  ~PinyinCollator() {
+    if (collator) ucol_close(collator);
+  }
+  PinyinCollator(const PinyinCollator&) = delete;
+  PinyinCollator& operator=(const PinyinCollator&) = delete;
+};
+
+UCollator* threadCollator() {
+  thread_local const PinyinCollator pinyin;
+  return pinyin.collator;
 }
 
-int compareUtf8(void* arg, int aLength, const void* a, int bLength, const void* b) {
+int compareUtf8(void*, int aLength, const void* a, int bLength, const void* b) {
   // The same text is equal without asking ICU: sorts by a column of few values
   // (a state, a department) compare mostly equal texts.
   if (aLength == bLength && std::memcmp(a, b, static_cast<size_t>(aLength)) == 0) return 0;
-  auto* collator = static_cast<UCollator*>(arg);
-  if (collator) {
+  if (UCollator* collator = threadCollator()) {
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = ucol_strcollUTF8(collator, static_cast<const char*>(a), aLength,
                                                 static_cast<const char*>(b), bLength, &status);
@@ -43,10 +57,6 @@ int compareUtf8(void* arg, int aLength, const void* a, int bLength, const void* 
   return n != 0 ? n : aLength - bLength;
 }
 
-void closeCollator(void* arg) {
-  if (arg) ucol_close(static_cast<UCollator*>(arg));
-}
-
 }  // namespace
 
 bool registerCollations(QSqlDatabase& db) {
@@ -55,14 +65,10 @@ bool registerCollations(QSqlDatabase& db) {
   if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
   sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
   if (!connection) return false;
-  UCollator* collator = openPinyinCollator();
-  const int rc = sqlite3_create_collation_v2(connection, kPinyinCollation, SQLITE_UTF8, collator,
-                                             compareUtf8, closeCollator);
-  if (rc != SQLITE_OK) {
-    closeCollator(collator);
-    return false;
-  }
-  return true;
+  // Made here, not at the first comparison, so that a sort never pays for it.
+  threadCollator();
+  return sqlite3_create_collation_v2(connection, kPinyinCollation, SQLITE_UTF8, nullptr,
+                                     compareUtf8, nullptr) == SQLITE_OK;
 }
 
 }  // namespace wb

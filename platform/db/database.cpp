@@ -72,7 +72,9 @@ Identity identityOf(const QString& path) {
 // open and no log is left beside the file.
 struct KnownFile {
   Identity file, wal, shm;
-  QString keeper;  // empty while no keeper is held
+  // Opened with SQLite's own calls: it runs no statement through Qt, and a Qt
+  // connection costs more to make than the whole read it keeps cheap.
+  sqlite3* keeper = nullptr;  // null while no keeper is held
   bool upgradeTried = false;
   bool newerTold = false;
 };
@@ -82,23 +84,14 @@ QHash<QString, KnownFile>& knownFiles() {
   return files;
 }
 
-void closeConnection(const QString& connection) {
-  if (connection.isEmpty()) return;
-  QSqlDatabase::database(connection, false).close();
-  QSqlDatabase::removeDatabase(connection);
-}
-
 // Folds the log into the file (never waiting for a reader: a routine may still
 // be reading) and closes the keeper.
 void release(KnownFile& file) {
-  if (file.keeper.isEmpty()) return;
-  {
-    QSqlQuery q(QSqlDatabase::database(file.keeper, false));
-    q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
-    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  }
-  closeConnection(file.keeper);
-  file.keeper.clear();
+  if (!file.keeper) return;
+  sqlite3_busy_timeout(file.keeper, 0);
+  sqlite3_exec(file.keeper, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(file.keeper);
+  file.keeper = nullptr;
 }
 
 void releaseAll() {
@@ -110,9 +103,9 @@ void releaseAll() {
 void forget(const QString& key) {
   const auto it = knownFiles().constFind(key);
   if (it == knownFiles().constEnd()) return;
-  const QString keeper = it->keeper;
+  sqlite3* keeper = it->keeper;
   knownFiles().erase(it);
-  closeConnection(keeper);
+  sqlite3_close_v2(keeper);
 }
 
 // A file that is no longer the one under its name (replaced from outside the
@@ -139,26 +132,22 @@ KnownFile& knownFile(const QString& key, const QString& path) {
 
 // Holds the file open until the event loop is idle again (not without one:
 // then there is no idle time to let go in).
-void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri,
-                   const QString& options) {
+void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || !file.keeper.isEmpty()) return;
-  const QString name = QStringLiteral("wbkeep-%1").arg(++unitCounter);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(uri);
-    db.setConnectOptions(options);
-    // A first read opens the log and its index; the connection holds them while idle.
-    QSqlQuery q(db);
-    if (!db.open() || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-        !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-      q = QSqlQuery();
-      db = QSqlDatabase();
-      closeConnection(name);
-      return;
-    }
+  if (!app || file.keeper) return;
+  sqlite3* keeper = nullptr;
+  // A first read opens the log and its index; the connection holds them while
+  // idle. The header's version is read without parsing the schema, which the
+  // keeper never needs: it runs no statement on the tables.
+  if (sqlite3_open_v2(uri.toUtf8().constData(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK ||
+      sqlite3_busy_timeout(keeper, 5000) != SQLITE_OK ||
+      sqlite3_exec(keeper, "PRAGMA user_version", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(keeper, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(keeper);
+    return;
   }
-  file.keeper = name;
+  file.keeper = keeper;
   file.wal = identityOf(path + QStringLiteral("-wal"));
   file.shm = identityOf(path + QStringLiteral("-shm"));
   static bool pending = false;
@@ -234,7 +223,8 @@ bool Database::open(const QString& path) {
     lastError_ = QStringLiteral("database file not found: %1").arg(path);
     return false;
   }
-  forgetReplaced(samePathKey(path), path);
+  key_ = samePathKey(path);
+  forgetReplaced(key_, path);
   if (!QSqlDatabase::contains(name_))
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   // mode=rw: a file that vanished after the check above is not created again.
@@ -266,8 +256,8 @@ void Database::setSchema(const Schema& schema) { programSchema() = schema; }
 
 void Database::adoptFile() {
   newer_ = false;
-  KnownFile& kept = knownFile(samePathKey(path_), path_);
-  keepUntilIdle(kept, path_, db_.databaseName(), db_.connectOptions());
+  KnownFile& kept = knownFile(key_, path_);
+  keepUntilIdle(kept, path_, db_.databaseName());
   const Schema& schema = programSchema();
   if (schema.version <= 0) return;
   const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
@@ -511,7 +501,6 @@ Database::LargeWrite::~LargeWrite() {
   if (autoCheckpoint_.isValid())
     q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint_.toInt()));
   // The log is folded when the keeper is let go, once the event loop is idle.
-  keepUntilIdle(knownFile(samePathKey(db_.path()), db_.path()), db_.path(),
-                db_.handle().databaseName(), db_.handle().connectOptions());
+  keepUntilIdle(knownFile(db_.key_, db_.path()), db_.path(), db_.handle().databaseName());
 }
 }  // namespace wb

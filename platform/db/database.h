@@ -120,6 +120,7 @@ class Database {
  private:
   QString name_;
   QString path_;
+  QString key_;  // the file's canonical path, worked out once per open
   QSqlDatabase db_;
   QString lastError_;
   int depth_ = 0;
