@@ -17,6 +17,16 @@
 // the routine until it returns (a record opening: until its first page is
 // painted); the work the program leaves to its idle time after a save (folding
 // the write-ahead log) is shown apart. Always exits 0: the figures are the result.
+//
+// The quick actions (lists, search, choosing a patient) open a connection for
+// every read, as the program does; their floor on a warm connection leaves that
+// out. For them two more columns compare like with like: the data side alone
+// (the widget-free reading the window calls: open, query, rows, close) and raw
+// SQLite opening a connection of its own for each of the program's opens, with
+// the program's pragmas (busy timeout, journal mode, full sync), running the
+// same statements and closing it. Both run while another connection holds the
+// file (the program's own keeper; the warm raw connection), so neither close
+// folds the write-ahead log.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,6 +54,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
+#include "startup/patient_registry.h"
 #include "startup/patient_selection.h"
 #include "tests/support/test_program.h"
 
@@ -70,8 +81,9 @@ class Raw {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK)
       fail("raw SQLite cannot open the fixture");
-    run("PRAGMA synchronous=FULL");
     run("PRAGMA busy_timeout=5000");
+    run("PRAGMA journal_mode=WAL");
+    run("PRAGMA synchronous=FULL");
   }
   ~Raw() { sqlite3_close(db_); }
 
@@ -165,21 +177,29 @@ class PaintWatch : public QObject {
 struct Row {
   QString action;
   double program = 0, raw = 0, idle = 0, target = 50;
+  double data = 0, rawOpen = 0;  // 0: not measured (an action without a data side)
 };
 
 QVector<Row> results;
 QString only;  // runs only the actions whose name holds this text (for profiling)
 
+// The statements one connection of the program runs in an action.
+using RawStep = std::function<int(Raw&)>;
+
 // Times `program` and `raw` `runs` times each (after one run of each that
 // warms up and is not counted); `before` runs untimed ahead of each program run.
+// A quick action also times `data`, its data side, and `opens`, the statements
+// of each connection the program opens, as raw SQLite on a connection of its
+// own per open; the warm floor runs all of them on one connection.
 void measure(const QString& action, int runs, const std::function<void()>& before,
              const std::function<void()>& program, const QString& path,
-             const std::function<int(Raw&)>& raw, double target = 50) {
+             const std::function<int(Raw&)>& raw, double target = 50,
+             const std::function<void()>& data = {}) {
   Row r;
   r.action = action;
   r.target = target;
   if (!action.contains(only)) return;
-  QVector<double> p, idle, q;
+  QVector<double> p, idle, q, d, o;
   for (int i = 0; i <= runs; ++i) {
     if (before) before();
     QElapsedTimer t;
@@ -207,8 +227,49 @@ void measure(const QString& action, int runs, const std::function<void()>& befor
   r.program = median(p);
   r.idle = median(idle);
   r.raw = median(q);
+  if (data) {
+    for (int i = 0; i <= runs; ++i) {
+      if (before) before();
+      QElapsedTimer t;
+      t.start();
+      data();
+      if (i > 0) d << msSince(t);
+      settle();  // the program's keeper is let go between actions
+    }
+    r.data = median(d);
+  }
   results << r;
   std::fprintf(stderr, "  %-40s %8.2f ms   raw %8.2f ms\n", qPrintable(action), r.program, r.raw);
+}
+
+// A quick action: the program, its data side, and `opens` run as raw SQLite
+// both on one warm connection and on a connection opened per program open.
+void measureQuick(const QString& action, int runs, const std::function<void()>& before,
+                  const std::function<void()>& program, const std::function<void()>& data,
+                  const QString& path, const QVector<RawStep>& opens) {
+  if (!action.contains(only)) return;
+  measure(
+      action, runs, before, program, path,
+      [&](Raw& r) {
+        int rows = 0;
+        for (const RawStep& step : opens) rows += step(r);
+        return rows;
+      },
+      50, data);
+  QVector<double> o;
+  {
+    Raw holder(path);  // as the program's keeper: no close below is the file's last
+    for (int i = 0; i <= runs; ++i) {
+      QElapsedTimer t;
+      t.start();
+      for (const RawStep& step : opens) {
+        Raw fresh(path);
+        step(fresh);
+      }
+      if (i > 0) o << msSince(t);
+    }
+  }
+  results.last().rawOpen = median(o);
 }
 
 }  // namespace
@@ -320,38 +381,51 @@ int main(int argc, char** argv) {
 
   const QString listSql =
       QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?");
+  // The data side of a list or search, as the window reads it: its database
+  // unit opened, the rows read, the unit closed.
+  wb::Database unit;
+  auto readList = [&](const QString& status, bool own, PatientSearch search = PatientSearch::None,
+                      const QString& text = QString()) {
+    return [&, status, own, search, text] {
+      if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
+      bool ok = false;
+      QueryPatientList(unit, status, department, own ? doctor : QString(), search, text, &ok);
+      unit.close();
+      if (!ok) fail("the data side cannot read a list");
+    };
+  };
 
   // ---- lists ----
   patientTabs()->setCurrentIndex(1);
   settle();
-  measure(
-      QStringLiteral("在院 list, department"), runs, {}, [] { ListInHospitalPatients(); }, mainPath,
-      [&](Raw& r) { return r.run(listSql.arg("在院病人") + " order by 编号 ASC", {department}); });
-  measure(
-      QStringLiteral("待结 list, department"), runs, {}, [] { ListPendingPatients(); }, mainPath,
-      [&](Raw& r) { return r.run(listSql.arg("待结病人") + " order by 编号 ASC", {department}); });
-  measure(
-      QStringLiteral("出院 list (newest 201), department"), runs, {},
-      [] { ListDischargedPatients(); }, mainPath,
-      [&](Raw& r) {
-        return r.run(listSql.arg("出院病人") + " order by 编号 DESC limit 201", {department});
-      });
+  measureQuick(QStringLiteral("在院 list, department"), runs, {}, [] { ListInHospitalPatients(); },
+               readList(PatientStatus::InHospital, false), mainPath, {[&](Raw& r) {
+                 return r.run(listSql.arg("在院病人") + " order by 编号 ASC", {department});
+               }});
+  measureQuick(QStringLiteral("待结 list, department"), runs, {}, [] { ListPendingPatients(); },
+               readList(PatientStatus::AwaitingSettlement, false), mainPath, {[&](Raw& r) {
+                 return r.run(listSql.arg("待结病人") + " order by 编号 ASC", {department});
+               }});
+  measureQuick(QStringLiteral("出院 list (newest 201), department"), runs, {},
+               [] { ListDischargedPatients(); }, readList(PatientStatus::Discharged, false),
+               mainPath, {[&](Raw& r) {
+                 return r.run(listSql.arg("出院病人") + " order by 编号 DESC limit 201",
+                              {department});
+               }});
   patientTabs()->setCurrentIndex(0);
   settle();
-  measure(
-      QStringLiteral("在院 list, own patients"), runs, {}, [] { ListInHospitalPatients(); },
-      mainPath,
-      [&](Raw& r) {
-        return r.run(listSql.arg("在院病人") + " and 主管医生=? order by 编号 ASC",
-                     {department, doctor});
-      });
-  measure(
+  measureQuick(QStringLiteral("在院 list, own patients"), runs, {},
+               [] { ListInHospitalPatients(); }, readList(PatientStatus::InHospital, true),
+               mainPath, {[&](Raw& r) {
+                 return r.run(listSql.arg("在院病人") + " and 主管医生=? order by 编号 ASC",
+                              {department, doctor});
+               }});
+  measureQuick(
       QStringLiteral("出院 list, own patients"), runs, {}, [] { ListDischargedPatients(); },
-      mainPath,
-      [&](Raw& r) {
+      readList(PatientStatus::Discharged, true), mainPath, {[&](Raw& r) {
         return r.run(listSql.arg("出院病人") + " and 主管医生=? order by 编号 DESC limit 201",
                      {department, doctor});
-      });
+      }});
 
   // ---- search over the discharged, department ----
   patientTabs()->setCurrentIndex(1);
@@ -363,7 +437,7 @@ int main(int argc, char** argv) {
        {std::pair{true, QStringLiteral("W")}, std::pair{false, QStringLiteral("肺炎")}}) {
     const bool name = byName;
     const QString typed = text;
-    measure(
+    measureQuick(
         name ? QStringLiteral("search 出院 by initials \"W\"")
              : QStringLiteral("search 出院 by diagnosis \"肺炎\""),
         runs,
@@ -372,35 +446,53 @@ int main(int argc, char** argv) {
               ->setChecked(true);
           searchBox->setText(typed);
         },
-        [] { OnButton8Clicked(); }, mainPath,
-        [&](Raw& r) {
+        [] { OnButton8Clicked(); },
+        readList(PatientStatus::Discharged, false,
+                 name ? PatientSearch::NameInitials : PatientSearch::Diagnosis, typed),
+        mainPath, {[&](Raw& r) {
           return r.run(listSql.arg("出院病人") +
                            (name ? " and ifnull(姓名检索,'') like ? escape '\\'"
                                  : " and 诊断 like ? escape '\\'") +
                            " order by 编号 DESC limit 201",
                        {department, name ? typed + "%" : "%" + typed + "%"});
-        });
+        }});
   }
 
   // ---- choosing a patient ----
   ListInHospitalPatients();
   settle();
   bool onA = false;
-  measure(
+  const QString patientSql = QStringLiteral("select * from 在院病人 where 编号=?"),
+                tabsSql = QStringLiteral(
+                    "select 编号, 病历 from 在院病历 where 检索=? order by 顺序 ASC, 编号 ASC");
+  measureQuick(
       QStringLiteral("choose a patient (一般信息 shown)"), runs, {},
       [&] {
         onA = !onA;
         choose(onA ? patientA : patientB);
       },
-      mainPath,
-      [&](Raw& r) {
+      // The two reads of the choice (the patient's row; the record tabs), each
+      // on the unit opened for it, every column read as the window reads it.
+      [&] {
         onA = !onA;
-        r.run(QStringLiteral("select * from 在院病人 where 编号=?"), {onA ? patientA : patientB});
-        return r.run(
-            QStringLiteral(
-                "select 编号, 病历 from 在院病历 where 检索=? order by 顺序 ASC, 编号 ASC"),
-            {onA ? keyA : keys.at(1)});
-      });
+        for (const auto& [sql, value] : {std::pair{patientSql, QVariant(onA ? patientA : patientB)},
+                                         std::pair{tabsSql, QVariant(onA ? keyA : keys.at(1))}}) {
+          if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
+          wb::Query q = unit.query(sql, {value});
+          QStringList texts;
+          while (q.next())
+            for (int c = 1; c <= q.columnCount(); ++c) texts << q.text(c);
+          q = wb::Query();
+          unit.close();
+          if (texts.isEmpty()) fail("the data side did not read the chosen patient");
+        }
+      },
+      mainPath,
+      {[&](Raw& r) {
+         onA = !onA;
+         return r.run(patientSql, {onA ? patientA : patientB});
+       },
+       [&](Raw& r) { return r.run(tabsSql, {onA ? keyA : keys.at(1)}); }});
   if (ShownRecordId() != 0 || app().patientName + app().patientInpatientNo != keyA) {
     choose(patientB);
     settle();
@@ -549,13 +641,21 @@ int main(int argc, char** argv) {
   // ---- the table ----
   std::printf("\nfirst open of the file by the program (an upgrade, when it is older): %.0f ms\n",
               firstOpenMs);
-  std::printf("%-42s %10s %10s %7s %10s %8s  %s\n", "action", "program", "raw SQLite", "ratio",
-              "idle after", "target", "verdict");
+  std::printf(
+      "(data side: the reading the window calls; raw+open: raw SQLite opening a connection per "
+      "open of the program; like/like: data side / raw+open)\n");
+  std::printf("%-42s %10s %10s %7s %10s %8s  %-22s %10s %10s %9s\n", "action", "program",
+              "raw SQLite", "ratio", "idle after", "target", "verdict", "data side", "raw+open",
+              "like/like");
   for (const Row& r : results) {
     const double ratio = r.raw > 0 ? r.program / r.raw : 0;
-    std::printf("%-42s %7.2f ms %7.2f ms %6.1fx %7.2f ms %5.0f ms  %s%s\n", qPrintable(r.action),
-                r.program, r.raw, ratio, r.idle, r.target, r.program < r.target ? "met" : "MISSED",
-                ratio > 3 ? " (over 3x raw)" : "");
+    const QString verdict = QString::fromLatin1(r.program < r.target ? "met" : "MISSED") +
+                            QString::fromLatin1(ratio > 3 ? " (over 3x raw)" : "");
+    std::printf("%-42s %7.2f ms %7.2f ms %6.1fx %7.2f ms %5.0f ms  %-22s", qPrintable(r.action),
+                r.program, r.raw, ratio, r.idle, r.target, qPrintable(verdict));
+    if (r.data > 0 && r.rawOpen > 0)
+      std::printf(" %7.2f ms %7.2f ms %8.1fx\n", r.data, r.rawOpen, r.data / r.rawOpen);
+    else std::printf(" %10s %10s %9s\n", "-", "-", "-");
   }
   if (!dialogs.failures().isEmpty() || dialogs.pending() != 0)
     std::printf("warning: dialog script: %s (pending %d)\n",
