@@ -138,12 +138,18 @@ void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
   sqlite3* keeper = nullptr;
   // A first read opens the log and its index; the connection holds them while
   // idle. The header's version is read without parsing the schema, which the
-  // keeper never needs: it runs no statement on the tables.
+  // keeper never needs: it runs no statement on the tables. Setting the sync
+  // level would parse it; the keeper only folds the log, and a fold syncs the
+  // log and the file at every level but OFF, so only a library built with OFF
+  // as its default needs it.
+  const bool syncOffByDefault = sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=0") ||
+                                sqlite3_compileoption_used("DEFAULT_WAL_SYNCHRONOUS=0");
   if (sqlite3_open_v2(uri.toUtf8().constData(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK ||
       sqlite3_busy_timeout(keeper, 5000) != SQLITE_OK ||
       sqlite3_exec(keeper, "PRAGMA user_version", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(keeper, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      (syncOffByDefault &&
+       sqlite3_exec(keeper, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)) {
     sqlite3_close_v2(keeper);
     return;
   }
