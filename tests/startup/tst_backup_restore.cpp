@@ -186,6 +186,26 @@ class TstBackupRestore : public QObject {
         << QStringList{"DROP INDEX 在院病人_住院号",
                        "CREATE INDEX 在院病人_住院号 ON 在院病人 (length(zeroblob(100000000)))"}
         << false;
+    // A table of our name whose columns are not ours (another tool's file, a
+    // damaged one): every list would fail on it. Our columns have been the same
+    // in every version of the file.
+    QTest::newRow("table lacking columns")
+        << QStringList{"DROP TABLE 在院病人",
+                       "CREATE TABLE 在院病人 (编号 INTEGER PRIMARY KEY, 姓名 TEXT)"}
+        << false;
+    QTest::newRow("column dropped") << QStringList{"ALTER TABLE 操作日志 DROP COLUMN BZ"} << false;
+    QTest::newRow("columns in another order")
+        << QStringList{"DROP TABLE 备份", "CREATE TABLE 备份 (备份地址 TEXT, 医院名称 TEXT)"}
+        << false;
+    QTest::newRow("virtual table of our name")
+        << QStringList{"DROP TABLE 在院病人",
+                       "CREATE VIRTUAL TABLE 在院病人 USING fts5(编号, 姓名, 住院号)"}
+        << false;
+    QTest::newRow("virtual table of a module we lack")
+        << QStringList{"DROP TABLE 备份", "PRAGMA writable_schema=ON",
+                       "INSERT INTO sqlite_master VALUES ('table', '备份', '备份', 0, "
+                       "'CREATE VIRTUAL TABLE 备份 USING elsewhere(医院名称, 备份地址)')"}
+        << false;
     QTest::newRow("older copy without an index")
         << QStringList{"DROP INDEX 在院病人_住院号"} << true;
     QTest::newRow("statistics") << QStringList{"ANALYZE"} << true;
