@@ -22,6 +22,11 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kWhite(255, 255, 255);
 
+// The slot digit of a 时刻 cell. A stored number that is no slot is drawn where
+// it points, as before; one past any page (1e300) stays far off the page
+// instead of an int it cannot be.
+int slotIndex(const QString& slotText) { return qBound(-1000000, wb::toInt(slotText), 1000000); }
+
 QString v(const ChartRow& row, const char* column) { return row.value(QString::fromUtf8(column)); }
 
 // A measurement as a number (full-width forms read as ASCII), or an empty
@@ -278,7 +283,7 @@ int ChartPage::slotXOf(ChartRow& row, int k) {
   // The slot's digit replaces the slot text; later painters find the digit.
   QString& slot = row[QStringLiteral("时刻")];
   slot = slotColumnText(slot);
-  return slotX(k, static_cast<int>(wb::toNumber(slot)));
+  return slotX(k, slotIndex(slot));
 }
 
 void ChartPage::DrawChartEventText(ChartRow& row, int k) {
@@ -442,7 +447,7 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   }
   if (!v(row, "体温1").isEmpty() && !v(row, "体温2").isEmpty()) PlotCooledTemperature(row, k);
 
-  const int s = static_cast<int>(wb::toNumber(slotColumnText(v(row, "时刻"))));
+  const int s = slotIndex(slotColumnText(v(row, "时刻")));
   const int dx = k == 7 ? 536 : dayX(k);
   const QString respiration = v(row, "呼吸");
   if (!respiration.isEmpty()) {

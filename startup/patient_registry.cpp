@@ -1,6 +1,7 @@
 #include "startup/patient_registry.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -165,7 +166,9 @@ qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
 
 QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const QString& unit) {
   const QString u = wb::trimBlanks(unit);
-  const int n = -static_cast<int>(wb::toNumber(age));
+  // toInt holds a number past any age within int, and the bound keeps its
+  // negation there too.
+  const int n = -std::max(wb::toInt(age), -INT_MAX);
   if (u == QStringLiteral("岁")) return admitted.addYears(n);
   if (u == QStringLiteral("月")) return admitted.addMonths(n);
   if (u == QStringLiteral("天")) return admitted.addDays(n);

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include <climits>
+
 #include "platform/text/text.h"
 
 using namespace wb;
@@ -127,18 +129,25 @@ class TstText : public QObject {
   void numberConversion_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
-    QTest::newRow("plain") << "12" << 12.0;
-    QTest::newRow("with unit") << "70岁" << 70.0;
-    QTest::newRow("decimal") << "36.5℃" << 36.5;
-    QTest::newRow("leading blanks") << "  -3" << -3.0;
-    QTest::newRow("no number") << "岁" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
+    QTest::addColumn<int>("whole");
+    QTest::newRow("plain") << "12" << 12.0 << 12;
+    QTest::newRow("with unit") << "70岁" << 70.0 << 70;
+    QTest::newRow("decimal") << "36.5℃" << 36.5 << 36;
+    QTest::newRow("leading blanks") << "  -3" << -3.0 << -3;
+    QTest::newRow("no number") << "岁" << 0.0 << 0;
+    QTest::newRow("empty") << "" << 0.0 << 0;
+    // Stored by another tool or typed: a whole number stays within int.
+    QTest::newRow("past int") << "1e300" << 1e300 << INT_MAX;
+    QTest::newRow("below int") << "-1e300岁" << -1e300 << INT_MIN;
+    QTest::newRow("past double") << "1e999" << 0.0 << 0;
+    QTest::newRow("full-width digits") << "１２" << 0.0 << 0;
   }
   void numberConversion() {
     QFETCH(QString, text);
     QFETCH(double, value);
+    QFETCH(int, whole);
     QCOMPARE(toNumber(text), value);
-    QCOMPARE(toInt(text), int(value));
+    QCOMPARE(toInt(text), whole);
   }
 
   void plainNumbers_data() {

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <climits>
+
 #include "platform/text/text.h"
 #include "startup/app_state.h"
 #include "startup/patient_registration_window.h"
@@ -192,6 +194,12 @@ class TstRegistry : public QObject {
                                  << "岁" << QDateTime(QDate(2011, 7, 25), QTime(10, 30));
     QTest::newRow("other unit") << a << "5"
                                 << "周" << QDateTime();
+    // An age past any number (a damaged row, a slip of the keyboard) gives
+    // hours that stay within their type and no day of a calendar's range.
+    QTest::newRow("hours past any number") << a << "1e300"
+                                           << "小时" << a.addSecs(-qint64(INT_MAX) * 3600);
+    QTest::newRow("negative hours past any number") << a << "-1e300"
+                                                    << "小时" << a.addSecs(qint64(INT_MAX) * 3600);
   }
   void birthDateFromAge() {
     QFETCH(QDateTime, admitted);
