@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "bench/fixture/ward_fixture.h"
 #include "platform/db/database.h"
@@ -51,6 +52,7 @@
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/general_info_form.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
@@ -77,11 +79,17 @@ double median(QVector<double> v) {
 
 class Raw {
  public:
-  explicit Raw(const QString& path) {
+  // A connection with the program's settings; a `holder` only holds the file
+  // open, as the program's keeper does between the reads of an action.
+  explicit Raw(const QString& path, bool holder = false) {
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK)
       fail("raw SQLite cannot open the fixture");
     run("PRAGMA busy_timeout=5000");
+    if (holder) {
+      run("PRAGMA user_version");
+      return;
+    }
     run("PRAGMA journal_mode=WAL");
     run("PRAGMA synchronous=FULL");
   }
@@ -191,10 +199,12 @@ using RawStep = std::function<int(Raw&)>;
 // A quick action also times `data`, its data side, and `opens`, the statements
 // of each connection the program opens, as raw SQLite on a connection of its
 // own per open; the warm floor runs all of them on one connection.
+// `rawBefore` runs untimed ahead of each raw run.
 void measure(const QString& action, int runs, const std::function<void()>& before,
              const std::function<void()>& program, const QString& path,
              const std::function<int(Raw&)>& raw, double target = 50,
-             const std::function<void()>& data = {}) {
+             const std::function<void()>& data = {},
+             const std::function<void(Raw&)>& rawBefore = {}) {
   Row r;
   r.action = action;
   r.target = target;
@@ -218,6 +228,7 @@ void measure(const QString& action, int runs, const std::function<void()>& befor
     // connections then meet the file as they do in use.
     Raw floor(path);
     for (int i = 0; i <= runs; ++i) {
+      if (rawBefore) rawBefore(floor);
       QElapsedTimer t;
       t.start();
       raw(floor);
@@ -228,8 +239,8 @@ void measure(const QString& action, int runs, const std::function<void()>& befor
   r.idle = median(idle);
   r.raw = median(q);
   if (data) {
+    // `before` prepares the window: the data side does not go through it.
     for (int i = 0; i <= runs; ++i) {
-      if (before) before();
       QElapsedTimer t;
       t.start();
       data();
@@ -529,12 +540,13 @@ int main(int argc, char** argv) {
   recordTabs()->setCurrentIndex(0);
   settle();
   const QString stateIn = QStringLiteral("在院");
-  measure(
-      QStringLiteral("information save (and the reload)"), runs, [&] { dialogs.confirmOk(); },
-      [] { SavePatientInfo(); }, mainPath,
+  const PatientInfoValues shownInfo = ReadGeneralInfoForm();
+  const QString nameA = shownInfo.name;
+  // The statements of the save, with the values it binds: the checks before
+  // the write, then the write and its log entry in one commit. Then the
+  // reload's two reads (the patient's row; the record tabs).
+  const QVector<RawStep> saveOpens{
       [&](Raw& r) {
-        // The statements of the save, with the values it binds, in one commit.
-        r.run("BEGIN IMMEDIATE");
         r.run(
             "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)",
             {numbers.at(0), stateIn, patientA});
@@ -542,26 +554,77 @@ int main(int argc, char** argv) {
             "select count(1) from 病人查询 where 姓名 || 住院号 = ? collate nocase and not (ZT=? "
             "and 编号=?)",
             {keyA, stateIn, patientA});
+        r.run("BEGIN IMMEDIATE");
         r.run(
-            "UPDATE 在院病人 SET 姓名=姓名,姓名检索=姓名检索,主管医生=主管医生,年龄=年龄,病室=病室,"
-            "医疗证号=医疗证号,住院号=住院号,住址=住址,诊断=诊断,主诉=主诉,性别=性别,入院日期="
-            "入院日期,"
-            "日期部分=日期部分,月部分=月部分,床号=床号,科室=科室,出生日期=出生日期,体温=体温,"
-            "脉搏=脉搏,呼吸=呼吸,血压=血压,联系电话=联系电话,身份证号=身份证号,职业=职业,联系人="
-            "联系人,"
-            "患者关系=患者关系 WHERE 编号=?",
-            {patientA});
-        r.run("UPDATE 住院日志 SET 姓名=姓名 WHERE 住院号=?", {numbers.at(0)});
+            "UPDATE 在院病人 SET 姓名=?,姓名检索=姓名检索,主管医生=主管医生,年龄=年龄,病室=病室,"
+            "医疗证号=医疗证号,住院号=?,住址=住址,诊断=诊断,主诉=主诉,性别=性别,床号=床号,科室=?,"
+            "体温=体温,脉搏=脉搏,呼吸=呼吸,血压=血压,联系电话=联系电话,身份证号=身份证号,职业=职业,"
+            "联系人=联系人,患者关系=患者关系,入院日期=入院日期,日期部分=日期部分,月部分=月部分,"
+            "出生日期=出生日期 WHERE 编号=? and ifnull(姓名,'')||ifnull(住院号,'')=?",
+            {nameA, numbers.at(0), department, patientA, keyA});
+        r.run(
+            "UPDATE 住院日志 SET 姓名=?,主管医生=主管医生,年龄=年龄,住院号=?,住址=住址,入院诊断="
+            "入院诊断,性别=性别,联系电话=联系电话,职业=职业,就诊日期=就诊日期 WHERE 住院号=?",
+            {nameA, numbers.at(0), numbers.at(0)});
         r.run(
             "INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR,BZ) values "
             "(?,?,?,?,?,?,?,?)",
-            {QStringLiteral("2013-03-05 08:07:09"), numbers.at(0), numbers.at(0), keyA,
-             QStringLiteral("修改信息"), doctor, QStringLiteral("修改信息"), department});
-        r.run("COMMIT");
-        r.run("select * from 在院病人 where 编号=?", {patientA});
-        return r.run("select 编号, 病历 from 在院病历 where 检索=? order by 顺序 ASC, 编号 ASC",
-                     {keyA});
-      });
+            {QStringLiteral("2013-03-05 08:07:09"), numbers.at(0), numbers.at(0), nameA,
+             QStringLiteral("修改信息"), doctor, QStringLiteral("修改信息：") + nameA, department});
+        return r.run("COMMIT");
+      },
+      [&](Raw& r) { return r.run(patientSql, {patientA}); },
+      [&](Raw& r) { return r.run(tabsSql, {keyA}); }};
+  measure(
+      QStringLiteral("information save (and the reload)"), runs, [&] { dialogs.confirmOk(); },
+      [] { SavePatientInfo(); }, mainPath,
+      [&](Raw& r) {
+        int rows = 0;
+        for (const RawStep& step : saveOpens) rows += step(r);
+        return rows;
+      },
+      50,
+      // The data side: the save on its unit, then the reload's two reads, each
+      // on the unit opened for it.
+      [&] {
+        if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
+        const PatientInfoSaveResult saved = SavePatientInfoValues(
+            unit, stateIn, patientA, nameA, numbers.at(0), shownInfo, department);
+        unit.close();
+        if (saved != PatientInfoSaveResult::Saved) fail("the data side did not save");
+        for (const auto& [sql, value] :
+             {std::pair{patientSql, QVariant(patientA)}, std::pair{tabsSql, QVariant(keyA)}}) {
+          if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
+          wb::Query q = unit.query(sql, {value});
+          QStringList texts;
+          while (q.next())
+            for (int c = 1; c <= q.columnCount(); ++c) texts << q.text(c);
+          q = wb::Query();
+          unit.close();
+        }
+      },
+      // The program's save meets the file as its idle time left it: the log
+      // folded, so the commit starts the log afresh.
+      [](Raw& r) { r.run("PRAGMA wal_checkpoint(TRUNCATE)"); });
+  if (QStringLiteral("information save (and the reload)").contains(only)) {
+    // Raw SQLite as the program meets the file between actions (no connection
+    // open, no log beside it): a connection per open of the program, a holder
+    // from the first open on, and the log folded by the holder afterwards.
+    QVector<double> o;
+    for (int i = 0; i <= runs; ++i) {
+      QElapsedTimer t;
+      t.start();
+      std::optional<Raw> holder;
+      for (const RawStep& step : saveOpens) {
+        Raw fresh(mainPath);
+        if (!holder) holder.emplace(mainPath, true);
+        step(fresh);
+      }
+      if (i > 0) o << msSince(t);
+      holder->run("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    results.last().rawOpen = median(o);
+  }
   if (QStringLiteral("information save").contains(only) &&
       !dialogs.texts().value(dialogs.texts().size() - 1).contains(QStringLiteral("修改成功")))
     fail("the information save did not succeed");
