@@ -265,9 +265,11 @@ void UserRightsWindow::OnAddButtonClicked() {
                       wb::trimBlanks(level_->currentText()), department};
   values << rightValues();
   qint64 added = 0;
-  // The department is checked again inside the write: it may have gone meanwhile.
+  // The department and the name are checked again inside the write: another
+  // computer may have removed the one or taken the other meanwhile.
   if (db_.transaction([&] {
         if (CheckAccountDepartment(db_, department) != AccountDepartment::Exists ||
+            !AccountRefusal(db_, department, name).isEmpty() ||
             !db_.exec(QStringLiteral("INSERT INTO 用户 (密码,用户,级别,科室,XTGL,SXBL,XGBL,CYBL,"
                                      "HZTW,YZCF,YZWH,TJCX) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
                       values))
@@ -342,6 +344,8 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     int changed = 0;
     return found && db_.transaction([&] {
       return CheckAccountDepartment(db_, chosenDepartment) == AccountDepartment::Exists &&
+             (!AccountRenamed(db_, id, chosenDepartment, name) ||
+              AccountRefusal(db_, chosenDepartment, name, id).isEmpty()) &&
              db_.exec(QStringLiteral("UPDATE 用户 SET %1 WHERE 编号=? and 科室=?").arg(sets),
                       v + QVariantList{id, department}, &changed) &&
              changed == 1;

@@ -216,26 +216,6 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowSuperButton22Clicked(
   }
   // Every failure below keeps the sheet open with what was typed.
   if (!OpenMainDatabaseOrSay(db_)) return;
-  const int sameNumber = CountInpatientNo(db_, edit("编辑框3")->text());
-  // Records and chart rows are filed under name and number joined together.
-  const int sameKey =
-      sameNumber == 0 ? CountPatientKey(db_, edit("编辑框1")->text() + edit("编辑框3")->text()) : 0;
-  if (sameNumber < 0 || sameKey < 0) {
-    // The check could not read: that is no fault of the number typed.
-    ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotReadText(), 0);
-    return;
-  }
-  if (sameNumber > 0) {
-    ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
-                      0);
-    return;
-  }
-  if (sameKey > 0) {
-    ShowConfirmDialog(QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。"
-                                     "\r\n\r\n    请检查后重新输入！"),
-                      0);
-    return;
-  }
   RegisterPatient();
 }
 
@@ -266,10 +246,27 @@ void PatientRegistrationWindow::RegisterPatient() {
   v.systolic = edit("编辑框11")->text();
   v.diastolic = edit("编辑框12")->text();
 
-  if (InsertAdmittedPatient(db_, v, app().currentDepartment) <= 0) {
-    // The sheet stays with everything typed, for another try.
-    ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotWrittenText(), 0);
-    return;
+  // The sheet stays with everything typed, for another try.
+  switch (InsertAdmittedPatient(db_, v, app().currentDepartment)) {
+    case AdmissionResult::Admitted:
+      break;
+    case AdmissionResult::NotRead:
+      // The check could not read: that is no fault of the number typed.
+      ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotReadText(), 0);
+      return;
+    case AdmissionResult::DuplicateInpatientNo:
+      ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
+                        0);
+      return;
+    case AdmissionResult::SharedKey:
+      ShowConfirmDialog(
+          QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。"
+                         "\r\n\r\n    请检查后重新输入！"),
+          0);
+      return;
+    case AdmissionResult::Failed:
+      ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotWrittenText(), 0);
+      return;
   }
   ShowConfirmDialog(QStringLiteral("病人登记成功"), 0);
   if (afterAdmission()) afterAdmission()();

@@ -111,10 +111,18 @@ int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptS
   return n.isValid() ? n.toInt() : -1;
 }
 
-qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
-                             const QString& department) {
+AdmissionResult InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
+                                      const QString& department, qint64* newId) {
   qint64 id = 0;
+  AdmissionResult refused = AdmissionResult::Admitted;
   const bool ok = db.transaction([&] {
+    // Records and chart rows are filed under name and number joined together.
+    const int sameNumber = CountInpatientNo(db, v.inpatientNo);
+    const int sameKey = sameNumber == 0 ? CountPatientKey(db, v.name + v.inpatientNo) : 0;
+    if (sameNumber < 0 || sameKey < 0) refused = AdmissionResult::NotRead;
+    else if (sameNumber > 0) refused = AdmissionResult::DuplicateInpatientNo;
+    else if (sameKey > 0) refused = AdmissionResult::SharedKey;
+    if (refused != AdmissionResult::Admitted) return false;
     id = db.nextNumber(QStringLiteral("病人"));
     if (id <= 0) return false;
     const QString admittedText = wb::platformDateText(v.admitted);
@@ -161,7 +169,10 @@ qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
     });
     return true;
   });
-  return ok ? id : 0;
+  if (refused != AdmissionResult::Admitted) return refused;
+  if (!ok) return AdmissionResult::Failed;
+  if (newId) *newId = id;
+  return AdmissionResult::Admitted;
 }
 
 QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const QString& unit) {
@@ -186,16 +197,6 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   // Name and number are what every table finds the patient by.
   if (wb::trimBlanks(v.name).isEmpty() || wb::trimBlanks(v.inpatientNo).isEmpty())
     return PatientInfoSaveResult::MissingFields;
-  // The transfer and the duplicate check find patients by their number, so it
-  // stays unique over all three states. A check that cannot read says so
-  // rather than blaming the number.
-  const int sameNumber = CountInpatientNo(db, v.inpatientNo, status, id);
-  if (sameNumber < 0) return PatientInfoSaveResult::NotRead;
-  if (sameNumber > 0) return PatientInfoSaveResult::DuplicateInpatientNo;
-  const int sameKey = CountPatientKey(db, v.name + v.inpatientNo, status, id);
-  if (sameKey < 0) return PatientInfoSaveResult::NotRead;
-  if (sameKey > 0) return PatientInfoSaveResult::SharedKey;
-
   const QString oldKey = oldName + oldInpatientNo;
   const QString newKey = v.name + v.inpatientNo;
   QStringList columns{
@@ -232,7 +233,19 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
                                         : wb::platformDateText(*v.born));
   }
   bool rowGone = false;
+  PatientInfoSaveResult refused = PatientInfoSaveResult::Saved;
   const bool ok = db.transaction([&] {
+    // The transfer and the duplicate check find patients by their number, so it
+    // stays unique over all three states. Checked inside the write's own
+    // transaction, so another computer cannot take the number in between; a
+    // check that cannot read says so rather than blaming the number.
+    const int sameNumber = CountInpatientNo(db, v.inpatientNo, status, id);
+    const int sameKey =
+        sameNumber == 0 ? CountPatientKey(db, v.name + v.inpatientNo, status, id) : 0;
+    if (sameNumber < 0 || sameKey < 0) refused = PatientInfoSaveResult::NotRead;
+    else if (sameNumber > 0) refused = PatientInfoSaveResult::DuplicateInpatientNo;
+    else if (sameKey > 0) refused = PatientInfoSaveResult::SharedKey;
+    if (refused != PatientInfoSaveResult::Saved) return false;
     int changed = 0;
     if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
                      .arg(patients, columns.join(QStringLiteral("=?,")), PatientStatus::PatientRow),
@@ -305,5 +318,6 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     return true;
   });
   if (ok) return PatientInfoSaveResult::Saved;
+  if (refused != PatientInfoSaveResult::Saved) return refused;
   return rowGone ? PatientInfoSaveResult::NotFound : PatientInfoSaveResult::Failed;
 }

@@ -61,9 +61,19 @@ int CountInpatientNo(wb::Database& db, const QString& inpatientNo,
 int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus = QString(),
                     qint64 exceptId = 0);
 
-// Inserts the admitted patient into 在院病人, with its log entry, and returns
-// its 编号 (0 on failure).
-qint64 InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v, const QString& department);
+enum class AdmissionResult {
+  Admitted,
+  DuplicateInpatientNo,
+  SharedKey,
+  NotRead,  // the checks could not read the database
+  Failed    // the database refused the write
+};
+
+// Inserts the admitted patient into 在院病人, with its log entry, and gives its
+// 编号 in `id`. The number and the key are checked inside the write's own
+// transaction, so another computer cannot store them between check and insert.
+AdmissionResult InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
+                                      const QString& department, qint64* id = nullptr);
 
 // The birth date that the age implies, counted back from the admission.
 // Units 岁, 月, 天, 小时; any other unit gives an invalid QDateTime (no change).

@@ -190,7 +190,7 @@ class TstKillTrials : public QObject {
           v.name = "李四";
           v.inpatientNo = "2002";
           v.admitted = TestProgram::fixedNow();
-          return InsertAdmittedPatient(db, v, "内科") > 0;
+          return InsertAdmittedPatient(db, v, "内科") == AdmissionResult::Admitted;
         },
         [](wb::Database& db, KillRun run) -> QString {
           const int rows = count(db, "SELECT count(*) FROM 在院病人 WHERE 住院号='2002'");

@@ -1,10 +1,17 @@
 #include <QComboBox>
+#include <QFile>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <climits>
+#include <functional>
+#include <future>
+#include <thread>
 
 #include "platform/text/text.h"
 #include "startup/app_state.h"
@@ -158,8 +165,8 @@ class TstRegistry : public QObject {
     v.name = "123";
     v.inpatientNo = "9";
     v.admitted = TestProgram::fixedNow();
-    const qint64 id = InsertAdmittedPatient(db, v, "内科");
-    QVERIFY(id > 0);
+    qint64 id = 0;
+    QCOMPARE(InsertAdmittedPatient(db, v, "内科", &id), AdmissionResult::Admitted);
     const QVariant initials = db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=?", {id});
     QVERIFY(!initials.isNull());
     QCOMPARE(initials.toString(), QString(""));
@@ -358,6 +365,55 @@ class TstRegistry : public QObject {
              PatientInfoSaveResult::DuplicateInpatientNo);
     QCOMPARE(db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {id}).toString(),
              QString("101"));
+  }
+
+  // Two computers storing one number at once: the check goes with the write,
+  // so the later one waits for the other's commit and then finds the number
+  // taken, by an admission as by an information save.
+  void numberTakenByAnotherComputerMeanwhile() {
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    const qint64 edited = addPatient(db, "在院", "王五", "5");
+    const QByteArray path = QFile::encodeName(app().mainDatabasePath());
+    auto takeNumberWhileWeWrite = [&](const char* insert, const std::function<void()>& ours) {
+      std::promise<bool> holding;
+      std::thread other([&] {
+        sqlite3* raw = nullptr;
+        bool ok =
+            sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(raw, insert, nullptr, nullptr, nullptr) == SQLITE_OK;
+        holding.set_value(ok);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (ok) sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+      });
+      const bool held = holding.get_future().get();
+      if (held) ours();
+      other.join();
+      return held;
+    };
+    AdmissionValues a;
+    a.name = "乙";
+    a.inpatientNo = "77";
+    a.admitted = TestProgram::fixedNow();
+    AdmissionResult admitted = AdmissionResult::Admitted;
+    QVERIFY(takeNumberWhileWeWrite(
+        "INSERT INTO 在院病人 (编号, 姓名, 住院号, 科室) VALUES (5000, '甲', '77', '内科')",
+        [&] { admitted = InsertAdmittedPatient(db, a, "内科"); }));
+    QCOMPARE(admitted, AdmissionResult::DuplicateInpatientNo);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人 WHERE 住院号='77'").toInt(), 1);
+
+    PatientInfoValues v;
+    v.name = "王五";
+    v.inpatientNo = "88";
+    PatientInfoSaveResult saved = PatientInfoSaveResult::Saved;
+    QVERIFY(takeNumberWhileWeWrite(
+        "INSERT INTO 出院病人 (编号, 姓名, 住院号, 科室) VALUES (5001, '丙', '88', '内科')",
+        [&] { saved = SavePatientInfoValues(db, "在院", edited, "王五", "5", v, "内科"); }));
+    QCOMPARE(saved, PatientInfoSaveResult::DuplicateInpatientNo);
+    QCOMPARE(db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {edited}).toString(),
+             QString("5"));
   }
 
   void namesAndNumbersThatWouldShareAKey() {
