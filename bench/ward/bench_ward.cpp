@@ -542,11 +542,12 @@ int main(int argc, char** argv) {
   const QString stateIn = QStringLiteral("在院");
   const PatientInfoValues shownInfo = ReadGeneralInfoForm();
   const QString nameA = shownInfo.name;
-  // The statements of the save, with the values it binds: the checks before
-  // the write, then the write and its log entry in one commit. Then the
-  // reload's two reads (the patient's row; the record tabs).
+  // The statements of the save, with the values it binds: the checks, the
+  // write and its log entry in one commit. Then the reload's two reads (the
+  // patient's row; the record tabs).
   const QVector<RawStep> saveOpens{
       [&](Raw& r) {
+        r.run("BEGIN IMMEDIATE");
         r.run(
             "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)",
             {numbers.at(0), stateIn, patientA});
@@ -554,7 +555,6 @@ int main(int argc, char** argv) {
             "select count(1) from 病人查询 where 姓名 || 住院号 = ? collate nocase and not (ZT=? "
             "and 编号=?)",
             {keyA, stateIn, patientA});
-        r.run("BEGIN IMMEDIATE");
         r.run(
             "UPDATE 在院病人 SET 姓名=?,姓名检索=姓名检索,主管医生=主管医生,年龄=年龄,病室=病室,"
             "医疗证号=医疗证号,住院号=?,住址=住址,诊断=诊断,主诉=主诉,性别=性别,床号=床号,科室=?,"
