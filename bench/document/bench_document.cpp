@@ -13,25 +13,12 @@
 
 #include <algorithm>
 
+#include "bench/fixture/ward_fixture.h"
 #include "platform/document/document.h"
 
 using namespace wb;
 
 namespace {
-
-QByteArray noisePicture(int seed) {
-  QImage image(220, 220, QImage::Format_RGB32);
-  QRandomGenerator rng(seed);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] = rng.generate();
-  }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 // About 40 paragraphs a page of 40 to 60 characters.
 QByteArray bigDocument() {
@@ -73,7 +60,7 @@ QByteArray bigDocument() {
     }
     if (page % 7 == 3 && d.images().size() < 30) {
       QTextImageFormat img;
-      img.setName(d.addImage(noisePicture(page)));
+      img.setName(d.addImage(wbfixture::noisePicture(page, 220)));
       img.setWidth(120);
       img.setHeight(120);
       c.insertBlock();
@@ -82,7 +69,7 @@ QByteArray bigDocument() {
   }
   while (d.images().size() < 30) {
     QTextImageFormat img;
-    img.setName(d.addImage(noisePicture(1000 + int(d.images().size()))));
+    img.setName(d.addImage(wbfixture::noisePicture(1000 + int(d.images().size()), 220)));
     c.insertImage(img);
   }
   return d.toBytes();

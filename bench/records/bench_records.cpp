@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/fixture/paint_watch.h"
 #include "bench/fixture/ward_fixture.h"
 #include "platform/document/document.h"
 #include "records/record_add.h"
@@ -93,16 +94,7 @@ void choosePatient(int row) {
 
 int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
 
-// Notes a paint of one widget.
-class PaintWatch : public QObject {
- public:
-  QObject* target = nullptr;
-  bool painted = false;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == target && e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
+using wbfixture::PaintWatch;
 
 // Drops the rows a timed add made and shows tab `show` (outside the timing).
 void undoAdds(wbtest::TestProgram& p, const QString& patientKey, qint64 keepAbove, int show) {

@@ -45,6 +45,7 @@
 #include <functional>
 #include <optional>
 
+#include "bench/fixture/paint_watch.h"
 #include "bench/fixture/ward_fixture.h"
 #include "platform/db/database.h"
 #include "platform/document/document.h"
@@ -171,16 +172,7 @@ int recordTab(const QString& caption) {
   fail("a record tab is missing");
 }
 
-// Notes a paint of one widget.
-class PaintWatch : public QObject {
- public:
-  QObject* target = nullptr;
-  bool painted = false;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == target && e->type() == QEvent::Paint) painted = true;
-    return false;
-  }
-};
+using wbfixture::PaintWatch;
 
 struct Row {
   QString action;
