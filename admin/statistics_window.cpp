@@ -21,6 +21,17 @@
 #include "startup/confirm_dialog.h"
 #include "startup/main_window.h"
 
+const std::vector<std::vector<const char*>>& StatisticCaptions() {
+  static const std::vector<std::vector<const char*>> items = {
+      {"主管人数", "现诊人数", "出院人数"},
+      {"病人数量", "收住人数", "科室收入", "平均住院日", "床位使用率", "平均住院费"},
+      {"科室疾病排序", "全院疾病排序", "各科室病人比", "全院总收入比", "全院患者性别比",
+       "科室患者年龄比"},
+      {"系统设置", "病历操作"},
+      {"主管患者", "在院患者", "待结患者", "科室患者", "查询患者"}};
+  return items;
+}
+
 namespace {
 
 struct Column {
@@ -30,13 +41,6 @@ struct Column {
 using Columns = std::vector<Column>;
 
 const char* const kGroups[5] = {"医生统计", "科室统计", "特殊统计", "操作日志", "患者列表"};
-const std::vector<std::vector<const char*>> kItems = {
-    {"主管人数", "现诊人数", "出院人数"},
-    {"病人数量", "收住人数", "科室收入", "平均住院日", "床位使用率", "平均住院费"},
-    {"科室疾病排序", "全院疾病排序", "各科室病人比", "全院总收入比", "全院患者性别比",
-     "科室患者年龄比"},
-    {"系统设置", "病历操作"},
-    {"主管患者", "在院患者", "待结患者", "科室患者", "查询患者"}};
 
 const Columns kPatientColumns = {
     {"编号", 40},      {"状态", 40},      {"患者姓名", 70},  {"性别", 40},     {"年龄", 40},
@@ -170,7 +174,7 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner) {
     list->setObjectName(QStringLiteral("卷帘组%1").arg(g));
     // Rows a hand can hit, not packed edge to edge.
     list->setSpacing(3);
-    for (const char* caption : kItems[g]) list->addItem(QString::fromUtf8(caption));
+    for (const char* caption : StatisticCaptions()[g]) list->addItem(QString::fromUtf8(caption));
     connect(list, &QListWidget::itemClicked, this,
             [this, g, list](QListWidgetItem* it) { chooseStatistic(g, list->row(it)); });
     menu_->addItem(list, QString::fromUtf8(kGroups[g]));
@@ -286,7 +290,9 @@ void StatisticsWindow::showDateRange(bool shown) {
 }
 
 void StatisticsWindow::chooseStatistic(int group, int item) {
-  if (group < 0 || group >= 5 || item < 0 || item >= static_cast<int>(kItems[group].size())) return;
+  if (group < 0 || group >= 5 || item < 0 ||
+      item >= static_cast<int>(StatisticCaptions()[group].size()))
+    return;
   group_ = group;
   item_ = item;
   if (menu_->currentIndex() != group) menu_->setCurrentIndex(group);

@@ -26,6 +26,10 @@ QString FormatDayEnd(const QDate& day);
 // A number taken to the nearest hundredth, halves away from zero, with two decimals.
 QString FormatTwoDecimals(double value);
 
+// The captions of the statistics, by group (医生统计, 科室统计, 特殊统计, 操作日志,
+// 患者列表) in the menu's order.
+const std::vector<std::vector<const char*>>& StatisticCaptions();
+
 class StatisticsWindow : public QWidget {
   Q_OBJECT
  public:

@@ -32,15 +32,6 @@
 
 namespace {
 
-const char* const kNames[5][6] = {
-    {"主管人数", "现诊人数", "出院人数"},
-    {"病人数量", "收住人数", "科室收入", "平均住院日", "床位使用率", "平均住院费"},
-    {"科室疾病排序", "全院疾病排序", "各科室病人比", "全院总收入比", "全院患者性别比",
-     "科室患者年龄比"},
-    {"系统设置", "病历操作"},
-    {"主管患者", "在院患者", "待结患者", "科室患者", "查询患者"}};
-const int kCounts[5] = {3, 6, 6, 2, 5};
-
 double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 double median(QVector<double> v) {
@@ -120,7 +111,7 @@ void benchOne(const QString& folder, int g, int i, int runs) {
     }
   }
   const double click = median(clicks);
-  std::printf("%-14s %8d %12.1f %12s %12.0f  %s\n", kNames[g][i], rows, click,
+  std::printf("%-14s %8d %12.1f %12s %12.0f  %s\n", StatisticCaptions()[g][i], rows, click,
               scrolls.isEmpty() ? "-" : qPrintable(QString::number(median(scrolls), 'f', 1)),
               peakMb(), click < 1000 ? "" : "MISSED (< 1000 ms)");
   std::fflush(stdout);
@@ -136,14 +127,14 @@ void benchSize(const QString& program, int patients, int logRows, int runs, cons
   std::printf("%-14s %8s %12s %12s %12s\n", "statistic", "rows", "click ms", "to end ms",
               "peak MB");
   std::fflush(stdout);
-  for (int g = 0; g < 5; ++g)
-    for (int i = 0; i < kCounts[g]; ++i) {
+  for (int g = 0; g < int(StatisticCaptions().size()); ++g)
+    for (int i = 0; i < int(StatisticCaptions()[g].size()); ++i) {
       QProcess one;
       one.setProcessChannelMode(QProcess::ForwardedOutputChannel);
       one.start(program, {QStringLiteral("--one"), folder, QString::number(g), QString::number(i),
                           QString::number(runs)});
       if (!one.waitForFinished(-1) || one.exitCode() != 0)
-        std::printf("%-14s failed\n", kNames[g][i]);
+        std::printf("%-14s failed\n", StatisticCaptions()[g][i]);
     }
 }
 

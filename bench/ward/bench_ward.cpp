@@ -468,6 +468,18 @@ int main(int argc, char** argv) {
   const QString patientSql = QStringLiteral("select * from 在院病人 where 编号=?"),
                 tabsSql = QStringLiteral(
                     "select 编号, 病历 from 在院病历 where 检索=? order by 顺序 ASC, 编号 ASC");
+  // One read of the choice on the unit opened for it, every column read as the
+  // window reads it; the texts read.
+  const auto readOnItsUnit = [&](const QString& sql, const QVariant& value) {
+    if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
+    wb::Query q = unit.query(sql, {value});
+    QStringList texts;
+    while (q.next())
+      for (int c = 1; c <= q.columnCount(); ++c) texts << q.text(c);
+    q = wb::Query();
+    unit.close();
+    return texts;
+  };
   measureQuick(
       QStringLiteral("choose a patient (一般信息 shown)"), runs, {},
       [&] {
@@ -478,17 +490,9 @@ int main(int argc, char** argv) {
       // on the unit opened for it, every column read as the window reads it.
       [&] {
         onA = !onA;
-        for (const auto& [sql, value] : {std::pair{patientSql, QVariant(onA ? patientA : patientB)},
-                                         std::pair{tabsSql, QVariant(onA ? keyA : keys.at(1))}}) {
-          if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
-          wb::Query q = unit.query(sql, {value});
-          QStringList texts;
-          while (q.next())
-            for (int c = 1; c <= q.columnCount(); ++c) texts << q.text(c);
-          q = wb::Query();
-          unit.close();
-          if (texts.isEmpty()) fail("the data side did not read the chosen patient");
-        }
+        if (readOnItsUnit(patientSql, onA ? patientA : patientB).isEmpty() ||
+            readOnItsUnit(tabsSql, onA ? keyA : keys.at(1)).isEmpty())
+          fail("the data side did not read the chosen patient");
       },
       mainPath,
       {[&](Raw& r) {
@@ -584,16 +588,8 @@ int main(int argc, char** argv) {
             unit, stateIn, patientA, nameA, numbers.at(0), shownInfo, department);
         unit.close();
         if (saved != PatientInfoSaveResult::Saved) fail("the data side did not save");
-        for (const auto& [sql, value] :
-             {std::pair{patientSql, QVariant(patientA)}, std::pair{tabsSql, QVariant(keyA)}}) {
-          if (!unit.open(mainPath)) fail("the data side cannot open the fixture");
-          wb::Query q = unit.query(sql, {value});
-          QStringList texts;
-          while (q.next())
-            for (int c = 1; c <= q.columnCount(); ++c) texts << q.text(c);
-          q = wb::Query();
-          unit.close();
-        }
+        readOnItsUnit(patientSql, patientA);
+        readOnItsUnit(tabsSql, keyA);
       },
       // The program's save meets the file as its idle time left it: the log
       // folded, so the commit starts the log afresh.
