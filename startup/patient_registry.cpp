@@ -111,18 +111,47 @@ int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptS
   return n.isValid() ? n.toInt() : -1;
 }
 
+namespace {
+
+enum class NumberAndKey { Free, NotRead, NumberTaken, KeyTaken };
+
+// The number stays unique over all three states (the transfer and the checks
+// find patients by it), and records and chart rows are filed under name and
+// number joined together, so no two patients may share that key either. Run
+// inside the write's own transaction, so that another computer cannot take
+// either in between; a check that cannot read says so rather than blaming the
+// number.
+NumberAndKey CheckNumberAndKey(wb::Database& db, const QString& name, const QString& inpatientNo,
+                               const QString& exceptStatus = QString(), qint64 exceptId = 0) {
+  const int sameNumber = CountInpatientNo(db, inpatientNo, exceptStatus, exceptId);
+  const int sameKey =
+      sameNumber == 0 ? CountPatientKey(db, name + inpatientNo, exceptStatus, exceptId) : 0;
+  if (sameNumber < 0 || sameKey < 0) return NumberAndKey::NotRead;
+  if (sameNumber > 0) return NumberAndKey::NumberTaken;
+  if (sameKey > 0) return NumberAndKey::KeyTaken;
+  return NumberAndKey::Free;
+}
+
+}  // namespace
+
 AdmissionResult InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
                                       const QString& department, qint64* newId) {
   qint64 id = 0;
   AdmissionResult refused = AdmissionResult::Admitted;
   const bool ok = db.transaction([&] {
-    // Records and chart rows are filed under name and number joined together.
-    const int sameNumber = CountInpatientNo(db, v.inpatientNo);
-    const int sameKey = sameNumber == 0 ? CountPatientKey(db, v.name + v.inpatientNo) : 0;
-    if (sameNumber < 0 || sameKey < 0) refused = AdmissionResult::NotRead;
-    else if (sameNumber > 0) refused = AdmissionResult::DuplicateInpatientNo;
-    else if (sameKey > 0) refused = AdmissionResult::SharedKey;
-    if (refused != AdmissionResult::Admitted) return false;
+    switch (CheckNumberAndKey(db, v.name, v.inpatientNo)) {
+      case NumberAndKey::Free:
+        break;
+      case NumberAndKey::NotRead:
+        refused = AdmissionResult::NotRead;
+        return false;
+      case NumberAndKey::NumberTaken:
+        refused = AdmissionResult::DuplicateInpatientNo;
+        return false;
+      case NumberAndKey::KeyTaken:
+        refused = AdmissionResult::SharedKey;
+        return false;
+    }
     id = db.nextNumber(QStringLiteral("病人"));
     if (id <= 0) return false;
     const QString admittedText = wb::platformDateText(v.admitted);
@@ -235,17 +264,19 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   bool rowGone = false;
   PatientInfoSaveResult refused = PatientInfoSaveResult::Saved;
   const bool ok = db.transaction([&] {
-    // The transfer and the duplicate check find patients by their number, so it
-    // stays unique over all three states. Checked inside the write's own
-    // transaction, so another computer cannot take the number in between; a
-    // check that cannot read says so rather than blaming the number.
-    const int sameNumber = CountInpatientNo(db, v.inpatientNo, status, id);
-    const int sameKey =
-        sameNumber == 0 ? CountPatientKey(db, v.name + v.inpatientNo, status, id) : 0;
-    if (sameNumber < 0 || sameKey < 0) refused = PatientInfoSaveResult::NotRead;
-    else if (sameNumber > 0) refused = PatientInfoSaveResult::DuplicateInpatientNo;
-    else if (sameKey > 0) refused = PatientInfoSaveResult::SharedKey;
-    if (refused != PatientInfoSaveResult::Saved) return false;
+    switch (CheckNumberAndKey(db, v.name, v.inpatientNo, status, id)) {
+      case NumberAndKey::Free:
+        break;
+      case NumberAndKey::NotRead:
+        refused = PatientInfoSaveResult::NotRead;
+        return false;
+      case NumberAndKey::NumberTaken:
+        refused = PatientInfoSaveResult::DuplicateInpatientNo;
+        return false;
+      case NumberAndKey::KeyTaken:
+        refused = PatientInfoSaveResult::SharedKey;
+        return false;
+    }
     int changed = 0;
     if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
                      .arg(patients, columns.join(QStringLiteral("=?,")), PatientStatus::PatientRow),
