@@ -279,16 +279,11 @@ bool upgradeDatabase(wb::Database& db, int fromVersion) {
   const bool main = hasTable(db, QStringLiteral("在院病人"));
   const bool format = hasTable(db, QStringLiteral("基础模板"));
   if (main == format) return false;
-  bool indexed = false;
-  for (int version = fromVersion; version < kSchemaVersion; ++version) {
-    // Versions 1 to 3 each added indexes of the frequent actions: one pass
-    // creates whichever of them the file lacks.
-    if (version <= 2 && main && !indexed) {
-      for (const QString& sql : hotIndexesSql())
-        if (!db.exec(sql)) return false;
-      indexed = true;
-    }
-  }
+  // Versions 1 to 3 each added indexes of the frequent actions: one pass
+  // creates whichever of them the file lacks.
+  if (main && fromVersion < 3)
+    for (const QString& sql : hotIndexesSql())
+      if (!db.exec(sql)) return false;
   return true;
 }
 
