@@ -31,11 +31,10 @@ QPen pen(const QColor& c, qreal width = 1.2) {
 // Letters come from DejaVu Sans, which the setup scripts install with the program's
 // other faces, so they look the same wherever the program runs.
 void letters(QPainter& p, const QRectF& box, const QString& text, qreal pixels, bool bold,
-             const QColor& colour = kInk, bool italic = false) {
+             const QColor& colour = kInk) {
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setPixelSize(qRound(pixels));
   f.setBold(bold);
-  f.setItalic(italic);
   f.setStyleHint(QFont::SansSerif);
   p.setFont(f);
   p.setPen(colour);
@@ -84,7 +83,7 @@ void padlock(QPainter& p, const QPointF& at, bool closed) {  // `at`: top left o
   p.setPen(pen(kInk, 1.4));
   QPainterPath shackle;
   const qreal lift = closed ? 0 : 2.5;
-  shackle.moveTo(at + QPointF(1.8, 4.5 - (closed ? 0 : 0)));
+  shackle.moveTo(at + QPointF(1.8, 4.5));
   shackle.lineTo(at + QPointF(1.8, 2.5 - lift));
   shackle.arcTo(QRectF(at + QPointF(1.8, 0.2 - lift), QSizeF(4.4, 4.4)), 180, -180);
   if (closed) shackle.lineTo(at + QPointF(6.2, 4.5));
@@ -416,7 +415,5 @@ QIcon toolPicture(const QString& name) {
   for (qreal ratio : {1.0, 2.0}) icon.addPixmap(render(*it, 20, ratio));
   return icon;
 }
-
-QStringList toolPictureNames() { return drawings().keys(); }
 
 }  // namespace wb

@@ -17,6 +17,5 @@ namespace wb {
 // eraseLine, mergeCells, lockCells, unlockCells, lockTable, unlockTable, color, bold,
 // objectProperties.
 QIcon toolPicture(const QString& name);
-QStringList toolPictureNames();
 
 }  // namespace wb
