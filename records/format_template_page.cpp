@@ -299,7 +299,6 @@ void OnMaintenanceMenuFormatTemplatesSelected() {
   unit("系统设置工具条")->hide();
   unit("格式模板工具条")->raise();
   wb::setCustomDrawTree(formatTree());
-  box("选择框3")->hide();
   const bool a4 = s.paperField == QStringLiteral("A4数据");
   a4Box()->setVisible(a4);
   a4Box()->setChecked(a4);
@@ -584,6 +583,8 @@ void AddFormatTemplate() {
   // names the row that was written. It is never one a template of either
   // paper has had: patients' records carry the key made from it, and a new
   // template must not inherit the records of a deleted one.
+  // A new template's key (and record title) until it is renamed.
+  const auto keyOf = [](qint64 n) { return QStringLiteral("新增模板") + QString::number(n); };
   const bool ok = db.transaction([&] {
     k = 1 + db.scalar(QStringLiteral(
                           "select max(ifnull((select max(seq) from sqlite_sequence where name in "
@@ -591,7 +592,7 @@ void AddFormatTemplate() {
                           "A格式模板),0), ifnull((select max(编号) from B格式模板),0))"))
                 .toLongLong();
     auto taken = [&] {
-      const QString key = QStringLiteral("新增模板") + QString::number(k);
+      const QString key = keyOf(k);
       return db.scalar(QStringLiteral("select (select count(*) from A格式模板 where 检索=? or "
                                       "编号=?) + (select count(*) from B格式模板 where 检索=? "
                                       "or 编号=?)"),
@@ -599,7 +600,7 @@ void AddFormatTemplate() {
                  .toInt() != 0;
     };
     while (taken()) ++k;
-    const QString key = QStringLiteral("新增模板") + QString::number(k);
+    const QString key = keyOf(k);
     // Last in the list, after the highest 顺序 (a count would repeat one that
     // is in use once a template was deleted).
     const QVariant order = db.scalar(
@@ -626,16 +627,16 @@ void AddFormatTemplate() {
     const QSignalBlocker block(tree);
     auto* item = new QTreeWidgetItem(tree, QStringList(QStringLiteral("新增模板")));
     item->setData(0, Qt::UserRole, k);
-    item->setData(0, kKeyRole, QStringLiteral("新增模板") + QString::number(k));
+    item->setData(0, kKeyRole, keyOf(k));
     tree->setCurrentItem(item);
   }
   listTitleBox()->setText(QStringLiteral("新增模板"));
-  recordTitleBox()->setText(QStringLiteral("新增模板") + QString::number(k));
+  recordTitleBox()->setText(keyOf(k));
   unit("删除模板按钮")->setEnabled(true);
   setCountLabel();
   app().currentFormatTemplateId = QString::number(k);
   loadedTemplateTable = table;
-  loadedTemplateKey = QStringLiteral("新增模板") + QString::number(k);
+  loadedTemplateKey = keyOf(k);
   // The new template is chosen and in the editor; a hidden editor (an empty
   // list, or just after a paper switch) would leave it out of reach, since a
   // click on the item already chosen loads nothing.
