@@ -330,10 +330,15 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     db_.close();
     return;
   }
-  // A new name is checked as an addition is.
+  // A new name is checked as an addition is; an unchanged one is not checked.
+  const auto nameRefusal = [&] {
+    return AccountRenamed(db_, id, chosenDepartment, name)
+               ? AccountRefusal(db_, chosenDepartment, name, id)
+               : QString();
+  };
   const auto refused = [&] {
-    if (!found || !AccountRenamed(db_, id, chosenDepartment, name)) return false;
-    const QString refusal = AccountRefusal(db_, chosenDepartment, name, id);
+    if (!found) return false;
+    const QString refusal = nameRefusal();
     if (refusal.isEmpty()) return false;
     ShowConfirmDialog(refusal, 0);
     return true;
@@ -344,8 +349,7 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     int changed = 0;
     return found && db_.transaction([&] {
       return CheckAccountDepartment(db_, chosenDepartment) == AccountDepartment::Exists &&
-             (!AccountRenamed(db_, id, chosenDepartment, name) ||
-              AccountRefusal(db_, chosenDepartment, name, id).isEmpty()) &&
+             nameRefusal().isEmpty() &&
              db_.exec(QStringLiteral("UPDATE 用户 SET %1 WHERE 编号=? and 科室=?").arg(sets),
                       v + QVariantList{id, department}, &changed) &&
              changed == 1;
