@@ -44,7 +44,6 @@ class ChartCanvas : public QWidget {
   // The texts written since the whole page was last cleared, in order.
   const QList<DrawnText>& drawnTexts() const { return texts_; }
   // The steps drawn since the whole page was last cleared, in order.
-  const QList<DrawStep>& steps() const { return steps_; }
 
   // Draws the page again with `painter`, whose coordinates are page pixels
   // (scaled as the device needs): lines, marks and texts at the device's own

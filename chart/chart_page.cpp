@@ -10,6 +10,7 @@
 
 #include "chart/chart_canvas.h"
 #include "chart/chart_geometry.h"
+#include "chart/chart_rows.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 
@@ -570,8 +571,8 @@ bool ChartPage::PlotChartData(wb::Database& db, const ChartPageInputs& in) {
   // can still be counted from; the page test below stays the judge of what
   // is drawn.
   const QDate first = pageStartDate(wb::ToDateTime(in.admissionDate), pageNumber(in.pageText));
-  const QString from = wb::isoDateTime(QDateTime(first.addDays(-kDaysAfterOperation), QTime(0, 0)));
-  const QString to = wb::isoDateTime(QDateTime(first.addDays(7), QTime(0, 0)));
+  const QString from = dayStart(first.addDays(-kDaysAfterOperation));
+  const QString to = dayStart(first.addDays(7));
   QList<ChartRow> rows;
   if (!from.isNull() && !to.isNull() && from.size() == to.size()) {
     wb::Query q = db.query(

@@ -21,10 +21,9 @@ QVariantList valuesOf(const ColumnValues& values) {
   return list;
 }
 
-// 日期 of a day's first moment, as stored.
-QString dayStart(const QDate& date) { return wb::isoDateTime(QDateTime(date, QTime(0, 0))); }
-
 }  // namespace
+
+QString dayStart(const QDate& date) { return wb::isoDateTime(QDateTime(date, QTime(0, 0))); }
 
 QString slotKey(const QDate& date, const QString& slot, const QString& inpatientNo) {
   return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day()) + slot +

@@ -22,6 +22,9 @@ namespace chart {
 // from typed text.
 using ColumnValues = QList<QPair<QString, QVariant>>;
 
+// 日期 of a day's first moment, as stored.
+QString dayStart(const QDate& date);
+
 // 时刻检索 of a day and time slot: the date in one form (2013-5-6, as a new
 // row proposes it), the slot and the 住院号, whatever form the date was typed in.
 QString slotKey(const QDate& date, const QString& slot, const QString& inpatientNo);

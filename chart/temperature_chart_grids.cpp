@@ -55,8 +55,6 @@ QString listedDate(const QString& stored) {
   return wb::isEmptyDate(d) ? QString() : wb::platformDateText(midnight(d));
 }
 
-QString isoDate(const QDate& date) { return wb::isoDateTime(QDateTime(date, QTime(0, 0))); }
-
 // Why row r's date or time slot cannot be stored (empty when both can).
 QString slotProblem(wb::GridUnit* g, int r) {
   if (!cellDate(g->GetGridCell(r, 1)).isValid())
@@ -201,7 +199,7 @@ void TemperatureChartWindow::saveEntryRows(
     w.gridRow = i;
     w.date = cellDate(g->GetGridCell(i, 1));
     w.slot = g->GetGridCell(i, 2);
-    w.insertValues = {{QStringLiteral("日期"), isoDate(w.date)},
+    w.insertValues = {{QStringLiteral("日期"), dayStart(w.date)},
                       {QStringLiteral("时刻"), w.slot},
                       {QStringLiteral("住院日数"), stayDays},
                       {QStringLiteral("手术日数"), operationDays}};
@@ -221,7 +219,7 @@ void TemperatureChartWindow::saveEntryRows(
     return;
   }
   const bool written = !writes.isEmpty() && rows.saveSlots(writes);
-  QString saved, failed;
+  QString saved;
   for (const SlotWrite& w : writes) saved += QStringLiteral(" ") + w.label;
   QString text;
   if (written) {
@@ -330,7 +328,7 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   }
   values << qMakePair(QStringLiteral("时刻检索"),
                       QVariant(slotKey(date, slot, app().patientInpatientNo)))
-         << qMakePair(QStringLiteral("日期"), QVariant(isoDate(date)))
+         << qMakePair(QStringLiteral("日期"), QVariant(dayStart(date)))
          << qMakePair(QStringLiteral("时刻"), QVariant(slot))
          << qMakePair(QStringLiteral("记录者"), QVariant(g->GetGridCell(r, 9)));
   updateListedRow(g, r, values, QStringLiteral("体温数据"));
@@ -361,7 +359,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   values << qMakePair(QStringLiteral("记录者"), QVariant(s.currentUserName));
   w.values = values;
   w.insertValues = {
-      {QStringLiteral("日期"), isoDate(w.date)},
+      {QStringLiteral("日期"), dayStart(w.date)},
       {QStringLiteral("时刻"), w.slot},
       {QStringLiteral("住院日数"), QString::number(stayDay(wb::ToDateTime(s.patientAdmissionDate),
                                                            QDateTime(w.date, QTime(0, 0))))},
