@@ -2,9 +2,7 @@
 // text, 20 tables, 30 pictures (about 5 MB of bytes). Run on a release build:
 //   QT_QPA_PLATFORM=offscreen bench/bench_document
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTextCursor>

@@ -287,9 +287,7 @@ QMap<QString, QByteArray> tableDigests(const QString& path) {
 
 WalkReport walk(const QString& folder) {
   WalkReport report;
-  DecliningDialogs seam;
-  wb::DialogSeam* before = &wb::dialogs();
-  wb::setDialogSeam(&seam);
+  DecliningDialogs seam;  // in place from here to the walk's end
   QMap<QString, QByteArray> digests[2];
   for (int f = 0; f < 2; ++f) digests[f] = tableDigests(filePath(folder, kFiles[f]));
 
@@ -433,9 +431,9 @@ WalkReport walk(const QString& folder) {
           qobject_cast<StatisticsWindow*>(wb::loadedWindow(QStringLiteral("StatisticsWindow")))) {
     w->startDateBox()->setDate(QDate(2000, 1, 1));
     w->endDateBox()->setDate(QDate(2014, 1, 1));
-    const int items[] = {3, 6, 6, 2, 5};
-    for (int g = 0; g < 5; ++g)
-      for (int i = 0; i < items[g]; ++i) {
+    const auto& captions = StatisticCaptions();
+    for (int g = 0; g < int(captions.size()); ++g)
+      for (int i = 0; i < int(captions[g].size()); ++i) {
         w->chooseStatistic(g, i);
         w->OnStatisticsButtonClicked();
         step();
@@ -481,7 +479,6 @@ WalkReport walk(const QString& folder) {
 
   report.shown = seam.shown;
   report.faults = seam.failures();
-  wb::setDialogSeam(before);
   for (int f = 0; f < 2; ++f) {
     const QMap<QString, QByteArray> after = tableDigests(filePath(folder, kFiles[f]));
     for (auto it = digests[f].cbegin(); it != digests[f].cend(); ++it)
