@@ -382,10 +382,8 @@ void DocumentTextEdit::inputMethodEvent(QInputMethodEvent* e) {
   // before the view would remove it unmarked to show the preedit.
   QTextCursor c = textCursor();
   if (c.hasSelection() && !e->preeditString().isEmpty()) {
-    const int end = c.selectionEnd();
     owner_->endTypingRun();
-    owner_->removeRange(c);
-    if (owner_->doc_->trackRevisions) c.setPosition(qMin(end, document()->characterCount() - 1));
+    owner_->removeSelectionForInsert(c);
     c.clearSelection();
     setTextCursor(c);
   }
@@ -1194,6 +1192,13 @@ bool DocumentEditor::removeRange(QTextCursor range) {
   return true;
 }
 
+void DocumentEditor::removeSelectionForInsert(QTextCursor& c) {
+  if (!c.hasSelection()) return;
+  const int end = c.selectionEnd();
+  removeRange(c);
+  if (doc_->trackRevisions) c.setPosition(qMin(end, c.document()->characterCount() - 1));
+}
+
 bool DocumentEditor::typeText(const QString& text, bool keystroke) {
   endFillBatch();
   if (text.isEmpty()) return false;
@@ -1202,17 +1207,11 @@ bool DocumentEditor::typeText(const QString& text, bool keystroke) {
     dialogs().beep();
     return false;
   }
-  QTextDocument* d = doc_->body();
   const bool join = keystroke && joinsRun(RunKind::Typing, c);
   typingNow_ = true;
   if (join) c.joinPreviousEditBlock();
   else c.beginEditBlock();
-  if (c.hasSelection()) {
-    const int end = c.selectionEnd();
-    QTextCursor sel = c;
-    removeRange(sel);
-    if (doc_->trackRevisions) c.setPosition(qMin(end, d->characterCount() - 1));
-  }
+  removeSelectionForInsert(c);
   c.insertText(text, insertionFormat(c.charFormat()));
   c.endEditBlock();
   if (keystroke) continueRun(RunKind::Typing, c.position());
@@ -1687,12 +1686,7 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
     // A picture put over a selection replaces it as typing does: one step, the
     // selection marked deleted when revisions are marked.
     c.beginEditBlock();
-    if (c.hasSelection()) {
-      const int end = c.selectionEnd();
-      QTextCursor sel = c;
-      removeRange(sel);
-      if (doc_->trackRevisions) c.setPosition(qMin(end, doc_->body()->characterCount() - 1));
-    }
+    removeSelectionForInsert(c);
     c.insertText(QString(QChar::ObjectReplacementCharacter), f);
     c.endEditBlock();
     body_->setTextCursor(c);

@@ -183,6 +183,9 @@ class DocumentEditor : public QWidget {
   bool insertParagraph();
   bool deleteKey(DeleteKind kind);
   bool removeRange(QTextCursor range);  // tracked or real, no check
+  // The selection at `c` removed as `removeRange` does, and `c` left where what
+  // replaces it goes: after the text marked deleted, or where the text was.
+  void removeSelectionForInsert(QTextCursor& c);
   bool pasteMime(const QMimeData* mime, QTextCursor& at);
   QMimeData* mimeForSelection() const;
   bool mayFormat(const QTextCursor& range) const;  // read-only and protection, not cell locks
