@@ -111,6 +111,12 @@ QString stayDaysWithoutAddedDay(const QDate& rowDate) {
   return QString::number(static_cast<qint64>(std::floor(days)));
 }
 
+// What a message about listed row r begins with: the patient and the row's 编号.
+QString listedRowPrefix(wb::GridUnit* g, int r) {
+  return QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
+         QString::number(g->rowData(r).toLongLong());
+}
+
 }  // namespace
 
 QString dataItemColumn(const QString& item) {
@@ -155,8 +161,7 @@ int TemperatureChartWindow::rowToModify(wb::GridUnit* g) {
 bool TemperatureChartWindow::updateListedRow(wb::GridUnit* g, int r, const ColumnValues& values,
                                              const QString& what) {
   const qint64 id = g->rowData(r).toLongLong();
-  const QString prefix = QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
-                         QString::number(id);
+  const QString prefix = listedRowPrefix(g, r);
   bool gone = false;
   if (!patientRows(database_).updateRow(id, values, &gone)) {
     ShowConfirmDialog(prefix + QStringLiteral(" ") + what + QStringLiteral("修改失败\r\n") +
@@ -299,8 +304,7 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   const int r = rowToModify(g);
   if (r < 0 || g->columnCount() < 10) return;
   const qint64 id = g->rowData(r).toLongLong();
-  const QString failed = QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
-                         QString::number(id) + QStringLiteral(" 体温数据修改失败：");
+  const QString failed = listedRowPrefix(g, r) + QStringLiteral(" 体温数据修改失败：");
   ColumnValues values;
   const QString problem = temperatureValues(g, r, &values);
   if (!problem.isEmpty()) {
@@ -570,8 +574,7 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
     event = QStringLiteral("扩展名称1");
     time = QStringLiteral("扩展1");
   } else {
-    ShowConfirmDialog(QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
-                          QString::number(g->rowData(r).toLongLong()) +
+    ShowConfirmDialog(listedRowPrefix(g, r) +
                           QStringLiteral(" 事项数据修改失败：事项类型“%1”不是1、2或3").arg(type),
                       0);
     return;
