@@ -92,7 +92,7 @@ void choosePatient(int row) {
   QCoreApplication::processEvents();
 }
 
-int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
+using wbtest::addMenuPosition;
 
 using wbfixture::PaintWatch;
 

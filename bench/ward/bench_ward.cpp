@@ -614,7 +614,7 @@ int main(int argc, char** argv) {
     results.last().rawOpen = median(o);
   }
   if (QStringLiteral("information save").contains(only) &&
-      !dialogs.texts().value(dialogs.texts().size() - 1).contains(QStringLiteral("修改成功")))
+      !dialogs.lastText().contains(QStringLiteral("修改成功")))
     fail("the information save did not succeed");
 
   // ---- the similar-records list ----
@@ -686,7 +686,7 @@ int main(int argc, char** argv) {
       },
       40);
   if (QStringLiteral("save a 5 MB record").contains(only) &&
-      !dialogs.texts().value(dialogs.texts().size() - 1).endsWith(QStringLiteral("保存成功！")))
+      !dialogs.lastText().endsWith(QStringLiteral("保存成功！")))
     fail("the 5 MB save did not succeed");
 
   // ---- the table ----

@@ -92,9 +92,7 @@ class TstGridUnits : public QObject {
       else QVERIFY(p->mainDb().exec(QString("DROP TRIGGER %1").arg(name)));
     }
   }
-  QString last() {
-    return p->dialogs().texts().isEmpty() ? QString() : p->dialogs().texts().last();
-  }
+  QString last() { return p->dialogs().lastText(); }
 
  private Q_SLOTS:
   void cleanup() {

@@ -60,7 +60,7 @@ int count(wb::Database& db, const QString& sql, const QVariantList& v = {}) {
   return n.isValid() ? n.toInt() : -1;
 }
 
-// What is wrong with the main database file at `path` as a whole.
+// What is wrong with the main database file open in `db`, as a whole.
 QString unsound(wb::Database& db) {
   if (db.scalar("PRAGMA integrity_check").toString() != "ok") return "integrity check failed";
   for (const char* table : {"在院病历", "待结病历", "出院病历"}) {
@@ -177,10 +177,7 @@ class TstKillTrials : public QObject {
     letGo();
   }
 
-  void cleanupTestCase() {
-    letGo();
-    program_.reset();
-  }
+  void cleanupTestCase() { program_.reset(); }
 
   // The admission and its log entry.
   void admission() {

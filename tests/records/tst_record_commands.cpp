@@ -17,17 +17,9 @@
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
+using wbtest::typeIntoRecord;
 
 namespace {
-
-void typeText(const QString& text) {
-  QTextEdit* body = recordEditor()->textEdit();
-  body->moveCursor(QTextCursor::End);
-  for (QChar ch : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(body, &press);
-  }
-}
 
 void click(const char* button) {
   mainWindow()->unitAs<QToolButton>(QString::fromUtf8(button))->click();
@@ -74,7 +66,7 @@ class TstRecordCommands : public QObject {
   void undoRedoAndTheGuard() {
     openRecord();
     const QString before = recordEditor()->GetSheetText();
-    typeText("查");
+    typeIntoRecord("查");
     click("撤销按钮");
     QCOMPARE(recordEditor()->GetSheetText(), before);
     click("返回按钮");
@@ -146,7 +138,7 @@ class TstRecordCommands : public QObject {
     QFETCH(QString, chosen);
     QFETCH(QString, written);
     openRecord();
-    typeText("字");
+    typeIntoRecord("字");
     p->dialogs().chooseFile("save", p->folder() + "/" + chosen);
     p->dialogs().confirmOk();
     OnFileMenuSaveAsSelected();
@@ -163,7 +155,7 @@ class TstRecordCommands : public QObject {
   void revisionsAccepted() {
     openRecord();
     recordEditor()->SetRevisionMarking(true);
-    typeText("新增");
+    typeIntoRecord("新增");
     recordEditor()->SetRevisionMarking(false);
     callHook(hooks().onRevisionMenuRejectAllSelected);
     QVERIFY(!recordEditor()->GetSheetText().contains("新增"));

@@ -25,7 +25,9 @@
 #include "startup/patient_list.h"
 #include "tests/support/test_program.h"
 
+using wbtest::addMenuPosition;
 using wbtest::TestProgram;
+using wbtest::typeIntoRecord;
 
 namespace {
 
@@ -56,18 +58,6 @@ QStringList tabCaptions() {
 void choose(int i) {
   QTreeWidget* tree = mainWindow()->patientTree();
   tree->setCurrentItem(tree->topLevelItem(i));
-}
-
-int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
-
-void typeText(const QString& text) {
-  QTextEdit* body = editor()->textEdit();
-  body->moveCursor(QTextCursor::End);
-  // Typed as a user types: one key event per character.
-  for (QChar ch : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(body, &press);
-  }
 }
 
 }  // namespace
@@ -154,7 +144,7 @@ class TstRecords : public QObject {
 
     // Type, save, leave for another patient, come back: the text is there.
     tabs()->setCurrentIndex(tabCaptions().indexOf("病程记录2"));
-    typeText("今日查房");
+    typeIntoRecord("今日查房");
     QVERIFY(editor()->IsDocumentModified());
     p->dialogs().confirmOk();
     SaveCurrentRecord();
@@ -180,7 +170,7 @@ class TstRecords : public QObject {
     OnAddMenuItemSelected(addMenuPosition("出院记录"));
     const qint64 courseId = tabs()->tabData(1).toLongLong();
     tabs()->setCurrentIndex(1);
-    typeText("修改内容");
+    typeIntoRecord("修改内容");
     p->dialogs().confirmOk();  // the question
     p->dialogs().confirmOk();  // saved
     tabs()->setCurrentIndex(0);
@@ -194,7 +184,7 @@ class TstRecords : public QObject {
     QVERIFY(wb::plainTextCrLf(saved.body()).contains("修改内容"));
     // Cancel drops the changes: no second question for them.
     tabs()->setCurrentIndex(1);
-    typeText("丢弃");
+    typeIntoRecord("丢弃");
     p->dialogs().confirmCancel();
     tabs()->setCurrentIndex(2);
     tabs()->setCurrentIndex(0);
@@ -208,7 +198,7 @@ class TstRecords : public QObject {
     openAs("王医生");
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    typeText("未保存的字");
+    typeIntoRecord("未保存的字");
     // The add asks about the modified record before replacing it.
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
@@ -280,7 +270,7 @@ class TstRecords : public QObject {
     openAs("王医生");
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    typeText("字");
+    typeIntoRecord("字");
     p->mainDb().exec("DELETE FROM 在院病历");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
@@ -300,7 +290,7 @@ class TstRecords : public QObject {
     openAs("王医生");
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    typeText("今日查房");
+    typeIntoRecord("今日查房");
     QVERIFY(p->mainDb().exec("ALTER TABLE 操作日志 RENAME TO 旧日志"));
     p->dialogs().confirmOk();
     SaveCurrentRecord();
@@ -320,7 +310,7 @@ class TstRecords : public QObject {
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
     const qint64 id = tabs()->tabData(1).toLongLong();
-    typeText("张三的字");
+    typeIntoRecord("张三的字");
     wb::Document others;
     others.body()->setPlainText("李四的病历");
     const QByteArray othersBytes = others.toBytes();
@@ -355,7 +345,7 @@ class TstRecords : public QObject {
     openAs("王医生");
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    typeText("重要的字");
+    typeIntoRecord("重要的字");
     QVERIFY(p->mainDb().exec(
         "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     // Choosing another patient: OK, the save fails, the user stays.
@@ -381,7 +371,7 @@ class TstRecords : public QObject {
     SaveCurrentRecord();
     QVERIFY(p->dialogs().texts().last().endsWith("》保存成功！"));
     // Dropping after a failed save lets the choice go on.
-    typeText("再写");
+    typeIntoRecord("再写");
     QVERIFY(p->mainDb().exec(
         "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     p->dialogs().confirmOk();
@@ -409,7 +399,7 @@ class TstRecords : public QObject {
     app().rightStatisticsQuery = true;
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    typeText("重要的字");
+    typeIntoRecord("重要的字");
     QVERIFY(p->mainDb().exec(
         "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
     p->dialogs().confirmOk();  // save?
@@ -565,7 +555,7 @@ class TstRecords : public QObject {
     choose(0);
     tabs()->setCurrentIndex(1);
     QVERIFY(editor()->IsRevisionMarking());
-    typeText("会诊意见");
+    typeIntoRecord("会诊意见");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     if (road == "page") {

@@ -71,24 +71,13 @@ T* unit(const char* name) {
 
 // A new course record for the open patient, with text typed into it.
 void writeUnsavedRecord(const QString& text) {
-  OnAddMenuItemSelected(app().addMenuTemplateKeys.indexOf("病程记录") + 1);
-  QTextEdit* body = recordEditor()->textEdit();
-  body->moveCursor(QTextCursor::End);
-  for (QChar ch : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-    QApplication::sendEvent(body, &press);
-  }
+  OnAddMenuItemSelected(wbtest::addMenuPosition("病程记录"));
+  wbtest::typeIntoRecord(text);
   QVERIFY(recordEditor()->IsDocumentModified());
 }
 
 // A message as the confirm dialog shows it: CR LF breaks a line.
 QString shown(QString text) { return text.replace("\r\n", "\n"); }
-
-// The text of the last dialog asked, or nothing when none was.
-QString lastText(wbtest::TestProgram& p) {
-  const QStringList texts = p.dialogs().texts();
-  return texts.isEmpty() ? QString() : texts.last();
-}
 
 QAction* listMenuItem(const char* caption) {
   return mainWindow()->popupMenu("列表菜单")->findChild<QAction*>(QString::fromUtf8(caption));
@@ -435,7 +424,7 @@ class TstPatientPane : public QObject {
         w->edit("编辑框3")->setText("999");
         p->dialogs().confirmOk();
         w->registerButton()->click();
-        QCOMPARE(lastText(*p), notOpen);
+        QCOMPARE(p->dialogs().lastText(), notOpen);
         QCOMPARE(w->result(), 0);
         QCOMPARE(w->edit("编辑框1")->text(), QString("新病人"));
         d->reject();
@@ -469,7 +458,7 @@ class TstPatientPane : public QObject {
         QCOMPARE(mainWindow()->patientTree()->currentItem(),
                  mainWindow()->patientTree()->topLevelItem(0));
       }
-      QCOMPARE(lastText(*p), notOpen);
+      QCOMPARE(p->dialogs().lastText(), notOpen);
     }
     // The list, the patient on show and what was typed are all still there.
     QCOMPARE(listTexts(), QStringList({"12床 张三", "123床张小明"}));
@@ -496,7 +485,7 @@ class TstPatientPane : public QObject {
     QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
     p->dialogs().confirmOk();
     ListRecordTabs();
-    QCOMPARE(lastText(*p), shown(DatabaseNotOpenText()));
+    QCOMPARE(p->dialogs().lastText(), shown(DatabaseNotOpenText()));
     QCOMPARE(unit<QTabBar>("病历选择夹")->count(), 1);
     QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
   }
@@ -534,13 +523,13 @@ class TstPatientPane : public QObject {
     QVERIFY(other.open(p->mainPath()));
     QVERIFY(other.exec("BEGIN IMMEDIATE"));
     run();
-    QVERIFY2(lastText(*p).endsWith(failed), qPrintable(lastText(*p)));
+    QVERIFY2(p->dialogs().lastText().endsWith(failed), qPrintable(p->dialogs().lastText()));
     QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
     if (action == "存") QVERIFY(recordEditor()->GetSheetText().contains("查房"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张三'").toInt(), 1);
     QVERIFY(other.exec("ROLLBACK"));
     run();
-    QVERIFY2(lastText(*p).endsWith(done), qPrintable(lastText(*p)));
+    QVERIFY2(p->dialogs().lastText().endsWith(done), qPrintable(p->dialogs().lastText()));
   }
 
   // A refused admission keeps the sheet open with everything typed; the
@@ -557,7 +546,7 @@ class TstPatientPane : public QObject {
       w->edit("编辑框5")->setText("8");
       p->dialogs().confirmOk();
       w->registerButton()->click();
-      QCOMPARE(lastText(*p), shown("病人登记失败!\r\n" + DatabaseNotWrittenText()));
+      QCOMPARE(p->dialogs().lastText(), shown("病人登记失败!\r\n" + DatabaseNotWrittenText()));
       QCOMPARE(w->result(), 0);
       QCOMPARE(w->edit("编辑框5")->text(), QString("8"));
       QVERIFY(p->mainDb().exec("DROP TRIGGER 拒绝"));
@@ -565,7 +554,7 @@ class TstPatientPane : public QObject {
       w->registerButton()->click();
     });
     unit<QToolButton>("登记按钮")->click();
-    QCOMPARE(lastText(*p), QString("病人登记成功"));
+    QCOMPARE(p->dialogs().lastText(), QString("病人登记成功"));
     QCOMPARE(listTexts().last(), QString("8床  新病人"));
   }
 

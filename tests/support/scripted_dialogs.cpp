@@ -70,6 +70,10 @@ QStringList ScriptedDialogs::texts() const {
   return t;
 }
 
+QString ScriptedDialogs::lastText() const {
+  return asked_.isEmpty() ? QString() : asked_.last().text;
+}
+
 QVariant ScriptedDialogs::answer(Request request) {
   asked_ << request;
   if (steps_.empty() || steps_.front().first != request.kind) {

@@ -47,6 +47,7 @@ class ScriptedDialogs : public wb::DialogSeam {
 
   const QVector<Request>& asked() const { return asked_; }
   QStringList texts() const;  // the texts of every request, in order
+  QString lastText() const;   // the text of the last request (empty before any)
   int beeps() const { return beeps_; }
   const QStringList& failures() const { return failures_; }
   int pending() const { return static_cast<int>(steps_.size()); }

@@ -1,10 +1,15 @@
 #include "tests/support/test_program.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTest>
+#include <QTextEdit>
 
+#include "platform/document/document.h"
 #include "platform/ui/edit_boxes.h"
+#include "records/record_view.h"
 #include "platform/ui/fonts.h"
 #include "schema/blanks.h"
 #include "schema/schema.h"
@@ -95,6 +100,17 @@ qint64 TestProgram::addUser(const QString& name, const QString& password, const 
                      "YZCF, YZWH, TJCX) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
       v);
   return mainDb().scalar(QStringLiteral("SELECT max(编号) FROM 用户")).toLongLong();
+}
+
+int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
+
+void typeIntoRecord(const QString& text) {
+  QTextEdit* body = recordEditor()->textEdit();
+  body->moveCursor(QTextCursor::End);
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(body, &press);
+  }
 }
 
 }  // namespace wbtest

@@ -43,6 +43,12 @@ class TestProgram {
   std::unique_ptr<wb::Database> main_, format_;
 };
 
+// The place of template `key` in the record add menu (1-based, as its handler takes it).
+int addMenuPosition(const QString& key);
+
+// Types `text` at the end of the open record as a user types: one key event a character.
+void typeIntoRecord(const QString& text);
+
 // Checks that every scripted step was used and nothing unexpected was asked.
 #define WB_VERIFY_DIALOGS(program)                                                   \
   do {                                                                               \

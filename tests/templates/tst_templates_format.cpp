@@ -507,7 +507,7 @@ class TstTemplatesFormat : public QObject {
       QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), other);
       QCOMPARE(tree()->currentItem()->text(0), other);
     }
-    QCOMPARE(p->dialogs().texts().value(p->dialogs().texts().size() - 1), message.arg(title));
+    QCOMPARE(p->dialogs().lastText(), message.arg(title));
     QCOMPARE(stored(), before);
     QCOMPARE(listed().at(0), title);
     editor()->SetDocumentModified(false);
