@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/db/native_handle.h"
+
 namespace wb {
 
 namespace {
@@ -60,10 +62,7 @@ int compareUtf8(void*, int aLength, const void* a, int bLength, const void* b) {
 }  // namespace
 
 bool registerCollations(QSqlDatabase& db) {
-  if (!db.isOpen() || !db.driver()) return false;
-  const QVariant handle = db.driver()->handle();
-  if (qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
-  sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+  sqlite3* connection = nativeHandle(db);
   if (!connection) return false;
   // Made here, not at the first comparison, so that a sort never pays for it.
   threadCollator();

@@ -2,6 +2,7 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/journal.h"
+#include "platform/db/native_handle.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -142,8 +143,8 @@ void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
   // level would parse it; the keeper only folds the log, and a fold syncs the
   // log and the file at every level but OFF, so only a library built with OFF
   // as its default needs it.
-  const bool syncOffByDefault = sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=0") ||
-                                sqlite3_compileoption_used("DEFAULT_WAL_SYNCHRONOUS=0");
+  static const bool syncOffByDefault = sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=0") ||
+                                       sqlite3_compileoption_used("DEFAULT_WAL_SYNCHRONOUS=0");
   if (sqlite3_open_v2(uri.toUtf8().constData(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK ||
       sqlite3_busy_timeout(keeper, 5000) != SQLITE_OK ||
@@ -376,10 +377,7 @@ bool Database::readIntegers(const QString& sql, const QVariantList& values,
   }
   // Qt's driver makes a value object of every column of every row; this walks
   // the rows on the same connection with SQLite's own calls.
-  const QVariant handle = db_.driver()->handle();
-  sqlite3* connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                            ? *static_cast<sqlite3* const*>(handle.constData())
-                            : nullptr;
+  sqlite3* connection = nativeHandle(db_);
   if (!connection) {
     lastError_ = QStringLiteral("no SQLite connection");
     return false;
