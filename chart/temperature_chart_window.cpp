@@ -395,8 +395,6 @@ void TemperatureChartWindow::ShowTemperatureChartTab() {
       button("按钮7")->setEnabled(false);
       unitAs<QLineEdit>(QStringLiteral("页码编辑框"))->setText(QStringLiteral("1"));
       info->hide();
-      state_.pulseLinked = 0;
-      state_.temperatureLinked = 0;
       drawPage();
       unit(QStringLiteral("体温滚动框"))->setFocus();
       break;
