@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +29,9 @@ const QString kTempPrefix = QStringLiteral(".wardsetup-");
 
 // Removes the new files that a run stopped before their rename left in
 // `folder` (regular files of exactly our naming; a link of that name is left
-// alone). Files are written one at a time, so none of them is in use.
+// alone). A file still being written is locked by its writer, which may be
+// another installer at work in the same folder (the uninstall entries of every
+// product share one): only a file whose lock can be taken is abandoned.
 void sweepFolder(const QString& folder) {
   static const QRegularExpression name(QStringLiteral("^\\.wardsetup-[A-Za-z0-9]{6}$"));
   const QDir dir(folder);
@@ -35,40 +39,59 @@ void sweepFolder(const QString& folder) {
        dir.entryList({kTempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
     if (!name.match(entry).hasMatch()) continue;
     const QByteArray path = QFile::encodeName(dir.filePath(entry));
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.constData());
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+      ::unlink(path.constData());
+    ::close(fd);
   }
 }
 
 }  // namespace
 
 ReplacingFile::ReplacingFile(QString path, bool executable)
-    : path_(std::move(path)), executable_(executable) {
-  // Hidden, in the target's own folder, so that the rename stays on one file system.
-  temp_.setFileTemplate(QFileInfo(path_).absolutePath() + u'/' + kTempPrefix +
-                        QStringLiteral("XXXXXX"));
-}
+    : path_(std::move(path)), executable_(executable) {}
 
 bool ReplacingFile::open() {
-  sweepFolder(QFileInfo(path_).absolutePath());
-  if (!temp_.open()) return false;
-  mode_t mode = plainFileMode();
-  // Executable by whoever may read it.
-  if (executable_) mode |= (mode & 0444) >> 2;
-  ::fchmod(temp_.handle(), mode);
-  return true;
+  const QString folder = QFileInfo(path_).absolutePath();
+  sweepFolder(folder);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    auto temp = std::make_unique<QTemporaryFile>(
+        // Hidden, in the target's own folder, so that the rename stays on one file system.
+        folder + u'/' + kTempPrefix + QStringLiteral("XXXXXX"));
+    if (!temp->open() || ::flock(temp->handle(), LOCK_EX) != 0) return false;
+    // Where the file system allows, Qt makes the file without a name and links it
+    // in when its name is first asked: so it gets its name already locked. Where
+    // it was named at once, another run's sweep may have taken it before the
+    // lock; a file found unlinked is given up for a new one.
+    temp->fileName();
+    struct stat st {};
+    if (::fstat(temp->handle(), &st) != 0) return false;
+    if (st.st_nlink == 0) continue;
+    mode_t mode = plainFileMode();
+    // Executable by whoever may read it.
+    if (executable_) mode |= (mode & 0444) >> 2;
+    ::fchmod(temp->handle(), mode);
+    temp_ = std::move(temp);
+    return true;
+  }
+  return false;
 }
 
 ReplacingFile::Commit ReplacingFile::commit() {
-  if (!temp_.isOpen()) return Commit::PlaceFailed;
-  if (!temp_.flush() || ::fsync(temp_.handle()) != 0) return Commit::WriteFailed;
-  temp_.close();
-  if (temp_.error() != QFileDevice::NoError) return Commit::WriteFailed;
+  if (!temp_ || !temp_->isOpen()) return Commit::PlaceFailed;
+  if (!temp_->flush() || ::fsync(temp_->handle()) != 0) return Commit::WriteFailed;
+  // Renamed while still open, so that the lock keeps a sweep off it until it has its name.
   // rename() replaces the name itself: a link there goes, whatever it pointed at stays.
-  if (::rename(QFile::encodeName(temp_.fileName()).constData(),
+  if (::rename(QFile::encodeName(temp_->fileName()).constData(),
                QFile::encodeName(path_).constData()) != 0)
     return Commit::PlaceFailed;
-  temp_.setAutoRemove(false);
+  temp_->setAutoRemove(false);
+  temp_->close();
   return Commit::Done;
 }
 

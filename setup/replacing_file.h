@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <memory>
+
 namespace wardsetup {
 
 class ReplacingFile {
@@ -20,7 +22,7 @@ class ReplacingFile {
   // Creates the new file beside the target; false when it cannot be made. New
   // files that an interrupted run left in that folder are removed first.
   bool open();
-  QIODevice* device() { return &temp_; }
+  QIODevice* device() { return temp_.get(); }
   // Writes the new file through to the disk and renames it over the target. An
   // uncommitted or failed new file is removed with this object.
   Commit commit();
@@ -28,7 +30,7 @@ class ReplacingFile {
  private:
   QString path_;
   bool executable_ = false;
-  QTemporaryFile temp_;
+  std::unique_ptr<QTemporaryFile> temp_;
 };
 
 // Whole-file forms of the above; false when anything failed (the target is then unchanged).

@@ -108,8 +108,9 @@ class TestSetupEndToEnd : public QObject {
     });
     script.expect(QStringLiteral("url"), [](wbtest::Request&) { return QVariant(true); });
     const int status = StartInstaller({pkg}, realServices(), source_);
-    if (status != 0) return QStringLiteral("status %1").arg(status);
-    if (!script.failures().isEmpty()) return script.failures().join(u'\n');
+    // The error box the installer showed, if any, says why it stopped.
+    if (status != 0 || !script.failures().isEmpty())
+      return QStringLiteral("status %1: ").arg(status) + script.failures().join(u'\n');
     if (folder != expectedFolder) return QStringLiteral("default folder ") + folder;
     if (QFileInfo::exists(pkg)) return QStringLiteral("package left behind");
     if (QFileInfo::exists(source_ + QStringLiteral("/uninstall")))

@@ -5,6 +5,7 @@
 
 #include "setup/engine.h"
 #include "setup/ini_file.h"
+#include "setup/replacing_file.h"
 #include "setup/uninstaller.h"
 #include "tests/setup/fakes.h"
 #include "tests/setup/package_writer.h"
@@ -448,6 +449,26 @@ class TestSetupEngine : public QObject {
         },
         &failure);
     QVERIFY2(points > 1, qPrintable(failure));
+  }
+
+  // Two installers writing into one folder (as the uninstall entries of every
+  // product share one): the second one's clearing of stopped runs' files leaves
+  // the first one's file that is still being written, and still clears a file
+  // that a stopped run left.
+  void clearingSparesAFileBeingWritten() {
+    const QString dir = freshRoot() + QStringLiteral("/entries");
+    QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/.wardsetup-Ab12Cd"), "left by a stopped run");
+    ReplacingFile first(dir + QStringLiteral("/first.ini"));
+    QVERIFY(first.open());
+    QCOMPARE(first.device()->write("first "), qint64(6));
+    QVERIFY(replaceFileContents(dir + QStringLiteral("/second.ini"), "second"));
+    QCOMPARE(first.device()->write("whole"), qint64(5));
+    QCOMPARE(first.commit(), ReplacingFile::Commit::Done);
+    QCOMPARE(readAll(dir + QStringLiteral("/first.ini")), QByteArray("first whole"));
+    QCOMPARE(readAll(dir + QStringLiteral("/second.ini")), QByteArray("second"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("first.ini"), QStringLiteral("second.ini")}));
   }
 
   // Names in the install folder that are links to places outside: the links are
