@@ -255,14 +255,10 @@ void PatientRegistrationWindow::RegisterPatient() {
       ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotReadText(), 0);
       return;
     case AdmissionResult::DuplicateInpatientNo:
-      ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
-                        0);
+      ShowConfirmDialog(DuplicateInpatientNoText(), 0);
       return;
     case AdmissionResult::SharedKey:
-      ShowConfirmDialog(
-          QStringLiteral("你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。"
-                         "\r\n\r\n    请检查后重新输入！"),
-          0);
+      ShowConfirmDialog(SharedPatientKeyText(), 0);
       return;
     case AdmissionResult::Failed:
       ShowConfirmDialog(QStringLiteral("病人登记失败!\r\n") + DatabaseNotWrittenText(), 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -132,25 +133,44 @@ NumberAndKey CheckNumberAndKey(wb::Database& db, const QString& name, const QStr
   return NumberAndKey::Free;
 }
 
+// The refusal a write reports for a check that did not find number and key
+// free; none when they are free.
+template <typename Result>
+std::optional<Result> RefusalOf(NumberAndKey check) {
+  switch (check) {
+    case NumberAndKey::Free:
+      break;
+    case NumberAndKey::NotRead:
+      return Result::NotRead;
+    case NumberAndKey::NumberTaken:
+      return Result::DuplicateInpatientNo;
+    case NumberAndKey::KeyTaken:
+      return Result::SharedKey;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+QString DuplicateInpatientNoText() {
+  return QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！");
+}
+
+QString SharedPatientKeyText() {
+  return QStringLiteral(
+      "你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    "
+      "请检查后重新输入！");
+}
 
 AdmissionResult InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v,
                                       const QString& department, qint64* newId) {
   qint64 id = 0;
   AdmissionResult refused = AdmissionResult::Admitted;
   const bool ok = db.transaction([&] {
-    switch (CheckNumberAndKey(db, v.name, v.inpatientNo)) {
-      case NumberAndKey::Free:
-        break;
-      case NumberAndKey::NotRead:
-        refused = AdmissionResult::NotRead;
-        return false;
-      case NumberAndKey::NumberTaken:
-        refused = AdmissionResult::DuplicateInpatientNo;
-        return false;
-      case NumberAndKey::KeyTaken:
-        refused = AdmissionResult::SharedKey;
-        return false;
+    if (const auto refusal =
+            RefusalOf<AdmissionResult>(CheckNumberAndKey(db, v.name, v.inpatientNo))) {
+      refused = *refusal;
+      return false;
     }
     id = db.nextNumber(QStringLiteral("病人"));
     if (id <= 0) return false;
@@ -264,18 +284,10 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   bool rowGone = false;
   PatientInfoSaveResult refused = PatientInfoSaveResult::Saved;
   const bool ok = db.transaction([&] {
-    switch (CheckNumberAndKey(db, v.name, v.inpatientNo, status, id)) {
-      case NumberAndKey::Free:
-        break;
-      case NumberAndKey::NotRead:
-        refused = PatientInfoSaveResult::NotRead;
-        return false;
-      case NumberAndKey::NumberTaken:
-        refused = PatientInfoSaveResult::DuplicateInpatientNo;
-        return false;
-      case NumberAndKey::KeyTaken:
-        refused = PatientInfoSaveResult::SharedKey;
-        return false;
+    if (const auto refusal = RefusalOf<PatientInfoSaveResult>(
+            CheckNumberAndKey(db, v.name, v.inpatientNo, status, id))) {
+      refused = *refusal;
+      return false;
     }
     int changed = 0;
     if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3")

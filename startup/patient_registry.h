@@ -61,6 +61,11 @@ int CountInpatientNo(wb::Database& db, const QString& inpatientNo,
 int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus = QString(),
                     qint64 exceptId = 0);
 
+// What the user is told when an admission or an information edit is refused
+// for a number already given, or for a name and number another patient has.
+QString DuplicateInpatientNoText();
+QString SharedPatientKeyText();
+
 enum class AdmissionResult {
   Admitted,
   DuplicateInpatientNo,

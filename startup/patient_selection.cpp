@@ -21,9 +21,6 @@
 
 namespace {
 
-const QString kSharedKeyText = QStringLiteral(
-    "你输入的姓名和住院号连起来与另一位患者相同，病历会混在一起。\r\n\r\n    请检查后重新输入！");
-
 MainWindow& mw() { return *mainWindow(); }
 QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 
@@ -227,11 +224,10 @@ void SavePatientInfo() {
       OpenSelectedPatient(1);
       return;
     case PatientInfoSaveResult::DuplicateInpatientNo:
-      ShowConfirmDialog(QStringLiteral("你输入的住院号与以往重复。\r\n\r\n    请检查后重新输入！"),
-                        0);
+      ShowConfirmDialog(DuplicateInpatientNoText(), 0);
       return;
     case PatientInfoSaveResult::SharedKey:
-      ShowConfirmDialog(kSharedKeyText, 0);
+      ShowConfirmDialog(SharedPatientKeyText(), 0);
       return;
     case PatientInfoSaveResult::MissingFields:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);

@@ -106,6 +106,19 @@ class TstPatientPane : public QObject {
     OpenMainWindow(nullptr);
   }
 
+  // Answers the registration window with a new patient 新病人 (bed 5, number
+  // 999) and its "病人登记成功".
+  void scriptAdmission() {
+    p->dialogs().modal("PatientRegistrationWindow", [](QDialog* d) {
+      auto* w = static_cast<PatientRegistrationWindow*>(d);
+      w->edit("编辑框1")->setText("新病人");
+      w->edit("编辑框2")->setText("5");
+      w->edit("编辑框3")->setText("999");
+      w->registerButton()->click();
+    });
+    p->dialogs().confirmOk();
+  }
+
  private Q_SLOTS:
   void cleanup() {
     delete mainWindow();
@@ -321,14 +334,7 @@ class TstPatientPane : public QObject {
 
   void admissionOpensTheNewPatient() {
     openAs();
-    p->dialogs().modal("PatientRegistrationWindow", [](QDialog* d) {
-      auto* w = static_cast<PatientRegistrationWindow*>(d);
-      w->edit("编辑框1")->setText("新病人");
-      w->edit("编辑框2")->setText("5");
-      w->edit("编辑框3")->setText("999");
-      w->registerButton()->click();
-    });
-    p->dialogs().confirmOk();
+    scriptAdmission();
     unit<QToolButton>("登记按钮")->click();
     QCOMPARE(listTexts().last(), QString("床   新病人"));
     QCOMPARE(app().patientName, QString("新病人"));
@@ -371,14 +377,7 @@ class TstPatientPane : public QObject {
     choose(0);
     writeUnsavedRecord("今日查房");
     if (admission) {
-      p->dialogs().modal("PatientRegistrationWindow", [](QDialog* d) {
-        auto* w = static_cast<PatientRegistrationWindow*>(d);
-        w->edit("编辑框1")->setText("新病人");
-        w->edit("编辑框2")->setText("5");
-        w->edit("编辑框3")->setText("999");
-        w->registerButton()->click();
-      });
-      p->dialogs().confirmOk();  // 病人登记成功
+      scriptAdmission();
     }
     p->dialogs().confirmOk();  // the save question
     p->dialogs().confirmOk();  // saved
