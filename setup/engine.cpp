@@ -165,11 +165,13 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
       if (written.status != InstallOutcome::Finished) return stop(written);
     } else {
       const QString source = withTrailingSlash(currentFolder) + fromPackagePath(relative);
-      if (!isSameFile(target, source) &&
-          (!inside(target) || !replaceFileByCopy(source, target, kind == 2)))
+      if (isSameFile(target, source)) {
+        // Installed where it already lies: nothing is copied, yet the program must start.
+        if (kind == 2) makeExecutable(target);
+      } else if (!inside(target) || !replaceFileByCopy(source, target, kind == 2)) {
         return stop(failed(cannotCopy(target)));
+      }
     }
-    if (kind == 2) makeExecutable(target);
     if (kind == 6 && registrationLength > 0 &&
         services.library->regocx(target, registration) != 0) {
       const qsizetype hash = registration.indexOf(u'#');
@@ -297,12 +299,13 @@ InstallOutcome RunInstallEngine(InstallerState& state, EngineUi& ui, SetupServic
   if (state.uninstallerWanted || un != 0) {
     const QString source = withTrailingSlash(currentFolder) + kUninstallerName;
     const QString target = dir + kUninstallerName;
-    if (!isSameFile(target, source)) {
+    if (isSameFile(target, source)) {
+      makeExecutable(target);  // the copy below is made executable before it takes its name
+    } else {
       if (!inside(target) || !replaceFileByCopy(source, target, true))
         return stop(failed(cannotCopy(target)));
       QFile::remove(source);
     }
-    makeExecutable(target);
   }
 
   for (const QString& file : installedFiles) uninstall.add(file);

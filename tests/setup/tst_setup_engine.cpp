@@ -585,6 +585,7 @@ class TestSetupEngine : public QObject {
     const Run run = install(p, root, cwd, desk, ui);
     QCOMPARE(run.outcome.status, InstallOutcome::Finished);
     QCOMPARE(readAll(cwd + QStringLiteral("/uninstall")), QByteArray("uninstaller"));
+    QVERIFY(QFileInfo(cwd + QStringLiteral("/uninstall")).isExecutable());
     QCOMPARE(readAll(cwd + QStringLiteral("/local.txt")), QByteArray("local"));
   }
 
