@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
               {true, true, true, true, true, true, true, true});
     auto* login = new LoginWindow;
     login->show();
-    QTest::qWaitForWindowExposed(login);
+    if (!QTest::qWaitForWindowExposed(login)) {
+      std::fprintf(stderr, "the login window was never shown\n");
+      return 1;
+    }
     login->passwordBox()->setText(QStringLiteral("1"));
     PaintWatch watch;
     application.installEventFilter(&watch);

@@ -159,7 +159,8 @@ class TstDatabase : public QObject {
                        "ORDER BY 编号)")
                  .toString(),
              QString("姓名,科室,病室,床号,住院号"));
-    for (const QString& t : {"在院病人", "待结病人", "出院病人"}) {
+    for (const QString& t :
+         {QStringLiteral("在院病人"), QStringLiteral("待结病人"), QStringLiteral("出院病人")}) {
       QSqlRecord r = db.handle().record(t);
       QStringList cols;
       for (int i = 0; i < r.count(); ++i) cols << r.fieldName(i);
@@ -169,9 +170,9 @@ class TstDatabase : public QObject {
     QCOMPARE(wb::schema::patientColumns().last(), QString("出院日期"));
     QCOMPARE(db.handle().record("体温单").fieldName(0), QString("编号"));
     QCOMPARE(db.handle().record("在院病历").count(), wb::schema::recordColumns().size());
-    for (const QString& t : {"操作日志", "住院日志", "疾病模板", "示例病历", "SXZS", "外科手术记录",
-                             "待结病历", "出院病历"})
-      QVERIFY2(db.handle().record(t).count() > 0, qPrintable(t));
+    for (const char* t : {"操作日志", "住院日志", "疾病模板", "示例病历", "SXZS", "外科手术记录",
+                          "待结病历", "出院病历"})
+      QVERIFY2(db.handle().record(QString::fromUtf8(t)).count() > 0, t);
 
     Database f;
     QVERIFY(f.open(formatPath()));
@@ -182,8 +183,8 @@ class TstDatabase : public QObject {
     QCOMPARE(base.bytes("B5数据"), QByteArray("B5"));
     QVERIFY(!base.next());
     QCOMPARE(f.scalar("SELECT count(*) FROM 抬头 WHERE 选中").toInt(), 5);
-    for (const QString& t : {"A格式模板", "B格式模板", "系统设置"})
-      QVERIFY(f.handle().record(t).count() > 0);
+    for (const char* t : {"A格式模板", "B格式模板", "系统设置"})
+      QVERIFY2(f.handle().record(QString::fromUtf8(t)).count() > 0, t);
   }
 
   void rebuildNeverReplacesAFile() {

@@ -200,7 +200,7 @@ class TstPlaceholders : public QObject {
     const auto starters = wb::schema::starterTemplates(paper == "B5数据" ? wb::schema::Paper::B5
                                                                          : wb::schema::Paper::A4);
     QList<qreal> widths;
-    for (const QString name : {QString("张三"), QString("欧阳娜娜")}) {
+    for (const QString& name : {QString("张三"), QString("欧阳娜娜")}) {
       s.patientName = name;
       wb::DocumentEditor e;
       QVERIFY(e.LoadDocumentBytes(starters.at(4).data));  // 病程记录, a template with the header
