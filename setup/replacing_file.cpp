@@ -41,8 +41,8 @@ void sweepFolder(const QString& folder) {
     const QByteArray path = QFile::encodeName(dir.filePath(entry));
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat opened {
-    }, named{};
+    struct stat opened {};
+    struct stat named {};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &named) == 0 &&
         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
