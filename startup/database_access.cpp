@@ -16,6 +16,19 @@ QString DatabaseNotWrittenText() {
   return QStringLiteral("数据库无法写入，没有做任何更改。\r\n请稍后再试。");
 }
 
+QString ChangedByOthersText(const QString& what, const QString& details) {
+  QString text = what + QStringLiteral("在您打开之后已被其他用户修改并保存，这次没有保存。");
+  if (!details.isEmpty()) text += QStringLiteral("\r\n") + details;
+  return text +
+         QStringLiteral("\r\n按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。");
+}
+
+bool AskReplaceChangedByOthers(const QString& what, const QString& details) {
+  return ShowConfirmDialog(ChangedByOthersText(what, details), 1) == 1;
+}
+
+QString PatientGoneText() { return QStringLiteral("此患者的资料已不存在，请重新打开患者。"); }
+
 namespace {
 bool openOrSay(wb::Database& db, const QString& path) {
   if (db.open(path)) return true;

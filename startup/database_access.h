@@ -17,6 +17,18 @@ QString DatabaseNotReadText();
 // full): nothing was changed. What was typed stays on screen for a retry.
 QString DatabaseNotWrittenText();
 
+// Someone else stored `what` (a record's title, a template, a patient's
+// information) since this window showed it, so nothing was written. `details`
+// (may be empty) says what is stored now, field by field.
+QString ChangedByOthersText(const QString& what, const QString& details = {});
+// Asks with ChangedByOthersText whether to replace what is stored with this
+// user's version (true) or to stay without saving (false). Either way what the
+// user typed stays on screen.
+bool AskReplaceChangedByOthers(const QString& what, const QString& details = {});
+// The patient a window was opened for has no row any more (another computer
+// deleted or moved it, or the file was replaced): nothing is written for them.
+QString PatientGoneText();
+
 // Opens dzbl.mdb (fwqdz.mdb) on `db`. When it cannot be opened, says so with
 // DatabaseNotOpenText and returns false.
 bool OpenMainDatabaseOrSay(wb::Database& db);

@@ -171,7 +171,17 @@ void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
 }
 }  // namespace
 
-bool Query::next() { return ok_ && q_.next(); }
+bool Query::next() {
+  if (!ok_) return false;
+  if (q_.next()) return true;
+  // The end of the rows and a step the database refused both end the loop;
+  // only the second makes the query fail, so a check never reads it as "none".
+  if (q_.lastError().isValid()) {
+    ok_ = false;
+    error_ = q_.lastError().text();
+  }
+  return false;
+}
 
 QVariant Query::value(const QString& name) const { return column(q_, columns_, name); }
 

@@ -114,6 +114,53 @@ QString trimBlanks(const QString& text) {
   return text.mid(b, e - b);
 }
 
+namespace {
+// Characters that show nothing, or nothing but room, at a name's ends.
+bool isInvisibleEnd(QChar c) {
+  switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+QString trimName(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && isInvisibleEnd(text.at(b))) ++b;
+  while (e > b && isInvisibleEnd(text.at(e - 1))) --e;
+  return text.mid(b, e - b);
+}
+
+qsizetype forbiddenInName(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if (c.isSurrogate()) return i;
+    switch (c.category()) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return i;
+      case QChar::Separator_Space:
+        if (c != QLatin1Char(' ') && c != QChar(0x3000)) return i;
+        break;
+      default:
+        break;
+    }
+  }
+  return -1;
+}
+
 QByteArray toGb18030(const QString& text) {
   bool ok = false;
   QByteArray r = iconvConvert("GB18030", "UTF-8", text.toUtf8(), &ok);

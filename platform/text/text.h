@@ -34,6 +34,18 @@ QString gbkPadRight(const QString& text, int bytes);
 // Removes leading and trailing ASCII blanks and full-width blanks (U+3000).
 QString trimBlanks(const QString& text);
 
+// A name (of a patient, user, department, list item) without every kind of
+// white space and invisible character at its ends: blanks of any width, the
+// no-break space, TAB and line breaks, zero-width characters, the byte-order
+// mark and other format characters. Names are compared in this form, so that
+// "王医生" and "王医生\u200B" are one name.
+QString trimName(const QString& text);
+// The position of the first character a name may not hold (a control
+// character such as TAB, a line break, ESC or NUL, a format character such as
+// a zero-width space or a right-to-left override, a separator other than the
+// plain and the full-width blank, half of a broken character pair), or -1.
+qsizetype forbiddenInName(const QString& text);
+
 // Strict conversion to GB18030 (the same bytes as GBK for every GBK character).
 QByteArray toGb18030(const QString& text);
 // Strict GBK decoding; returns false (and leaves `out` untouched) on bytes that are not GBK.

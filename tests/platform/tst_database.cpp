@@ -12,6 +12,7 @@
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
+#include "platform/db/stored_row.h"
 #include "schema/schema.h"
 
 using wb::Database;
@@ -228,6 +229,66 @@ class TstDatabase : public QObject {
     QCOMPARE(q.text("无此列"), QString(""));
     QVERIFY(!q.value(9).isValid());
     QVERIFY(!db.query("SELECT * FROM 无此表").ok());
+  }
+
+  // A write that carries what it read sees every kind of change another unit
+  // stored since: a text, a case-only change, a number stored as a number, a
+  // value emptied to NULL, a blob, and the row gone; values read and bound back
+  // compare equal whatever their column's type.
+  void storedRowSeesWhatOthersChanged() {
+    Database mine, other;
+    QVERIFY(mine.open(mainPath()));
+    QVERIFY(other.open(mainPath()));
+    QVERIFY(mine.exec(
+        "INSERT INTO 在院病人 (编号,姓名,住院号,床号,费用,诊断) VALUES (7,'张三','A1','5',"
+        "12.5,'肺炎')"));
+    QVERIFY(mine.exec("INSERT INTO 在院病历 (编号,检索,标题,数据) VALUES (8,'张三A1','病程记录',?)",
+                      {QByteArray("\x00\x01doc", 5)}));
+    const QStringList columns{"姓名", "住院号", "床号", "费用", "诊断"};
+    QVariantMap shown;
+    {
+      wb::Query q = mine.query("SELECT 姓名,住院号,床号,费用,诊断 FROM 在院病人 WHERE 编号=7");
+      QVERIFY(q.next());
+      for (int i = 0; i < columns.size(); ++i) shown.insert(columns.at(i), q.value(i + 1));
+    }
+    auto check = [&] { return wb::CompareStoredRow(mine, "在院病人", "编号=?", {7}, shown); };
+    QCOMPARE(check().state, wb::StoredRow::Same);
+
+    struct Case {
+      const char* write;
+      QStringList changed;
+    };
+    const Case cases[] = {
+        {"UPDATE 在院病人 SET 床号='88' WHERE 编号=7", {"床号"}},
+        {"UPDATE 在院病人 SET 床号='5', 诊断=NULL WHERE 编号=7", {"诊断"}},
+        {"UPDATE 在院病人 SET 诊断='肺炎', 费用=13 WHERE 编号=7", {"费用"}},
+        {"UPDATE 在院病人 SET 费用=12.5, 住院号='a1' WHERE 编号=7", {"住院号"}},
+    };
+    for (const Case& c : cases) {
+      QVERIFY(other.exec(c.write));
+      const wb::StoredRow row = check();
+      QCOMPARE(row.state, wb::StoredRow::Changed);
+      QCOMPARE(row.changed, c.changed);
+    }
+    QCOMPARE(check().stored.value("住院号").toString(), QString("a1"));
+
+    const QVariantMap blob{{"数据", QByteArray("\x00\x01doc", 5)}};
+    auto record = [&] {
+      return wb::CompareStoredRow(mine, "在院病历", "编号=? AND 检索=? AND 标题=?",
+                                  {8, "张三A1", "病程记录"}, blob)
+          .state;
+    };
+    QCOMPARE(record(), wb::StoredRow::Same);
+    QVERIFY(other.exec("UPDATE 在院病历 SET 数据=? WHERE 编号=8", {QByteArray("\x00\x01dod", 5)}));
+    QCOMPARE(record(), wb::StoredRow::Changed);
+    QVERIFY(other.exec("UPDATE 在院病历 SET 标题='出院记录' WHERE 编号=8"));
+    QCOMPARE(record(), wb::StoredRow::Gone);
+    QVERIFY(other.exec("DELETE FROM 在院病人 WHERE 编号=7"));
+    QCOMPARE(check().state, wb::StoredRow::Gone);
+
+    QCOMPARE(wb::ChangedColumns({{"床号", "5"}, {"诊断", QVariant()}},
+                                {{"床号", "5"}, {"诊断", ""}, {"病室", "3"}}),
+             QStringList({"病室", "诊断"}));
   }
 
   // The fast read of keys binds like every other statement (text with a

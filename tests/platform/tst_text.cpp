@@ -66,6 +66,36 @@ class TstText : public QObject {
     QCOMPARE(withoutBrokenPairs(text), repaired);
   }
 
+  // Look-alike names are one name once trimmed; a character that shows
+  // nothing or moves the text around is never part of a name.
+  void namesTrimAndRefuseInvisibleCharacters_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("trimmed");
+    QTest::addColumn<int>("forbiddenAt");
+    QTest::newRow("plain") << QString("王医生") << QString("王医生") << -1;
+    QTest::newRow("inner blanks") << QString("Mary Ann\u3000李") << QString("Mary Ann\u3000李")
+                                  << -1;
+    QTest::newRow("tab end") << QString("王医生\t") << QString("王医生") << 3;
+    QTest::newRow("no-break end") << QString("\u00A0王医生\u00A0") << QString("王医生") << 0;
+    QTest::newRow("zero-width end") << QString("王医生\u200B") << QString("王医生") << 3;
+    QTest::newRow("bom start") << QChar(0xFEFF) + QString("王医生") << QString("王医生") << 0;
+    QTest::newRow("line break inside") << QString("王\n医生") << QString("王\n医生") << 1;
+    QTest::newRow("escape inside") << QString("王\x1b医生") << QString("王\x1b医生") << 1;
+    QTest::newRow("nul inside") << QString("王") + QChar(0) + "医生"
+                                << QString("王") + QChar(0) + "医生" << 1;
+    QTest::newRow("rtl override") << QString("王\u202E生医") << QString("王\u202E生医") << 1;
+    QTest::newRow("broken pair") << QString("王") + QChar(0xD83D) << QString("王") + QChar(0xD83D)
+                                 << 1;
+    QTest::newRow("whole pair") << QString("王\U0001F600") << QString("王\U0001F600") << -1;
+  }
+  void namesTrimAndRefuseInvisibleCharacters() {
+    QFETCH(QString, typed);
+    QFETCH(QString, trimmed);
+    QFETCH(int, forbiddenAt);
+    QCOMPARE(wb::trimName(typed), trimmed);
+    QCOMPARE(int(wb::forbiddenInName(typed)), forbiddenAt);
+  }
+
   void trimmingRemovesFullWidthBlank() {
     QCOMPARE(trimBlanks(QString::fromUtf8("\u3000 √ \u3000")), QString::fromUtf8("√"));
     QCOMPARE(trimBlanks(QStringLiteral("a b")), QStringLiteral("a b"));
