@@ -31,10 +31,12 @@ struct Bytes {
     b.append(s);
     return *this;
   }
-  Bytes& head(quint16 version = 1) {
+  // The flags byte holds 1 for read-only and 2 for revision marking.
+  Bytes& head(quint16 version = 1, quint8 flags = 0, const PageSetup& p = PageSetup()) {
     b.append("WBDOC", 5);
-    u16(version).str("label").u8(0);
-    return i32(2100).i32(2970).i32(200).i32(250).i32(200).i32(250).u8(0);
+    u16(version).str("label").u8(flags);
+    i32(p.paperWidth).i32(p.paperHeight);
+    return i32(p.marginLeft).i32(p.marginTop).i32(p.marginRight).i32(p.marginBottom).u8(0);
   }
   Bytes& part() { return u32(0x50415254).u32(0); }  // root frame without properties
   Bytes& emptyPart() { return part().u32(0); }
@@ -42,9 +44,10 @@ struct Bytes {
   Bytes& trailer() { return u32(0x454E4421); }
 };
 
-QByteArray withBody(const std::function<void(Bytes&)>& body) {
+QByteArray withBody(const std::function<void(Bytes&)>& body, quint8 flags = 0,
+                    const PageSetup& page = PageSetup()) {
   Bytes b;
-  b.head().u32(0);  // no pictures
+  b.head(1, flags, page).u32(0);  // no pictures
   b.part();
   body(b);
   b.emptyPart().emptyPart().trailer();
@@ -203,62 +206,123 @@ class TstDocumentCodec : public QObject {
     QVERIFY(!d.readOnly);
   }
 
+  // Each flag is a bit of its own in the stored bytes, and each comes back alone.
+  void flagsRoundTripEachAlone_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("trackRevisions");
+    QTest::newRow("neither") << 0 << false << false;
+    QTest::newRow("read-only") << 1 << true << false;
+    QTest::newRow("revision marking") << 2 << false << true;
+  }
+  void flagsRoundTripEachAlone() {
+    QFETCH(int, stored);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, trackRevisions);
+    Document d;
+    d.readOnly = readOnly;
+    d.trackRevisions = trackRevisions;
+    Document back;
+    back.readOnly = back.trackRevisions = true;  // what a previous document left
+    QVERIFY(back.fromBytes(d.toBytes()));
+    QCOMPARE(back.readOnly, readOnly);
+    QCOMPARE(back.trackRevisions, trackRevisions);
+    Document hand;
+    QString error;
+    QVERIFY2(hand.fromBytes(withBody([](Bytes& b) { b.u32(0); }, quint8(stored)), &error),
+             qPrintable(error));
+    QCOMPARE(hand.readOnly, readOnly);
+    QCOMPARE(hand.trackRevisions, trackRevisions);
+  }
+
   void hostileInputIsRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("garbage") << QByteArray("not a document at all");
-    QTest::newRow("magic only") << QByteArray("WBDOC");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("不是本程序的文档数据");
+    QTest::newRow("garbage") << QByteArray("not a document at all")
+                             << QStringLiteral("不是本程序的文档数据");
+    QTest::newRow("magic only") << QByteArray("WBDOC") << QStringLiteral("不是本程序的文档数据");
     Bytes v2;
     v2.head(2).u32(0).emptyPart().emptyPart().emptyPart().trailer();
-    QTest::newRow("wrong version") << v2.b;
+    QTest::newRow("wrong version") << v2.b << QStringLiteral("文档数据的版本 2 无法读取");
     Bytes noTrailer;
     noTrailer.head().u32(0).emptyPart().emptyPart().emptyPart();
-    QTest::newRow("no trailer") << noTrailer.b;
+    QTest::newRow("no trailer") << noTrailer.b << QStringLiteral("文档数据不完整");
     QTest::newRow("trailing junk")
-        << withBody([](Bytes& b) { b.u32(1).block("x"); }) + QByteArray("junk");
+        << withBody([](Bytes& b) { b.u32(1).block("x"); }) + QByteArray("junk")
+        << QStringLiteral("文档数据的结尾有多余内容");
     Bytes hugeImages;
     hugeImages.head().u32(0xFFFFFFFF);
-    QTest::newRow("huge picture count") << hugeImages.b;
+    QTest::newRow("huge picture count") << hugeImages.b << QStringLiteral("文档数据的计数超出范围");
     Bytes hugeString;
     hugeString.b.append("WBDOC", 5);
     hugeString.u16(1).u32(0x7FFFFFFF);
-    QTest::newRow("huge label length") << hugeString.b;
-    QTest::newRow("huge child count") << withBody([](Bytes& b) { b.u32(0xFFFFFFF0).block("x"); });
+    QTest::newRow("huge label length") << hugeString.b << QStringLiteral("文档数据不完整");
+    QTest::newRow("huge child count") << withBody([](Bytes& b) { b.u32(0xFFFFFFF0).block("x"); })
+                                      << QStringLiteral("文档数据的计数超出范围");
     QTest::newRow("huge fragment count")
-        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0).u32(0).u32(0x10000000); });
+        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0).u32(0).u32(0x10000000); })
+        << QStringLiteral("文档数据的计数超出范围");
     QTest::newRow("huge property count")
-        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0x20000000); });
-    QTest::newRow("huge table") << withBody(
-        [](Bytes& b) { b.u32(1).u8(2).u32(0).i32(1000000).i32(1000000).u32(0); });
+        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(0x20000000); })
+        << QStringLiteral("文档数据的计数超出范围");
+    QTest::newRow("huge table") << withBody([](Bytes& b) {
+      b.u32(1).u8(2).u32(0).i32(1000000).i32(1000000).u32(0);
+    }) << QStringLiteral("文档中的表格大小无效");
     QTest::newRow("negative table")
-        << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(-1).i32(3).u32(0); });
+        << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(-1).i32(3).u32(0); })
+        << QStringLiteral("文档中的表格大小无效");
     QTest::newRow("cell outside table") << withBody([](Bytes& b) {
       b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(1).i32(5).i32(0).i32(1).i32(1).u32(0).u32(0);
-    });
+    }) << QStringLiteral("文档中的单元格位置无效");
     QTest::newRow("span outside table") << withBody([](Bytes& b) {
       b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(1).i32(0).i32(0).i32(3).i32(1).u32(0).u32(0);
-    });
+    }) << QStringLiteral("文档中的单元格位置无效");
     QTest::newRow("overlapping merges") << withBody([](Bytes& b) {
       b.u32(1).u8(2).u32(0).i32(2).i32(2).u32(2);
       b.i32(0).i32(0).i32(2).i32(2).u32(0).u32(0);
       b.i32(1).i32(1).i32(1).i32(1).u32(0).u32(0);
-    });
-    QTest::newRow("unknown element") << withBody([](Bytes& b) { b.u32(1).u8(9); });
+    }) << QStringLiteral("文档中的合并单元格重叠");
+    QTest::newRow("unknown element")
+        << withBody([](Bytes& b) { b.u32(1).u8(9); }) << QStringLiteral("文档数据含未知的元素");
     QTest::newRow("unknown value kind")
-        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(1).i32(0x1000).u8(77); });
+        << withBody([](Bytes& b) { b.u32(1).u8(1).u32(1).i32(0x1000).u8(77); })
+        << QStringLiteral("文档数据含未知的格式值");
     QTest::newRow("nesting too deep") << withBody([](Bytes& b) {
       b.u32(1);
       for (int i = 0; i < 20; ++i) b.u8(3).u32(0).u32(1);
       b.block("x");
-    });
+    }) << QStringLiteral("文档嵌套过深");
+    // Each fits the row and column limits; together they pass the cell limit.
+    QTest::newRow("table past the cell limit")
+        << withBody([](Bytes& b) { b.u32(1).u8(2).u32(0).i32(501).i32(100).u32(0); })
+        << QStringLiteral("文档中的表格大小无效");
+    const struct {
+      const char* name;
+      int PageSetup::*field;
+      int value;
+    } pages[] = {{"margin left below 0", &PageSetup::marginLeft, -1},
+                 {"margin top past 5 m", &PageSetup::marginTop, 50001},
+                 {"margin right below 0", &PageSetup::marginRight, -1},
+                 {"margin bottom past 5 m", &PageSetup::marginBottom, 50001},
+                 {"paper width below 1 cm", &PageSetup::paperWidth, 99},
+                 {"paper height past 10 m", &PageSetup::paperHeight, 100001}};
+    for (const auto& c : pages) {
+      PageSetup page;
+      page.*c.field = c.value;
+      QTest::newRow(c.name) << withBody([](Bytes& b) { b.u32(0); }, 0, page)
+                            << QStringLiteral("文档的页面设置无效");
+    }
   }
+
   void hostileInputIsRefused() {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
     Document d;
     QTextCursor(d.body()).insertText(QStringLiteral("earlier"));
-    QString error;
-    QVERIFY(!d.fromBytes(bytes, &error));
-    QVERIFY(!error.isEmpty());
+    QString said;
+    QVERIFY(!d.fromBytes(bytes, &said));
+    QCOMPARE(said, error);
     verifyEmpty(d);
   }
 
