@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -116,13 +117,29 @@ bool replaceFileByCopy(const QString& source, const QString& path, bool executab
   return file.commit() == ReplacingFile::Commit::Done;
 }
 
+QString realLocation(const QString& path) {
+  if (!QDir::isAbsolutePath(path)) return {};
+  const QString clean = QDir::cleanPath(path);
+  if (clean == QLatin1String("/")) return clean;
+  QStringList rest{QFileInfo(clean).fileName()};
+  for (QString folder = QFileInfo(clean).path();; folder = QFileInfo(folder).path()) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) == 0) {
+      const QString real = QFileInfo(folder).canonicalFilePath();
+      if (real.isEmpty()) return {};
+      return (real.endsWith(u'/') ? real : real + u'/') + rest.join(u'/');
+    }
+    // Not there (a name too long to look up is not there either).
+    const bool absent = errno == ENOENT || errno == ENAMETOOLONG || errno == ENOTDIR;
+    if (!absent || folder == QLatin1String("/")) return {};
+    rest.prepend(QFileInfo(folder).fileName());
+  }
+}
+
 bool liesInside(const QString& path, const QString& canonicalFolder) {
   if (canonicalFolder.isEmpty()) return false;
-  const QFileInfo info(path);
-  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-  if (folder.isEmpty()) return false;
-  const QString real =
-      folder.endsWith(u'/') ? folder + info.fileName() : folder + u'/' + info.fileName();
+  const QString real = realLocation(path);
+  if (real.isEmpty()) return false;
   const QString root = canonicalFolder.endsWith(u'/') ? canonicalFolder : canonicalFolder + u'/';
   return real == canonicalFolder || real.startsWith(root);
 }

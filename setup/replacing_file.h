@@ -37,9 +37,14 @@ class ReplacingFile {
 bool replaceFileContents(const QString& path, const QByteArray& bytes, bool executable = false);
 bool replaceFileByCopy(const QString& source, const QString& path, bool executable = false);
 
-// Whether `path` names a place inside `canonicalFolder` (or the folder itself)
-// by the real folders it passes through: links in its folder part are resolved,
-// its last part is taken as it stands.
+// Where the absolute `path` really is: every link of its folder part resolved,
+// its last part taken as it stands. Folders that do not exist (any more) are
+// taken as written below the deepest one that does. "" for a relative path or
+// one that passes through a link that leads nowhere.
+QString realLocation(const QString& path);
+
+// Whether `path` names a place inside `canonicalFolder` (or the folder itself),
+// by its real location and on whole path components.
 bool liesInside(const QString& path, const QString& canonicalFolder);
 
 // Whether `path` is the very same file as `other`: false when `path` is itself a link.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -165,6 +166,90 @@ bool DesktopFileShortcuts::create(const QString& linkPath, const QString& target
   }
   // Desktops start only entries marked executable.
   return replaceFileContents(link, text.toUtf8(), true);
+}
+
+namespace {
+
+// A string value of a desktop entry with its escapes undone; false on an escape
+// that the format does not know.
+bool unescapeValue(const QString& value, QString* out) {
+  out->clear();
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value.at(i) != u'\\') {
+      *out += value.at(i);
+      continue;
+    }
+    if (++i == value.size()) return false;
+    switch (value.at(i).unicode()) {
+      case 's':
+        *out += u' ';
+        break;
+      case 'n':
+        *out += u'\n';
+        break;
+      case 't':
+        *out += u'\t';
+        break;
+      case 'r':
+        *out += u'\r';
+        break;
+      case '\\':
+        *out += u'\\';
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The program of an Exec value: its first argument, quoted or bare.
+QString execProgram(const QString& exec) {
+  QString program;
+  if (exec.startsWith(u'"')) {
+    qsizetype i = 1;
+    for (; i < exec.size() && exec.at(i) != u'"'; ++i) {
+      if (exec.at(i) == u'\\' && i + 1 < exec.size()) ++i;
+      program += exec.at(i);
+    }
+    if (i == exec.size()) return {};  // no closing quote
+  } else {
+    program = exec.section(u' ', 0, 0);
+  }
+  return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+}  // namespace
+
+QString desktopEntryTarget(const QByteArray& entry) {
+  QHash<QString, QString> keys;
+  bool inEntry = false, seenEntry = false;
+  for (const QByteArray& raw : entry.split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    if (line.startsWith(u'[')) {
+      inEntry = line == QLatin1String("[Desktop Entry]");
+      if (inEntry && seenEntry) return {};
+      seenEntry = seenEntry || inEntry;
+      continue;
+    }
+    if (!inEntry) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) continue;
+    const QString key = line.left(eq).trimmed();
+    QString value;
+    if (keys.contains(key) || !unescapeValue(line.mid(eq + 1).trimmed(), &value)) return {};
+    keys.insert(key, value);
+  }
+  QString target;
+  const QString type = keys.value(QStringLiteral("Type"));
+  if (type == QLatin1String("Application")) {
+    target = execProgram(keys.value(QStringLiteral("Exec")));
+  } else if (type == QLatin1String("Link")) {
+    const QUrl url(keys.value(QStringLiteral("URL")));
+    if (url.isLocalFile()) target = url.toLocalFile();
+  }
+  return QDir::isAbsolutePath(target) ? target : QString();
 }
 
 // --- the setup library's reg ---

@@ -109,6 +109,11 @@ class DesktopFileShortcuts : public ShortcutMaker {
   bool create(const QString& linkPath, const QString& target) override;
 };
 
+// The file that a desktop entry of the form `DesktopFileShortcuts` writes opens:
+// the program of an application entry, the local file of a link entry; "" for
+// anything else (another kind, a key given twice, no absolute local path).
+QString desktopEntryTarget(const QByteArray& entry);
+
 // `reg` of this platform: a start-menu group with the main program (and the
 // uninstaller), the desktop link desktop + product + suffix; what it made is
 // recorded in the product's uninstall entry so that the uninstaller removes it.

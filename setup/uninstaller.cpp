@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "setup/engine.h"
 #include "setup/ini_file.h"
 #include "setup/paths.h"
+#include "setup/replacing_file.h"
 
 namespace wardsetup {
 
@@ -47,49 +49,89 @@ bool removeBelow(const QString& root, const QString& relative, bool folder) {
   return ok;
 }
 
+// A desktop entry is a few hundred bytes; anything much larger is not one of ours.
+constexpr qint64 kMaxEntrySize = 64 * 1024;
+
+// The bytes of the regular file `path`, read without following a link; "" for
+// anything else.
+QByteArray readRegularFile(const QString& path) {
+  const int fd =
+      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  QFile file;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxEntrySize ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return {};
+  }
+  return file.read(kMaxEntrySize);
+}
+
 class Remover {
  public:
-  Remover(QStringList roots, QString installRoot, UninstallReport* report)
-      : roots_(std::move(roots)), installRoot_(std::move(installRoot)), report_(report) {}
+  Remover(QString installRoot, QStringList shortcutRoots, UninstallReport* report)
+      : installRoot_(std::move(installRoot)),
+        shortcutRoots_(std::move(shortcutRoots)),
+        report_(report) {}
 
   void remove(const QString& listed) {
     if (listed.isEmpty()) return;
+    // The installer lists absolute paths only: a relative one would name
+    // something in whatever folder the uninstaller happens to run in.
     if (!QDir::isAbsolutePath(listed)) {
-      report_->kept << listed;
+      report_->foreign << listed;
       return;
     }
-    const QString path = QDir::cleanPath(listed);
-    const QFileInfo info(path);
-    // Where the entry really is: its folder with every link resolved, its own name as it stands.
-    const QString folder = realFolder(info.absolutePath());
-    if (folder.isEmpty() || info.fileName().isEmpty()) return;  // nothing there
-    const QString real =
-        folder.endsWith(u'/') ? folder + info.fileName() : folder + u'/' + info.fileName();
+    const QString real = realLocation(listed);
+    if (real.isEmpty()) return;  // nothing there
     struct stat st {};
     if (::lstat(QFile::encodeName(real).constData(), &st) != 0) {
       if (errno != ENOENT) report_->kept << listed;
       return;
     }
-    if (isProtectedDatabase(info.fileName())) {
+    if (isBelow(real, installRoot_) && isProtectedDatabase(QFileInfo(real).fileName())) {
       report_->databases << real;
       return;
     }
     const bool isFolder = S_ISDIR(st.st_mode);
     bool ok = false;
-    const auto root = std::find_if(roots_.begin(), roots_.end(),
-                                   [&](const QString& r) { return isBelow(real, r); });
-    if (root != roots_.end()) {
-      ok = removeBelow(*root, real.mid(root->size()), isFolder);
+    if (isBelow(real, installRoot_)) {
+      ok = removeBelow(installRoot_, real.mid(installRoot_.size()), isFolder);
     } else if (isFolder && (real == installRoot_ || isBelow(installRoot_, real))) {
       // The install folder and those the install made above it go when they are empty.
       ok = ::rmdir(QFile::encodeName(real).constData()) == 0;
+    } else if (isFolder && heldShortcuts_.contains(real)) {
+      const QString& root = heldShortcuts_.value(real);
+      ok = removeBelow(root, real.mid(root.size()), true);
+    } else if (const QString root = shortcutRootOf(real, st); !root.isEmpty()) {
+      ok = removeBelow(root, real.mid(root.size()), false);
+      // The folders it lay in were this installation's start-menu group.
+      for (QString folder = QFileInfo(real).path(); ok && isBelow(folder, root);
+           folder = QFileInfo(folder).path())
+        heldShortcuts_.insert(folder, root);
+    } else {
+      report_->foreign << listed;
+      return;
     }
     (ok ? report_->removed : report_->kept) << listed;
   }
 
  private:
-  QStringList roots_;
+  // The Programs or desktop folder that holds `real` when it is a shortcut of
+  // this installation: a desktop entry that opens something inside it.
+  QString shortcutRootOf(const QString& real, const struct stat& st) const {
+    if (!S_ISREG(st.st_mode) || !real.endsWith(kShortcutSuffix)) return {};
+    const auto root = std::find_if(shortcutRoots_.begin(), shortcutRoots_.end(),
+                                   [&](const QString& r) { return isBelow(real, r); });
+    if (root == shortcutRoots_.end()) return {};
+    const QString target = desktopEntryTarget(readRegularFile(real));
+    return !target.isEmpty() && liesInside(target, installRoot_) ? *root : QString();
+  }
+
   QString installRoot_;
+  QStringList shortcutRoots_;
+  QHash<QString, QString> heldShortcuts_;  // folder -> the root it lies in
   UninstallReport* report_;
 };
 
@@ -101,10 +143,10 @@ UninstallReport RunUninstall(const QString& iniPath, SetupServices& services) {
   if (!ini.load(iniPath)) return report;
   report.iniRead = true;
   const QString installRoot = realFolder(QFileInfo(iniPath).absolutePath());
-  QStringList roots{installRoot, realFolder(services.folders->programsFolder()),
-                    realFolder(services.folders->desktopFolder())};
-  roots.removeAll(QString());
-  Remover remover(roots, installRoot, &report);
+  QStringList shortcutRoots{realFolder(services.folders->programsFolder()),
+                            realFolder(services.folders->desktopFolder())};
+  shortcutRoots.removeAll(QString());
+  Remover remover(installRoot, shortcutRoots, &report);
 
   QVector<QString> keys = ini.keys(QStringLiteral("uninstall"));
   std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
@@ -115,15 +157,23 @@ UninstallReport RunUninstall(const QString& iniPath, SetupServices& services) {
   const QString entry = ini.value(QStringLiteral("unreg"), QStringLiteral("1"));
   if (!entry.isEmpty()) {
     const QString product = entry.mid(entry.lastIndexOf(u'\\') + 1);
-    if (isPlainName(product)) {
-      for (const auto& v : services.registry->values(product))
+    const Values values = isPlainName(product) ? services.registry->values(product) : Values();
+    QString uninstaller;
+    for (const auto& v : values)
+      if (v.first == QLatin1String("UninstallString")) uninstaller = v.second;
+    // Only the entry of this very installation: another product's, or that of
+    // the same product installed elsewhere, stays.
+    if (!uninstaller.isEmpty() &&
+        realLocation(uninstaller) == withTrailingSlash(installRoot) + kUninstallerName) {
+      for (const auto& v : values)
         if (v.first.startsWith(QLatin1String("Link"))) remover.remove(v.second);
       services.registry->remove(product);
+    } else if (!values.isEmpty()) {
+      report.foreign << entry;
     }
   }
 
-  const QString link = ini.value(QStringLiteral("Info"), QStringLiteral("LinkFileName"));
-  if (link.endsWith(kShortcutSuffix)) remover.remove(link);
+  remover.remove(ini.value(QStringLiteral("Info"), QStringLiteral("LinkFileName")));
   report.databases.removeDuplicates();
   return report;
 }
@@ -138,6 +188,10 @@ QString uninstallSummary(const UninstallReport& report) {
             folders.join(QStringLiteral("”、“")) + QStringLiteral("”中：\n") +
             report.databases.join(u'\n') +
             QStringLiteral("\n\n其中保存着全部病历资料。确实不再需要时，请自行删除该文件夹。");
+  }
+  if (!report.foreign.isEmpty()) {
+    text += QStringLiteral("\n\n卸载信息中的下列项目不是本次安装所建，已保留未删除：\n") +
+            report.foreign.join(u'\n');
   }
   return text;
 }

@@ -11,16 +11,21 @@ namespace wardsetup {
 struct UninstallReport {
   bool iniRead = false;
   QStringList removed;
-  QStringList kept;  // listed but not removed (a folder not empty, a path outside the installation)
+  QStringList kept;  // this installation's, but not removed (a folder not empty, a failure)
+  // Listed but not made by this installation, so left where they are: anyone who
+  // may run the program may also edit uninstall.ini.
+  QStringList foreign;
   QStringList databases;  // the ward's database files that were listed and stay where they are
 };
 
 // Removes the [uninstall] paths in key order (folders only when empty), the
-// [unreg] entry with the links that `reg` made, and the desktop link. Files are
-// removed only inside the installation's folder (the ini's own folder), the
-// Programs folder or the desktop folder, judged by the real folders they lie in;
-// a link is removed as a link, never followed. The ward's database files are
-// never removed.
+// [unreg] entry with the links that `reg` made, and the desktop link. Inside the
+// installation's folder (the ini's own folder) every listed file goes but the
+// ward's databases. Outside it, only what this installation made: desktop entries
+// in the Programs or desktop folder that open something inside the installation,
+// then the folders that held them or the installation once they are empty, and
+// the uninstall entry whose uninstaller is this one. Paths are judged by the real
+// folders they lie in; a link is removed as a link, never followed.
 UninstallReport RunUninstall(const QString& iniPath, SetupServices& services);
 
 // What the uninstaller tells its user when it has finished.

@@ -206,6 +206,8 @@ class TestSetupEndToEnd : public QObject {
     const QString said = QString::fromUtf8(uninstall.readAllStandardError());
     QVERIFY2(said.contains(QStringLiteral("病历数据库没有删除，仍保留在“%1”中").arg(dir)),
              qPrintable(said));
+    // Every shortcut the install made is known for its own.
+    QVERIFY2(!said.contains(QStringLiteral("不是本次安装所建")), qPrintable(said));
     for (const QString& path : listed) {
       if (!databases.contains(path) && path != dir)
         QVERIFY2(!QFileInfo::exists(path), qPrintable(path));

@@ -59,6 +59,20 @@ class TestSetupEngine : public QObject {
     return run;
   }
 
+  // An install that makes the start menu itself: the uninstaller waits in the
+  // installer's folder, and the start-menu group opens in the file manager.
+  Run installWithStartMenu(Package p, const QString& root, const QString& dir,
+                           setuptest::FakeDesktop& desk) {
+    wbtest::ScriptedDialogs script;
+    setuptest::FakeUi ui;
+    writeFile(root + QStringLiteral("/cwd/uninstall"), "uninstaller");
+    p.startMenuOn = 1;
+    script.expect(QStringLiteral("url"), [](wbtest::Request&) { return QVariant(true); });
+    Run run = install(p, root, dir, desk, ui);
+    if (!script.failures().isEmpty()) qFatal("unexpected dialog");
+    return run;
+  }
+
   static Package basic() {
     Package p;
     p.productName = setuptest::gbk(QStringLiteral("病历系统"));
@@ -169,18 +183,13 @@ class TestSetupEngine : public QObject {
   }
 
   void uninstallMarkerWithoutSupport() {
-    wbtest::ScriptedDialogs script;
     const QString root = freshRoot();
     setuptest::FakeDesktop desk(root);
-    setuptest::FakeUi ui;
-    writeFile(root + QStringLiteral("/cwd/uninstall"), "uninstaller");
     Package p = basic();
     p.entries = {{QStringLiteral("组"), QStringLiteral("组"), 0},
                  {QStringLiteral("组\\ 卸载文件 "), QString(), 1}};
-    p.startMenuOn = 1;
-    script.expect(QStringLiteral("url"), [](wbtest::Request&) { return QVariant(true); });
     const QString dir = root + QStringLiteral("/inst");
-    const Run run = install(p, root, dir, desk, ui);
+    const Run run = installWithStartMenu(p, root, dir, desk);
     QCOMPARE(run.outcome.status, InstallOutcome::Finished);
     QVERIFY(run.state.uninstallerWanted);
     QVERIFY(QFileInfo::exists(desk.folders.programs + QStringLiteral("组/卸载.desktop")));
@@ -514,20 +523,73 @@ class TestSetupEngine : public QObject {
                           QStringLiteral("uninstall.ini"), QStringLiteral("wardbook")}));
   }
 
-  // A folder of the package that exists in the install folder as a link to a
-  // folder outside: nothing is written into it.
-  void linkedFolderIsNotWrittenInto_data() {
-    QTest::addColumn<bool>("fromCurrentFolder");
-    QTest::newRow("package content") << false;
-    QTest::newRow("file of the current folder") << true;
+  // A name in the install folder that is a link where a file of the installer's
+  // folder is copied in: the link gives way to the copy, which alone is made
+  // executable; what the link pointed at keeps its bytes and its mode, also when
+  // it is the very file being copied.
+  void linkAtACopiedTargetIsReplaced_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("toTheSource");
+    QTest::newRow("program, link to its source") << "wardbook" << true;
+    QTest::newRow("program, link elsewhere") << "wardbook" << false;
+    QTest::newRow("uninstaller, link to its source") << "uninstall" << true;
+    QTest::newRow("uninstaller, link elsewhere") << "uninstall" << false;
   }
-  void linkedFolderIsNotWrittenInto() {
-    QFETCH(bool, fromCurrentFolder);
+  void linkAtACopiedTargetIsReplaced() {
+    QFETCH(QString, name);
+    QFETCH(bool, toTheSource);
     const QString root = freshRoot();
     setuptest::FakeDesktop desk(root);
     setuptest::FakeUi ui;
     const QString dir = root + QStringLiteral("/inst");
-    const QString outside = root + QStringLiteral("/outside");
+    const QString source = root + QStringLiteral("/cwd/") + name;
+    const QString elsewhere = root + QStringLiteral("/elsewhere");
+    QDir().mkpath(dir);
+    for (const QString& file : {source, elsewhere}) {
+      writeFile(file, file.toUtf8());
+      QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QFile::Permissions executable =
+        QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    QFile::link(toTheSource ? source : elsewhere, dir + u'/' + name);
+    Package p = basic();
+    if (name == QLatin1String("wardbook")) p.files = {{2, name, {}, {}, -1}};
+    else p.uninstallSupport = 1;
+    const Run run = install(p, root, dir, desk, ui);
+    QCOMPARE(run.outcome.status, InstallOutcome::Finished);
+    const QFileInfo installed(dir + u'/' + name);
+    QVERIFY(installed.isFile() && !installed.isSymLink());
+    QVERIFY(installed.isExecutable());
+    QCOMPARE(readAll(installed.filePath()), source.toUtf8());
+    for (const QString& file : {source, elsewhere}) {
+      if (QFileInfo::exists(file)) QVERIFY(!(QFile::permissions(file) & executable));
+    }
+    QCOMPARE(readAll(elsewhere), elsewhere.toUtf8());
+    // Nor does marking a file executable ever reach through a link.
+    QFile::link(elsewhere, dir + QStringLiteral("/link"));
+    QVERIFY(!makeExecutable(dir + QStringLiteral("/link")));
+    QVERIFY(!(QFile::permissions(elsewhere) & executable));
+  }
+
+  // A folder of the package that exists in the install folder as a link to a
+  // folder outside: nothing is written into it, also where the outside folder's
+  // name begins with the install folder's (inside is a matter of whole names).
+  void linkedFolderIsNotWrittenInto_data() {
+    QTest::addColumn<bool>("fromCurrentFolder");
+    QTest::addColumn<QString>("outsideName");
+    QTest::newRow("package content") << false << "outside";
+    QTest::newRow("file of the current folder") << true << "outside";
+    QTest::newRow("package content, sibling named alike") << false << "inst2";
+    QTest::newRow("file of the current folder, sibling named alike") << true << "inst2";
+  }
+  void linkedFolderIsNotWrittenInto() {
+    QFETCH(bool, fromCurrentFolder);
+    QFETCH(QString, outsideName);
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    setuptest::FakeUi ui;
+    const QString dir = root + QStringLiteral("/inst");
+    const QString outside = root + u'/' + outsideName;
     QDir().mkpath(dir);
     QDir().mkpath(outside);
     QDir().mkpath(root + QStringLiteral("/cwd/doc"));
@@ -589,29 +651,191 @@ class TestSetupEngine : public QObject {
     QCOMPARE(readAll(cwd + QStringLiteral("/local.txt")), QByteArray("local"));
   }
 
+  // Paths that lie outside the installation stay, and so does whatever a
+  // relative path would name next to the folder the uninstaller runs in: the
+  // installer lists absolute paths only.
   void uninstallerStaysInside() {
     const QString root = freshRoot();
     setuptest::FakeDesktop desk(root);
     const QString dir = root + QStringLiteral("/inst");
     QDir().mkpath(dir);
+    QDir().mkpath(root + QStringLiteral("/inst2"));
     writeFile(dir + QStringLiteral("/mine.txt"), "x");
+    writeFile(dir + QStringLiteral("/relative.txt"), "x");
     writeFile(root + QStringLiteral("/outside.txt"), "x");
+    writeFile(root + QStringLiteral("/inst2/sibling.txt"), "x");
     IniFile ini;
     ini.setValue(QStringLiteral("uninstall"), QStringLiteral("2"), dir);
     ini.setValue(QStringLiteral("uninstall"), QStringLiteral("1"),
                  dir + QStringLiteral("/mine.txt"));
-    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("3"),
-                 root + QStringLiteral("/outside.txt"));
-    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("4"),
-                 dir + QStringLiteral("/../outside.txt"));
-    ini.setValue(QStringLiteral("uninstall"), QStringLiteral("5"), QStringLiteral("relative.txt"));
+    const QStringList outside = {root + QStringLiteral("/outside.txt"),
+                                 dir + QStringLiteral("/../outside.txt"),
+                                 root + QStringLiteral("/inst2/sibling.txt"),
+                                 QStringLiteral("relative.txt"), QStringLiteral("./relative.txt")};
+    for (int i = 0; i < outside.size(); ++i)
+      ini.setValue(QStringLiteral("uninstall"), QString::number(i + 3), outside.at(i));
+    QVERIFY(ini.save(dir + QStringLiteral("/uninstall.ini")));
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir));
+    const UninstallReport report =
+        RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    QVERIFY(QDir::setCurrent(working));
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/mine.txt")));
+    for (const char* left : {"/outside.txt", "/inst2/sibling.txt", "/inst/relative.txt"})
+      QVERIFY2(QFileInfo::exists(root + QLatin1String(left)), left);
+    QVERIFY(QFileInfo::exists(dir));  // the ini itself was not listed, so the folder is not empty
+    QCOMPARE(report.foreign, outside);
+  }
+
+  // Anyone who may run the program may edit uninstall.ini. Outside the install
+  // folder the uninstaller removes only the shortcuts this installation made;
+  // whatever else the ini names there stays, and the user is told.
+  void editedIniRemovesOnlyWhatTheInstallMade() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    Package p = basic();
+    p.entries = {{QStringLiteral("病历组"), QStringLiteral("病历组"), 0},
+                 {QStringLiteral("病历组\\说明"), QStringLiteral("readme.txt"), 1}};
+    p.uninstallSupport = 1;
+    p.desktopShortcutOn = 1;
+    const QString dir = root + QStringLiteral("/inst");
+    QCOMPARE(installWithStartMenu(p, root, dir, desk).outcome.status, InstallOutcome::Finished);
+    const QString programs = desk.folders.programs, desktop = desk.folders.desktop;
+    const QStringList ours = {programs + QStringLiteral("病历组/说明.desktop"),
+                              programs + QStringLiteral("病历组/卸载.desktop"),
+                              programs + QStringLiteral("病历组"),
+                              desktop + QStringLiteral("病历系统.desktop")};
+    for (const QString& path : ours) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+
+    // What others keep on the desktop and in the start menu.
+    DesktopFileShortcuts shortcuts;
+    const QString editor = root + QStringLiteral("/other/editor");
+    const QString sibling = root + QStringLiteral("/inst2/wardbook");  // named like the folder
+    for (const QString& program : {editor, sibling}) {
+      QDir().mkpath(QFileInfo(program).path());
+      writeFile(program, "#!/bin/sh\n");
+      QVERIFY(makeExecutable(program));
+    }
+    QDir().mkpath(programs + QStringLiteral("其他"));
+    QDir().mkpath(programs + QStringLiteral("空组"));
+    QVERIFY(shortcuts.create(programs + QStringLiteral("其他/编辑器"), editor));
+    QVERIFY(shortcuts.create(desktop + QStringLiteral("编辑器"), editor));
+    QVERIFY(shortcuts.create(desktop + QStringLiteral("另一份病历系统"), sibling));
+    writeFile(desktop + QStringLiteral("病历摘要.desktop"), "a document, named like an entry");
+    writeFile(desktop + QStringLiteral("照片.png"), "a picture");
+    writeFile(desktop + QStringLiteral("dzbl.mdb"), "a copy of the records");
+    QVERIFY(QFile::link(desktop + QStringLiteral("病历系统.desktop"),
+                        desktop + QStringLiteral("链接.desktop")));
+    const QStringList others = {programs + QStringLiteral("其他/编辑器.desktop"),
+                                programs + QStringLiteral("其他"),
+                                programs + QStringLiteral("空组"),
+                                desktop + QStringLiteral("编辑器.desktop"),
+                                desktop + QStringLiteral("另一份病历系统.desktop"),
+                                desktop + QStringLiteral("病历摘要.desktop"),
+                                desktop + QStringLiteral("链接.desktop"),
+                                desktop + QStringLiteral("dzbl.mdb"),
+                                desktop + QStringLiteral("照片.png")};
+    // A link stays a link to where it pointed; anything else stays with its bytes.
+    auto state = [](const QString& path) {
+      const QFileInfo info(path);
+      if (info.isSymLink()) return info.symLinkTarget().toUtf8();
+      return info.exists() ? readAll(path) : QByteArray("(gone)");
+    };
+    QMap<QString, QByteArray> before;
+    for (const QString& path : others) before.insert(path, state(path));
+
+    // Listed first, the others' paths meet an installation that is still whole.
+    const QString iniPath = dir + QStringLiteral("/uninstall.ini");
+    IniFile ini;
+    QVERIFY(ini.load(iniPath));
+    QStringList listed = others.mid(0, others.size() - 1);
+    for (const QString& key : ini.keys(QStringLiteral("uninstall")))
+      listed << ini.value(QStringLiteral("uninstall"), key);
+    for (int i = 0; i < listed.size(); ++i)
+      ini.setValue(QStringLiteral("uninstall"), QString::number(i + 1), listed.at(i));
+    ini.setValue(QStringLiteral("Info"), QStringLiteral("LinkFileName"), others.last());
+    QVERIFY(ini.save(iniPath));
+
+    const UninstallReport report = RunUninstall(iniPath, desk.services);
+    for (const QString& path : ours) QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(desk.registry.entries.isEmpty());
+    for (const QString& path : others) {
+      QCOMPARE(state(path), before.value(path));
+      QVERIFY2(report.foreign.contains(path), qPrintable(path));
+    }
+    const QString summary = uninstallSummary(report);
+    for (const QString& path : others) QVERIFY2(summary.contains(path), qPrintable(summary));
+    // Nor does it send the user to the desktop to delete the ward's records.
+    QVERIFY2(!summary.contains(QStringLiteral("病历数据库")), qPrintable(summary));
+  }
+
+  // The uninstall entry that the ini names belongs to another installation of
+  // the product (or to another product): it stays, with the links it lists.
+  void uninstallEntryOfAnotherInstallationStays() {
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    const QString dir = root + QStringLiteral("/inst");
+    const QString other = root + QStringLiteral("/inst2");
+    QDir().mkpath(dir);
+    QDir().mkpath(other);
+    writeFile(other + QStringLiteral("/wardbook"), "#!/bin/sh\n");
+    QVERIFY(makeExecutable(other + QStringLiteral("/wardbook")));
+    const QString link = desk.folders.desktop + QStringLiteral("病历系统.desktop");
+    QVERIFY(desk.shortcuts.create(link, other + QStringLiteral("/wardbook")));
+    const Values entry = {
+        {QStringLiteral("Link1"), link},
+        {QStringLiteral("UninstallString"), other + QStringLiteral("/uninstall")}};
+    desk.registry.setValues(QStringLiteral("病历系统"), entry);
+    IniFile ini;
+    ini.setValue(QStringLiteral("unreg"), QStringLiteral("1"),
+                 kUninstallKeyPrefix + QStringLiteral("病历系统"));
     QVERIFY(ini.save(dir + QStringLiteral("/uninstall.ini")));
     const UninstallReport report =
         RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
-    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/mine.txt")));
-    QVERIFY(QFileInfo::exists(root + QStringLiteral("/outside.txt")));
-    QVERIFY(QFileInfo::exists(dir));  // the ini itself was not listed, so the folder is not empty
-    QVERIFY(report.kept.contains(root + QStringLiteral("/outside.txt")));
+    QCOMPARE(desk.registry.values(QStringLiteral("病历系统")), entry);
+    QVERIFY(QFileInfo::exists(link));
+    QCOMPARE(report.foreign, QStringList{kUninstallKeyPrefix + QStringLiteral("病历系统")});
+  }
+
+  // The uninstaller knows its shortcuts by what they open: the reader gives back
+  // what the writer wrote, whatever the path holds, and nothing for an entry of
+  // another form.
+  void desktopEntryTargets_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("target");
+    const QString folder =
+        tmp_.filePath(QStringLiteral("entries/病历 \"系统\" $HOME `x` \\ 100% #1"));
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("/wardbook");
+    const QString document = folder + QStringLiteral("/说明 书.txt");
+    writeFile(program, "#!/bin/sh\n");
+    makeExecutable(program);
+    writeFile(document, "read me");
+    DesktopFileShortcuts shortcuts;
+    shortcuts.create(folder + QStringLiteral("/program"), program);
+    shortcuts.create(folder + QStringLiteral("/document"), document);
+    QTest::newRow("program") << readAll(folder + QStringLiteral("/program.desktop")) << program;
+    QTest::newRow("document") << readAll(folder + QStringLiteral("/document.desktop")) << document;
+    QTest::newRow("program with arguments")
+        << QByteArray("[Desktop Entry]\nType=Application\nExec=/opt/ward/wardbook %f\n")
+        << "/opt/ward/wardbook";
+    QTest::newRow("outside the entry group")
+        << QByteArray("Exec=/opt/ward/wardbook\n[Desktop Entry]\nType=Application\n") << QString();
+    QTest::newRow("key given twice")
+        << QByteArray(
+               "[Desktop Entry]\nType=Application\nExec=/usr/bin/editor\nExec=/opt/ward/wardbook\n")
+        << QString();
+    QTest::newRow("relative program")
+        << QByteArray("[Desktop Entry]\nType=Application\nExec=wardbook\n") << QString();
+    QTest::newRow("web address")
+        << QByteArray("[Desktop Entry]\nType=Link\nURL=https://example.com/opt/ward/x\n")
+        << QString();
+    QTest::newRow("not an entry") << QByteArray("a document") << QString();
+  }
+  void desktopEntryTargets() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, target);
+    QCOMPARE(desktopEntryTarget(entry), target);
   }
 
   // The ward's databases (and their journals) stay with their folder; a linked
