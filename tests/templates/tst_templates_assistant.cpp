@@ -203,7 +203,7 @@ class TstTemplatesAssistant : public QObject {
         p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray();
     p->dialogs().confirmOk();
     SaveAssistantTemplate();
-    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！"));
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！\n此模板已不存在或无权修改！"));
     QCOMPARE(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray(),
              before);
     p->dialogs().confirmOk();
@@ -558,7 +558,7 @@ class TstTemplatesAssistant : public QObject {
     window()->editor()->InsertDocumentText("改写", 2);
     p->dialogs().confirmOk();
     window()->button("保存按钮")->click();
-    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！"));
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！\n此模板已不存在或无权修改！"));
     p->dialogs().confirmOk();
     OnAssistantPopupMakePrivateSelected();
     p->dialogs().confirmOk();

@@ -230,7 +230,8 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     SaveFormatTemplate();
     QCOMPARE(p->dialogs().texts().last(),
-             unitAs<QLineEdit>("模板标题框")->text() + "模板保存失败！");
+             unitAs<QLineEdit>("模板标题框")->text() +
+                 "模板保存失败！\n此模板已不存在，请重新进入格式模板维护！");
     QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
   }
 
@@ -295,7 +296,8 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmCancel();  // stay
     tree()->setCurrentItem(tree()->topLevelItem(1));
-    QCOMPARE(p->dialogs().texts().at(p->dialogs().texts().size() - 2), first + "模板保存失败！");
+    QCOMPARE(p->dialogs().texts().at(p->dialogs().texts().size() - 2),
+             first + "模板保存失败！\n此模板已不存在，请重新进入格式模板维护！");
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
     QVERIFY(editor()->IsDocumentModified());
@@ -460,7 +462,7 @@ class TstTemplatesFormat : public QObject {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("message");
     QTest::newRow("save") << "save"
-                          << "%1模板保存失败！";
+                          << "%1模板保存失败！\n此模板已不存在，请重新进入格式模板维护！";
     QTest::newRow("rename") << "rename"
                             << "患者改名模板标题保存失败！";
     QTest::newRow("move") << "move"
