@@ -4,15 +4,78 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <QTextTable>
+
 #include "platform/document/document.h"
+#include "platform/document/document_model.h"
 #include "schema/starter_templates.h"
 #include "tests/support/scripted_dialogs.h"
 
 using namespace wb;
 
+namespace {
+
+// The named cells of a document in reading order, each as "name" or "name*" when locked.
+QStringList namedCells(const QByteArray& bytes) {
+  Document doc;
+  if (!doc.fromBytes(bytes)) return {QStringLiteral("<unreadable>")};
+  QStringList cells;
+  for (QTextFrame* frame : allFrames(doc.body()->rootFrame())) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    for (int row = 0; row < table->rows(); ++row)
+      for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCellFormat f = table->cellAt(row, column).format().toTableCellFormat();
+        const QString name = f.property(docprop::FieldName).toString();
+        if (!name.isEmpty())
+          cells << name + (f.property(docprop::Locked).toBool() ? QStringLiteral("*") : QString());
+        else if (f.property(docprop::Locked).toBool())
+          cells << QStringLiteral("<locked without a name>");
+      }
+  }
+  return cells;
+}
+
+}  // namespace
+
 class TstStarterTemplates : public QObject {
   Q_OBJECT
  private Q_SLOTS:
+  // Every value cell of every starter template carries the name the fill writes
+  // to, locked against typing; the label cells and the other templates carry none.
+  void valueCellsAreNamedAndLocked_data() {
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("cells");
+    const QStringList admission{"YYMC*", "姓名*", "性别*", "年龄*",     "CSRQ*",     "KS*",  "BS*",
+                                "CH*",   "ZYH*",  "ZY*",   "入院日期*", "采集时间*", "住址*"};
+    for (const auto& [paper, name] :
+         {std::pair{schema::Paper::A4, "A4"}, {schema::Paper::B5, "B5"}}) {
+      const auto row = [&](const char* key, const QStringList& cells) {
+        QTest::newRow(qPrintable(QString("%1 %2").arg(name, QString::fromUtf8(key))))
+            << int(paper) << QString::fromUtf8(key) << cells;
+      };
+      row("成人住院病历", admission);
+      row("男成人住院病历", admission);
+      row("女成人住院病历", admission);
+      row("首次病程记录", {});
+      row("病程记录", {});
+      row("手术记录", {"YYMC*", "XM*", "XB*", "NL*", "KS*", "CH*", "ZYH*"});
+      row("出院记录", {"XM*", "XB*", "NL*", "ZYH*", "CH*", "KS*", "RYRQ*", "CYRQ*", "TS*"});
+    }
+  }
+  void valueCellsAreNamedAndLocked() {
+    QFETCH(int, paper);
+    QFETCH(QString, key);
+    QFETCH(QStringList, cells);
+    const auto starters = schema::starterTemplates(schema::Paper(paper));
+    const auto it = std::find_if(starters.cbegin(), starters.cend(),
+                                 [&](const schema::StarterTemplate& t) { return t.key == key; });
+    QVERIFY(it != starters.cend());
+    QCOMPARE(namedCells(it->data), cells);
+    QCOMPARE(starters.size(), 7);
+  }
+
   // What a doctor types on the line under a heading (主诉：, 现病史：, …) is body
   // text, not the heading's bold larger format, in every template on both papers.
   void typingUnderHeadingsGivesBodyText_data() {
