@@ -4,10 +4,14 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextTable>
 
+#include "platform/db/database.h"
 #include "platform/document/document.h"
 #include "platform/document/document_model.h"
+#include "schema/schema.h"
 #include "schema/starter_templates.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -34,6 +38,12 @@ QStringList namedCells(const QByteArray& bytes) {
       }
   }
   return cells;
+}
+
+// A template document as an earlier build shipped it.
+QByteArray shippedBefore(const char* name) {
+  QFile f(QStringLiteral(TEMPLATE_FIXTURES "/") + QString::fromUtf8(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -74,6 +84,56 @@ class TstStarterTemplates : public QObject {
     QVERIFY(it != starters.cend());
     QCOMPARE(namedCells(it->data), cells);
     QCOMPARE(starters.size(), 7);
+  }
+
+  // A format file of an earlier build gets the mended starter templates on its
+  // first open where a row holds, byte for byte, a template that a build shipped
+  // (the first builds' or the later ones'); a template the ward edited stays.
+  void earlierBuildsTemplatesAreMendedOnFirstOpen() {
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(schema::writeShippedDatabases(dir.path(), schema::blankDocument(schema::Paper::A4),
+                                           schema::blankDocument(schema::Paper::B5), &error),
+             qPrintable(error));
+    const QString path = dir.path() + "/fwqdz.mdb";
+    const QByteArray admission = shippedBefore("shipped-a4-admission-unnamed-cells.wbd");
+    const QByteArray discharge = shippedBefore("shipped-b5-discharge-first-build.wbd");
+    Document edited;
+    QVERIFY(edited.fromBytes(shippedBefore("shipped-a4-course-unnamed-cells.wbd")));
+    QTextCursor(edited.body()).insertText("本院加的一行");
+    const QByteArray editedBytes = edited.toBytes();
+    const auto row = [](Database& db, const char* table, const char* key) {
+      return db.scalar(QString("SELECT 数据 FROM %1 WHERE 检索=?").arg(table), {QString(key)})
+          .toByteArray();
+    };
+    {
+      Database older;
+      QVERIFY(older.open(path));
+      for (const auto& [table, key, data] : {std::tuple{"A格式模板", "男成人住院病历", admission},
+                                             std::tuple{"A格式模板", "病程记录", editedBytes},
+                                             std::tuple{"B格式模板", "出院记录", discharge}})
+        QVERIFY(older.exec(QString("UPDATE %1 SET 数据=? WHERE 检索=?").arg(table),
+                           {data, QString(key)}));
+      QVERIFY(older.exec("PRAGMA user_version=3"));
+    }
+    Database::closeAllOn(path);
+    Database::setSchema({schema::kSchemaVersion, schema::upgradeDatabase, {}});
+    {
+      Database db;
+      QVERIFY(db.open(path));
+      QCOMPARE(db.scalar("PRAGMA user_version").toInt(), schema::kSchemaVersion);
+      const auto now = [](schema::Paper paper, const QString& key) {
+        for (const schema::StarterTemplate& t : schema::starterTemplates(paper))
+          if (t.key == key) return t.data;
+        return QByteArray();
+      };
+      QCOMPARE(row(db, "A格式模板", "男成人住院病历"), now(schema::Paper::A4, "男成人住院病历"));
+      QCOMPARE(row(db, "B格式模板", "出院记录"), now(schema::Paper::B5, "出院记录"));
+      QCOMPARE(row(db, "A格式模板", "病程记录"), editedBytes);
+      QCOMPARE(namedCells(row(db, "A格式模板", "男成人住院病历")).size(), 13);
+    }
+    Database::closeAllOn(path);
+    Database::setSchema({});
   }
 
   // What a doctor types on the line under a heading (主诉：, 现病史：, …) is body
