@@ -76,17 +76,11 @@ using Landed = QMap<QString, QString>;
 Landed fillEveryPlace(const QString& key, const QStringList& placeholders,
                       const QStringList& cells) {
   TestProgram p;
+  setPatient();
   AppState& s = app();
-  s.patientName = "张三";
-  s.patientSex = "男";
-  s.patientAge = "45岁";
-  s.patientDiagnosis = "肺炎";
-  s.patientBed = "12";
   s.patientAddress = "北京路1号";
-  s.patientDepartment = "外科";
-  s.currentDepartment = "内科";
+  s.patientDepartment = "外科";  // the login's is 内科
   s.patientComplaint = "咳嗽三天";
-  s.patientInpatientNo = "2013001";
   s.patientAttendingDoctor = "王医生";
   s.patientWard = "5";
   s.patientMedicalCardNo = "YB778";
@@ -101,7 +95,6 @@ Landed fillEveryPlace(const QString& key, const QStringList& placeholders,
   s.patientRespiration = "20";
   s.patientBloodPressure = "120/80";
   s.patientAdmissionDate = "2013年3月4日8时5分";
-  s.hospitalName = "第一医院";
   s.headerShowsName = s.headerShowsDepartment = s.headerShowsBed = true;
   s.headerShowsWard = s.headerShowsInpatientNo = false;
   s.addTemplateKey = key;
