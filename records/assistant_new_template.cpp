@@ -158,20 +158,22 @@ void NewTemplateDialog::OnNewTemplateDialogOkButtonClicked() {
   if (!window || group.isEmpty() || entry.isEmpty() || !OpenTemplateDialogDatabase(true)) return;
   const AppState& s = app();
   qint64 key = 0;
+  QVariant content;
   if (tab == 0 || tab == 1) {
     const QString table = assistantTable(tab);
+    content = window->editor()->GetDocumentBytes();
     key = insertAndKey(
         db_, table,
         QStringLiteral("INSERT INTO %1 (名称1,名称2,加密,所有者,内容) values (?,?,?,?,?)")
             .arg(table),
-        {group, entry, privacy, s.currentUserName, window->editor()->GetDocumentBytes()});
+        {group, entry, privacy, s.currentUserName, content});
   } else if (tab == 3) {
+    content = window->editor()->GetSheetText();
     key = insertAndKey(
         db_, QStringLiteral("SXZS"),
         QStringLiteral(
             "INSERT INTO SXZS (模块主表,模块名称,加密,所属,内容,属性) values (?,?,?,?,?,?)"),
-        {group, entry, privacy, s.currentUserName, window->editor()->GetSheetText(),
-         s.currentDepartment});
+        {group, entry, privacy, s.currentUserName, content, s.currentDepartment});
   }
   db_.close();
   if (key <= 0) {
@@ -179,6 +181,8 @@ void NewTemplateDialog::OnNewTemplateDialogOkButtonClicked() {
     ShowConfirmDialog(QStringLiteral("模板保存失败！"), 0);
     return;
   }
+  // The window shows the new entry now: its next save writes over this.
+  window->setStoredContent(content);
   if (radio1_->isChecked()) {
     auto* item = new QTreeWidgetItem(chosen, QStringList(entry));
     item->setData(0, Qt::UserRole, key);
@@ -243,6 +247,7 @@ void SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogOkButtonClicked() {
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： 手术记录模板"));
   editor->SetDocumentModified(false);
+  window->setStoredContent(QVariant());  // the new row holds no text yet
   auto* item = new QTreeWidgetItem(assistantTree(), QStringList(title));
   item->setData(0, Qt::UserRole, key);
   selectQuietly(item);

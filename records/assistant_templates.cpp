@@ -170,6 +170,8 @@ bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
   }
   bool ok = true;
   QString sheet;
+  // Kept as read: a save compares it with what is stored then.
+  window->setStoredContent(q.value(tab == 2 ? QStringLiteral("数据") : QStringLiteral("内容")));
   if (tab == 0 || tab == 1 || tab == 2) {
     const QByteArray bytes = q.bytes(tab == 2 ? QStringLiteral("数据") : QStringLiteral("内容"));
     if (bytes.isEmpty()) editor->StartBlankDocument();

@@ -16,6 +16,7 @@
 #include "platform/document/document_editor.h"
 #include "platform/text/text.h"
 #include "platform/ui/tree_colours.h"
+#include "records/document_saves.h"
 #include "records/format_template_menu_window.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -34,6 +35,9 @@ const QString kB5Table = QStringLiteral("B格式模板");
 QString loadedTemplateTable;
 // The key (检索) of that template: with its 编号 it names the row.
 QString loadedTemplateKey;
+// Its document as stored when the editor opened it or last saved it: a save
+// writes only over that one, never over another administrator's save.
+QVariant loadedTemplateDocument;
 
 // A template row is named by its 编号 and its key: a file put in place behind
 // the page (a restored copy, another computer's) may hold another template
@@ -91,38 +95,51 @@ QFont toolbarFont() {
   return f;
 }
 
-// The save itself; true when the row took the document and the flags.
-bool saveFormatTemplateImpl() {
+// The save itself: the document and the flags reach the row, or nothing does.
+SaveEnd saveFormatTemplateImpl() {
   wb::DocumentEditor* editor = templateEditor();
   if (!editor || editor->isHidden()) {
     ShowConfirmDialog(QStringLiteral("文件不存在"), 0);
-    return false;
+    return SaveEnd::Failed;
   }
-  if (!app().rightSystemAdmin) return false;
+  if (!app().rightSystemAdmin) return SaveEnd::Failed;
   const QString table = loadedTemplateTable;
   const QByteArray bytes = editor->GetDocumentBytes();
   wb::Database& db = mw().externalDatabase1();
-  if (table.isEmpty() || !db.open(app().formatDatabasePath())) return false;
+  if (table.isEmpty() || !db.open(app().formatDatabasePath())) return SaveEnd::Failed;
   bool idOk = false;
   const qint64 id = app().currentFormatTemplateId.toLongLong(&idOk);
-  int changed = 0;
-  // Document and flags are one change: all of it reaches the row or none.
-  const bool ok = idOk && db.transaction([&] {
-    return db.exec(QStringLiteral("UPDATE %1 SET 选中=?,数据=?,页眉=?,添加=? where %2")
-                       .arg(table, kTemplateRow),
-                   {box("选择框2")->isChecked() ? 1 : 0, bytes,
-                    box("选择框3")->isChecked() ? QStringLiteral("真") : QStringLiteral("假"),
-                    box("选择框1")->isChecked() ? QStringLiteral("是") : QStringLiteral("否"), id,
-                    loadedTemplateKey},
-                   &changed) &&
-           changed == 1;
-  });
-  db.close();
   const QString title = listTitleBox()->text();
-  if (!ok) {
-    ShowConfirmDialog(title + QStringLiteral("模板保存失败！"), 0);
-    return false;
+  const QVariantMap flags{
+      {QStringLiteral("选中"), box("选择框2")->isChecked() ? 1 : 0},
+      {QStringLiteral("页眉"),
+       box("选择框3")->isChecked() ? QStringLiteral("真") : QStringLiteral("假")},
+      {QStringLiteral("添加"),
+       box("选择框1")->isChecked() ? QStringLiteral("是") : QStringLiteral("否")}};
+  DocumentSaveResult result;
+  if (idOk)
+    result = SaveDocumentAsking(
+        QStringLiteral("模板【") + title + QStringLiteral("】"), loadedTemplateDocument,
+        [&](const QVariant& expected) {
+          return SaveDocumentOver(
+              db, {table, QStringLiteral("数据"), kTemplateRow, {id, loadedTemplateKey}}, bytes,
+              expected, flags);
+        });
+  db.close();
+  switch (result.outcome) {
+    case DocumentSaveOutcome::Saved:
+      break;
+    case DocumentSaveOutcome::ChangedByOthers:
+      return SaveEnd::Stayed;
+    case DocumentSaveOutcome::Gone:
+      ShowConfirmDialog(
+          title + QStringLiteral("模板保存失败！\r此模板已不存在，请重新进入格式模板维护！"), 0);
+      return SaveEnd::Failed;
+    case DocumentSaveOutcome::Failed:
+      ShowConfirmDialog(title + QStringLiteral("模板保存失败！"), 0);
+      return SaveEnd::Failed;
   }
+  loadedTemplateDocument = bytes;
   if (db.open(app().mainDatabasePath())) {
     WriteTemplateLogEntry(db, table, LogKind::TemplateSaved,
                           QStringLiteral("保存模版：") + recordTitleBox()->text());
@@ -131,7 +148,7 @@ bool saveFormatTemplateImpl() {
   ShowConfirmDialog(title + QStringLiteral("模板保存成功！"), 0);
   // Stored: the questions on leaving or switching have nothing left to ask.
   editor->SetDocumentModified(false);
-  return true;
+  return SaveEnd::Saved;
 }
 
 // The template prompt, before a road replaces or leaves the template in the
@@ -143,7 +160,10 @@ bool askTemplateSaveQuestion() {
   if (!editor || !editor->IsDocumentModified()) return true;
   app().lastConfirmAnswer =
       ShowConfirmDialog(listTitleBox()->text() + QStringLiteral("已修改，是否保存？"), 1);
-  if (app().lastConfirmAnswer == 1 && saveFormatTemplateImpl()) return true;
+  const SaveEnd saved = app().lastConfirmAnswer == 1 ? saveFormatTemplateImpl() : SaveEnd::Failed;
+  if (saved == SaveEnd::Saved) return true;
+  // Another administrator's version is stored: this one stays on screen.
+  if (saved == SaveEnd::Stayed) return false;
   if (app().lastConfirmAnswer == 1 &&
       ShowConfirmDialog(
           QStringLiteral("模板没有保存。\r\n\r\n确定：放弃修改；取消：留在此模板，稍后再保存。"),
@@ -196,6 +216,7 @@ void forgetLoadedTemplate() {
   app().currentFormatTemplateId.clear();
   loadedTemplateTable.clear();
   loadedTemplateKey.clear();
+  loadedTemplateDocument.clear();
 }
 
 // Keys and the wheel never reach the template list (the chosen template
@@ -364,7 +385,8 @@ void OpenSelectedFormatTemplate(int cause) {
     return;
   }
   wb::DocumentEditor* editor = templateEditor();
-  const QByteArray bytes = q.bytes(QStringLiteral("数据"));
+  const QVariant stored = q.value(QStringLiteral("数据"));
+  const QByteArray bytes = stored.toByteArray();
   bool loaded = true;
   if (bytes.isEmpty()) editor->StartBlankDocument();
   else loaded = editor->LoadDocumentBytes(bytes);
@@ -392,6 +414,7 @@ void OpenSelectedFormatTemplate(int cause) {
   app().currentFormatTemplateId = QString::number(itemId(item));
   loadedTemplateTable = table;
   loadedTemplateKey = itemKey(item);
+  loadedTemplateDocument = stored;
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： ") + item->text(0));
   editor->SetDocumentModified(false);
@@ -472,6 +495,7 @@ void BindFormatTemplatePageUnits() {
   MainWindow& w = mw();
   loadedTemplateTable.clear();
   loadedTemplateKey.clear();
+  loadedTemplateDocument.clear();
   auto* editor = new wb::DocumentEditor;
   editor->setPasteKeepsLocks(true);  // templates are where locks are made
   w.replaceUnit(QStringLiteral("模板组件"), editor);
@@ -637,6 +661,7 @@ void AddFormatTemplate() {
   app().currentFormatTemplateId = QString::number(k);
   loadedTemplateTable = table;
   loadedTemplateKey = keyOf(k);
+  loadedTemplateDocument = bytes;
   // The new template is chosen and in the editor; a hidden editor (an empty
   // list, or just after a paper switch) would leave it out of reach, since a
   // click on the item already chosen loads nothing.

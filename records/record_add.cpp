@@ -13,7 +13,9 @@
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/main_window.h"
+#include "startup/patient_selection.h"
 
 namespace {
 
@@ -119,7 +121,7 @@ bool AddRecordFromFormatTemplate() {
   const int previousTab = tabs->currentIndex();
   const QByteArray previousDocument = editor->GetDocumentBytes();
   const QStringList previousOpenRecord = s.openRecord;
-  const qint64 previousShown = ShownRecordId();
+  const ShownRecord previousShown = ShownRecordRow();
   const bool previousEditorShown = !editor->isHidden();
 
   int newTab;
@@ -136,7 +138,20 @@ bool AddRecordFromFormatTemplate() {
   const QByteArray filled = editor->GetDocumentBytes();
 
   qint64 id = 0;
+  bool patientGone = false;
+  const QString patients = PatientStatus::patientTable(s.patientStatus);
   const bool ok = db.transaction([&] {
+    // A record is written only while its patient's row is there: one that
+    // another computer deleted or moved, or that a replaced file lacks, would
+    // leave a record nobody sees until a later patient of that key inherits it.
+    const QVariant here = db.scalar(
+        QStringLiteral("select count(*) from %1 where %2").arg(patients, PatientStatus::PatientRow),
+        {LoadedPatientId(), patientKey});
+    if (!here.isValid()) return false;
+    if (here.toInt() != 1) {
+      patientGone = true;
+      return false;
+    }
     id = db.nextNumber(QStringLiteral("病历"));
     if (id <= 0) return false;
     const bool inserted =
@@ -162,17 +177,18 @@ bool AddRecordFromFormatTemplate() {
     }
     if (previousDocument.isEmpty() || !editor->LoadDocumentBytes(previousDocument))
       editor->StartBlankDocument();
-    if (previousShown > 0) SetShownRecord(previousShown, previousOpenRecord.value(2));
+    if (previousShown.id > 0) SetShownRecord(previousShown, previousOpenRecord.value(2));
     else ForgetShownRecord();
     s.openRecord = previousOpenRecord;
     editor->setVisible(previousEditorShown);
     mw().unit(QStringLiteral("一般信息框"))->setVisible(!previousEditorShown);
     ApplyRecordRights();
-    ShowConfirmDialog(QStringLiteral("添加病历失败！"), 0);
+    ShowConfirmDialog(patientGone ? PatientGoneText() : QStringLiteral("添加病历失败！"), 0);
     return false;
   }
   tabs->setTabData(newTab, id);
-  SetShownRecord(id, caption);
+  RememberRecordKind(id, title);
+  SetShownRecord({id, title, filled}, caption);
   editor->SetDocumentModified(false);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "records/record_view.h"
 
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 
 #include "platform/document/document_editor.h"
 #include "platform/ui/dialogs.h"
+#include "records/document_saves.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
@@ -27,7 +29,11 @@ QTabBar* recordTabs() { return mw().unitAs<QTabBar>(QStringLiteral("病历选择
 
 // The record the editor holds, whatever tab is current: the save question on
 // a tab change must act on the record being left.
-qint64 shownRecordId = 0;
+ShownRecord shown;
+// The kind (标题) of each listed record, by 编号: a read, a save and a
+// deletion name the record they were listed as, never another record of the
+// same patient that a replaced file holds under that number.
+QHash<qint64, QVariant> listedKinds;
 
 QAction* popupItem(const char* menu, const char* caption) {
   QMenu* m = mw().popupMenu(QString::fromUtf8(menu));
@@ -53,57 +59,58 @@ void applyRecordRightsImpl() {
 QString currentPatientKey() { return app().patientName + app().patientInpatientNo; }
 
 // The save itself, for the record the editor holds.
-bool saveShownRecord() {
+SaveEnd saveShownRecord() {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
-  if (!OpenMainDatabaseOrSay(db)) return false;
+  if (!OpenMainDatabaseOrSay(db)) return SaveEnd::Failed;
   const AppState& s = app();
   const QString table = PatientStatus::recordTable(s.patientStatus);
-  if (!w.patientTree()->currentItem() || shownRecordId <= 0 || table.isEmpty() ||
-      s.openRecord.value(0) != table || s.openRecord.value(1) != QString::number(shownRecordId))
-    return false;
+  if (!w.patientTree()->currentItem() || shown.id <= 0 || table.isEmpty() ||
+      s.openRecord.value(0) != table || s.openRecord.value(1) != QString::number(shown.id))
+    return SaveEnd::Failed;
   const QString title = s.openRecord.value(2);
   wb::DocumentEditor* editor = recordEditor();
   if (!MayWriteCurrentPatientRecords()) {
     ShowConfirmDialog(QStringLiteral("你无权修改其他医生患者的病历！"), 0);
-    return false;
+    return SaveEnd::Failed;
   }
-  const bool modified = editor->IsDocumentModified();
-  const QByteArray document = editor->GetDocumentBytes();
-  bool ok = false;
-  {
-    // The document and its log entry are one commit; the entry stays best
-    // effort and never undoes the save it records.
-    const wb::Database::LargeWrite large(db);
-    ok = db.transaction([&] {
-      int changed = 0;
-      // The row is named by its number and the patient's key: a row that changed
-      // hands (the file was replaced from another copy) is never written over.
-      if (!db.exec(QStringLiteral("UPDATE %1 SET 数据=? where 编号=? and 检索=?").arg(table),
-                   {document, shownRecordId, currentPatientKey()}, &changed) ||
-          changed != 1)
-        return false;
-      db.optional([&] {
-        return WritePatientLogEntry(
-            db, s.patientInpatientNo, s.patientName,
-            modified ? LogKind::RecordModified : LogKind::RecordSaved,
-            (modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) + title,
-            s.currentDepartment);
-      });
-      return true;
-    });
-  }
+  RecordDocumentSave save;
+  save.table = table;
+  save.id = shown.id;
+  save.patientKey = currentPatientKey();
+  save.kind = shown.kind;
+  save.document = editor->GetDocumentBytes();
+  save.modified = editor->IsDocumentModified();
+  save.title = title;
+  save.inpatientNo = s.patientInpatientNo;
+  save.patientName = s.patientName;
+  save.department = s.currentDepartment;
+  // Written only over what this editor opened or last saved: another user's
+  // save in between is never replaced unasked.
+  const DocumentSaveResult result = SaveDocumentAsking(
+      QStringLiteral("《") + title + QStringLiteral("》"), shown.stored,
+      [&](const QVariant& expected) { return SaveRecordDocument(db, save, expected); });
+  db.close();
   const QString patient =
       QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
-  if (ok) {
-    ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
-    editor->SetDocumentModified(false);
-  } else {
-    // The row was moved, deleted or restored away: nothing was saved.
-    ShowConfirmDialog(patient + QStringLiteral("》保存失败！"), 0);
+  switch (result.outcome) {
+    case DocumentSaveOutcome::Saved:
+      shown.stored = save.document;
+      ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
+      editor->SetDocumentModified(false);
+      return SaveEnd::Saved;
+    case DocumentSaveOutcome::ChangedByOthers:
+      return SaveEnd::Stayed;
+    case DocumentSaveOutcome::Gone:
+      // Deleted, moved or restored away, or the number holds another record now.
+      ShowConfirmDialog(patient + QStringLiteral("》保存失败！\r此病历已不存在，请重新打开患者！"),
+                        0);
+      return SaveEnd::Failed;
+    case DocumentSaveOutcome::Failed:
+      break;
   }
-  db.close();
-  return ok;
+  ShowConfirmDialog(patient + QStringLiteral("》保存失败！"), 0);
+  return SaveEnd::Failed;
 }
 
 bool recordFrameShown() { return !unit("病历外形框")->isHidden(); }
@@ -111,7 +118,8 @@ bool recordFrameShown() { return !unit("病历外形框")->isHidden(); }
 }  // namespace
 
 void InstallRecordEditor(MainWindow& window) {
-  shownRecordId = 0;
+  shown = ShownRecord();
+  listedKinds.clear();
   auto* editor = new wb::DocumentEditor;
   window.replaceUnit(QStringLiteral("办公组件1"), editor);
 }
@@ -128,7 +136,11 @@ bool MayReadShownRecords() {
   return app().patientStatus != PatientStatus::Discharged || app().rightReadDischargedRecords;
 }
 
-qint64 ShownRecordId() { return shownRecordId; }
+qint64 ShownRecordId() { return shown.id; }
+
+ShownRecord ShownRecordRow() { return shown; }
+
+void RememberRecordKind(qint64 id, const QVariant& kind) { listedKinds.insert(id, kind); }
 
 void ApplyRecordRights() { applyRecordRightsImpl(); }
 
@@ -155,15 +167,15 @@ bool MayReviewRevisions() {
   return false;
 }
 
-void SetShownRecord(qint64 id, const QString& caption) {
+void SetShownRecord(const ShownRecord& record, const QString& caption) {
   recordEditor()->RenameSheet(QStringLiteral("当前病历： ") + caption);
-  app().openRecord =
-      QStringList{PatientStatus::recordTable(app().patientStatus), QString::number(id), caption};
-  shownRecordId = id;
+  app().openRecord = QStringList{PatientStatus::recordTable(app().patientStatus),
+                                 QString::number(record.id), caption};
+  shown = record;
 }
 
 void ForgetShownRecord() {
-  shownRecordId = 0;
+  shown = ShownRecord();
   if (mainWindow()) recordEditor()->SetDocumentModified(false);
 }
 
@@ -183,6 +195,7 @@ void ListRecordTabs() {
     if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
     while (tabs->count() > 1) tabs->removeTab(tabs->count() - 1);
   }
+  listedKinds.clear();
   if (!OpenMainDatabaseOrSay(db)) return;
   {
     const QSignalBlocker block(tabs);
@@ -190,12 +203,14 @@ void ListRecordTabs() {
     const QString table = PatientStatus::recordTable(s.patientStatus);
     if (!table.isEmpty()) {
       wb::Query q = db.query(
-          QStringLiteral("select 编号, 病历 from %1 where 检索=? order by 顺序 ASC, 编号 ASC")
+          QStringLiteral("select 编号, 病历, 标题 from %1 where 检索=? order by 顺序 ASC, 编号 ASC")
               .arg(table),
           {currentPatientKey()});
       while (q.next()) {
         const int i = tabs->addTab(q.text(QStringLiteral("病历")));
-        tabs->setTabData(i, q.integer(QStringLiteral("编号")));
+        const qint64 id = q.integer(QStringLiteral("编号"));
+        tabs->setTabData(i, id);
+        listedKinds.insert(id, q.value(QStringLiteral("标题")));
       }
     }
   }
@@ -227,15 +242,18 @@ void ShowRecordTab() {
       editor->show();
       const qint64 id = tabs->tabData(current).toLongLong();
       const QString table = PatientStatus::recordTable(app().patientStatus);
-      wb::Query q =
-          db.query(QStringLiteral("select 数据 from %1 where 编号=? and 检索=?").arg(table),
-                   {id, currentPatientKey()});
+      const QVariant kind = listedKinds.value(id);
+      wb::Query q = db.query(
+          QStringLiteral("select 数据 from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
+          {id, currentPatientKey(), kind});
       const bool found = q.next();
-      const QByteArray bytes = found ? q.bytes(QStringLiteral("数据")) : QByteArray();
+      // Kept as read: a save compares it with what is stored then.
+      const QVariant stored = found ? q.value(QStringLiteral("数据")) : QVariant();
+      const QByteArray bytes = stored.toByteArray();
       q = wb::Query();
       db.close();
       app().openRecord = QStringList{QString(), QString(), QString()};
-      shownRecordId = 0;
+      shown = ShownRecord();
       bool loaded = false;
       if (!found) {
         ShowConfirmDialog(QStringLiteral("此病历已不存在，请重新打开患者！"), 0);
@@ -249,7 +267,7 @@ void ShowRecordTab() {
         ShowConfirmDialog(QStringLiteral("此病历的数据已损坏，无法打开！"), 0);
       }
       if (loaded) {
-        SetShownRecord(id, tabs->tabText(current));
+        SetShownRecord({id, kind, stored}, tabs->tabText(current));
       } else {
         editor->StartBlankDocument();
         editor->hide();
@@ -323,8 +341,9 @@ void OnRecordTabPopupDeleteRecordSelected() {
       int changed = 0;
       return WritePatientLogEntry(db, s.patientInpatientNo, s.patientName, LogKind::RecordDeleted,
                                   QStringLiteral("删除病历：") + caption, s.currentDepartment) &&
-             db.exec(QStringLiteral("delete from %1 where 编号=? and 检索=?").arg(table),
-                     {id, currentPatientKey()}, &changed) &&
+             db.exec(
+                 QStringLiteral("delete from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
+                 {id, currentPatientKey(), listedKinds.value(id)}, &changed) &&
              changed == 1;
     });
     db.close();
@@ -333,7 +352,7 @@ void OnRecordTabPopupDeleteRecordSelected() {
     ShowConfirmDialog(QStringLiteral("删除病历失败！"), 0);
     return;
   }
-  if (id == shownRecordId) ForgetShownRecord();
+  if (id == shown.id) ForgetShownRecord();
   {
     const QSignalBlocker block(tabs);
     tabs->removeTab(current);
@@ -352,7 +371,7 @@ bool AskSaveQuestion() {
   if (!editor->IsDocumentModified()) return true;
   const AppState& s = app();
   // A record the user may not write is never saved: its changes are dropped.
-  if (shownRecordId <= 0 || !MayWriteCurrentPatientRecords()) {
+  if (shown.id <= 0 || !MayWriteCurrentPatientRecords()) {
     editor->SetDocumentModified(false);
     return true;
   }
@@ -364,7 +383,15 @@ bool AskSaveQuestion() {
     editor->SetDocumentModified(false);
     return true;
   }
-  if (saveShownRecord()) return true;
+  switch (saveShownRecord()) {
+    case SaveEnd::Saved:
+      return true;
+    case SaveEnd::Stayed:
+      // Someone else's version is stored: the user keeps this one on screen.
+      return false;
+    case SaveEnd::Failed:
+      break;
+  }
   // The save failed: the user's text must not vanish unasked.
   if (ShowConfirmDialog(
           QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，稍后再保存。"),
@@ -401,7 +428,7 @@ void BindRecordViewUnits() {
     if (!AskSaveQuestion()) {
       // Stay on the record whose changes could not be saved.
       for (int i = 1; i < tabs->count(); ++i)
-        if (tabs->tabData(i).toLongLong() == shownRecordId) SelectRecordTab(i);
+        if (tabs->tabData(i).toLongLong() == shown.id) SelectRecordTab(i);
       return;
     }
     ShowRecordTab();

@@ -5,6 +5,7 @@
 // user may do with the shown record.
 
 #include <QString>
+#include <QVariant>
 
 namespace wb {
 class DocumentEditor;
@@ -23,7 +24,9 @@ void SelectRecordTab(int index);
 void OnPatientListPopupRecordsSelected();
 void OnRecordTabPopupDeleteRecordSelected();
 
-// Saving.
+// Saving. A save writes only over the document this editor opened or last
+// saved; when someone else stored the record since, the user chooses between
+// replacing it with this version and staying without saving.
 void SaveCurrentRecord();
 // The save question before a routine leaves, replaces or hides the shown record:
 // asks when the editor's document is modified; OK saves, anything else drops the
@@ -58,8 +61,18 @@ bool MayReplaceShownRecordDocument(const QString& what);
 // Accepting or rejecting tracked revisions is the attending doctor's: anyone
 // else is told so and gets false.
 bool MayReviewRevisions();
-// Shows `id` as the record in the editor: openRecord, the sheet label, rights.
-void SetShownRecord(qint64 id, const QString& caption);
+// The record the editor holds: its row, and the document stored in it when
+// the editor opened it or last saved it (what a save may write over).
+struct ShownRecord {
+  qint64 id = 0;    // 编号; 0 when none
+  QVariant kind;    // 标题, as the record was listed
+  QVariant stored;  // 数据, as read or written
+};
+// Shows `record` as the record in the editor: openRecord, the sheet label.
+void SetShownRecord(const ShownRecord& record, const QString& caption);
+ShownRecord ShownRecordRow();
+// The kind of a record listed (or added) under `id` in the record tabs.
+void RememberRecordKind(qint64 id, const QVariant& kind);
 
 // The 编号 of the record that the editor holds now (0 when none).
 qint64 ShownRecordId();

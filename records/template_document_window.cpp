@@ -14,6 +14,7 @@
 #include "platform/ui/tree_colours.h"
 #include "records/assistant_new_template.h"
 #include "records/assistant_templates.h"
+#include "records/document_saves.h"
 #include "records/placeholders.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -241,16 +242,29 @@ void SaveAssistantTemplate() {
   wb::DocumentEditor* editor = window->editor();
   const QVariant content = tab == 0 || tab == 1 ? QVariant(editor->GetDocumentBytes())
                                                 : QVariant(editor->GetSheetText());
-  int changed = 0;
   // A private template is changed only by its owner.
-  const bool ok =
-      db.exec(QStringLiteral("UPDATE %1 SET 内容=? where %2 and (ifnull(加密,'')<>'是' or %3=?)")
-                  .arg(assistantTable(tab), assistantRowCondition(tab), assistantOwnerColumn(tab)),
-              QVariantList{content} << assistantRowValues(item, tab) << app().currentUserName,
-              &changed) &&
-      changed == 1;
+  const DocumentRow row{assistantTable(tab), QStringLiteral("内容"),
+                        QStringLiteral("%1 and (ifnull(加密,'')<>'是' or %2=?)")
+                            .arg(assistantRowCondition(tab), assistantOwnerColumn(tab)),
+                        assistantRowValues(item, tab) << app().currentUserName};
+  const DocumentSaveResult result = SaveDocumentAsking(
+      QStringLiteral("模板【") + item->text(0) + QStringLiteral("】"), window->storedContent(),
+      [&](const QVariant& expected) { return SaveDocumentOver(db, row, content, expected); });
   db.close();
-  ShowConfirmDialog(ok ? QStringLiteral("模板保存成功！") : QStringLiteral("模板保存失败！"), 0);
+  switch (result.outcome) {
+    case DocumentSaveOutcome::Saved:
+      window->setStoredContent(content);
+      ShowConfirmDialog(QStringLiteral("模板保存成功！"), 0);
+      break;
+    case DocumentSaveOutcome::ChangedByOthers:
+      break;  // the user keeps this version on screen, unsaved
+    case DocumentSaveOutcome::Gone:
+      ShowConfirmDialog(QStringLiteral("模板保存失败！\r此模板已不存在或无权修改！"), 0);
+      break;
+    case DocumentSaveOutcome::Failed:
+      ShowConfirmDialog(QStringLiteral("模板保存失败！"), 0);
+      break;
+  }
 }
 
 void DeleteSelectedTemplate() {

@@ -3,6 +3,7 @@
 // read it, edit it, save it back, store it as a new template, delete it, open
 // a file into it, or import it into the patient's record.
 
+#include <QVariant>
 #include <QWidget>
 
 class QMenu;
@@ -24,6 +25,10 @@ class TemplateDocumentWindow : public QWidget {
   void OnOfficeComponentRightClicked(const QPoint& globalPos);
   // Sets the popup's items as OnOfficeComponentRightClicked would, without showing it.
   void preparePopup();
+  // The entry's content as stored when the window opened it or last saved it:
+  // a save writes only over that one.
+  const QVariant& storedContent() const { return storedContent_; }
+  void setStoredContent(const QVariant& content) { storedContent_ = content; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -34,6 +39,7 @@ class TemplateDocumentWindow : public QWidget {
   void OnTemplateDocumentWindowOpenButtonClicked();
   wb::DocumentEditor* editor_ = nullptr;
   QMenu* popup_ = nullptr;
+  QVariant storedContent_;
 };
 
 // The loaded window, or nullptr.

@@ -284,6 +284,9 @@ bool upgradeDatabase(wb::Database& db, int fromVersion) {
   if (main && fromVersion < 3)
     for (const QString& sql : hotIndexesSql())
       if (!db.exec(sql)) return false;
+  // Version 4: the starter templates an earlier build shipped, untouched by
+  // the ward, are replaced by the mended ones.
+  if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;
   return true;
 }
 

@@ -1,8 +1,11 @@
 #include "schema/starter_templates.h"
 
+#include <QCryptographicHash>
+#include <QHash>
 #include <QTextCursor>
 #include <QTextTable>
 
+#include "platform/db/database.h"
 #include "platform/document/document_model.h"
 
 namespace wb::schema {
@@ -56,9 +59,11 @@ class Writer {
       QTextTableCell label = t->cellAt(i / perRow, (i % perRow) * 2);
       label.firstCursorPosition().insertText(pairs[i].first, base_);
       const QTextTableCell value = t->cellAt(i / perRow, (i % perRow) * 2 + 1);
-      name(value, pairs[i].second, true);
       // The value the fill writes here takes the face and size of its label.
-      value.firstCursorPosition().setBlockCharFormat(base_);
+      // Merged: the format of a cell's first block is the cell's own format,
+      // and setting it whole would take the field's name and lock away.
+      value.firstCursorPosition().mergeBlockCharFormat(base_);
+      name(value, pairs[i].second, true);
     }
     leave(t);
   }
@@ -241,6 +246,46 @@ QByteArray admissionRecord(Paper paper, bool female) {
   return w.bytes();
 }
 
+// The documents that earlier builds shipped as starter templates, by their
+// SHA-256: first those of the first builds (the line under each heading in
+// the heading's format), then those whose value cells lost their field names.
+// 成人住院病历 and 男成人住院病历 were always one document.
+struct ShippedBefore {
+  Paper paper;
+  const char* key;
+  const char* sha256;
+};
+const ShippedBefore kShippedBefore[] = {
+    {Paper::A4, "成人住院病历", "5053ade37579c7bb84d9aa66e904bda777afce904eda97292efba8982d326e98"},
+    {Paper::A4, "成人住院病历", "dedcd4dcc7233dc5e033ba0a53dd1265c4d420646570bd9dba6505c99408a49a"},
+    {Paper::A4, "女成人住院病历",
+     "44d4446f7045c6bf59048b63a7881650ae2cbbf21d05655d9102994b33f538d9"},
+    {Paper::A4, "女成人住院病历",
+     "e85af6c05c97cd6153f788926dc679d8d917538cdbf98715b015d0abedb4f454"},
+    {Paper::A4, "首次病程记录", "913aa8f1d0184a930f494ba700ca38d142192963eb3459dff2a472644dbba8a3"},
+    {Paper::A4, "首次病程记录", "6edabeb8b0f633e9b34e4d999f6b3ffda11206c9547228858aa949cfdfee4955"},
+    {Paper::A4, "病程记录", "10a6ccf49f634a2bbb366c333b3455623c3cf119cb45538b1cb67cda47411a08"},
+    {Paper::A4, "病程记录", "7e97af1735e561348c7c7c3b46f2e12c2d88d88f8503448f4cbe22d19159d53f"},
+    {Paper::A4, "手术记录", "cb0ecc8275a3c7776e38918118fc7b98539c8b009b8dce7dc8510b827a0934c8"},
+    {Paper::A4, "手术记录", "a69df51f50723220c3dee7a593ed76d666e64eb2d09f1a219865ddb81e3976b0"},
+    {Paper::A4, "出院记录", "bc9f5a3cdb9fd1fd47a3debd3e70098a229c0ac4149330c1ee4ab24f4f2e1baa"},
+    {Paper::A4, "出院记录", "2d43b68dd43adf921b64917e5fbfde68658ca40688964819459a5cf59042da43"},
+    {Paper::B5, "成人住院病历", "6674200c5ec319364485a1f931be1a45deeb6c403d95d13f089e35ec866c1543"},
+    {Paper::B5, "成人住院病历", "ae1aa91bf085d1de0eef1b98f2a9105f87c1761a19bd5d858c2f124f5b7cb9e9"},
+    {Paper::B5, "女成人住院病历",
+     "ba4a1e27703f7f1da6732c269613b0d1a3442739ea0e6b2fd8a71a9fd606d127"},
+    {Paper::B5, "女成人住院病历",
+     "bddc6e379e343ec05ba0dd490b3065556da6abb465ef829e24e9e1a2fef2bbd6"},
+    {Paper::B5, "首次病程记录", "c9165e46b1a2d48fb2f9bf8f8e3b53c50d08f0d67d2cea0a44d165ac61dedddd"},
+    {Paper::B5, "首次病程记录", "c974634b8e966184be67c27cbe8bc58e4d84478614e2e354bdcccc55d74d3836"},
+    {Paper::B5, "病程记录", "91734257f5c06b6f6672fa3f910177786d92d9d58877292dfce8d06a611eb823"},
+    {Paper::B5, "病程记录", "4b2274e59d6c165c15382af088a42edbbce5d73b9a1fdbb0eb59181513a34906"},
+    {Paper::B5, "手术记录", "4a35be38fb954008018c758ba2a3c436bb164581d8cbb0fdcf8b3de103673456"},
+    {Paper::B5, "手术记录", "8c21445f058f3ee32d1e0332d212f1d912696099bd32b004527ad8412a0ef9f3"},
+    {Paper::B5, "出院记录", "de5263e20ba08d1ba1f30fe385e773815560a4223efbafe1b47ace6d1a0d2fd4"},
+    {Paper::B5, "出院记录", "dc749b947a8eb0d80c94f9222832ae8c753dd10e38773905cbc5311943149bbe"},
+};
+
 }  // namespace
 
 QVector<StarterTemplate> starterTemplates(Paper paper) {
@@ -262,6 +307,38 @@ QVector<StarterTemplate> starterTemplates(Paper paper) {
       {QStringLiteral("出院记录"), QStringLiteral("出院记录"), QStringLiteral("出院记录"),
        withHeader, no, true, 7, dischargeRecord(paper)},
   };
+}
+
+bool ReplaceShippedStarterTemplates(wb::Database& db) {
+  // Each shipped document is replaced by this build's template of the same
+  // kind and paper, whichever row (and table) holds it.
+  QHash<QByteArray, QByteArray> mended;
+  for (Paper paper : {Paper::A4, Paper::B5}) {
+    const QVector<StarterTemplate> now = starterTemplates(paper);
+    for (const ShippedBefore& shipped : kShippedBefore) {
+      if (shipped.paper != paper) continue;
+      for (const StarterTemplate& t : now)
+        if (t.key == QString::fromUtf8(shipped.key)) mended.insert(shipped.sha256, t.data);
+    }
+  }
+  for (const QString table : {QStringLiteral("A格式模板"), QStringLiteral("B格式模板")}) {
+    QVector<QPair<qint64, QByteArray>> replace;
+    {
+      Query q = db.query(QStringLiteral("SELECT 编号, 数据 FROM %1").arg(table));
+      if (!q.ok()) return false;
+      while (q.next()) {
+        const QByteArray digest =
+            QCryptographicHash::hash(q.bytes(QStringLiteral("数据")), QCryptographicHash::Sha256)
+                .toHex();
+        const auto it = mended.constFind(digest);
+        if (it != mended.cend()) replace << qMakePair(q.integer(QStringLiteral("编号")), *it);
+      }
+    }
+    for (const auto& [id, data] : replace)
+      if (!db.exec(QStringLiteral("UPDATE %1 SET 数据=? WHERE 编号=?").arg(table), {data, id}))
+        return false;
+  }
+  return true;
 }
 
 }  // namespace wb::schema

@@ -8,6 +8,10 @@
 
 #include "schema/blanks.h"
 
+namespace wb {
+class Database;
+}
+
 namespace wb::schema {
 
 struct StarterTemplate {
@@ -22,5 +26,12 @@ struct StarterTemplate {
 };
 
 QVector<StarterTemplate> starterTemplates(Paper paper);
+
+// Gives the format templates of an older fwqdz.mdb the starter templates of
+// this build where a row's document is byte for byte one that an earlier build
+// shipped (their value cells have lost the field names the fill writes to); a
+// template the ward edited is left as it is. Runs inside the caller's
+// transaction; false when a write failed.
+bool ReplaceShippedStarterTemplates(wb::Database& db);
 
 }  // namespace wb::schema

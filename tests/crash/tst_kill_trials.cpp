@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/document/document_model.h"
 #include "platform/text/text.h"
+#include "records/document_saves.h"
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
 #include "startup/confirm_dialog.h"
@@ -97,7 +98,29 @@ class TstKillTrials : public QObject {
   QTemporaryDir seed_;
   qint64 patientId_ = 0;
 
+  qint64 recordId_ = 0;  // the patient's first record
+
   QString live() const { return program_->mainPath(); }
+
+  // A record save whose check of the stored document expects `expected`,
+  // writing recordBytes(9) with its log entry.
+  DocumentSaveResult saveRecord(wb::Database& db, const QByteArray& expected) {
+    RecordDocumentSave s;
+    s.table = "在院病历";
+    s.id = recordId_;
+    s.patientKey = kPatient.key();
+    s.kind = kPatient.inpatientNo + "记录0";
+    s.document = recordBytes(9);
+    s.modified = true;
+    s.title = "记录0";
+    s.inpatientNo = kPatient.inpatientNo;
+    s.patientName = kPatient.name;
+    s.department = "内科";
+    return SaveRecordDocument(db, s, expected);
+  }
+  QByteArray storedRecord(wb::Database& db) {
+    return db.scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {recordId_}).toByteArray();
+  }
 
   void letGo() {
     wb::Database::closeAllOn(program_->mainPath());
@@ -161,6 +184,10 @@ class TstKillTrials : public QObject {
       QVERIFY(db.open(live()));
       patientId_ = admit(db, kPatient.name, kPatient.inpatientNo);
       QVERIFY(patientId_ > 0);
+      recordId_ =
+          db.scalar("SELECT 编号 FROM 在院病历 WHERE 标题=?", {kPatient.inpatientNo + "记录0"})
+              .toLongLong();
+      QVERIFY(recordId_ > 0);
     }
     letGo();
     for (const char* name : {"dzbl.mdb", "fwqdz.mdb"})
@@ -291,6 +318,42 @@ class TstKillTrials : public QObject {
           if ((no != "1001" && no != "1009") || records != kRecords || chart != 1)
             return QString("number %1, records %2, chart rows %3").arg(no).arg(records).arg(chart);
           if (run == KillRun::Completed && no != "1009") return "not saved";
+          return {};
+        });
+  }
+
+  // A record save checks the stored document inside its write: the new
+  // document with its log entry, or the old one without.
+  void recordSave() {
+    trial(
+        [&](wb::Database& db) {
+          return saveRecord(db, recordBytes(0)).outcome == DocumentSaveOutcome::Saved;
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QByteArray stored = storedRecord(db);
+          const int logged = logRows(db, LogKind::RecordModified);
+          const bool before = stored == recordBytes(0) && logged == 0;
+          const bool after = stored == recordBytes(9) && logged == 1;
+          if (!before && !after)
+            return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
+          if (run == KillRun::Completed && !after) return "not saved";
+          return {};
+        });
+  }
+
+  // A save over a record that someone else stored since writes nothing,
+  // wherever it stops.
+  void recordSaveOverAnotherUsersVersion() {
+    trial(
+        [&](wb::Database& db) {
+          const DocumentSaveResult r = saveRecord(db, recordBytes(5));
+          return r.outcome == DocumentSaveOutcome::ChangedByOthers &&
+                 r.stored.toByteArray() == recordBytes(0);
+        },
+        [&](wb::Database& db, KillRun) -> QString {
+          const int logged = logRows(db, LogKind::RecordModified);
+          if (storedRecord(db) != recordBytes(0) || logged != 0)
+            return QString("written over: %1 log rows").arg(logged);
           return {};
         });
   }

@@ -1,3 +1,4 @@
+#include <QMap>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -65,6 +66,79 @@ void setPatient() {
   s.patientDepartment = "内科";
 }
 
+// Where a value lands: a text placeholder ("{姓名}") or the name of a cell (XM).
+using Landed = QMap<QString, QString>;
+
+// Fills one document that holds every place the fill knows (each text
+// placeholder in a paragraph of its own, each name on a cell of one table) for
+// a patient whose every field differs from the others, with template key
+// `key`, and gives the text each place holds afterwards.
+Landed fillEveryPlace(const QString& key, const QStringList& placeholders,
+                      const QStringList& cells) {
+  TestProgram p;
+  setPatient();
+  AppState& s = app();
+  s.patientAddress = "北京路1号";
+  s.patientDepartment = "外科";  // the login's is 内科
+  s.patientComplaint = "咳嗽三天";
+  s.patientAttendingDoctor = "王医生";
+  s.patientWard = "5";
+  s.patientMedicalCardNo = "YB778";
+  s.patientOccupation = "教师";
+  s.patientBirthDate = "1968年7月25日";
+  s.patientPhone = "13800001111";
+  s.patientIdCardNo = "110101196807250011";
+  s.patientContact = "李四";
+  s.patientContactRelation = "配偶";
+  s.patientTemperature = "36.8";
+  s.patientPulse = "88";
+  s.patientRespiration = "20";
+  s.patientBloodPressure = "120/80";
+  s.patientAdmissionDate = "2013年3月4日8时5分";
+  s.headerShowsName = s.headerShowsDepartment = s.headerShowsBed = true;
+  s.headerShowsWard = s.headerShowsInpatientNo = false;
+  s.addTemplateKey = key;
+  s.addedTemplateHeader = "假";
+  wb::clock::setFixed(QDateTime(QDate(2013, 3, 6), QTime(20, 7)));
+
+  wb::Document doc;
+  QTextCursor c(doc.body());
+  for (int i = 0; i < placeholders.size(); ++i) {
+    if (i > 0) c.insertBlock();
+    c.insertText(QString("%1|%2|").arg(i).arg(placeholders[i]));
+  }
+  c.insertBlock();
+  QTextTable* t = c.insertTable(cells.size(), 2);
+  for (int i = 0; i < cells.size(); ++i) {
+    t->cellAt(i, 0).firstCursorPosition().insertText(cells[i]);
+    QTextTableCell cell = t->cellAt(i, 1);
+    QTextTableCellFormat f = cell.format().toTableCellFormat();
+    f.setProperty(wb::docprop::FieldName, cells[i]);
+    cell.setFormat(f);
+    cell.firstCursorPosition().insertText("old");
+  }
+  wb::DocumentEditor e;
+  if (!e.LoadDocumentBytes(doc.toBytes())) return {};
+  FillRecordPlaceholders(&e);
+
+  Landed landed;
+  for (QTextBlock b = e.document()->body()->begin(); b.isValid(); b = b.next()) {
+    const QStringList parts = b.text().split('|');
+    if (parts.size() == 3 && !b.textList() && !QTextCursor(b).currentTable())
+      landed.insert(placeholders.value(parts[0].toInt()), parts[1]);
+  }
+  for (QTextFrame* f : wb::allFrames(e.document()->body()->rootFrame()))
+    if (auto* table = qobject_cast<QTextTable*>(f))
+      for (int r = 0; r < table->rows(); ++r) {
+        const QTextTableCell cell = table->cellAt(r, 1);
+        QTextCursor text = cell.firstCursorPosition();
+        text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        landed.insert(cell.format().property(wb::docprop::FieldName).toString(),
+                      text.selectedText());
+      }
+  return landed;
+}
+
 }  // namespace
 
 class TstPlaceholders : public QObject {
@@ -126,6 +200,152 @@ class TstPlaceholders : public QObject {
     QVERIFY(e.LoadDocumentBytes(templateBytes("{天数}")));
     FillRecordPlaceholders(&e);
     QCOMPARE(e.GetSheetText(), QString("1"));
+  }
+
+  // Every text placeholder and every named cell the fill knows, for a patient
+  // whose every field differs, admitted 2013-3-4 08:05, filled 2013-3-6 20:07:
+  // the text that lands in each place. The admission block (a key ending in
+  // 住院病历) fills its own cells and the header cells by the chosen header
+  // items (name, department and bed chosen; ward and number not).
+  void everyPlaceGetsItsValue_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("expected");
+    const QString plain = "出院记录", admission = "成人住院病历";
+    const char* const texts[][2] = {
+        {"{姓名}", "张三"},
+        {"{性别}", "男性"},
+        {"{年龄}", "45岁"},
+        {"{诊断}", "肺炎"},
+        {"{床号}", "12床"},
+        {"{住址}", "北京路1号"},
+        {"{科室}", "外科"},
+        {"{主诉}", "咳嗽三天"},
+        {"{住院号}", "2013001"},
+        {"{主管医生}", "王医生"},
+        {"{病室}", "5"},
+        {"{医疗证号}", "YB778"},
+        {"{职业}", "教师"},
+        {"{出生日期}", "1968年7月25日"},
+        {"{联系电话}", "13800001111"},
+        {"{身份证号}", "110101196807250011"},
+        {"{联系人}", "李四"},
+        {"{患者关系}", "配偶"},
+        {"{T}", "36.8"},
+        {"{P}", "88"},
+        {"{R}", "20"},
+        {"{Bp}", "120/80"},
+        {"{天数}", "2"},
+        {"{日期5}", "2013年3月6日"},
+        {"{日期4}", "2013年3月6日20时"},
+        {"{日期3}", "2013年3月6日20时7分"},
+        {"{日期2}", "2013-3-6"},
+        {"{日期1}", "2013-3-6-8Pm"},
+        {"{日期}", "2013-3-6 20：07"},
+        {"{入院日期}", "2013年3月4日8时5分"},
+        {"{入院日期1}", "2013年3月4日8时"},
+        {"{入院日期2}", "2013年3月4日"},
+        {"{入院日期3}", "2013-3-4"},
+        {"{入院日期4}", "2013-3-4 08：05"},
+        {"{入院日期5}", "2013-3-4-8Am"},
+    };
+    const char* const cells[][2] = {
+        {"XM", "张三"},
+        {"XB", "男"},
+        {"NL", "45岁"},
+        {"ZD", "肺炎"},
+        {"CH", "12床"},
+        {"ZZ", "北京路1号"},
+        {"KS", "外科"},
+        {"ZS", "咳嗽三天"},
+        {"ZYH", "2013001"},
+        {"ZGYS", "王医生"},
+        {"BS", "5"},
+        {"YLZH", "YB778"},
+        {"ZY", "教师"},
+        {"CSRQ", "1968年7月25日"},
+        {"LXDH", "13800001111"},
+        {"SFZH", "110101196807250011"},
+        {"LXR", "李四"},
+        {"HZGX", "配偶"},
+        {"T", "36.8"},
+        {"P", "88"},
+        {"R", "20"},
+        {"Bp", "120/80"},
+        {"TS", "2"},
+        {"RQ5", "2013年3月6日"},
+        {"RQ4", "2013年3月6日20时"},
+        {"RQ3", "2013年3月6日20时7分"},
+        {"RQ2", "2013-3-6"},
+        {"RQ1", "2013-3-6-8Pm"},
+        {"RQ", "2013-3-6 20：07"},
+        {"RYRQ", "2013年3月4日"},
+        {"RYRQ1", "2013年3月4日8时"},
+        {"RYRQ2", "2013年3月4日8时5分"},
+        {"RYRQ3", "2013-3-4"},
+        {"RYRQ4", "2013-3-4 08：05"},
+        {"RYRQ5", "2013-3-4-8Am"},
+        {"CYRQ", "2013年3月6日"},
+        {"LSYZ", "第一医院临时医嘱单"},
+        {"CQYZ", "第一医院长期医嘱单"},
+        {"YYMC", "第一医院"},
+        // Only the admission block writes these.
+        {"姓名", "old"},
+        {"入院日期", "old"},
+    };
+    const char* const admissionCells[][2] = {
+        {"姓名", "张三"},
+        {"年龄", "45岁"},
+        {"性别", "男"},
+        {"诊断", "肺炎"},
+        {"住址", "北京路1号"},
+        {"入院日期", "2013年3月4日8时"},
+        {"采集时间", "2013年3月4日8时"},
+        {"YYMC", "第一医院"},
+        {"CSRQ", "1968年7月25日"},
+        {"XM", "张三"},
+        {"XM0", "old"},
+        {"KS", "内科"},  // the login's department, not the patient's
+        {"KS0", "old"},
+        {"BS", ""},
+        {"BS0", ""},
+        {"CH", "12床"},
+        {"CH0", "old"},
+        {"ZYH", ""},
+        {"ZYH0", ""},
+        // Cells outside the block keep what the fill gave them.
+        {"ZD", "肺炎"},
+        {"LXR", "李四"},
+    };
+    for (const auto& t : texts) QTest::newRow(t[0]) << plain << QString(t[0]) << QString(t[1]);
+    for (const auto& c : cells) QTest::newRow(c[0]) << plain << QString(c[0]) << QString(c[1]);
+    for (const auto& c : admissionCells)
+      QTest::newRow(qPrintable(admission + " " + c[0]))
+          << admission << QString(c[0]) << QString(c[1]);
+  }
+  void everyPlaceGetsItsValue() {
+    QFETCH(QString, key);
+    QFETCH(QString, place);
+    QFETCH(QString, expected);
+    static const QStringList placeholders{
+        "{姓名}",      "{性别}",      "{年龄}",      "{诊断}",      "{床号}",     "{住址}",
+        "{科室}",      "{主诉}",      "{住院号}",    "{主管医生}",  "{病室}",     "{医疗证号}",
+        "{职业}",      "{出生日期}",  "{联系电话}",  "{身份证号}",  "{联系人}",   "{患者关系}",
+        "{T}",         "{P}",         "{R}",         "{Bp}",        "{天数}",     "{日期5}",
+        "{日期4}",     "{日期3}",     "{日期2}",     "{日期1}",     "{日期}",     "{入院日期}",
+        "{入院日期1}", "{入院日期2}", "{入院日期3}", "{入院日期4}", "{入院日期5}"};
+    static const QStringList cells{
+        "XM",       "XB",   "NL",   "ZD",    "CH",    "ZZ",    "KS",    "ZS",    "ZYH",
+        "ZGYS",     "BS",   "YLZH", "ZY",    "CSRQ",  "LXDH",  "SFZH",  "LXR",   "HZGX",
+        "T",        "P",    "R",    "Bp",    "TS",    "RQ5",   "RQ4",   "RQ3",   "RQ2",
+        "RQ1",      "RQ",   "RYRQ", "RYRQ1", "RYRQ2", "RYRQ3", "RYRQ4", "RYRQ5", "CYRQ",
+        "LSYZ",     "CQYZ", "YYMC", "姓名",  "年龄",  "性别",  "诊断",  "住址",  "入院日期",
+        "采集时间", "XM0",  "KS0",  "BS0",   "CH0",   "ZYH0"};
+    static QMap<QString, Landed> filled;
+    if (!filled.contains(key)) filled.insert(key, fillEveryPlace(key, placeholders, cells));
+    const Landed& landed = filled[key];
+    QVERIFY2(landed.contains(place), qPrintable(place));
+    QCOMPARE(landed.value(place), expected);
   }
 
   void fieldValueWithLineBreaksAndUnreadableDates() {

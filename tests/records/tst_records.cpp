@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTextTable>
 #include <QTreeWidget>
 
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "records/record_add.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
+#include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
@@ -47,6 +49,47 @@ qint64 addPatient(wb::Database& db, const QString& state, const QString& name, c
 }
 
 QTabBar* tabs() { return mainWindow()->unitAs<QTabBar>("病历选择夹"); }
+
+QByteArray documentWith(const QString& text) {
+  wb::Document d;
+  d.body()->setPlainText(text);
+  return d.toBytes();
+}
+
+QString documentText(const QVariant& bytes) {
+  wb::Document d;
+  return d.fromBytes(bytes.toByteArray()) ? wb::plainTextCrLf(d.body()) : QString("<bad>");
+}
+
+// The text of every named cell of a stored document, by the cell's name.
+QMap<QString, QString> namedCellTexts(const QByteArray& bytes) {
+  QMap<QString, QString> cells;
+  wb::Document d;
+  if (!d.fromBytes(bytes)) return cells;
+  for (QTextFrame* frame : wb::allFrames(d.body()->rootFrame())) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    for (int r = 0; table && r < table->rows(); ++r)
+      for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        const QString name = cell.format().property(wb::docprop::FieldName).toString();
+        if (name.isEmpty()) continue;
+        QTextCursor text = cell.firstCursorPosition();
+        text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        cells.insert(name, text.selectedText());
+      }
+  }
+  return cells;
+}
+
+// Answers the next confirm dialog with 确定 after `meanwhile` ran: what
+// another computer does while the question is on screen.
+void okAfter(wbtest::ScriptedDialogs& dialogs, std::function<void()> meanwhile) {
+  dialogs.expect("modal", [meanwhile](wbtest::Request& r) {
+    meanwhile();
+    if (auto* ok = r.dialog->findChild<QPushButton*>("确定按钮")) ok->click();
+    return QVariant(r.dialog->result());
+  });
+}
 wb::DocumentEditor* editor() { return recordEditor(); }
 
 QStringList tabCaptions() {
@@ -274,7 +317,8 @@ class TstRecords : public QObject {
     p->mainDb().exec("DELETE FROM 在院病历");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存失败！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
     QVERIFY(editor()->IsDocumentModified());
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"),
              0);
@@ -322,7 +366,8 @@ class TstRecords : public QObject {
     const QVariant before = stored();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存失败！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("张三的字"));
     p->dialogs().confirmOk();
@@ -339,6 +384,197 @@ class TstRecords : public QObject {
     QCOMPARE(p->dialogs().texts().last(), QString("此病历已不存在，请重新打开患者！"));
     QVERIFY(!editor()->GetSheetText().contains("李四的病历"));
     QCOMPARE(ShownRecordId(), 0);
+  }
+
+  // Another computer saved the record after this one opened it: a save asks
+  // before replacing that version. 取消 writes nothing and keeps the typed
+  // text, also on a road that leaves the record; 确定 replaces the version
+  // stored (asking again when yet another came in while asking), and what was
+  // saved is what the next save goes over. A record gone meanwhile is said so.
+  void saveNeverReplacesAnotherUsersSaveUnasked() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    wb::Database other;
+    QVERIFY(other.open(p->mainPath()));
+    const auto storeAs = [&](const QString& text) {
+      QVERIFY(other.exec("UPDATE 在院病历 SET 数据=? WHERE 编号=?", {documentWith(text), id}));
+    };
+    const auto stored = [&] {
+      return documentText(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {id}));
+    };
+    const auto saves = [&] {
+      return count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')");
+    };
+    const QString question = ChangedByOthersText("《病程记录》").section("\r\n", 0, 0);
+    const auto questions = [&] { return p->dialogs().texts().filter(question).size(); };
+
+    storeAs("乙电脑的病程");
+    typeIntoRecord("甲电脑的字");
+    p->dialogs().confirmCancel();
+    SaveCurrentRecord();
+    QVERIFY(p->dialogs().lastText().startsWith(question));
+    QCOMPARE(stored(), QString("乙电脑的病程"));
+    QCOMPARE(saves(), 0);
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetSheetText().contains("甲电脑的字"));
+    // Leaving by a tab change: save, then 取消 at the question stays on the record.
+    p->dialogs().confirmOk();
+    p->dialogs().confirmCancel();
+    tabs()->setCurrentIndex(0);
+    QCOMPARE(tabs()->currentIndex(), 1);
+    QVERIFY(editor()->GetSheetText().contains("甲电脑的字"));
+    QCOMPARE(stored(), QString("乙电脑的病程"));
+
+    const int before = questions();
+    okAfter(p->dialogs(), [&] { storeAs("丙电脑的病程"); });
+    p->dialogs().confirmOk();  // asked again about 丙's version
+    p->dialogs().confirmOk();  // saved
+    SaveCurrentRecord();
+    QCOMPARE(questions(), before + 2);
+    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三】\n\n《病程记录》保存成功！"));
+    QVERIFY(stored().contains("甲电脑的字"));
+    QCOMPARE(saves(), 1);
+    QVERIFY(!editor()->IsDocumentModified());
+    typeIntoRecord("再写一句");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(questions(), before + 2);
+    QVERIFY(stored().contains("再写一句"));
+
+    // 确定, and the record is deleted while the question is on screen.
+    storeAs("乙电脑又改了");
+    typeIntoRecord("最后一句");
+    okAfter(p->dialogs(), [&] { QVERIFY(other.exec("DELETE FROM 在院病历 WHERE 编号=?", {id})); });
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().lastText(),
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+    QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
+    QCOMPARE(saves(), 2);
+    QVERIFY(editor()->GetSheetText().contains("最后一句"));
+    editor()->SetDocumentModified(false);
+  }
+
+  // The file was replaced by a copy whose row of the shown record's 编号 holds
+  // another record of the same patient: it is neither saved over (nor asked
+  // about as a newer version of this one), deleted, nor shown as this record.
+  void numberHoldingAnotherRecordOfThePatientIsNeverWritten() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeIntoRecord("病程的字");
+    QVERIFY(p->mainDb().exec(
+        "UPDATE 在院病历 SET 病历='出院记录', 标题='100出院记录', 数据=? WHERE 编号=?",
+        {documentWith("张三的出院记录"), id}));
+    const auto row = [&] {
+      return p->mainDb().scalar("SELECT 标题 || hex(数据) FROM 在院病历 WHERE 编号=?", {id});
+    };
+    const QVariant before = row();
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().lastText(),
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    OnRecordTabPopupDeleteRecordSelected();
+    QCOMPARE(p->dialogs().lastText(), QString("删除病历失败！"));
+    QCOMPARE(row(), before);
+    editor()->SetDocumentModified(false);
+    tabs()->setCurrentIndex(0);
+    p->dialogs().confirmOk();
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(p->dialogs().lastText(), QString("此病历已不存在，请重新打开患者！"));
+    QVERIFY(!editor()->GetSheetText().contains("张三的出院记录"));
+  }
+
+  // A new record is written only while the patient's row is there: not after
+  // another computer deleted the patient, nor after the row's key changed hands.
+  void noRecordIsAddedForAPatientWhoIsGone_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 姓名='张三'";
+    QTest::newRow("moved") << "UPDATE 在院病人 SET 住院号='900' WHERE 姓名='张三'";
+  }
+  void noRecordIsAddedForAPatientWhoIsGone() {
+    QFETCH(QString, meanwhile);
+    openAs("王医生");
+    choose(0);
+    QVERIFY(p->mainDb().exec(meanwhile));
+    const int logs = count("SELECT count(*) FROM 操作日志");
+    for (const char* key : {"病程记录", "出院记录"}) {
+      p->dialogs().confirmOk();
+      OnAddMenuItemSelected(addMenuPosition(key));
+      QCOMPARE(p->dialogs().lastText(), PatientGoneText());
+    }
+    QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
+    QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
+    QCOMPARE(tabCaptions(), QStringList({"一般信息"}));
+  }
+
+  // Every starter template of both papers, added for one patient, carries each
+  // identity field in its named cell of the stored record and no placeholder left.
+  void starterTemplatesFillEveryIdentityField_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("A4") << "A格式模板";
+    QTest::newRow("B5") << "B格式模板";
+  }
+  void starterTemplatesFillEveryIdentityField() {
+    QFETCH(QString, table);
+    openAs("王医生");
+    QVERIFY(
+        p->mainDb().exec("UPDATE 在院病人 SET 病室='3', 职业='教师', 住址='北京路1号', "
+                         "诊断='肺炎', 主诉='咳嗽三天' WHERE 姓名='张三'"));
+    choose(0);
+    app().addMenuFormatTable = table;
+    using Cells = QMap<QString, QString>;
+    const Cells admission{{"YYMC", "第一医院"},
+                          {"姓名", "张三"},
+                          {"性别", "男"},
+                          {"年龄", "30岁"},
+                          {"CSRQ", "1983年5月6日"},
+                          {"KS", "内科"},
+                          {"BS", "3"},
+                          {"CH", "1床"},
+                          {"ZYH", "100"},
+                          {"ZY", "教师"},
+                          {"入院日期", "2013年3月1日8时"},
+                          {"采集时间", "2013年3月1日8时"},
+                          {"住址", "北京路1号"}};
+    const QList<std::pair<QString, Cells>> expected{{"成人住院病历", admission},
+                                                    {"男成人住院病历", admission},
+                                                    {"女成人住院病历", admission},
+                                                    {"首次病程记录", {}},
+                                                    {"病程记录", {}},
+                                                    {"手术记录",
+                                                     {{"YYMC", "第一医院手术记录"},
+                                                      {"XM", "张三"},
+                                                      {"XB", "男"},
+                                                      {"NL", "30岁"},
+                                                      {"KS", "内科"},
+                                                      {"CH", "1床"},
+                                                      {"ZYH", "100"}}},
+                                                    {"出院记录",
+                                                     {{"XM", "张三"},
+                                                      {"XB", "男"},
+                                                      {"NL", "30岁"},
+                                                      {"ZYH", "100"},
+                                                      {"CH", "1床"},
+                                                      {"KS", "内科"},
+                                                      {"RYRQ", "2013年3月1日"},
+                                                      {"CYRQ", "2013年3月5日"},
+                                                      {"TS", "4"}}}};
+    for (const auto& [key, cells] : expected) {
+      app().addTemplateKey = key;
+      QVERIFY2(AddRecordFromFormatTemplate(), qPrintable(key));
+      const QByteArray stored =
+          p->mainDb()
+              .scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {ShownRecordId()})
+              .toByteArray();
+      QCOMPARE(namedCellTexts(stored), cells);
+      QVERIFY2(!documentText(stored).contains('{'), qPrintable(key));
+    }
   }
 
   void failedSaveInTheQuestionLosesNothing() {

@@ -203,7 +203,7 @@ class TstTemplatesAssistant : public QObject {
         p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray();
     p->dialogs().confirmOk();
     SaveAssistantTemplate();
-    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！"));
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！\n此模板已不存在或无权修改！"));
     QCOMPARE(p->mainDb().scalar("select 内容 from 疾病模板 where 名称2='甲'").toByteArray(),
              before);
     p->dialogs().confirmOk();
@@ -357,6 +357,13 @@ class TstTemplatesAssistant : public QObject {
     QCOMPARE(tree()->currentItem()->text(0), QString("  胆囊切除"));
     QCOMPARE(assistantItemId(tree()->currentItem()), key);
     QVERIFY(window()->editor()->GetSheetText().trimmed().isEmpty());
+    // What the new row holds is what its first save goes over: no question.
+    window()->editor()->InsertDocumentText("切除胆囊", 2);
+    p->dialogs().confirmOk();
+    SaveAssistantTemplate();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存成功！"));
+    QCOMPARE(p->mainDb().scalar("select 内容 from 外科手术记录 where 编号=?", {key}).toString(),
+             window()->editor()->GetSheetText());
 
     // Deleting every entry of the tab closes the window.
     for (int i = 0; i < 2; ++i) {
@@ -403,6 +410,11 @@ class TstTemplatesAssistant : public QObject {
     QCOMPARE(assistantItemId(tree()->currentItem()), q.integer("编号"));
     q = wb::Query();
     QCOMPARE(tree()->currentItem()->parent()->text(0), QString("肺炎"));
+    // What the new row holds is what its first save goes over: no question.
+    window()->editor()->InsertDocumentText("补一句", 2);
+    p->dialogs().confirmOk();
+    SaveAssistantTemplate();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存成功！"));
 
     // 新标题: a new group even when the name is listed already.
     p->dialogs().modal("NewTemplateDialog", [](QDialog* d) {
@@ -512,6 +524,60 @@ class TstTemplatesAssistant : public QObject {
     recordEditor()->SetDocumentModified(false);
   }
 
+  // Another user saved the template after this window opened it: a save
+  // asks before replacing that version; 取消 writes nothing and keeps the
+  // edit, 确定 replaces it, and what was saved is what the next save goes over.
+  void saveNeverReplacesAnotherUsersSaveUnasked_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QVariant>("theirs");
+    QTest::newRow("疾病模板") << 0 << "疾病模板"
+                              << "甲" << QVariant(documentWith("乙电脑的模板"));
+    QTest::newRow("SXZS") << 3 << "SXZS"
+                          << "心肺" << QVariant(QString("乙电脑的模块"));
+  }
+  void saveNeverReplacesAnotherUsersSaveUnasked() {
+    QFETCH(int, tab);
+    QFETCH(QString, table);
+    QFETCH(QString, entry);
+    QFETCH(QVariant, theirs);
+    open();
+    p->mainDb().exec(
+        "INSERT INTO SXZS (所属,模块主表,模块名称,加密,内容) VALUES "
+        "('王医生','查体','心肺','否','心肺听诊无异常')");
+    unfold(tab);
+    choose(entry);
+    QVERIFY(window());
+    const qint64 id = assistantItemId(tree()->currentItem());
+    wb::Database other;
+    QVERIFY(other.open(p->mainPath()));
+    QVERIFY(other.exec(QString("UPDATE %1 SET 内容=? WHERE 编号=?").arg(table), {theirs, id}));
+    const auto stored = [&] {
+      return p->mainDb().scalar(QString("select 内容 from %1 where 编号=?").arg(table), {id});
+    };
+    const auto text = [&](const QVariant& v) {
+      return tab == 0 ? documentText(v.toByteArray()) : v.toString();
+    };
+    window()->editor()->InsertDocumentText("本机的改动", 2);
+    p->dialogs().confirmCancel();
+    window()->button("保存按钮")->click();
+    QVERIFY(p->dialogs().lastText().startsWith(
+        QString("模板【%1】在您打开之后已被其他用户修改并保存").arg(entry)));
+    QCOMPARE(stored(), theirs);
+    QVERIFY(window()->editor()->GetSheetText().contains("本机的改动"));
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    window()->button("保存按钮")->click();
+    QCOMPARE(p->dialogs().lastText(), QString("模板保存成功！"));
+    QVERIFY(text(stored()).contains("本机的改动"));
+    window()->editor()->InsertDocumentText("再改一处", 2);
+    p->dialogs().confirmOk();
+    window()->button("保存按钮")->click();
+    QCOMPARE(p->dialogs().lastText(), QString("模板保存成功！"));
+    QVERIFY(text(stored()).contains("再改一处"));
+  }
+
   // A file put in place behind the program (a restored copy, another
   // computer's) may hold another template under the listed 编号: it is neither
   // saved over, deleted, made private nor shown as the chosen entry.
@@ -558,7 +624,7 @@ class TstTemplatesAssistant : public QObject {
     window()->editor()->InsertDocumentText("改写", 2);
     p->dialogs().confirmOk();
     window()->button("保存按钮")->click();
-    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！"));
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存失败！\n此模板已不存在或无权修改！"));
     p->dialogs().confirmOk();
     OnAssistantPopupMakePrivateSelected();
     p->dialogs().confirmOk();

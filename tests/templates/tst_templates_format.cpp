@@ -230,7 +230,8 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     SaveFormatTemplate();
     QCOMPARE(p->dialogs().texts().last(),
-             unitAs<QLineEdit>("模板标题框")->text() + "模板保存失败！");
+             unitAs<QLineEdit>("模板标题框")->text() +
+                 "模板保存失败！\n此模板已不存在，请重新进入格式模板维护！");
     QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
   }
 
@@ -295,7 +296,8 @@ class TstTemplatesFormat : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmCancel();  // stay
     tree()->setCurrentItem(tree()->topLevelItem(1));
-    QCOMPARE(p->dialogs().texts().at(p->dialogs().texts().size() - 2), first + "模板保存失败！");
+    QCOMPARE(p->dialogs().texts().at(p->dialogs().texts().size() - 2),
+             first + "模板保存失败！\n此模板已不存在，请重新进入格式模板维护！");
     QCOMPARE(tree()->currentItem(), tree()->topLevelItem(0));
     QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
     QVERIFY(editor()->IsDocumentModified());
@@ -459,24 +461,28 @@ class TstTemplatesFormat : public QObject {
   void templateThatChangedHandsIsNeverWritten_data() {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("handedOver");  // the row that holds another template now
     QTest::newRow("save") << "save"
-                          << "%1模板保存失败！";
+                          << "%1模板保存失败！\n此模板已不存在，请重新进入格式模板维护！" << 0;
     QTest::newRow("rename") << "rename"
-                            << "患者改名模板标题保存失败！";
+                            << "患者改名模板标题保存失败！" << 0;
     QTest::newRow("move") << "move"
-                          << "模板顺序没有改变，移动失败！";
+                          << "模板顺序没有改变，移动失败！" << 0;
+    QTest::newRow("move, the neighbour") << "move"
+                                         << "模板顺序没有改变，移动失败！" << 1;
     QTest::newRow("delete") << "delete"
-                            << "模板删除失败！";
+                            << "模板删除失败！" << 0;
     QTest::newRow("choose") << "choose"
-                            << "此模板已不存在，请重新进入格式模板维护！";
+                            << "此模板已不存在，请重新进入格式模板维护！" << 0;
   }
   void templateThatChangedHandsIsNeverWritten() {
     QFETCH(QString, road);
     QFETCH(QString, message);
+    QFETCH(int, handedOver);
     open();
     enter();
     const QString title = listed().at(0);
-    const qint64 id = idOf(0);
+    const qint64 id = idOf(handedOver);
     const QString other = listed().at(1);
     if (road == "choose") tree()->setCurrentItem(tree()->topLevelItem(1));
     QVERIFY(p->formatDb().exec("UPDATE A格式模板 SET 检索='别院的模板', 数据=? WHERE 编号=?",
@@ -511,6 +517,122 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(stored(), before);
     QCOMPARE(listed().at(0), title);
     editor()->SetDocumentModified(false);
+  }
+
+  // With the right taken away after the page opened, no writer behind its
+  // buttons changes a template row or writes a log entry.
+  void writersRefuseWithoutTheRight_data() {
+    QTest::addColumn<QString>("road");
+    for (const char* road : {"save", "rename", "move up", "move down", "delete"})
+      QTest::newRow(road) << QString(road);
+  }
+  void writersRefuseWithoutTheRight() {
+    QFETCH(QString, road);
+    open();
+    enter();
+    {
+      const QSignalBlocker block(tree());
+      tree()->setCurrentItem(tree()->topLevelItem(1));
+    }
+    OpenSelectedFormatTemplate(1);
+    const auto stored = [&] {
+      return p->formatDb().scalar(
+          "select group_concat(编号||检索||标题||病历标题||顺序||选中||页眉||添加||hex(数据), '|') "
+          "from (select * from A格式模板 union all select * from B格式模板)");
+    };
+    const QVariant before = stored();
+    const int logs = p->mainDb().scalar("select count(*) from 操作日志").toInt();
+    editor()->InsertDocumentText("改动", 2);
+    unitAs<QCheckBox>("选择框2")->setChecked(!unitAs<QCheckBox>("选择框2")->isChecked());
+    unitAs<QLineEdit>("模板标题框")->setText("改名");
+    app().rightSystemAdmin = false;
+    if (road == "save") click("保存按钮2");
+    else if (road == "rename") click("修改标题按钮");
+    else if (road == "move up") click("上移按钮");
+    else if (road == "move down") click("下移按钮");
+    else click("删除患者按钮2");
+    QCOMPARE(stored(), before);
+    QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
+    QCOMPARE(tree()->currentItem(), tree()->topLevelItem(1));
+    editor()->SetDocumentModified(false);
+  }
+
+  // A new template's key is one no other row of either paper holds, so the
+  // records made from it never mix with another template's.
+  void newTemplateTakesAKeyNoRowHolds_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("this paper") << "A格式模板";
+    QTest::newRow("other paper") << "B格式模板";
+  }
+  void newTemplateTakesAKeyNoRowHolds() {
+    QFETCH(QString, table);
+    open();
+    // A fresh file holds seven templates a paper: the next number is 8.
+    QVERIFY(p->formatDb().exec(QString("UPDATE %1 SET 检索='新增模板8' WHERE 编号=3").arg(table)));
+    enter();
+    click("新增模板按钮");
+    const QString key =
+        p->formatDb()
+            .scalar("select 检索 from A格式模板 where 编号=?", {app().currentFormatTemplateId})
+            .toString();
+    QVERIFY(key.startsWith("新增模板"));
+    QCOMPARE(p->formatDb()
+                 .scalar("select (select count(*) from A格式模板 where 检索=?) + "
+                         "(select count(*) from B格式模板 where 检索=?)",
+                         {key, key})
+                 .toInt(),
+             1);
+  }
+
+  // Another administrator saved the template after it was opened here: the
+  // save asks before replacing that version. 取消 writes nothing (neither the
+  // document nor the flags) and keeps the edit, also on the road that leaves
+  // the page; 确定 replaces it, and what was saved is what the next save goes over.
+  void saveNeverReplacesAnotherAdministratorsSaveUnasked() {
+    open();
+    enter();
+    const qint64 id = idOf(0);
+    const QString title = listed().at(0);
+    wb::Database other;
+    QVERIFY(other.open(p->formatPath()));
+    wb::Document theirs;
+    theirs.body()->setPlainText("另一台电脑的模板");
+    QVERIFY(other.exec("UPDATE A格式模板 SET 数据=? WHERE 编号=?", {theirs.toBytes(), id}));
+    const auto row = [&] {
+      return p->formatDb().scalar("select 选中||页眉||添加||hex(数据) from A格式模板 where 编号=?",
+                                  {id});
+    };
+    const QVariant before = row();
+    const int logs = p->mainDb().scalar("select count(*) from 操作日志").toInt();
+    unitAs<QCheckBox>("选择框2")->setChecked(!unitAs<QCheckBox>("选择框2")->isChecked());
+    editor()->InsertDocumentText("本机的改动", 2);
+    const QString question =
+        QString("模板【%1】在您打开之后已被其他用户修改并保存，这次没有保存。").arg(title);
+    p->dialogs().confirmCancel();
+    click("保存按钮2");
+    QVERIFY(p->dialogs().lastText().startsWith(question));
+    QCOMPARE(row(), before);
+    QCOMPARE(p->mainDb().scalar("select count(*) from 操作日志").toInt(), logs);
+    QVERIFY(editor()->IsDocumentModified());
+    p->dialogs().confirmOk();      // 已修改，是否保存？
+    p->dialogs().confirmCancel();  // replace theirs? no: stay
+    click("退出按钮2");
+    QVERIFY(unit("格式模板框")->isVisible());
+    QCOMPARE(row(), before);
+    QVERIFY(editor()->GetSheetText().contains("本机的改动"));
+
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().lastText(), title + "模板保存成功！");
+    wb::Document saved;
+    QVERIFY(saved.fromBytes(
+        p->formatDb().scalar("select 数据 from A格式模板 where 编号=?", {id}).toByteArray()));
+    QVERIFY(saved.body()->toPlainText().contains("本机的改动"));
+    editor()->InsertDocumentText("再改一处", 2);
+    p->dialogs().confirmOk();
+    click("保存按钮2");
+    QCOMPARE(p->dialogs().lastText(), title + "模板保存成功！");
   }
 
   void damagedTemplateIsNotOffered() {

@@ -1,0 +1,125 @@
+#include "records/document_saves.h"
+
+#include <QStringList>
+
+#include "platform/db/database.h"
+#include "platform/db/stored_row.h"
+#include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
+
+namespace {
+
+// A save reads the stored document (the check) and then frees its pages (the
+// write): with room in the page cache for the stored document and the new
+// one, each page is read once instead of twice, and the check costs the large
+// record's save next to nothing. The connection's own size comes back after.
+class RoomForDocuments {
+ public:
+  RoomForDocuments(wb::Database& db, qint64 bytes) : db_(db) {
+    const qint64 kib = 2048 + 2 * bytes / 1024;
+    const QVariant was = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    // A negative size is in KiB, a positive one in pages (of at most 64 KiB).
+    if (!was.isValid() || (was.toLongLong() < 0 ? -was.toLongLong() : 0) >= kib) return;
+    if (db.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib))) was_ = was;
+  }
+  ~RoomForDocuments() {
+    if (was_.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(was_.toLongLong()));
+  }
+  RoomForDocuments(const RoomForDocuments&) = delete;
+  RoomForDocuments& operator=(const RoomForDocuments&) = delete;
+
+ private:
+  wb::Database& db_;
+  QVariant was_;
+};
+
+qint64 sizeOf(const QVariant& v) {
+  return v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size() * 3;
+}
+
+}  // namespace
+
+DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
+                                    const QVariant& document, const QVariant& expected,
+                                    const QVariantMap& alsoSet,
+                                    const std::function<bool()>& alsoInside) {
+  QStringList sets{row.column + QStringLiteral("=?")};
+  QVariantList values{document};
+  for (auto it = alsoSet.cbegin(); it != alsoSet.cend(); ++it) {
+    sets << it.key() + QStringLiteral("=?");
+    values << it.value();
+  }
+  values << row.keys << expected;
+  // The stored document is compared inside the write itself: the common save
+  // reads the old bytes no more than replacing them does. Byte for byte
+  // (BINARY), and without a column's affinity turning the bound value into
+  // another kind.
+  const QString sql =
+      QStringLiteral(
+          "UPDATE %1 SET %2 WHERE (%3) AND ifnull(%4,X'') IS ifnull(?,X'') COLLATE BINARY")
+          .arg(row.table, sets.join(QLatin1Char(',')), row.where, row.column);
+  DocumentSaveResult result;
+  const RoomForDocuments room(db, sizeOf(document) + sizeOf(expected));
+  const bool committed = db.transaction([&] {
+    int changed = 0;
+    if (!db.exec(sql, values, &changed)) return false;
+    if (changed == 1) {
+      if (alsoInside && !alsoInside()) return false;
+      result.outcome = DocumentSaveOutcome::Saved;
+      return true;
+    }
+    if (changed != 0) return false;  // the keys named more than one row: write none of them
+    // Nothing written: tell a row that is gone from one that holds another
+    // document now (only this rare road reads the stored document).
+    const wb::StoredRow now =
+        wb::CompareStoredRow(db, row.table, row.where, row.keys, {{row.column, expected}});
+    if (now.state == wb::StoredRow::Gone) {
+      result.outcome = DocumentSaveOutcome::Gone;
+    } else if (now.state != wb::StoredRow::Unread) {
+      result.outcome = DocumentSaveOutcome::ChangedByOthers;
+      result.stored = now.stored.value(row.column);
+    }
+    return false;
+  });
+  if (result.outcome == DocumentSaveOutcome::Saved && !committed)
+    result.outcome = DocumentSaveOutcome::Failed;
+  return result;
+}
+
+DocumentSaveResult SaveDocumentAsking(
+    const QString& what, QVariant expected,
+    const std::function<DocumentSaveResult(const QVariant& expected)>& save) {
+  for (;;) {
+    const DocumentSaveResult result = save(expected);
+    if (result.outcome != DocumentSaveOutcome::ChangedByOthers || !AskReplaceChangedByOthers(what))
+      return result;
+    // The user chose this version over the one stored now, and only over that one.
+    expected = result.stored;
+  }
+}
+
+DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave& save,
+                                      const QVariant& expected) {
+  if (save.table != QStringLiteral("在院病历") && save.table != QStringLiteral("待结病历") &&
+      save.table != QStringLiteral("出院病历"))
+    return {};
+  const wb::Database::LargeWrite large(db);
+  return SaveDocumentOver(
+      db,
+      {save.table,
+       QStringLiteral("数据"),
+       QStringLiteral("编号=? and 检索=? and 标题 IS ?"),
+       {save.id, save.patientKey, save.kind}},
+      save.document, expected, {}, [&] {
+        // The log entry shares the commit but never undoes the save it records.
+        db.optional([&] {
+          return WritePatientLogEntry(
+              db, save.inpatientNo, save.patientName,
+              save.modified ? LogKind::RecordModified : LogKind::RecordSaved,
+              (save.modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) +
+                  save.title,
+              save.department);
+        });
+        return true;
+      });
+}
