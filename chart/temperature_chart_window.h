@@ -147,9 +147,12 @@ class TemperatureChartWindow : public QWidget {
   // The grid row that a modify acts on, or -1 (no right, no database, an empty
   // grid, or no listed row chosen — the last two said to the user).
   int rowToModify(wb::GridUnit* g);
-  // Writes `values` into the stored row of listed row r and says how it went
-  // ("… 编号为 7 体温数据修改成功", or what failed).
-  bool updateListedRow(wb::GridUnit* g, int r, const ColumnValues& values, const QString& what);
+  // Writes a correction of listed row r and says how it went ("… 编号为 7
+  // 体温数据修改成功", or what failed); asks first when someone stored other
+  // values in the changed columns since the list showed them. The row then
+  // shows the stored recorders in `recorderColumn` (−1: none).
+  bool modifyListedRow(wb::GridUnit* g, int r, RowChange change, const QString& what,
+                       int recorderColumn);
   // Saves the entered rows of the other-data or events grid; `rowWrite` gives
   // one row's write, or why the row cannot be saved. Saved rows leave the
   // grid; the others stay as typed.
