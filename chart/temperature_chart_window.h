@@ -40,7 +40,8 @@ class ScrollPiece : public QFrame {
  Q_SIGNALS:
   void leftButtonDown();
   void leftButtonUp();
-  void mouseWheel(int notches);
+  // Notches of the wheel; a high-resolution wheel or a touchpad sends parts of one.
+  void mouseWheel(double notches);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -85,8 +86,8 @@ class TemperatureChartWindow : public QWidget {
   void OnButton7Clicked();
   void OnDownButtonClicked();
   void OnUpButtonClicked();
-  void OnMiddlePieceMouseWheel(int notches);
-  void OnMovingBarMouseWheel(int notches);
+  void OnMiddlePieceMouseWheel(double notches);
+  void OnMovingBarMouseWheel(double notches);
   void OnMiddlePieceLeftButtonDown();
   void OnMovingBarLeftButtonDown();
   void OnMiddlePieceLeftButtonUp();
