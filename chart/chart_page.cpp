@@ -525,7 +525,7 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   const int dayRight = 128 + 66 * k - 1;
   const QString respiration = v(row, "呼吸");
   if (!respiration.isEmpty()) {
-    // The numbers of one day alternate up and down across its slots.
+    // Neighbouring numbers alternate up and down; the row's lines hold both.
     const int y = st_.lastRespirationY != 646 ? 646 : 656;
     drawRowValue(respiration, slotXOf(row, k) - 3, y, 6, 589, 646, 666);
     st_.lastRespirationY = y;

@@ -384,7 +384,7 @@ class TstChartDrawing : public QObject {
     // A page typed far beyond any stay is held at the largest page number.
     draw({row(2, "上4", {{"体温1", "37"}})}, "99999999999");
     QVERIFY(textsAt(*canvas, 108).last().endsWith(":700000000"));
-    QCOMPARE(pageNumber("-99999999999"), -kMaxPageNumber);
+    QCOMPARE(pageNumber("-99999999999"), -100000000);
   }
 
   void aFullDateStaysInItsDay() {

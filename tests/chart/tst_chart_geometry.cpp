@@ -88,7 +88,7 @@ class TstChartGeometry : public QObject {
     for (int h = 1; h <= 1200; ++h) {
       const int start = layoutChartWindow({}, QSize(900, h + 38)).value("阴影框").top();
       const ThumbLayout t = layoutThumb(h, h, start);
-      const int bottom = h - kShadowHeight - 20;
+      const int bottom = h - 882 - 20;  // the page box's bottom 20 above the frame's
       if (bottom >= start) {
         QVERIFY2(t.ratio == 0 && t.pageTravel == 0, qPrintable(QString::number(h)));
         QCOMPARE(scrollPosition(100, t).pageTop, start);

@@ -149,7 +149,7 @@ class TstChartWindow : public QObject {
     // The instructions count the days after an operation as the page does,
     // a second operation starting again from 手术.
     const QString notes = w->unitAs<QTextEdit>("说明编辑框")->toPlainText();
-    QVERIFY(notes.contains(QString("连续写%1天").arg(chart::kDaysAfterOperation)));
+    QVERIFY(notes.contains("连续写15天"));
     QVERIFY(notes.contains("重写“手术”") && !notes.contains("Ⅱ"));
     // Chosen again while open: the window keeps what it shows.
     w->unitAs<QLineEdit>("页码编辑框")->setText("2");
