@@ -102,13 +102,13 @@ int below645(double height) {
   if (h > 1e6) return 645 - 1000000;
   return 645 - static_cast<int>(h);
 }
+
+int curveY(int y) { return qBound(kCurveTop + kMarkReach, y, kCurveBottom - kMarkReach); }
 }  // namespace
 
-int temperatureY(double celsius) {
-  return qBound(kCurveTop, below645((celsius - 33) * 50), kCurveBottom);
-}
+int temperatureY(double celsius) { return curveY(below645((celsius - 33) * 50)); }
 
-int pulseY(double beats) { return qBound(kCurveTop, below645(beats / 20 * 50), kCurveBottom); }
+int pulseY(double beats) { return curveY(below645(beats / 20 * 50)); }
 
 int dayX(int k) { return (k - 1) * 66 + 132; }
 

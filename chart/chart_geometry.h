@@ -53,9 +53,13 @@ ScrollPosition scrollPosition(double offset, const ThumbLayout& thumb);
 
 // Chart page coordinates.
 int slotX(int k, int s);  // centre of slot s (0-5) of day place k (1-7)
-// The curve area; a value beyond it is drawn at its border.
+// The curve area, between the 时间 row's bottom line and the 呼吸 row's top
+// line. A value beyond it is drawn at its edge, its mark wholly inside: the
+// largest mark (a ring of radius 5 drawn with a 2-pixel pen) reaches 6
+// pixels from its centre, and one more keeps it off the border lines.
 inline constexpr int kCurveTop = 165;
 inline constexpr int kCurveBottom = 646;
+inline constexpr int kMarkReach = 7;
 int temperatureY(double celsius);              // 42 ℃ → 195, 35 ℃ → 545
 int pulseY(double beats);                      // 180 → 195, 20 → 595
 int dayX(int k);                               // one-value rows: (k − 1) × 66 + 132

@@ -402,16 +402,86 @@ void ChartPage::PlotCooledTemperature(ChartRow& row, int k) {
   c_.ellipse(x - 3, y2 - 3, x + 3, y2 + 3);
 }
 
-void ChartPage::drawRowValue(const QString& value, int x, int y, int font) {
+namespace {
+
+// The smallest size the panel's face stays readable at (that of the
+// respiration numbers).
+constexpr int kSmallestReadable = 6;
+
+// `text` cut into lines no wider than `width` at `size`; nothing is left out.
+// A line breaks between Chinese characters or before a run of ASCII
+// characters ("(+)", "120/80"), which is cut only when it is wider than a
+// line by itself.
+QStringList wrapped(const QString& text, int width, int size) {
+  const QFontMetrics fm(panelFont(size, false));
+  QStringList pieces;
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const auto ascii = [&](qsizetype at) {
+      return text[at].unicode() > 32 && text[at].unicode() < 127;
+    };
+    if (ascii(i))
+      while (i + n < text.size() && ascii(i + n)) ++n;
+    pieces << text.mid(i, n);
+    i += n;
+  }
+  QStringList lines{QString()};
+  for (const QString& piece : pieces) {
+    if (lines.last().isEmpty() || fm.horizontalAdvance(lines.last() + piece) <= width) {
+      lines.last() += piece;
+      if (fm.horizontalAdvance(lines.last()) <= width) continue;
+    } else {
+      lines << piece;
+      if (fm.horizontalAdvance(piece) <= width) continue;
+    }
+    // One character stands whole on its line however narrow the line; a run
+    // wider than a line is cut by its characters.
+    if (piece.size() == 1 || piece[0].isHighSurrogate()) continue;
+    const QString run = lines.takeLast();
+    lines << QString();
+    for (const QChar c : run) {
+      if (!lines.last().isEmpty() && fm.horizontalAdvance(lines.last() + c) > width)
+        lines << QString();
+      lines.last() += c;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+void ChartPage::drawRowValue(const QString& value, int x, int y, int font, int right, int rowTop,
+                             int rowBottom) {
   c_.textColor = kRed;
-  // A value that would run into the page's right border (a long drug
-  // allergy on day 7) is written smaller, and cut (marked …) when even the
-  // smallest size is too wide.
-  constexpr int kRight = 589;
+  // What a nurse wrote is never cut. A value too wide for its place is
+  // written smaller, or on further lines within its row, down to the
+  // smallest readable size; one that cannot fit even so is written in full
+  // all the same, running on below its row.
+  const int room = qMax(1, right - x);
+  const QString cr(QLatin1Char('\r'));
+  QStringList lines;
   int size = font;
-  while (size > 6 && x + drawnWidth(value, size, false) > kRight) --size;
+  int top = y;
+  for (; size >= kSmallestReadable; --size) {
+    if (x + drawnWidth(value, size, false) <= right) {
+      lines = {value};
+      break;
+    }
+    lines = wrapped(value, room, size);
+    const int height =
+        static_cast<int>(lines.size()) * QFontMetrics(panelFont(size, false)).lineSpacing();
+    if (height <= rowBottom - rowTop) {
+      top = rowTop + (rowBottom - rowTop - height) / 2;
+      break;
+    }
+  }
+  if (size < kSmallestReadable) {
+    size = kSmallestReadable;
+    lines = wrapped(value, room, size);
+    top = rowTop + 1;
+  }
   c_.fontSize = size;
-  c_.text(x, y, fitByCutting(QString(), value, QString(), x, kRight, size, false));
+  c_.text(x, top, lines.join(cr));
   c_.fontSize = font;
 }
 
@@ -450,25 +520,32 @@ void ChartPage::plotRow(ChartRow& row, int k) {
 
   const int s = slotIndex(slotColumnText(v(row, "时刻")));
   const int dx = k == 7 ? 536 : dayX(k);
+  // Each value has its day's place in its row, up to the day's right line
+  // (the page's border on the seventh day).
+  const int dayRight = 128 + 66 * k - 1;
   const QString respiration = v(row, "呼吸");
   if (!respiration.isEmpty()) {
+    // Neighbouring numbers alternate up and down; the row's lines hold both.
     const int y = st_.lastRespirationY != 646 ? 646 : 656;
-    drawRowValue(respiration, slotXOf(row, k) - 3, y, 6);
+    drawRowValue(respiration, slotXOf(row, k) - 3, y, 6, 589, 646, 666);
     st_.lastRespirationY = y;
   }
-  if (!v(row, "药物过敏").isEmpty())
-    drawRowValue(v(row, "药物过敏"), (k == 7 ? 526 : dayX(k)) - 2, 792, 8);
-  if (!v(row, "大便次数").isEmpty()) drawRowValue(v(row, "大便次数"), dx + 20, 712, 8);
-  if (!v(row, "小便次数").isEmpty()) drawRowValue(v(row, "小便次数"), dx + 20, 732, 8);
-  if (!v(row, "总入量").isEmpty()) drawRowValue(v(row, "总入量"), dx + 20, 692, 8);
-  if (!v(row, "总出量").isEmpty()) drawRowValue(v(row, "总出量"), dx + 20, 752, 8);
-  if (!v(row, "体重").isEmpty()) drawRowValue(v(row, "体重"), dx + 20, 772, 8);
+  auto rowValue = [&](const char* column, int x, int top, int font) {
+    const QString value = v(row, column);
+    if (!value.isEmpty()) drawRowValue(value, x, top + 6, font, dayRight, top, top + 20);
+  };
+  rowValue("药物过敏", (k == 7 ? 526 : dayX(k)) - 2, 786, 8);
+  rowValue("大便次数", dx + 20, 706, 8);
+  rowValue("小便次数", dx + 20, 726, 8);
+  rowValue("总入量", dx + 20, 686, 8);
+  rowValue("总出量", dx + 20, 746, 8);
+  rowValue("体重", dx + 20, 766, 8);
   if (!v(row, "血压").isEmpty()) {
     const int bx = bloodPressureDayX(k);
-    if (s >= 4) drawRowValue(v(row, "血压"), bx + 15, 673, 7);
-    else drawRowValue(v(row, "血压"), bx - 17, 669, 7);
+    if (s >= 4) drawRowValue(v(row, "血压"), bx + 15, 673, 7, dayRight, 666, 686);
+    else drawRowValue(v(row, "血压"), bx - 17, 669, 7, dayRight, 666, 686);
   }
-  if (!v(row, "扩展1").isEmpty()) drawRowValue(v(row, "扩展1"), dx - 2, 812, 7);
+  if (!v(row, "扩展1").isEmpty()) drawRowValue(v(row, "扩展1"), dx - 2, 812, 7, dayRight, 806, 830);
 }
 
 void ChartPage::resetForPage() {

@@ -78,7 +78,10 @@ class ChartPage {
   void DrawLowTemperatureArrow(ChartRow& row, int k);
   void PlotTemperature(ChartRow& row, int k);
   void PlotCooledTemperature(ChartRow& row, int k);
-  void drawRowValue(const QString& value, int x, int y, int font);
+  // A value of a lower row written at (x, y) in size `font`, within its place:
+  // from x to `right`, between the row's lines `rowTop` and `rowBottom`.
+  void drawRowValue(const QString& value, int x, int y, int font, int right, int rowTop,
+                    int rowBottom);
   void resetForPage();
   void writeInDay(int i, int x, int y, const QString& text);
   int slotXOf(ChartRow& row, int k);

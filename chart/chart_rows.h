@@ -3,14 +3,19 @@
 // one row a day and time slot, found by its slot and the patient's key
 // together, and every write naming its row by 编号 and the patient's key, so
 // that a row of another patient (two may share a 住院号, a deleted patient's
-// rows remain) is never found or written over. The data side of the grids,
-// free of widgets.
+// rows remain) is never found or written over. Nothing is written for a
+// patient whose row is gone, or for a day outside the patient's stay; a new
+// entry never silently replaces what another nurse stored in its slot, and a
+// correction never silently replaces what someone stored since the list was
+// read. The data side of the grids, free of widgets.
 
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace wb {
 class Database;
@@ -33,24 +38,109 @@ QString slotKey(const QDate& date, const QString& slot, const QString& inpatient
 // 2013-05-06, 2013年5月6日); invalid when it reads as none.
 QDate cellDate(const QString& text);
 
+// A typed cell as it is stored: full-width digits, points and signs in their
+// ASCII forms (an ideographic full stop only between digits, where it is a
+// decimal point; elsewhere it ends a sentence), blanks trimmed at both ends.
+QString storedCellText(const QString& typed);
+
+// 记录者 of a row: every user who stored values in it, in the order they
+// first did, joined by 、. `recorders` with `user` added when it lacks it.
+QString withRecorder(const QString& recorders, const QString& user);
+
+// What the nurse calls a column's value in messages (体温, 小便量, 事项).
+QString readingName(const QString& column);
+
+// The patient the rows belong to: the key they are filed under and the
+// patient row that must still be there for anything to be written for them.
+struct ChartPatient {
+  QString key;          // 检索: 姓名 followed by 住院号
+  QString inpatientNo;  // 住院号, the end of 时刻检索
+  QString table;        // the patient table the patient was opened from (在院病人 …)
+  qint64 id = 0;        // the patient row's 编号
+};
+
+// Whether a day can hold chart values: within the stay as the patient row
+// says it (from the admission day to the discharge day) and not after today.
+struct StayCheck {
+  enum State { InStay, Unread, PatientGone, BeforeAdmission, AfterDischarge, AfterToday };
+  State state = Unread;
+  QDate limit;  // the admission day, the discharge day or today
+};
+
 // What one grid row writes into its slot's row of 体温单.
 struct SlotWrite {
   int gridRow = 0;
   QString label;  // what the messages call the row (the item, the event)
   QDate date;
   QString slot;
-  ColumnValues values;        // written whether the slot's row is new or stored
+  ColumnValues values;        // the row's values (and sort keys)
   ColumnValues insertValues;  // written only into a new row
+  QString recorder;           // the user who enters them
 };
 
 // The first two writes that would write the same field of one slot, as
-// indexes into `writes` (−1 when there are none). 记录者 does not count.
+// indexes into `writes` (−1 when there are none).
 QPair<int, int> conflictingWrites(const QList<SlotWrite>& writes);
+
+// A stored value that a new entry would replace, as the question names it.
+struct Replacement {
+  QDate date;
+  QString slot;
+  QString column;    // the reading's column (体温1, 事项1, …)
+  QString stored;    // the stored value with what belongs to it: 38.6（口温）
+  QString recorder;  // 记录者 of the stored row
+  QString entered;   // the entry's value, in the same form
+  bool operator==(const Replacement&) const = default;
+};
+
+struct SaveOutcome {
+  enum State { Saved, NotWritten, PatientGone, OutsideStay, Replaces };
+  State state = NotWritten;
+  int write = -1;                   // OutsideStay: the write (index) whose day is outside
+  StayCheck stay;                   // OutsideStay: why
+  QList<Replacement> replacements;  // Replaces: what the entry would replace
+};
+
+// A correction of one listed row: the columns this user changed, with what
+// the list showed of them.
+struct RowChange {
+  QVariantMap shown;  // the stored values the list showed of the changed columns
+  ColumnValues mine;  // the values written (with the keys and sort keys that go with them)
+  // Columns that must be empty in the stored row (the field an event moves
+  // into).
+  QStringList mustBeEmpty;
+  // The day and slot the row is on after the change: the day must be in the
+  // stay; when `movesSlot`, no other row of the patient may hold the slot.
+  QDate date;
+  QString slot;
+  bool checkStay = false;
+  bool movesSlot = false;
+  QString recorder;  // the user who corrects
+};
+
+struct ModifyOutcome {
+  enum State {
+    Saved,
+    NotWritten,
+    RowGone,      // the row is no longer the patient's
+    PatientGone,  // the patient's row is gone
+    OutsideStay,
+    Changed,     // someone stored other values since the list showed them
+    FieldTaken,  // `mustBeEmpty` holds a value
+    SlotTaken    // another row of the patient holds the slot
+  };
+  State state = NotWritten;
+  StayCheck stay;
+  QStringList changed;  // Changed: the columns; with their stored values now
+  QVariantMap stored;
+  QString taken;        // FieldTaken: the value in the way
+  qint64 otherRow = 0;  // SlotTaken: that row's 编号
+  QString recorders;    // Saved: 记录者 as stored now
+};
 
 class ChartRows {
  public:
-  ChartRows(wb::Database& db, const QString& patientKey, const QString& inpatientNo)
-      : db_(db), patientKey_(patientKey), inpatientNo_(inpatientNo) {}
+  ChartRows(wb::Database& db, const ChartPatient& patient) : db_(db), patient_(patient) {}
 
   // 编号 of the patient's stored rows of a slot, the newest first (a file
   // written before a slot had one key may hold two); `ok` false when the
@@ -61,18 +151,28 @@ class ChartRows {
   qint64 slotRowId(const QDate& date, const QString& slot);
   // The previous day's 手术日数 carried to `date` (empty when none is carried).
   QString carriedOperationDays(const QDate& date);
+  // Whether `date` can hold chart values (the patient row read now).
+  StayCheck checkStay(const QDate& date);
+
   // Writes every row in one transaction: the first write of a slot without a
-  // row inserts it, the others update it. False, with nothing written, when
-  // the database refused.
-  bool saveSlots(const QList<SlotWrite>& writes);
-  // Updates the patient's row `id`. False, with nothing written, when the
-  // database refused or the row is no longer the patient's (`gone` set then).
-  bool updateRow(qint64 id, const ColumnValues& values, bool* gone = nullptr);
+  // row inserts it, the others update it. A stored slot keeps every value the
+  // entry leaves empty; a stored value the entry would replace is replaced
+  // only when it is among `agreed` exactly as stored now (otherwise nothing is
+  // written and the outcome lists what would be replaced). Nothing is written
+  // either when the patient's row is gone, a day is outside the stay or the
+  // database refused.
+  SaveOutcome saveSlots(const QList<SlotWrite>& writes, const QList<Replacement>& agreed = {});
+
+  // Writes a correction into the patient's row `id` in one transaction,
+  // when its checks pass.
+  ModifyOutcome modifyRow(qint64 id, const RowChange& change);
 
  private:
+  // Updates the patient's row `id`; false when nothing was written.
+  bool update(qint64 id, const ColumnValues& values);
+
   wb::Database& db_;
-  QString patientKey_;
-  QString inpatientNo_;
+  ChartPatient patient_;
 };
 
 }  // namespace chart

@@ -2,7 +2,9 @@
 // events. Each enters rows of one date and time slot for the current patient
 // and stores them in that slot's row of 体温单, or lists the stored rows and
 // corrects one of them. A row that cannot be saved stays in its grid with what
-// was typed, and the message says what failed.
+// was typed, and the message says what failed. A new entry keeps what another
+// nurse stored in its slot unless the nurse agrees to replace it, and a
+// correction writes only what this user changed.
 
 #include <QPushButton>
 
@@ -17,6 +19,23 @@
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
+#include "startup/patient_selection.h"
+
+namespace chart {
+
+// A listed row of a grid: the stored row it shows and what the list showed
+// of it, so that a correction writes only what this user changed and finds
+// what others stored since.
+struct ListedRow {
+  qint64 id = 0;
+  QString pair;        // the events grid: the pair of columns the event was listed from
+  QVariantMap stored;  // the stored values of the columns the row shows, as read
+  QStringList cells;   // the row's cells as listed (or as last written)
+};
+
+}  // namespace chart
+
+Q_DECLARE_METATYPE(chart::ListedRow)
 
 namespace chart {
 
@@ -30,6 +49,16 @@ const QStringList kAddEvents = {"入院", "手术", "分娩", "出院", "转入"
                                 "转出", "死亡", "请假", "外出", "拒测"};
 const QString kSelectRow = QStringLiteral("操作错误！请选择需要修改的表格行。");
 const QString kRowGone = QStringLiteral("该行记录已不存在或已不属于该患者，没有做任何更改。");
+const QString kRecorder = QStringLiteral("记录者");
+
+// The stored columns a listed row of the temperature grid shows, from column 1.
+const QStringList kTemperatureListed = {"日期", "时刻", "体温类型", "体温1", "体温2",
+                                        "脉搏", "心率", "呼吸",     "记录者"};
+// The stored columns of the other-data list's value cells, from column 3.
+const QStringList kDataListed = {"血压",   "总入量", "大便次数", "小便次数",
+                                 "总出量", "体重",   "药物过敏"};
+// The 其他 cell of that list shows 扩展名称1 and 扩展1 joined by two blanks.
+const QString kExtraJoin = QStringLiteral("  ");
 
 QString patientKey() { return app().patientName + app().patientInpatientNo; }
 
@@ -42,7 +71,14 @@ bool mayEditChart() { return app().rightDrawTemperatureChart; }
 bool hasPatient() { return !patientKey().isEmpty(); }
 
 ChartRows patientRows(wb::Database& db) {
-  return ChartRows(db, patientKey(), app().patientInpatientNo);
+  // The patient row the current-patient fields were loaded from, named by its
+  // 编号 and its key: nothing is written once it is gone.
+  ChartPatient p;
+  p.key = patientKey();
+  p.inpatientNo = app().patientInpatientNo;
+  p.table = PatientStatus::patientTable(app().patientStatus);
+  p.id = LoadedPatientId();
+  return ChartRows(db, p);
 }
 
 QString todayText() {
@@ -50,9 +86,40 @@ QString todayText() {
   return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
+QString dateText(const QDate& date) { return wb::platformDateText(QDateTime(date, QTime(0, 0))); }
+
 QString listedDate(const QString& stored) {
   const QDateTime d = wb::ToDateTime(stored);
   return wb::isEmptyDate(d) ? QString() : wb::platformDateText(midnight(d));
+}
+
+bool listedRow(wb::GridUnit* g, int r, ListedRow* row) {
+  const QVariant v = g->rowData(r);
+  if (!v.canConvert<ListedRow>()) return false;
+  if (row) *row = v.value<ListedRow>();
+  return true;
+}
+
+QStringList rowCells(wb::GridUnit* g, int r) {
+  QStringList cells;
+  for (int c = 0; c < g->columnCount(); ++c) cells << g->GetGridCell(r, c);
+  return cells;
+}
+
+// Lists row r as showing stored row `id`; the cells are filled already.
+void keepListed(wb::GridUnit* g, int r, const wb::Query& q, const QStringList& columns,
+                const QString& pair = {}) {
+  ListedRow row;
+  row.id = q.integer(QStringLiteral("编号"));
+  row.pair = pair;
+  for (const QString& c : columns) row.stored.insert(c, q.value(c));
+  row.cells = rowCells(g, r);
+  g->setRowData(r, QVariant::fromValue(row));
+}
+
+// Whether cell (r, c) differs from what the list showed, as it would be stored.
+bool cellChanged(wb::GridUnit* g, int r, int c, const ListedRow& row) {
+  return storedCellText(g->GetGridCell(r, c)) != storedCellText(row.cells.value(c));
 }
 
 // Why row r's date or time slot cannot be stored (empty when both can).
@@ -66,30 +133,48 @@ QString slotProblem(wb::GridUnit* g, int r) {
   return QString();
 }
 
+// Why grid row r, on `date`, is not on the chart.
+QString outsideStayText(int r, const QDate& date, const StayCheck& stay) {
+  const QString row = QStringLiteral("第 %1 行的日期%2").arg(r).arg(dateText(date));
+  switch (stay.state) {
+    case StayCheck::BeforeAdmission:
+      return row + QStringLiteral("早于入院日期%1，体温单上没有这一天").arg(dateText(stay.limit));
+    case StayCheck::AfterDischarge:
+      return row + QStringLiteral("晚于出院日期%1，体温单上没有这一天").arg(dateText(stay.limit));
+    case StayCheck::AfterToday:
+      return row + QStringLiteral("晚于今天（%1）").arg(dateText(stay.limit));
+    default:
+      return row;
+  }
+}
+
 // The values of a temperature-grid row (columns 3 to 8) as they are stored:
 // the plotted ones must be numbers (full-width digits taken as ASCII); the
 // respiration stays free text (a ventilated patient's is written as a sign).
 QString temperatureValues(wb::GridUnit* g, int r, ColumnValues* values) {
   const QString problem = slotProblem(g, r);
   if (!problem.isEmpty()) return problem;
-  *values = {{QStringLiteral("体温类型"), g->GetGridCell(r, 3)}};
+  *values = {{QStringLiteral("体温类型"), storedCellText(g->GetGridCell(r, 3))}};
   const char* columns[] = {"体温1", "体温2", "脉搏", "心率"};
   for (int i = 0; i < 4; ++i) {
     const QString typed = g->GetGridCell(r, 4 + i);
-    const QString value = wb::trimBlanks(wb::asciiNumberForms(typed));
+    const QString value = storedCellText(typed);
     if (!value.isEmpty() && !wb::readPlainNumber(value, nullptr))
       return QStringLiteral("第 %1 行“%2”中的“%3”不是数字")
           .arg(r)
           .arg(g->GetGridCell(0, 4 + i), typed);
     *values << qMakePair(QString::fromUtf8(columns[i]), QVariant(value));
   }
-  *values << qMakePair(QStringLiteral("呼吸"), QVariant(g->GetGridCell(r, 8)));
-  const QDate d = cellDate(g->GetGridCell(r, 1));
-  *values << qMakePair(QStringLiteral("排序1"), QVariant(d.year()))
-          << qMakePair(QStringLiteral("排序2"), QVariant(d.month()))
-          << qMakePair(QStringLiteral("排序3"), QVariant(d.day()))
-          << qMakePair(QStringLiteral("排序4"), QVariant(slotNumber(g->GetGridCell(r, 2))));
+  *values << qMakePair(QStringLiteral("呼吸"), QVariant(storedCellText(g->GetGridCell(r, 8))));
   return QString();
+}
+
+// The sort keys of a day and slot.
+ColumnValues sortKeys(const QDate& d, const QString& slot) {
+  return {{QStringLiteral("排序1"), d.year()},
+          {QStringLiteral("排序2"), d.month()},
+          {QStringLiteral("排序3"), d.day()},
+          {QStringLiteral("排序4"), slotNumber(slot)}};
 }
 
 // The message of a save whose rows name different slots or dates (empty when
@@ -112,9 +197,58 @@ QString stayDaysWithoutAddedDay(const QDate& rowDate) {
 }
 
 // What a message about listed row r begins with: the patient and the row's 编号.
-QString listedRowPrefix(wb::GridUnit* g, int r) {
+QString listedRowPrefix(const ListedRow& row) {
   return QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
-         QString::number(g->rowData(r).toLongLong());
+         QString::number(row.id);
+}
+
+// Asks whether a new entry may replace the stored values it meets; each is
+// named with who recorded it.
+bool mayReplace(const QList<Replacement>& replacements) {
+  QString text = QStringLiteral("该时刻已存有数值，保存会替换它们：");
+  for (const Replacement& r : replacements)
+    text += QStringLiteral("\r\n%1 %2 的%3已有 %4，记录者：%5；这次输入 %6")
+                .arg(dateText(r.date), r.slot, readingName(r.column), r.stored,
+                     r.recorder.isEmpty() ? QStringLiteral("不详") : r.recorder, r.entered);
+  text += QStringLiteral(
+      "\r\n按“确定”用这次输入的数值替换；按“取消”不保存，您输入的内容仍留在屏幕上。");
+  return ShowConfirmDialog(text, 1) == 1;
+}
+
+// Saves, asking before stored values are replaced, and again when they
+// changed while the question was open. Replaces when the nurse chose not to.
+SaveOutcome saveAsking(ChartRows& rows, const QList<SlotWrite>& writes) {
+  QList<Replacement> agreed;
+  for (;;) {
+    const SaveOutcome out = rows.saveSlots(writes, agreed);
+    if (out.state != SaveOutcome::Replaces || !mayReplace(out.replacements)) return out;
+    agreed = out.replacements;
+  }
+}
+
+QString storedDetails(const ModifyOutcome& out) {
+  QStringList parts;
+  for (const QString& c : out.changed) {
+    const QString value = out.stored.value(c).toString();
+    parts << readingName(c) + QStringLiteral("：") +
+                 (value.isEmpty() ? QStringLiteral("（空）") : value);
+  }
+  return QStringLiteral("现在存的是 ") + parts.join(QStringLiteral("；"));
+}
+
+// The pair of 体温单 columns an event type selects.
+QPair<QString, QString> eventPair(const QString& type) {
+  if (type == QStringLiteral("1")) return {QStringLiteral("事项1"), QStringLiteral("事项时间1")};
+  if (type == QStringLiteral("2")) return {QStringLiteral("事项2"), QStringLiteral("事项时间2")};
+  if (type == QStringLiteral("3")) return {QStringLiteral("扩展名称1"), QStringLiteral("扩展1")};
+  return {};
+}
+
+// The type an event takes: the second pair for those written below 35 ℃.
+QString eventType(const QString& event) {
+  const bool second = event == QStringLiteral("拒测") || event == QStringLiteral("请假") ||
+                      event == QStringLiteral("外出");
+  return second ? QStringLiteral("2") : QStringLiteral("1");
 }
 
 }  // namespace
@@ -150,7 +284,7 @@ int TemperatureChartWindow::rowToModify(wb::GridUnit* g) {
   if (g->rowCount() < 2) return -1;
   // Only a listed row carries the 编号 of its stored row.
   const int r = g->currentRow();
-  if (r <= 0 || !g->rowData(r).isValid()) {
+  if (r <= 0 || !listedRow(g, r, nullptr)) {
     ShowConfirmDialog(kSelectRow, 0);
     return -1;
   }
@@ -158,19 +292,60 @@ int TemperatureChartWindow::rowToModify(wb::GridUnit* g) {
   return r;
 }
 
-bool TemperatureChartWindow::updateListedRow(wb::GridUnit* g, int r, const ColumnValues& values,
-                                             const QString& what) {
-  const qint64 id = g->rowData(r).toLongLong();
-  const QString prefix = listedRowPrefix(g, r);
-  bool gone = false;
-  if (!patientRows(database_).updateRow(id, values, &gone)) {
-    ShowConfirmDialog(prefix + QStringLiteral(" ") + what + QStringLiteral("修改失败\r\n") +
-                          (gone ? kRowGone : DatabaseNotWrittenText()),
-                      0);
-    return false;
+bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange change,
+                                             const QString& what, int recorderColumn) {
+  ListedRow row;
+  listedRow(g, r, &row);
+  const QString prefix = listedRowPrefix(row) + QStringLiteral(" ") + what;
+  const QString failed = prefix + QStringLiteral("修改失败");
+  change.recorder = app().currentUserName;
+  ChartRows rows = patientRows(database_);
+  for (;;) {
+    const ModifyOutcome out = rows.modifyRow(row.id, change);
+    switch (out.state) {
+      case ModifyOutcome::Saved: {
+        // The row now shows what is stored: a further correction compares
+        // with it, not with the list as first read.
+        for (const auto& [column, value] : change.mine)
+          if (row.stored.contains(column)) row.stored.insert(column, value);
+        row.stored.insert(kRecorder, out.recorders);
+        if (recorderColumn >= 0) g->SetGridCell(r, recorderColumn, out.recorders);
+        row.cells = rowCells(g, r);
+        g->setRowData(r, QVariant::fromValue(row));
+        ShowConfirmDialog(prefix + QStringLiteral("修改成功"), 0);
+        return true;
+      }
+      case ModifyOutcome::Changed:
+        if (!AskReplaceChangedByOthers(prefix, storedDetails(out))) return false;
+        // Replaces what the question showed; asked again if that changes too.
+        for (const QString& c : out.changed) change.shown.insert(c, out.stored.value(c));
+        continue;
+      case ModifyOutcome::NotWritten:
+        ShowConfirmDialog(failed + QStringLiteral("\r\n") + DatabaseNotWrittenText(), 0);
+        return false;
+      case ModifyOutcome::RowGone:
+        ShowConfirmDialog(failed + QStringLiteral("\r\n") + kRowGone, 0);
+        return false;
+      case ModifyOutcome::PatientGone:
+        ShowConfirmDialog(failed + QStringLiteral("\r\n") + PatientGoneText(), 0);
+        return false;
+      case ModifyOutcome::OutsideStay:
+        ShowConfirmDialog(failed + QStringLiteral("：") + outsideStayText(r, change.date, out.stay),
+                          0);
+        return false;
+      case ModifyOutcome::FieldTaken:
+        ShowConfirmDialog(
+            failed + QStringLiteral("：该时刻的这一栏已有“%1”，一栏只能写一项").arg(out.taken), 0);
+        return false;
+      case ModifyOutcome::SlotTaken:
+        ShowConfirmDialog(failed + QStringLiteral("：%1 %2 已有该患者的一行记录（编号为 %3），"
+                                                  "请修改那一行")
+                                       .arg(dateText(change.date), change.slot)
+                                       .arg(out.otherRow),
+                          0);
+        return false;
+    }
   }
-  ShowConfirmDialog(prefix + QStringLiteral(" ") + what + QStringLiteral("修改成功"), 0);
-  return true;
 }
 
 void TemperatureChartWindow::saveEntryRows(
@@ -204,6 +379,7 @@ void TemperatureChartWindow::saveEntryRows(
     w.gridRow = i;
     w.date = cellDate(g->GetGridCell(i, 1));
     w.slot = g->GetGridCell(i, 2);
+    w.recorder = app().currentUserName;
     w.insertValues = {{QStringLiteral("日期"), dayStart(w.date)},
                       {QStringLiteral("时刻"), w.slot},
                       {QStringLiteral("住院日数"), stayDays},
@@ -223,7 +399,13 @@ void TemperatureChartWindow::saveEntryRows(
         0);
     return;
   }
-  const bool written = !writes.isEmpty() && rows.saveSlots(writes);
+  SaveOutcome out;
+  if (!writes.isEmpty()) {
+    out = saveAsking(rows, writes);
+    // The nurse kept the stored values: nothing written, the rows stay.
+    if (out.state == SaveOutcome::Replaces) return;
+  }
+  const bool written = out.state == SaveOutcome::Saved;
   QString saved;
   for (const SlotWrite& w : writes) saved += QStringLiteral(" ") + w.label;
   QString text;
@@ -232,8 +414,14 @@ void TemperatureChartWindow::saveEntryRows(
     if (!problems.isEmpty())
       text += QStringLiteral("\r\n未保存：") + problems.join(QStringLiteral("；"));
   } else if (!writes.isEmpty()) {
-    text = QStringLiteral("患者") + saved + QStringLiteral(" 数据保存失败\r\n") +
-           DatabaseNotWrittenText();
+    text = QStringLiteral("患者") + saved + QStringLiteral(" 数据保存失败");
+    if (out.state == SaveOutcome::OutsideStay)
+      text += QStringLiteral("：") +
+              outsideStayText(writes[out.write].gridRow, writes[out.write].date, out.stay);
+    else
+      text +=
+          QStringLiteral("\r\n") +
+          (out.state == SaveOutcome::PatientGone ? PatientGoneText() : DatabaseNotWrittenText());
     if (!problems.isEmpty()) text += QStringLiteral("\r\n") + problems.join(QStringLiteral("；"));
   } else {
     text = QStringLiteral("患者 数据保存失败：") + problems.join(QStringLiteral("；"));
@@ -285,14 +473,11 @@ void TemperatureChartWindow::OnBrowseTemperatureButtonClicked() {
   while (q.next()) {
     if (q.text(QStringLiteral("体温1")).isEmpty()) continue;
     g->InsertGridRow();
-    // The row's 编号 is its own data; the cell only shows it.
-    g->setRowData(n, q.integer(QStringLiteral("编号")));
     g->SetGridCell(n, 0, q.text(QStringLiteral("编号")));
     g->SetGridCell(n, 1, listedDate(q.text(QStringLiteral("日期"))));
-    int c = 2;
-    for (const char* column :
-         {"时刻", "体温类型", "体温1", "体温2", "脉搏", "心率", "呼吸", "记录者"})
-      g->SetGridCell(n, c++, q.text(QString::fromUtf8(column)));
+    for (int c = 2; c <= 9; ++c) g->SetGridCell(n, c, q.text(kTemperatureListed[c - 1]));
+    // The row's 编号 is its own data; the cell only shows it.
+    keepListed(g, n, q, kTemperatureListed);
     g->SetGridRangeReadOnly(n, 0, n, 0);
     g->SetGridRangeReadOnly(n, 9, n, 9);
     ++n;
@@ -303,39 +488,44 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   wb::GridUnit* g = grid("体温表格");
   const int r = rowToModify(g);
   if (r < 0 || g->columnCount() < 10) return;
-  const qint64 id = g->rowData(r).toLongLong();
-  const QString failed = listedRowPrefix(g, r) + QStringLiteral(" 体温数据修改失败：");
+  ListedRow row;
+  listedRow(g, r, &row);
   ColumnValues values;
   const QString problem = temperatureValues(g, r, &values);
   if (!problem.isEmpty()) {
-    ShowConfirmDialog(failed + problem, 0);
+    ShowConfirmDialog(listedRowPrefix(row) + QStringLiteral(" 体温数据修改失败：") + problem, 0);
     return;
   }
-  const QDate date = cellDate(g->GetGridCell(r, 1));
-  const QString slot = g->GetGridCell(r, 2);
-  // A slot holds one row: moving this reading onto another stored slot would
-  // make two rows for it. A row that already shares its slot with another
-  // (stored so by an older program) stays correctable where it is.
-  bool read = false;
-  const QList<qint64> inSlot = patientRows(database_).slotRowIds(date, slot, &read);
-  if (!read) {
-    ShowConfirmDialog(failed + QStringLiteral("\r\n") + DatabaseNotReadText(), 0);
-    return;
+  RowChange change;
+  change.date = cellDate(g->GetGridCell(r, 1));
+  change.slot = g->GetGridCell(r, 2);
+  change.checkStay = true;
+  // Only the cells this user changed are written, each checked against what
+  // the list showed of it.
+  auto take = [&](const QString& column, const QVariant& value) {
+    change.shown.insert(column, row.stored.value(column));
+    change.mine << qMakePair(column, value);
+  };
+  // The row's key and sort keys follow its day and slot, which are checked
+  // as the list showed them whether or not they change.
+  for (const char* column : {"日期", "时刻"}) {
+    const QString c = QString::fromUtf8(column);
+    change.shown.insert(c, row.stored.value(c));
   }
-  if (!inSlot.isEmpty() && !inSlot.contains(id)) {
-    ShowConfirmDialog(
-        failed + QStringLiteral("%1 %2 已有该患者的一行记录（编号为 %3），请修改那一行")
-                     .arg(wb::platformDateText(QDateTime(date, QTime(0, 0))), slot)
-                     .arg(inSlot.first()),
-        0);
-    return;
+  if (change.date != cellDate(row.cells.value(1))) {
+    take(QStringLiteral("日期"), dayStart(change.date));
+    change.movesSlot = true;
   }
-  values << qMakePair(QStringLiteral("时刻检索"),
-                      QVariant(slotKey(date, slot, app().patientInpatientNo)))
-         << qMakePair(QStringLiteral("日期"), QVariant(dayStart(date)))
-         << qMakePair(QStringLiteral("时刻"), QVariant(slot))
-         << qMakePair(QStringLiteral("记录者"), QVariant(g->GetGridCell(r, 9)));
-  updateListedRow(g, r, values, QStringLiteral("体温数据"));
+  if (change.slot != row.cells.value(2)) {
+    take(QStringLiteral("时刻"), change.slot);
+    change.movesSlot = true;
+  }
+  change.mine << qMakePair(QStringLiteral("时刻检索"),
+                           QVariant(slotKey(change.date, change.slot, app().patientInpatientNo)))
+              << sortKeys(change.date, change.slot);
+  for (int c = 3; c <= 8; ++c)
+    if (cellChanged(g, r, c, row)) take(kTemperatureListed[c - 1], values[c - 3].second);
+  modifyListedRow(g, r, change, QStringLiteral("体温数据"), 9);
 }
 
 void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
@@ -360,21 +550,34 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   w.gridRow = r;
   w.date = cellDate(g->GetGridCell(r, 1));
   w.slot = g->GetGridCell(r, 2);
-  values << qMakePair(QStringLiteral("记录者"), QVariant(s.currentUserName));
-  w.values = values;
+  w.values = values << sortKeys(w.date, w.slot);
+  w.recorder = s.currentUserName;
   w.insertValues = {
       {QStringLiteral("日期"), dayStart(w.date)},
       {QStringLiteral("时刻"), w.slot},
       {QStringLiteral("住院日数"), QString::number(stayDay(wb::ToDateTime(s.patientAdmissionDate),
                                                            QDateTime(w.date, QTime(0, 0))))},
       {QStringLiteral("手术日数"), rows.carriedOperationDays(w.date)}};
-  if (!rows.saveSlots({w})) {
-    // The typed row stays for another try.
-    ShowConfirmDialog(failed + QStringLiteral("\r\n") + DatabaseNotWrittenText(), 0);
-    return;
+  // The typed row stays for another try unless it was saved.
+  const SaveOutcome out = saveAsking(rows, {w});
+  switch (out.state) {
+    case SaveOutcome::Saved:
+      ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("体温数据保存成功"),
+                        0);
+      g->setRowCount(1);
+      return;
+    case SaveOutcome::Replaces:
+      return;
+    case SaveOutcome::OutsideStay:
+      ShowConfirmDialog(failed + QStringLiteral("：") + outsideStayText(r, w.date, out.stay), 0);
+      return;
+    case SaveOutcome::PatientGone:
+      ShowConfirmDialog(failed + QStringLiteral("\r\n") + PatientGoneText(), 0);
+      return;
+    case SaveOutcome::NotWritten:
+      ShowConfirmDialog(failed + QStringLiteral("\r\n") + DatabaseNotWrittenText(), 0);
+      return;
   }
-  ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("体温数据保存成功"), 0);
-  g->setRowCount(1);
 }
 
 void TemperatureChartWindow::OnCancelTemperatureButtonClicked() {
@@ -387,7 +590,7 @@ void TemperatureChartWindow::OnTemperatureGridCurrentCellChanged(int, int column
   if (column != 6 || !button("保存体温按钮")->isEnabled()) return;
   wb::GridUnit* g = grid("体温表格");
   const int last = g->rowCount() - 1;
-  if (last < 1 || g->rowData(last).isValid()) return;
+  if (last < 1 || listedRow(g, last, nullptr)) return;
   g->SetGridCell(last, 7, g->GetGridCell(last, 6));
 }
 
@@ -441,17 +644,16 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
   int n = 1;
   while (q.next()) {
     g->InsertGridRow();
-    g->setRowData(n, q.integer(QStringLiteral("编号")));
     g->SetGridCell(n, 0, q.text(QStringLiteral("编号")));
     g->SetGridCell(n, 1, listedDate(q.text(QStringLiteral("日期"))));
-    int c = 2;
-    for (const char* column :
-         {"时刻", "血压", "总入量", "大便次数", "小便次数", "总出量", "体重", "药物过敏"})
-      g->SetGridCell(n, c++, q.text(QString::fromUtf8(column)));
-    g->SetGridCell(n, 10,
-                   q.text(QStringLiteral("扩展名称1")) + QStringLiteral("  ") +
-                       q.text(QStringLiteral("扩展1")));
-    g->SetGridRangeReadOnly(n, 0, n, 0);
+    g->SetGridCell(n, 2, q.text(QStringLiteral("时刻")));
+    for (int c = 3; c <= 9; ++c) g->SetGridCell(n, c, q.text(kDataListed[c - 3]));
+    g->SetGridCell(
+        n, 10, q.text(QStringLiteral("扩展名称1")) + kExtraJoin + q.text(QStringLiteral("扩展1")));
+    keepListed(g, n, q, kDataListed + QStringList{"扩展名称1", "扩展1", "记录者"});
+    // A correction writes the values of its row; the day and slot name the
+    // stored row (which may hold temperatures and events too) and stay.
+    g->SetGridRangeReadOnly(n, 0, n, 2);
     ++n;
   }
 }
@@ -459,14 +661,27 @@ void TemperatureChartWindow::OnBrowseDataButtonClicked() {
 void TemperatureChartWindow::OnModifyDataButtonClicked() {
   wb::GridUnit* g = grid("数据表格");
   const int r = rowToModify(g);
-  // Only the listed layout names the columns; the joined 其他 cell and the
-  // columns the list does not show are left as stored.
+  // Only the listed layout names the columns.
   if (r < 0 || g->columnCount() != 11) return;
-  ColumnValues values;
-  const char* columns[] = {"血压", "总入量", "大便次数", "小便次数", "总出量", "体重", "药物过敏"};
-  for (int i = 0; i < 7; ++i)
-    values << qMakePair(QString::fromUtf8(columns[i]), QVariant(g->GetGridCell(r, 3 + i)));
-  updateListedRow(g, r, values, QStringLiteral("数据"));
+  ListedRow row;
+  listedRow(g, r, &row);
+  RowChange change;
+  auto take = [&](const QString& column, const QString& value) {
+    change.shown.insert(column, row.stored.value(column));
+    change.mine << qMakePair(column, QVariant(value));
+  };
+  for (int c = 3; c <= 9; ++c)
+    if (cellChanged(g, r, c, row)) take(kDataListed[c - 3], storedCellText(g->GetGridCell(r, c)));
+  if (g->GetGridCell(r, 10) != row.cells.value(10)) {
+    // The 其他 cell is the item's name and its value joined by two blanks;
+    // without them it is the value alone.
+    const QString text = g->GetGridCell(r, 10);
+    const qsizetype join = text.indexOf(kExtraJoin);
+    take(QStringLiteral("扩展名称1"), join < 0 ? QString("") : storedCellText(text.left(join)));
+    take(QStringLiteral("扩展1"),
+         storedCellText(join < 0 ? text : text.mid(join + kExtraJoin.size())));
+  }
+  modifyListedRow(g, r, change, QStringLiteral("数据"), -1);
 }
 
 void TemperatureChartWindow::OnSaveDataButtonClicked() {
@@ -481,7 +696,7 @@ void TemperatureChartWindow::OnSaveDataButtonClicked() {
       return item.isEmpty() ? QStringLiteral("第 %1 行没有选择项目").arg(i)
                             : QStringLiteral("第 %1 行的项目“%2”不是可选的项目").arg(i).arg(item);
     w->label = item;
-    w->values = {{column, g->GetGridCell(i, 4)}, {QStringLiteral("记录者"), app().currentUserName}};
+    w->values = {{column, storedCellText(g->GetGridCell(i, 4))}};
     return QString();
   });
 }
@@ -516,14 +731,10 @@ void TemperatureChartWindow::OnAddEventButtonClicked() {
 }
 
 void TemperatureChartWindow::OnEventGridCellEdited(int row, int column, const QString& text) {
-  // Every entered row takes the pair of columns its event belongs in; a
-  // listed row keeps the pair it was stored in.
-  if (column != 3 || !button("保存事项按钮")->isEnabled()) return;
-  wb::GridUnit* g = grid("事项表格");
-  if (row < 1 || g->rowData(row).isValid()) return;
-  const bool second = text == QStringLiteral("拒测") || text == QStringLiteral("请假") ||
-                      text == QStringLiteral("外出");
-  g->SetGridCell(row, 5, second ? QStringLiteral("2") : QStringLiteral("1"));
+  // Every event, entered or listed, takes the pair of columns it belongs in;
+  // a correction moves a listed one there.
+  if (column != 3 || row < 1) return;
+  grid("事项表格")->SetGridCell(row, 5, eventType(text));
 }
 
 void TemperatureChartWindow::OnBrowseEventButtonClicked() {
@@ -536,24 +747,26 @@ void TemperatureChartWindow::OnBrowseEventButtonClicked() {
   wb::Query q = database_.query(
       QStringLiteral("select * from 体温单 where 检索=? order by 编号 ASC"), {patientKey()});
   g->setRowCount(1);
-  auto append = [&](const wb::Query& row, const char* event, const char* time, const char* type) {
+  auto append = [&](const QString& type) {
+    const auto [event, time] = eventPair(type);
     g->InsertGridRow();
     const int n = g->rowCount() - 1;
-    g->setRowData(n, row.integer(QStringLiteral("编号")));
-    g->SetGridCell(n, 0, row.text(QStringLiteral("编号")));
-    g->SetGridCell(n, 1, listedDate(row.text(QStringLiteral("日期"))));
-    g->SetGridCell(n, 2, row.text(QStringLiteral("时刻")));
-    g->SetGridCell(n, 3, row.text(QString::fromUtf8(event)));
-    g->SetGridCell(n, 4, row.text(QString::fromUtf8(time)));
-    g->SetGridCell(n, 5, QString::fromUtf8(type));
-    g->SetGridCell(n, 6, row.text(QStringLiteral("记录者")));
+    g->SetGridCell(n, 0, q.text(QStringLiteral("编号")));
+    g->SetGridCell(n, 1, listedDate(q.text(QStringLiteral("日期"))));
+    g->SetGridCell(n, 2, q.text(QStringLiteral("时刻")));
+    g->SetGridCell(n, 3, q.text(event));
+    g->SetGridCell(n, 4, q.text(time));
+    g->SetGridCell(n, 5, type);
+    g->SetGridCell(n, 6, q.text(kRecorder));
+    keepListed(g, n, q, {event, time, kRecorder}, type);
     g->SetGridColumnInputKind(3, wb::GridUnit::ListInput, kAddEvents.mid(0, 9));
-    g->SetGridRangeReadOnly(n, 0, n, 0);
+    // The day and slot name the stored row and stay; the recorder is not typed.
+    g->SetGridRangeReadOnly(n, 0, n, 2);
     g->SetGridRangeReadOnly(n, 6, n, 6);
   };
   while (q.next()) {
-    if (!q.text(QStringLiteral("事项1")).isEmpty()) append(q, "事项1", "事项时间1", "1");
-    if (!q.text(QStringLiteral("事项2")).isEmpty()) append(q, "事项2", "事项时间2", "2");
+    if (!q.text(QStringLiteral("事项1")).isEmpty()) append(QStringLiteral("1"));
+    if (!q.text(QStringLiteral("事项2")).isEmpty()) append(QStringLiteral("2"));
   }
   g->SetGridRangeAlignment(1, 4, g->rowCount() - 1, 4, Qt::AlignLeft);
 }
@@ -562,28 +775,48 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
   wb::GridUnit* g = grid("事项表格");
   const int r = rowToModify(g);
   if (r < 0 || g->columnCount() < 7) return;
+  ListedRow row;
+  listedRow(g, r, &row);
   const QString type = g->GetGridCell(r, 5);
-  QString event, time;
-  if (type == QStringLiteral("1")) {
-    event = QStringLiteral("事项1");
-    time = QStringLiteral("事项时间1");
-  } else if (type == QStringLiteral("2")) {
-    event = QStringLiteral("事项2");
-    time = QStringLiteral("事项时间2");
-  } else if (type == QStringLiteral("3")) {
-    event = QStringLiteral("扩展名称1");
-    time = QStringLiteral("扩展1");
-  } else {
-    ShowConfirmDialog(listedRowPrefix(g, r) +
+  const auto [event, time] = eventPair(type);
+  if (event.isEmpty()) {
+    ShowConfirmDialog(listedRowPrefix(row) +
                           QStringLiteral(" 事项数据修改失败：事项类型“%1”不是1、2或3").arg(type),
                       0);
     return;
   }
-  updateListedRow(g, r,
-                  {{event, g->GetGridCell(r, 3)},
-                   {time, g->GetGridCell(r, 4)},
-                   {QStringLiteral("记录者"), g->GetGridCell(r, 6)}},
-                  QStringLiteral("事项数据"));
+  RowChange change;
+  const auto [listedEvent, listedTime] = eventPair(row.pair);
+  const QString typedEvent = storedCellText(g->GetGridCell(r, 3));
+  const QString typedTime = storedCellText(g->GetGridCell(r, 4));
+  if (type == row.pair) {
+    if (cellChanged(g, r, 3, row)) {
+      change.shown.insert(event, row.stored.value(event));
+      change.mine << qMakePair(event, QVariant(typedEvent));
+    }
+    if (cellChanged(g, r, 4, row)) {
+      change.shown.insert(time, row.stored.value(time));
+      change.mine << qMakePair(time, QVariant(typedTime));
+    }
+  } else {
+    // The event moves into the pair its type selects, which must be free
+    // (as two events of one slot in one pair are refused on entry); the pair
+    // it was listed from is emptied.
+    change.shown.insert(listedEvent, row.stored.value(listedEvent));
+    change.shown.insert(listedTime, row.stored.value(listedTime));
+    // Type 3 is the extra item: its value alone may already be there.
+    change.mustBeEmpty =
+        type == QStringLiteral("3") ? QStringList{event, time} : QStringList{event};
+    change.mine << qMakePair(event, QVariant(typedEvent)) << qMakePair(time, QVariant(typedTime))
+                << qMakePair(listedEvent, QVariant(QString("")))
+                << qMakePair(listedTime, QVariant(QString("")));
+  }
+  if (!modifyListedRow(g, r, change, QStringLiteral("事项数据"), 6)) return;
+  // The row now shows the pair it was written to.
+  listedRow(g, r, &row);
+  row.pair = type;
+  row.stored = {{event, typedEvent}, {time, typedTime}, {kRecorder, g->GetGridCell(r, 6)}};
+  g->setRowData(r, QVariant::fromValue(row));
 }
 
 void TemperatureChartWindow::OnSaveEventButtonClicked() {
@@ -592,16 +825,13 @@ void TemperatureChartWindow::OnSaveEventButtonClicked() {
   g->CommitOpenEditor();
   if (g->rowCount() < 2 || g->columnCount() < 7) return;
   saveEntryRows(g, [&](int i, SlotWrite* w) {
-    const QString event = g->GetGridCell(i, 3), type = g->GetGridCell(i, 5);
+    const QString event = storedCellText(g->GetGridCell(i, 3)), type = g->GetGridCell(i, 5);
     if (event.isEmpty()) return QStringLiteral("第 %1 行没有选择事项").arg(i);
     if (type != QStringLiteral("1") && type != QStringLiteral("2"))
       return QStringLiteral("第 %1 行的事项类型“%2”不是1或2").arg(i).arg(type);
-    const bool first = type == QStringLiteral("1");
+    const auto [eventColumn, timeColumn] = eventPair(type);
     w->label = event;
-    w->values = {
-        {first ? QStringLiteral("事项1") : QStringLiteral("事项2"), event},
-        {first ? QStringLiteral("事项时间1") : QStringLiteral("事项时间2"), g->GetGridCell(i, 4)},
-        {QStringLiteral("记录者"), app().currentUserName}};
+    w->values = {{eventColumn, event}, {timeColumn, storedCellText(g->GetGridCell(i, 4))}};
     return QString();
   });
 }

@@ -78,7 +78,7 @@ void ScrollPiece::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ScrollPiece::wheelEvent(QWheelEvent* event) {
-  Q_EMIT mouseWheel(event->angleDelta().y() / 120);
+  Q_EMIT mouseWheel(event->angleDelta().y() / 120.0);
   event->accept();
 }
 
@@ -228,8 +228,8 @@ void TemperatureChartWindow::buildUnits() {
   connect(button("按钮9"), &QPushButton::clicked, this, [this] { OnButton9Clicked(); });
   connect(button("下按钮"), &QPushButton::clicked, this, [this] { OnDownButtonClicked(); });
   connect(button("上按钮"), &QPushButton::clicked, this, [this] { OnUpButtonClicked(); });
-  connect(grip, &ScrollPiece::mouseWheel, this, [this](int d) { OnMiddlePieceMouseWheel(d); });
-  connect(thumb, &ScrollPiece::mouseWheel, this, [this](int d) { OnMovingBarMouseWheel(d); });
+  connect(grip, &ScrollPiece::mouseWheel, this, [this](double d) { OnMiddlePieceMouseWheel(d); });
+  connect(thumb, &ScrollPiece::mouseWheel, this, [this](double d) { OnMovingBarMouseWheel(d); });
   connect(grip, &ScrollPiece::leftButtonDown, this, [this] { OnMiddlePieceLeftButtonDown(); });
   connect(thumb, &ScrollPiece::leftButtonDown, this, [this] { OnMovingBarLeftButtonDown(); });
   connect(grip, &ScrollPiece::leftButtonUp, this, [this] { OnMiddlePieceLeftButtonUp(); });
@@ -281,7 +281,7 @@ void TemperatureChartWindow::buildUnits() {
 
 bool TemperatureChartWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
-    OnMovingBarMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y() / 120);
+    OnMovingBarMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y() / 120.0);
     return true;
   }
   if (event->type() == QEvent::MouseButtonPress && watched == unit(QStringLiteral("体温滚动框")) &&
@@ -485,9 +485,13 @@ void TemperatureChartWindow::OnDownButtonClicked() { scrollBy(20 * thumb_.ratio)
 
 void TemperatureChartWindow::OnUpButtonClicked() { scrollBy(-20 * thumb_.ratio); }
 
-void TemperatureChartWindow::OnMiddlePieceMouseWheel(int d) { scrollBy(-20.0 * d * thumb_.ratio); }
+void TemperatureChartWindow::OnMiddlePieceMouseWheel(double d) {
+  // Parts of a notch move the page by their part: the offset keeps the
+  // fraction, so small steps add up to what whole notches do.
+  scrollBy(-20.0 * d * thumb_.ratio);
+}
 
-void TemperatureChartWindow::OnMovingBarMouseWheel(int d) { OnMiddlePieceMouseWheel(d); }
+void TemperatureChartWindow::OnMovingBarMouseWheel(double d) { OnMiddlePieceMouseWheel(d); }
 
 void TemperatureChartWindow::OnMiddlePieceLeftButtonDown() {
   dragging_ = 1;
@@ -560,6 +564,9 @@ void TemperatureChartWindow::OnButton9Clicked() {
   SetUpPrinter(printer, layout);
   // A cancelled print dialog prints nothing.
   if (!wb::dialogs().printDialog(this, &printer)) return;
+  // The dialog sets a paper of its own lists (Letter where it knows none of
+  // the sheet's size): the sheet is set again for what it chose.
+  SetUpPrinter(printer, layout);
   PrintChartPage(printer, *canvas_, layout);
 }
 

@@ -40,7 +40,8 @@ class ScrollPiece : public QFrame {
  Q_SIGNALS:
   void leftButtonDown();
   void leftButtonUp();
-  void mouseWheel(int notches);
+  // Notches of the wheel; a high-resolution wheel or a touchpad sends parts of one.
+  void mouseWheel(double notches);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -85,8 +86,8 @@ class TemperatureChartWindow : public QWidget {
   void OnButton7Clicked();
   void OnDownButtonClicked();
   void OnUpButtonClicked();
-  void OnMiddlePieceMouseWheel(int notches);
-  void OnMovingBarMouseWheel(int notches);
+  void OnMiddlePieceMouseWheel(double notches);
+  void OnMovingBarMouseWheel(double notches);
   void OnMiddlePieceLeftButtonDown();
   void OnMovingBarLeftButtonDown();
   void OnMiddlePieceLeftButtonUp();
@@ -147,9 +148,12 @@ class TemperatureChartWindow : public QWidget {
   // The grid row that a modify acts on, or -1 (no right, no database, an empty
   // grid, or no listed row chosen — the last two said to the user).
   int rowToModify(wb::GridUnit* g);
-  // Writes `values` into the stored row of listed row r and says how it went
-  // ("… 编号为 7 体温数据修改成功", or what failed).
-  bool updateListedRow(wb::GridUnit* g, int r, const ColumnValues& values, const QString& what);
+  // Writes a correction of listed row r and says how it went ("… 编号为 7
+  // 体温数据修改成功", or what failed); asks first when someone stored other
+  // values in the changed columns since the list showed them. The row then
+  // shows the stored recorders in `recorderColumn` (−1: none).
+  bool modifyListedRow(wb::GridUnit* g, int r, RowChange change, const QString& what,
+                       int recorderColumn);
   // Saves the entered rows of the other-data or events grid; `rowWrite` gives
   // one row's write, or why the row cannot be saved. Saved rows leave the
   // grid; the others stay as typed.

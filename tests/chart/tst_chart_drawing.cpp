@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFontMetrics>
 #include <QTest>
 
 #include "chart/chart_canvas.h"
@@ -134,7 +133,7 @@ class TstChartDrawing : public QObject {
     // Joined to the day-1 point (166, 420).
     QVERIFY(anyPixel(canvas->picture(), QRect(188, 430, 1, 6), kBlue));
     // 34.2: the arrow below the 35 ℃ line, the point on it, joined to day 2.
-    const int x = slotX(3, 0);
+    const int x = 265;  // day 3, 上4
     QCOMPARE(at(x, 555), kBlue);
     QVERIFY(anyPixel(canvas->picture(), QRect((x + 210) / 2, 445, 1, 100), kBlue));
   }
@@ -198,8 +197,8 @@ class TstChartDrawing : public QObject {
     draw({row(2, "上8", {{"脉搏", "90"}, {"心率", "110"}}),
           row(3, "上4", {{"事项1", "手术"}, {"事项时间1", "10时"}}),
           row(3, "上8", {{"血压", "120/80"}})});
-    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 0), 600, 1, 46), kRed));
-    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 1), 600, 1, 46), kRed));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(265, 600, 1, 46), kRed));  // day 3, 上4
+    QVERIFY(!anyPixel(canvas->picture(), QRect(276, 600, 1, 46), kRed));  // 上8
     QVERIFY(
         !anyPixel(canvas->picture(), QRect(240, 450, 1, 150), kRed));  // below the red 37 ℃ line
     QCOMPARE(state.prevHeartRateX, 210);
@@ -226,13 +225,13 @@ class TstChartDrawing : public QObject {
                {"体温类型", "口温"},
                {"脉搏", "无"},
                {"心率", "无"}})});
-    const int x3 = slotX(3, 1), x4 = slotX(4, 1);
+    const int x3 = 276, x4 = 342;  // 上8 of days 3 and 4
     QVERIFY(!anyPixel(canvas->picture(), QRect(x3 - 4, 540, 9, 30), kBlue));
     QVERIFY(!anyPixel(canvas->picture(), QRect(x3 - 6, 600, 13, 40), kRed));
     QVERIFY(!anyPixel(canvas->picture(), QRect(x4, 660, 1, 160), kRed));
     QVERIFY(!anyPixel(canvas->picture(), QRect(x4 - 6, 600, 13, 40), kRed));
     // The day-4 temperature is drawn, joined to day 2's across the empty day.
-    QCOMPARE(at(x4, temperatureY(38.0)), kBlue);
+    QCOMPARE(at(x4, 395), kBlue);  // 38 ℃
     QVERIFY(anyPixel(canvas->picture(), QRect(x3, 400, 1, 50), kBlue));
     // Full-width digits from a Chinese input method are numbers; digits with
     // letters or a unit among them are not (3x.5 is no temperature of 3 ℃).
@@ -240,22 +239,30 @@ class TstChartDrawing : public QObject {
     draw({row(2, "上8", {{"体温1", "３７．５"}, {"体温类型", "口温"}, {"脉搏", "８０"}}),
           row(3, "上8", {{"体温1", "3x.5"}, {"体温类型", "口温"}}),
           row(4, "上8", {{"体温1", "37.5℃"}, {"体温类型", "口温"}})});
-    QCOMPARE(at(210, temperatureY(37.5)), kBlue);
-    QCOMPARE(at(210, pulseY(80)), kRed);
-    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(3, 1) - 4, 540, 9, 30), kBlue));
-    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(4, 1) - 4, 400, 9, 140), kBlue));
+    QCOMPARE(at(210, 420), kBlue);  // 37.5 ℃
+    QCOMPARE(at(210, 445), kRed);   // a pulse of 80
+    QVERIFY(!anyPixel(canvas->picture(), QRect(272, 540, 9, 30), kBlue));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(338, 400, 9, 140), kBlue));
   }
 
-  void valuesBeyondTheCurveAreaStayAtItsBorder() {
-    // 45 ℃, a pulse of 250 and a cooled value of 20 ℃: marks at the area's
-    // edges, nothing in the header rows above it or the lower rows below.
-    draw({row(2, "上8", {{"体温1", "45"}, {"体温2", "20"}, {"体温类型", "口温"}, {"脉搏", "250"}}),
-          row(3, "上8", {{"体温1", "37"}, {"体温类型", "口温"}, {"脉搏", "-40"}})});
-    QCOMPARE(at(210, kCurveTop), kBlue);
-    for (QRgb colour : {kBlue, kRed}) {
-      QVERIFY(!anyPixel(canvas->picture(), QRect(195, 143, 60, 12), colour));
-      QVERIFY(!anyPixel(canvas->picture(), QRect(195, 660, 60, 140), colour));
-    }
+  void marksBeyondTheCurveAreaStayWhollyInside() {
+    // 45 ℃ rectal (a ring), a pulse of 250 with a heart rate of 260 (a
+    // ring), a pulse of −10 with a cooled value of 20 ℃ (a ring): each mark
+    // at the area's edge, its centre 7 pixels inside (y 172 and 639), and
+    // nothing over the hour labels above the area or the rows below it.
+    page().DrawChartFrame(inputs());
+    const QImage frame = canvas->picture();
+    draw({row(2, "上8", {{"体温1", "45"}, {"体温类型", "肛温"}}),
+          row(3, "上8", {{"脉搏", "250"}, {"心率", "260"}}), row(4, "上8", {{"脉搏", "-10"}}),
+          row(5, "上8", {{"体温1", "37"}, {"体温2", "20"}, {"体温类型", "口温"}})});
+    QCOMPARE(at(215, 172), kBlue);  // the ring's right edge, day 2
+    QCOMPARE(at(281, 172), kRed);   // the heart-rate ring, day 3
+    QCOMPARE(at(342, 639), kRed);   // the pulse dot, day 4
+    QCOMPARE(at(413, 639), kRed);   // the cooled ring's right edge, day 5
+    for (int y : {142, 150, 155, 160, 163, 164, 165, 646, 647, 650, 655, 660, 666, 680})
+      for (int x = 129; x < 590; ++x)
+        QVERIFY2(canvas->picture().pixel(x, y) == frame.pixel(x, y),
+                 qPrintable(QString("%1,%2").arg(x).arg(y)));
   }
 
   void readingsBeforeTheAdmissionAreNotDrawn() {
@@ -265,7 +272,7 @@ class TstChartDrawing : public QObject {
           row(0, "上8", {{"体温1", "39"}, {"体温类型", "口温"}, {"脉搏", "120"}}),
           row(0, "下4", {{"事项1", "手术"}}),
           row(2, "上8", {{"体温1", "37"}, {"体温类型", "口温"}, {"脉搏", "80"}})});
-    QVERIFY(!anyPixel(canvas->picture(), QRect(slotX(7, 1) - 6, 160, 13, 490), kBlue));
+    QVERIFY(!anyPixel(canvas->picture(), QRect(534, 160, 13, 490), kBlue));  // day 7, 上8
     QVERIFY(!anyPixel(canvas->picture(), QRect(230, 300, 280, 140), kBlue));
     for (int x : {300, 350, 420, 480})  // between the red day lines
       QVERIFY(!anyPixel(canvas->picture(), QRect(x, 300, 1, 140), kRed));
@@ -279,7 +286,7 @@ class TstChartDrawing : public QObject {
   void eventsAndDaysAfterTheOperation() {
     const ChartRow operation = row(3, "下4", {{"事项1", "手术"}, {"事项时间1", "10时30分"}});
     draw({operation});
-    const int x = slotX(3, 3);
+    const int x = 298;  // day 3, 下4
     bool found = false;
     for (const DrawnText& d : canvas->drawnTexts())
       if (d.at == QPoint(x - 4, 197) && d.text == "手\r术\r\r10\r时\r30\r分" &&
@@ -296,7 +303,7 @@ class TstChartDrawing : public QObject {
       return texts;
     };
     QCOMPARE(daysAfter(), QStringList({"手术", "1", "2", "3", "4"}));
-    QCOMPARE(textsAt(*canvas, 128).at(1), QString("%1:手术").arg(centredDayTextX(3, 1, -5)));
+    QCOMPARE(textsAt(*canvas, 128).at(1), QString("284:手术"));
     QCOMPARE(state.operationCounter, QString("4"));
     const QList<QPair<QString, QStringList>> pages = {{"3", {"12", "13", "14", "15"}},
                                                       {"2", {"5", "6", "7", "8", "9", "10", "11"}},
@@ -325,17 +332,46 @@ class TstChartDrawing : public QObject {
     QVERIFY(textsAt(*canvas, 792).contains("130:青霉素"));
     QVERIFY(textsAt(*canvas, 692).contains("556:1500"));
     QVERIFY(textsAt(*canvas, 812).contains("534:腹围80"));
-    // A long drug allergy on day 7 stays inside the page's right border.
-    init();
-    draw({row(7, "上4", {{"药物过敏", "青霉素、头孢菌素、磺胺类药物"}})});
-    DrawnText allergy;
+  }
+
+  // Nothing a nurse wrote is cut: a value too wide for its place in its row
+  // is written smaller or on further lines within the row, and one that
+  // cannot fit even so is written in full below it.
+  void longValuesAreWrappedNotCut_data() {
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("allergy");
+    QTest::addColumn<bool>("fits");  // within its place at a readable size
+    QTest::addColumn<int>("left");
+    QTest::newRow("day 7") << 7 << "青霉素(-)头孢(+)链霉素(-)" << true << 524;
+    QTest::newRow("day 3") << 3 << "青霉素(-)头孢(+)链霉素(-)" << true << 262;
+    QTest::newRow("far too long") << 7
+                                  << "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)"
+                                  << false << 524;
+  }
+  void longValuesAreWrappedNotCut() {
+    QFETCH(int, day);
+    QFETCH(QString, allergy);
+    QFETCH(bool, fits);
+    QFETCH(int, left);
+    page().DrawChartFrame(inputs());
+    const QImage frame = canvas->picture();
+    draw({row(day, "上4", {{"药物过敏", allergy}})});
+    DrawnText drawn;
     for (const DrawnText& d : canvas->drawnTexts())
-      if (d.at.y() == 792 && d.colour == QColor(kRed)) allergy = d;
-    QCOMPARE(allergy.at, QPoint(524, 792));
-    QVERIFY(allergy.size < 8 || allergy.text.endsWith("…"));
-    QVERIFY(524 + QFontMetrics(panelFont(allergy.size, false)).horizontalAdvance(allergy.text) <=
-            589);
-    QVERIFY(!anyPixel(canvas->picture(), QRect(591, 786, 29, 20), kRed));
+      if (d.at.x() == left && d.colour == QColor(kRed)) drawn = d;
+    QCOMPARE(QString(drawn.text).remove('\r'), allergy);
+    QVERIFY(drawn.size >= 6);
+    // Its place: from the value's left to the day's right line (the page's
+    // border on day 7), between the 皮试 row's lines at y 786 and 806.
+    const int right = 128 + 66 * day;
+    const QRect place(left, 787, right - left, 19);
+    bool inside = true;
+    for (int y = 640; y < 868; ++y)
+      for (int x = 0; x < 620; ++x)
+        if (canvas->picture().pixel(x, y) != frame.pixel(x, y) && !place.contains(x, y))
+          inside = false;
+    QCOMPARE(inside, fits);
+    QVERIFY(anyPixel(canvas->picture(), place, kRed));
   }
 
   void damagedRowsAndPageTextsDrawWithoutHarm() {
@@ -348,7 +384,7 @@ class TstChartDrawing : public QObject {
     // A page typed far beyond any stay is held at the largest page number.
     draw({row(2, "上4", {{"体温1", "37"}})}, "99999999999");
     QVERIFY(textsAt(*canvas, 108).last().endsWith(":700000000"));
-    QCOMPARE(pageNumber("-99999999999"), -kMaxPageNumber);
+    QCOMPARE(pageNumber("-99999999999"), -100000000);
   }
 
   void aFullDateStaysInItsDay() {
@@ -357,18 +393,26 @@ class TstChartDrawing : public QObject {
     ChartPageInputs in = inputs();
     in.admissionDate = "2026-12-12 10:00:00";
     page().DrawChartFrame(in);
+    const QImage frame = canvas->picture();
     page().PlotRows(in, {});
     bool dateFound = false;
-    for (const DrawnText& d : canvas->drawnTexts()) {
-      if (d.at.y() != 88 || d.text != "2026-12-12") continue;
-      dateFound = true;
-      const int width = QFontMetrics(panelFont(d.size, false)).horizontalAdvance(d.text);
-      QVERIFY2(d.at.x() > 128 && d.at.x() + width < 193,
-               qPrintable(QString("%1+%2").arg(d.at.x()).arg(width)));
-      QVERIFY(d.size >= 8);
-    }
+    for (const DrawnText& d : canvas->drawnTexts())
+      if (d.at.y() == 88 && d.text == "2026-12-12") {
+        dateFound = true;
+        QVERIFY(d.size >= 8);
+      }
     QVERIFY(dateFound);
-    QVERIFY(textsAt(*canvas, 88).contains(QString("%1:13").arg(128 + 66 + (66 - 2 * 8) / 2 + 5)));
+    // What the date row wrote left of the second day's line lies right of the
+    // first day's line at x 128 (and off the red line at x 194).
+    bool written = false;
+    for (int y = 86; y < 104; ++y)
+      for (int x = 30; x < 196; ++x) {
+        if (canvas->picture().pixel(x, y) == frame.pixel(x, y)) continue;
+        written = true;
+        QVERIFY2(x > 129 && x < 193, qPrintable(QString("%1,%2").arg(x).arg(y)));
+      }
+    QVERIFY(written);
+    QVERIFY(textsAt(*canvas, 88).contains("224:13"));
   }
 
   void aLongNameIsCutToThePage() {
@@ -381,8 +425,8 @@ class TstChartDrawing : public QObject {
     QVERIFY(line.first().startsWith("30:姓名:O'Neil"));
     QVERIFY(line.first().contains("…              科室:内科               床号:12"));
     QVERIFY(line.first().endsWith("住院号:100"));
-    const QString shown = line.first().mid(3);
-    QVERIFY(30 + QFontMetrics(panelFont(10, false)).horizontalAdvance(shown) <= 590);
+    // Nothing of the line right of the border's right edge at x 590.
+    QVERIFY(!anyPixel(canvas->picture(), QRect(592, 60, 28, 25), kBlack));
   }
 
   // Rows are drawn in the order of their day and slot, whatever order they
@@ -398,8 +442,8 @@ class TstChartDrawing : public QObject {
     draw({row(2, "下4", {{"事项2", "外出"}}),
           row(2, "上8", {{"体温1", "37.0"}, {"体温类型", "口温"}, {"脉搏", "80"}}),
           row(2, "下8", {{"体温1", "39.0"}, {"体温类型", "口温"}, {"脉搏", "120"}})});
-    QCOMPARE(at(slotX(2, 4), temperatureY(39.0)), kBlue);
-    for (int x = slotX(2, 1) + 6; x < slotX(2, 4) - 6; ++x)
+    QCOMPARE(at(243, 345), kBlue);  // day 2, 下8, 39 ℃
+    for (int x = 210 + 6; x < 243 - 6; ++x)
       QVERIFY2(!anyPixel(canvas->picture(), QRect(x, 340, 1, 100), kBlue),
                qPrintable(QString::number(x)));
     // Two rows of day 3's 上8: the newer one's temperature with its kind
@@ -414,13 +458,12 @@ class TstChartDrawing : public QObject {
                       {"血压", "120/80"},
                       {"事项1", "手术"}}),
                  5)});
-    const int x = slotX(3, 1);
-    QCOMPARE(at(x + 3, temperatureY(37.0) - 3), kBlue);  // a cross's arm
-    QVERIFY(!anyPixel(canvas->picture(), QRect(x - 4, temperatureY(38.5) - 4, 9, 9), kBlue));
+    const int x = 276;                    // day 3, 上8
+    QCOMPARE(at(x + 3, 445 - 3), kBlue);  // a cross's arm at 37 ℃
+    QVERIFY(!anyPixel(canvas->picture(), QRect(x - 4, 370 - 4, 9, 9), kBlue));  // none at 38.5 ℃
     QCOMPARE(textsAt(*canvas, 646), QStringList({QString("%1:20").arg(x - 3)}));
     QVERIFY(textsAt(*canvas, 656).isEmpty());
-    QCOMPARE(textsAt(*canvas, 669),
-             QStringList({QString("%1:120/80").arg(bloodPressureDayX(3) - 17)}));
+    QCOMPARE(textsAt(*canvas, 669), QStringList({QString("263:120/80")}));
     QCOMPARE(slotRows({withId(row(3, "上8", {{"体温1", "37.0"}}), 9),
                        withId(row(3, "上8", {{"事项1", "手术"}}), 5)})
                  .size(),
@@ -431,6 +474,39 @@ class TstChartDrawing : public QObject {
           ChartRow{{"日期", ""}, {"时刻", "上4"}, {"体温1", "39.0"}, {"体温类型", "口温"}}});
     QVERIFY(!state.rowDrawn);
     QVERIFY(!anyPixel(canvas->picture(), QRect(128, 280, 462, 30), kBlue));
+  }
+
+  // The days at a week's end and start fall on their own page and place:
+  // stay day 7 is the last of page 1, day 8 the first of page 2, day 14 the
+  // last of page 2.
+  void stayDaysAtTheWeekBoundaries_data() {
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("x");  // the 上4 slot's centre
+    QTest::newRow("day 1") << 1 << 1 << 133;
+    QTest::newRow("day 7") << 7 << 1 << 529;
+    QTest::newRow("day 8") << 8 << 2 << 133;
+    QTest::newRow("day 14") << 14 << 2 << 529;
+    QTest::newRow("day 15") << 15 << 3 << 133;
+  }
+  void stayDaysAtTheWeekBoundaries() {
+    QFETCH(int, day);
+    QFETCH(int, page);
+    QFETCH(int, x);
+    const QList<ChartRow> rows = {row(day, "上4", {{"脉搏", "80"}})};
+    for (int other : {page - 1, page + 1}) {
+      if (other < 1) continue;
+      draw(rows, QString::number(other));
+      QVERIFY2(!state.rowDrawn, qPrintable(QString::number(other)));
+    }
+    draw(rows, QString::number(page));
+    QVERIFY(state.rowDrawn);
+    QCOMPARE(at(x, 445), kRed);
+    // The day row names the page's seven stay days.
+    QStringList days = textsAt(*canvas, 108);
+    days.removeAll("55:住院日数");
+    QCOMPARE(days.first().section(':', 1), QString::number(page * 7 - 6));
+    QCOMPARE(days.last(), QString("%1:%2").arg(page == 1 ? 558 : 554).arg(page * 7));
   }
 
   void rowsOffThePageAreNotDrawn() {

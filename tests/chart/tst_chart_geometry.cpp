@@ -67,6 +67,18 @@ class TstChartGeometry : public QObject {
     QCOMPARE(t.height, 20);
     QCOMPARE(t.ratio, 0.0);
     QCOMPARE(layoutThumb(40, 0).height, 20);
+    // A thumb exactly as high as its track (the frame as high as the page's
+    // box): shown, with no travel; the page still moves its 40 pixels, the
+    // first step down takes it to its end.
+    t = layoutThumb(882, 882);
+    QCOMPARE(t.height, 842);
+    QVERIFY(t.visible);
+    QCOMPARE(t.gripTop, 433);
+    ScrollPosition p = scrollPosition(20 * t.ratio, t);
+    QCOMPARE(p.pageTop, -20);
+    QCOMPARE(p.thumbTop, 21);
+    QCOMPARE(p.gripTop, 434);
+    QCOMPARE(scrollPosition(0, t).pageTop, 20);
   }
 
   // Every height of the window, from a sliver to a page that fits: each step
@@ -76,7 +88,7 @@ class TstChartGeometry : public QObject {
     for (int h = 1; h <= 1200; ++h) {
       const int start = layoutChartWindow({}, QSize(900, h + 38)).value("阴影框").top();
       const ThumbLayout t = layoutThumb(h, h, start);
-      const int bottom = h - kShadowHeight - 20;
+      const int bottom = h - 882 - 20;  // the page box's bottom 20 above the frame's
       if (bottom >= start) {
         QVERIFY2(t.ratio == 0 && t.pageTravel == 0, qPrintable(QString::number(h)));
         QCOMPARE(scrollPosition(100, t).pageTop, start);
@@ -94,7 +106,8 @@ class TstChartGeometry : public QObject {
         QVERIFY(next.pageTop >= bottom && next.pageTop <= start);
         QVERIFY(next.thumbTop >= 21);
         QVERIFY(next.thumbTop <= qMax(21, h - 21 - t.height));
-        QCOMPARE(next.gripTop, int(next.thumbTop + (t.height - 20) / 2.0 + 2));
+        // The 16-pixel grip's centre is the thumb's centre.
+        QCOMPARE(next.gripTop + 8, next.thumbTop + t.height / 2);
         p = next;
         QVERIFY(++steps < 1000);
       }
@@ -108,15 +121,20 @@ class TstChartGeometry : public QObject {
   }
 
   void scrollSteps() {
+    // A bar and frame of 489: a thumb of 248 travels 199 pixels (21 to
+    // 220) while the page travels 433 (20 to −413).
     const ThumbLayout t = layoutThumb(489, 489);
+    QCOMPARE(t.thumbTravel, 199);
+    QCOMPARE(t.pageTravel, 433);
     // A drag of 7 pixels moves the thumb 7 and the page by its share.
     ScrollPosition p = scrollPosition(40 * t.ratio, t);
     QCOMPARE(p.thumbTop, 61);
+    QCOMPARE(p.pageTop, -67);  // 20 − 40 × 433 / 199
     p = scrollPosition(p.offset + 7 * t.ratio, t);
     QCOMPARE(p.thumbTop, 68);
-    QCOMPARE(p.pageTop, 20 - int(std::lround(47 * t.ratio)));
+    QCOMPARE(p.pageTop, -82);  // 20 − 47 × 433 / 199
     // Nothing beyond the page's ends, whatever the offset.
-    QCOMPARE(scrollPosition(1e300, t).pageTop, 489 - 882 - 20);
+    QCOMPARE(scrollPosition(1e300, t).pageTop, -413);
     QCOMPARE(scrollPosition(-1e300, t).pageTop, 20);
     QCOMPARE(scrollPosition(std::nan(""), t).pageTop, 20);
   }
@@ -125,29 +143,41 @@ class TstChartGeometry : public QObject {
     QCOMPARE(slotX(1, 0), 133);
     QCOMPARE(slotX(7, 5), 584);
     QCOMPARE(slotX(2, 1), 210);
-    // Values beyond the curve area are held at its border.
+    // Values beyond the curve area (y 165 to 646) are held at its edge, so
+    // far in that a mark of them lies wholly inside: at y 172 or 639.
     const QList<QPair<double, int>> temperatures = {
-        {42, 195},    {37, 445},    {35, 545}, {34, 595}, {39.5, 320}, {38.2, 385},
-        {41.95, 198}, {34.95, 548}, {0, 646},  {45, 165}, {1e300, 165}};
+        {42, 195},    {37, 445},    {35, 545},    {34, 595},    {39.5, 320},
+        {38.2, 385},  {41.95, 198}, {34.95, 548}, {42.46, 172}, {45, 172},
+        {1e300, 172}, {33.12, 639}, {0, 639}};
     for (const auto& [t, y] : temperatures) QCOMPARE(temperatureY(t), y);
-    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445}, {20, 595}, {90, 420},
-                                              {110, 370}, {0, 645},  {-5, 646}, {250, 165}};
+    const QList<QPair<double, int>> pulses = {{180, 195}, {80, 445},  {20, 595},
+                                              {90, 420},  {110, 370}, {2.4, 639},
+                                              {0, 639},   {-5, 639},  {250, 172}};
     for (const auto& [v, y] : pulses) QCOMPARE(pulseY(v), y);
-    QCOMPARE(pulseY(std::nan("")), 646);
+    QCOMPARE(pulseY(std::nan("")), 639);
     QCOMPARE(dayX(1), 132);
     QCOMPARE(bloodPressureDayX(7), 542);
     QCOMPARE(bloodPressureDayX(2), 214);
-    QCOMPARE(centredDayTextX(1, 8, 3), 128 + 1 + 3);
-    QCOMPARE(centredDayTextX(2, 1, 5), 194 + 29 + 5);
+    QCOMPARE(centredDayTextX(1, 8, 3), 132);
+    QCOMPARE(centredDayTextX(2, 1, 5), 228);
   }
 
   void daysAndPages() {
     const QDateTime admitted(QDate(2013, 3, 28), QTime(10, 0));
     QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 3, 28), QTime(23, 0))), 1);
     QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 4, 4), QTime())), 8);
+    // The week's last and first days: day 7 ends page 1, day 8 starts page 2,
+    // day 14 ends it.
+    QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 4, 3), QTime(23, 59))), 7);
+    QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 4, 10), QTime())), 14);
+    QCOMPARE(pageOfStayDay(7), 1);
+    QCOMPARE(dayPlace(7), 7);
     QCOMPARE(pageOfStayDay(8), 2);
     QCOMPARE(dayPlace(8), 1);
+    QCOMPARE(pageOfStayDay(14), 2);
     QCOMPARE(dayPlace(14), 7);
+    QCOMPARE(pageOfStayDay(15), 3);
+    QCOMPARE(dayPlace(15), 1);
     // The day before admission falls on page 1 in the seventh day's place.
     QCOMPARE(stayDay(admitted, QDateTime(QDate(2013, 3, 27), QTime())), 0);
     QCOMPARE(pageOfStayDay(0), 1);
@@ -169,14 +199,11 @@ class TstChartGeometry : public QObject {
   void slots_data() {
     QTest::addColumn<int>("hour");
     QTest::addColumn<QString>("slot");
-    QTest::newRow("02") << 2 << "下12";
-    QTest::newRow("03") << 3 << "上4";
-    QTest::newRow("10") << 10 << "上8";
-    QTest::newRow("11") << 11 << "上12";
-    QTest::newRow("18") << 18 << "下4";
-    QTest::newRow("19") << 19 << "下8";
-    QTest::newRow("23") << 23 << "下12";
-    QTest::newRow("00") << 0 << "下12";
+    const char* slotOfHour[24] = {"下12", "下12", "下12", "上4",  "上4",  "上4",  "上4",  "上8",
+                                  "上8",  "上8",  "上8",  "上12", "上12", "上12", "上12", "下4",
+                                  "下4",  "下4",  "下4",  "下8",  "下8",  "下8",  "下8",  "下12"};
+    for (int hour = 0; hour < 24; ++hour)
+      QTest::addRow("%02d:xx", hour) << hour << QString::fromUtf8(slotOfHour[hour]);
   }
   void slots() {
     QFETCH(int, hour);

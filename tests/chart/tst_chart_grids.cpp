@@ -42,6 +42,16 @@ void type(GridUnit* g, int row, int column, const QString& text) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the editor goes
 }
 
+// The grid of a tab (0 temperatures, 1 other data, 2 events) and its buttons.
+GridUnit* gridOf(int tab) {
+  static const char* grids[] = {"体温表格", "数据表格", "事项表格"};
+  return grid(grids[tab]);
+}
+QPushButton* op(const char* operation, int tab) {
+  static const char* what[] = {"体温", "数据", "事项"};
+  return button((QByteArray(operation) + what[tab] + "按钮").constData());
+}
+
 QStringList rowCells(GridUnit* g, int r) {
   QStringList t;
   for (int c = 0; c < g->columnCount(); ++c) t << g->GetGridCell(r, c);
@@ -93,6 +103,23 @@ class TstGridUnits : public QObject {
     }
   }
   QString last() { return p->dialogs().lastText(); }
+  // On tab `tab`, enters one row (a temperature of 36.8, a weight of 60, an
+  // operation) dated `date` (today when empty) and saves it, the message
+  // answered.
+  void enterAndSave(int tab, const QString& date = {}) {
+    win()->tabs()->setCurrentIndex(tab);
+    GridUnit* g = gridOf(tab);
+    op("新增", tab)->click();
+    if (!date.isEmpty()) g->SetGridCell(1, 1, date);
+    if (tab == 0) g->SetGridCell(1, 4, "36.8");
+    if (tab == 1) {
+      type(g, 1, 3, "体重");
+      g->SetGridCell(1, 4, "60");
+    }
+    if (tab == 2) type(g, 1, 3, "手术");
+    p->dialogs().confirmOk();
+    op("保存", tab)->click();
+  }
 
  private Q_SLOTS:
   void cleanup() {
@@ -160,15 +187,19 @@ class TstGridUnits : public QObject {
             .toString(),
         QString(
             "张三100|2013-3-5上8100|2013-03-05 00:00:00|上8|4||37.2|38|80|18'|王医生|2013|3|5|2"));
-    // The same slot again updates that row and keeps its day counts.
+    // The same slot again updates that row and keeps its day counts and the
+    // cooled value the entry leaves empty; the temperature is replaced after
+    // the question.
     p->mainDb().exec("UPDATE 体温单 SET 住院日数='X', 手术日数='Y'");
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "38.5");
     p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
     button("保存体温按钮")->click();
+    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||住院日数||手术日数||体温2 FROM 体温单").toString(),
-             QString("38.5XY"));
+             QString("38.5XY38"));
     // A slot outside the six or an unreadable date is refused with the reason;
     // nothing is written and the typed row stays.
     for (const auto& [column, text] :
@@ -228,10 +259,9 @@ class TstGridUnits : public QObject {
     QCOMPARE(last(), QString("患者张三体温数据保存成功"));
     QCOMPARE(db(QString("SELECT %1 FROM 体温单").arg(columns[column])).toString(), stored);
     if (column == 4) {
-      // Drawn where 37.5 ℃ belongs: day 4 of the stay, 上8.
+      // Drawn where 37.5 ℃ belongs: day 4 of the stay, 上8, at (342, 420).
       win()->tabs()->setCurrentIndex(3);
-      QCOMPARE(win()->canvas()->picture().pixel(chart::slotX(4, 1), chart::temperatureY(37.5)),
-               qRgb(0, 0, 255));
+      QCOMPARE(win()->canvas()->picture().pixel(342, 420), qRgb(0, 0, 255));
     }
   }
 
@@ -297,6 +327,7 @@ class TstGridUnits : public QObject {
     QCOMPARE(g->GetGridCell(1, 1), QString("2013-03-05"));
     g->SetGridCell(1, 4, "36.7");
     g->SetGridCell(1, 6, "90");
+    p->dialogs().confirmOk();  // replaces 36.5
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     QCOMPARE(rows(), 2);
@@ -323,6 +354,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 1, "2013-3-4");
     g->SetGridCell(1, 2, "下4");
     g->SetGridCell(1, 4, "37.8");
+    p->dialogs().confirmOk();  // replaces 37.0
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     QCOMPARE(rows(), 2);
@@ -368,11 +400,15 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("患者 张三 编号为 5 体温数据修改成功"));
-    // A new reading of the slot.
+    // A new reading of the slot, replacing the newer row's 39 (asked).
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "36.6");
     p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
     button("保存体温按钮")->click();
+    QVERIFY2(
+        p->dialogs().texts().at(p->dialogs().texts().size() - 2).contains("体温已有 39（口温）"),
+        qPrintable(p->dialogs().texts().join("|")));
     QCOMPARE(rows(), 2);
     QCOMPARE(
         db("SELECT group_concat(编号||':'||体温1, ' ') FROM (SELECT * FROM 体温单 ORDER BY 编号)")
@@ -380,8 +416,9 @@ class TstGridUnits : public QObject {
         QString("5:37.9 9:36.6"));
     win()->tabs()->setCurrentIndex(3);
     const QImage page = win()->canvas()->picture();
-    QCOMPARE(page.pixel(chart::slotX(4, 1), chart::temperatureY(36.6)), qRgb(0, 0, 255));
-    QVERIFY(page.pixel(chart::slotX(4, 1), chart::temperatureY(37.9)) != qRgb(0, 0, 255));
+    // Day 4 of the stay, 上8: x 342; 36.6 ℃ at y 465, 37.9 ℃ at y 400.
+    QCOMPARE(page.pixel(342, 465), qRgb(0, 0, 255));
+    QVERIFY(page.pixel(342, 400) != qRgb(0, 0, 255));
   }
 
   void operationDaysCarryFromThePreviousDay_data() {
@@ -463,9 +500,11 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    // The corrector joins the row's recorders.
     QCOMPARE(db("SELECT 时刻检索||'|'||日期||'|'||体温1||'|'||记录者 FROM 体温单 WHERE 编号=7")
                  .toString(),
-             QString("2013-3-5上8100|2013-03-05 00:00:00|39|李护士"));
+             QString("2013-3-5上8100|2013-03-05 00:00:00|39|李护士、王医生"));
+    QCOMPARE(g->GetGridCell(2, 9), QString("李护士、王医生"));
     QCOMPARE(db("SELECT 体温1 FROM 体温单 WHERE 编号=9").toString(), QString("36"));
     // A value that is not a number is refused; the typed value stays.
     type(g, 2, 6, "8o");
@@ -625,9 +664,16 @@ class TstGridUnits : public QObject {
                              "请只保留其中一行后再保存"));
     QCOMPARE(db("SELECT ifnull(事项1,'-')||'|'||事项2 FROM 体温单").toString(), QString("-|拒测"));
     QCOMPARE(g->rowCount(), 3);
+    // 请假 over the stored 拒测: asked first, naming it and its recorder.
     type(g, 1, 3, "请假");
     p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
     button("保存事项按钮")->click();
+    QCOMPARE(
+        p->dialogs().texts().at(p->dialogs().texts().size() - 2),
+        QString("该时刻已存有数值，保存会替换它们：\n2013年3月5日 上8 的事项已有 拒测（九时），"
+                "记录者：王医生；这次输入 请假（八时七分）\n按“确定”用这次输入的数值替换；"
+                "按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(last(), QString("患者 请假 手术 数据保存成功"));
     QCOMPARE(db("SELECT 事项1||'|'||事项2 FROM 体温单").toString(), QString("手术|请假"));
     QCOMPARE(g->rowCount(), 1);
@@ -641,7 +687,7 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
     QCOMPARE(db("SELECT 体温1||'|'||事项1||'|'||记录者 FROM 体温单 WHERE 时刻='下4'").toString(),
-             QString("37|转入|王医生"));
+             QString("37|转入|李护士、王医生"));
     // Browse: a row with two events gives two grid rows with the same 编号.
     button("浏览事项按钮")->click();
     QCOMPARE(g->rowCount(), 4);
@@ -652,10 +698,11 @@ class TstGridUnits : public QObject {
              QStringList({id, "2013年3月5日", "上8", "请假", "八时七分", "2", "王医生"}));
     QCOMPARE(g->columnChoices(3).size(), 9);
     QVERIFY(g->isCellReadOnly(1, 0) && g->isCellReadOnly(1, 6) && !g->isCellReadOnly(1, 5));
-    // A listed row keeps its pair when its event is changed.
-    type(g, 1, 3, "出院");
-    QCOMPARE(g->GetGridCell(1, 5), QString("1"));
-    // Modify of a row typed as 3 writes the extra item.
+    // A listed row's event takes the pair it belongs in.
+    type(g, 2, 3, "出院");
+    QCOMPARE(g->GetGridCell(2, 5), QString("1"));
+    // Modify of a row typed as 3 moves its text into the extra item; the
+    // event it was listed as is gone from its pair.
     g->setCurrentCell(3, 3);
     g->SetGridCell(3, 5, "3");
     g->SetGridCell(3, 3, "腹围");
@@ -665,7 +712,390 @@ class TstGridUnits : public QObject {
     QCOMPARE(last(), QString("患者 张三 编号为 %1 事项数据修改成功")
                          .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='下4'").toString()));
     QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(),
-             QString("腹围|80|转入"));
+             QString("腹围|80|"));
+  }
+
+  // A second nurse's entry into a stored slot keeps every stored value it
+  // leaves empty and replaces one only after a question naming the value and
+  // who recorded it; a value changed while the question was open is asked
+  // about again. The row's 记录者 names every nurse whose values it holds.
+  void aSecondEntryKeepsWhatItLeavesEmptyAndAsksBeforeReplacing() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温类型,体温1,脉搏,心率,记录者,排序4) VALUES "
+        "('张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','口温','38.6','98','98','李护士',"
+        "2)");
+    auto stored = [&] {
+      return db("SELECT "
+                "体温类型||'|'||体温1||'|'||脉搏||'|'||心率||'|'||ifnull(呼吸,'')||'|'||记录者 "
+                "FROM 体温单")
+          .toString();
+    };
+    GridUnit* g = grid("体温表格");
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 4, "37.2");
+    g->SetGridCell(1, 6, "90");
+    p->dialogs().confirmCancel();
+    button("保存体温按钮")->click();
+    QCOMPARE(last(),
+             QString("该时刻已存有数值，保存会替换它们：\n"
+                     "2013年3月5日 上8 的体温已有 38.6（口温），记录者：李护士；"
+                     "这次输入 37.2（腋温）\n"
+                     "2013年3月5日 上8 的脉搏已有 98，记录者：李护士；这次输入 90\n"
+                     "按“确定”用这次输入的数值替换；按“取消”不保存，您输入的内容仍留在屏幕上。"));
+    QCOMPARE(stored(), QString("口温|38.6|98|98||李护士"));
+    QCOMPARE(g->GetGridCell(1, 4), QString("37.2"));
+    // Another computer stores 39.0 while the question is open: 确定 then
+    // writes nothing and asks about 39.0.
+    p->dialogs().modal("ConfirmDialog", [&](QDialog* d) {
+      p->mainDb().exec("UPDATE 体温单 SET 体温1='39.0', 记录者='赵护士'");
+      d->findChild<QPushButton*>("确定按钮")->click();
+    });
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    const QStringList asked = p->dialogs().texts();
+    QVERIFY2(asked.at(asked.size() - 2).contains("体温已有 39.0（口温），记录者：赵护士"),
+             qPrintable(asked.at(asked.size() - 2)));
+    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(stored(), QString("腋温|37.2|90|98||赵护士、王医生"));
+    // The respiration alone: nothing asked, every reading kept.
+    app().currentUserName = "钱护士";
+    button("新增体温按钮")->click();
+    g->SetGridCell(1, 8, "20");
+    p->dialogs().confirmOk();
+    button("保存体温按钮")->click();
+    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(stored(), QString("腋温|37.2|90|98|20|赵护士、王医生、钱护士"));
+    QCOMPARE(rows(), 1);
+  }
+
+  // A correction writes only the cells this user changed: another
+  // computer's change of the same row since the list was read stays, and one
+  // of the same cell is replaced only after the question.
+  void aCorrectionWritesOnlyWhatThisUserChanged() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温类型,体温1,脉搏,记录者,排序4) VALUES "
+        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','口温','37','80','李护士',2)");
+    auto stored = [&] {
+      return db("SELECT 体温1||'|'||脉搏||'|'||记录者 FROM 体温单 WHERE 编号=7").toString();
+    };
+    GridUnit* g = grid("体温表格");
+    button("浏览体温按钮")->click();
+    p->mainDb().exec("UPDATE 体温单 SET 脉搏='88', 记录者='赵护士'");
+    g->setCurrentCell(1, 4);
+    type(g, 1, 4, "38");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(stored(), QString("38|88|赵护士、王医生"));
+    // The temperature changed meanwhile too: asked, with what is stored now.
+    p->mainDb().exec("UPDATE 体温单 SET 体温1='39.2'");
+    type(g, 1, 4, "38.5");
+    p->dialogs().confirmCancel();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), ChangedByOthersText("患者 张三 编号为 7 体温数据", "现在存的是 体温：39.2")
+                         .replace("\r\n", "\n"));
+    QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
+    QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(stored(), QString("38.5|88|赵护士、王医生"));
+  }
+
+  // Nothing is written for a patient whose row the file no longer holds
+  // (deleted on another computer, or the file replaced by one where the
+  // loaded 编号 is another patient): every grid says so and keeps its rows.
+  void nothingIsWrittenForAPatientNoLongerThere_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted") << "DELETE FROM 在院病人";
+    QTest::newRow("another patient under its number") << "UPDATE 在院病人 SET 姓名='李四'";
+  }
+  void nothingIsWrittenForAPatientNoLongerThere() {
+    QFETCH(QString, change);
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
+        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
+    GridUnit* g = grid("体温表格");
+    button("浏览体温按钮")->click();
+    QVERIFY(p->mainDb().exec(change));
+    g->setCurrentCell(1, 4);
+    type(g, 1, 4, "38");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") + PatientGoneText());
+    enterAndSave(0);
+    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + PatientGoneText());
+    QCOMPARE(g->rowCount(), 2);
+    enterAndSave(1);
+    QCOMPARE(last(), QString("患者 体重 数据保存失败\n") + PatientGoneText());
+    enterAndSave(2);
+    QCOMPARE(last(), QString("患者 手术 数据保存失败\n") + PatientGoneText());
+    QCOMPARE(grid("事项表格")->rowCount(), 2);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
+             QString("37--"));
+  }
+
+  // An edited event is stored in the pair its item belongs to and leaves its
+  // old pair empty; an edited 手术 counts as an operation; an event that
+  // would land in a pair another event holds is refused.
+  void anEditedEventMovesToTheFieldOfItsItem() {
+    open(2);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,记录者,排序4) "
+        "VALUES (5,'张三100','2013-03-03 00:00:00','上8','入院','八时',NULL,NULL,'李护士',2),"
+        "(6,'张三100','2013-03-04 00:00:00','下4',NULL,NULL,'拒测','十六时','李护士',4),"
+        "(8,'张三100','2013-03-04 00:00:00','下8','转入','二十时','外出','二十时','李护士',5)");
+    auto pairs = [&](int id) {
+      return db("SELECT "
+                "ifnull(事项1,'-')||'|'||ifnull(事项时间1,'-')||'|'||ifnull(事项2,'-')||'|'||"
+                "ifnull(事项时间2,'-') FROM 体温单 WHERE 编号=?",
+                {id})
+          .toString();
+    };
+    GridUnit* g = grid("事项表格");
+    button("浏览事项按钮")->click();
+    QCOMPARE(g->rowCount(), 5);
+    // 入院 to 请假 and back.
+    g->setCurrentCell(1, 3);
+    type(g, 1, 3, "请假");
+    QCOMPARE(g->GetGridCell(1, 5), QString("2"));
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(pairs(5), QString("||请假|八时"));
+    type(g, 1, 3, "入院");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(pairs(5), QString("入院|八时||"));
+    // 拒测 to 手术: an operation on day 3 of the stay, counted on the chart.
+    g->setCurrentCell(2, 3);
+    type(g, 2, 3, "手术");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(pairs(6), QString("手术|十六时||"));
+    // 外出 to 手术 where 转入 holds the first pair: refused, nothing changed.
+    g->setCurrentCell(4, 3);
+    type(g, 4, 3, "手术");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 8 事项数据修改失败：该时刻的这一栏已有“转入”，"
+                             "一栏只能写一项"));
+    QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
+    QCOMPARE(g->GetGridCell(4, 3), QString("手术"));
+    win()->tabs()->setCurrentIndex(3);
+    QStringList daysAfter;
+    for (const chart::DrawnText& d : win()->canvas()->drawnTexts())
+      if (d.at.y() == 128 && d.text != "手术日数") daysAfter << d.text;
+    QCOMPARE(daysAfter, QStringList({"手术", "1", "2", "3", "4"}));
+  }
+
+  // Every cell of a listed row that can be edited is written by 修改 (the
+  // others are read-only), full-width digits, points and signs in ASCII.
+  void everyEditableCellOfAListedRowIsWritten_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // an expression over the row
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("date") << 0 << 1 << "2013-3-3"
+                          << "日期||'|'||时刻检索||'|'||排序3"
+                          << "2013-03-03 00:00:00|2013-3-3上8100|3";
+    QTest::newRow("slot") << 0 << 2 << "下4"
+                          << "时刻||'|'||时刻检索||'|'||排序4"
+                          << "下4|2013-3-4下4100|4";
+    QTest::newRow("kind") << 0 << 3 << "肛温"
+                          << "体温类型"
+                          << "肛温";
+    QTest::newRow("temperature") << 0 << 4 << "３８．５"
+                                 << "体温1"
+                                 << "38.5";
+    QTest::newRow("cooled") << 0 << 5 << "３７"
+                            << "体温2"
+                            << "37";
+    QTest::newRow("pulse") << 0 << 6 << "９０"
+                           << "脉搏"
+                           << "90";
+    QTest::newRow("heart rate") << 0 << 7 << "１００"
+                                << "心率"
+                                << "100";
+    QTest::newRow("respiration") << 0 << 8 << "２０"
+                                 << "呼吸"
+                                 << "20";
+    QTest::newRow("blood pressure") << 1 << 3 << "１３０/８５"
+                                    << "血压"
+                                    << "130/85";
+    QTest::newRow("intake") << 1 << 4 << "２０００"
+                            << "总入量"
+                            << "2000";
+    QTest::newRow("stools") << 1 << 5 << "２"
+                            << "大便次数"
+                            << "2";
+    QTest::newRow("urine") << 1 << 6 << "４"
+                           << "小便次数"
+                           << "4";
+    QTest::newRow("output") << 1 << 7 << "３００"
+                            << "总出量"
+                            << "300";
+    QTest::newRow("weight") << 1 << 8 << "６０．５"
+                            << "体重"
+                            << "60.5";
+    QTest::newRow("allergy") << 1 << 9 << "头孢（－）。"
+                             << "药物过敏"
+                             << "头孢（-）。";
+    QTest::newRow("other, name and value") << 1 << 10 << "腹围  ８２"
+                                           << "扩展名称1||'|'||扩展1"
+                                           << "腹围|82";
+    QTest::newRow("other, value alone") << 1 << 10 << "腹胀"
+                                        << "ifnull(扩展名称1,'-')||'|'||扩展1"
+                                        << "|腹胀";
+    QTest::newRow("event") << 2 << 3 << "出院"
+                           << "事项1"
+                           << "出院";
+    QTest::newRow("event time") << 2 << 4 << "１０时３０分"
+                                << "事项时间1"
+                                << "10时30分";
+    QTest::newRow("event type") << 2 << 5 << "3"
+                                << "扩展名称1||'|'||扩展1||'|'||事项1"
+                                << "入院|八时|";
+  }
+  void everyEditableCellOfAListedRowIsWritten() {
+    QFETCH(int, tab);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    open(tab);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温类型,体温1,体温2,脉搏,心率,呼吸,血压,"
+        "总入量,大便次数,小便次数,总出量,体重,药物过敏,事项1,事项时间1,记录者,排序1,排序2,排序3,"
+        "排序4) VALUES (7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','口温','39','38',"
+        "'80','96','18','120/"
+        "80','1500','1','3','200','60','青霉素(-)','入院','八时','李护士',2013,3,"
+        "4,2)");
+    static const QList<QList<int>> editable = {
+        {1, 2, 3, 4, 5, 6, 7, 8}, {3, 4, 5, 6, 7, 8, 9, 10}, {3, 4, 5}};
+    GridUnit* g = gridOf(tab);
+    op("浏览", tab)->click();
+    QCOMPARE(g->rowCount(), 2);
+    QList<int> open;
+    for (int c = 0; c < g->columnCount(); ++c)
+      if (!g->isCellReadOnly(1, c)) open << c;
+    QCOMPARE(open, editable[tab]);
+    g->setCurrentCell(1, column);
+    type(g, 1, column, typed);
+    p->dialogs().confirmOk();
+    op("修改", tab)->click();
+    QVERIFY2(last().endsWith("修改成功"), qPrintable(last()));
+    QCOMPARE(db(QString("SELECT %1 FROM 体温单 WHERE 编号=7").arg(stored)).toString(), expected);
+    QCOMPARE(db("SELECT 记录者 FROM 体温单").toString(), QString("李护士、王医生"));
+  }
+
+  // Full-width digits, points and signs typed into a new row are stored in
+  // ASCII in every grid, the free texts included.
+  void fullWidthFormsAreStoredAscii_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("item");  // the item or event of the row
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("respiration") << 0 << "" << 8 << "２０"
+                                 << "呼吸"
+                                 << "20";
+    QTest::newRow("weight") << 1 << "体重" << 4 << "６０"
+                            << "体重"
+                            << "60";
+    QTest::newRow("blood pressure") << 1 << "血压" << 4 << "１２０/８０"
+                                    << "血压"
+                                    << "120/80";
+    QTest::newRow("allergy") << 1 << "药物过敏" << 4 << "青霉素（－）。"
+                             << "药物过敏"
+                             << "青霉素（-）。";
+    QTest::newRow("event time") << 2 << "手术" << 4 << "１０时３０分"
+                                << "事项时间1"
+                                << "10时30分";
+  }
+  void fullWidthFormsAreStoredAscii() {
+    QFETCH(int, tab);
+    QFETCH(QString, item);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    open(tab);
+    GridUnit* g = gridOf(tab);
+    op("新增", tab)->click();
+    if (!item.isEmpty()) type(g, 1, 3, item);
+    g->SetGridCell(1, column, typed);
+    p->dialogs().confirmOk();
+    op("保存", tab)->click();
+    QVERIFY2(last().contains("保存成功"), qPrintable(last()));
+    QCOMPARE(db(QString("SELECT %1 FROM 体温单").arg(stored)).toString(), expected);
+  }
+
+  // A reading dated before the admission, after the discharge or after
+  // today is on no page of the chart: refused at entry and at 修改, naming
+  // the row and the date, and kept in the grid as typed.
+  void readingsOutsideTheStayAreRefused_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("listed");  // a correction of a listed row
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("discharged");
+    QTest::addColumn<QString>("why");
+    const QString before = "第 1 行的日期2013年3月1日早于入院日期2013年3月2日，体温单上没有这一天";
+    const QString tomorrow = "第 1 行的日期2013年3月6日晚于今天（2013年3月5日）";
+    const QString after = "第 1 行的日期2013年3月5日晚于出院日期2013年3月4日，体温单上没有这一天";
+    QTest::newRow("temperature before admission") << 0 << false << "2013-3-1"
+                                                  << "" << before;
+    QTest::newRow("temperature after today") << 0 << false << "2013-3-6"
+                                             << "" << tomorrow;
+    QTest::newRow("temperature after discharge") << 0 << false << "2013-3-5"
+                                                 << "2013-03-04 10:00:00" << after;
+    QTest::newRow("other data before admission") << 1 << false << "2013-3-1"
+                                                 << "" << before;
+    QTest::newRow("event after today") << 2 << false << "2013-3-6"
+                                       << "" << tomorrow;
+    QTest::newRow("corrected before admission") << 0 << true << "2013-3-1"
+                                                << "" << before;
+    QTest::newRow("corrected after today") << 0 << true << "2013-3-6"
+                                           << "" << tomorrow;
+  }
+  void readingsOutsideTheStayAreRefused() {
+    QFETCH(int, tab);
+    QFETCH(bool, listed);
+    QFETCH(QString, date);
+    QFETCH(QString, discharged);
+    QFETCH(QString, why);
+    open(tab);
+    if (!discharged.isEmpty()) p->mainDb().exec("UPDATE 在院病人 SET 出院日期=?", {discharged});
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
+        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
+    GridUnit* g = gridOf(tab);
+    QString failed;
+    if (listed) {
+      button("浏览体温按钮")->click();
+      g->setCurrentCell(1, 1);
+      g->SetGridCell(1, 1, date);
+      p->dialogs().confirmOk();
+      button("修改体温按钮")->click();
+      failed = "患者 张三 编号为 7 体温数据修改失败：";
+    } else {
+      enterAndSave(tab, date);
+      failed = tab == 0   ? "患者张三体温数据保存失败："
+               : tab == 1 ? "患者 体重 数据保存失败："
+                          : "患者 手术 数据保存失败：";
+    }
+    QCOMPARE(last(), failed + why);
+    QCOMPARE(g->GetGridCell(1, 1), date);
+    QCOMPARE(rows(), 1);
+    QCOMPARE(db("SELECT 日期||体温1 FROM 体温单").toString(), QString("2013-03-04 00:00:0037"));
   }
 
   void listEditorsStartAtTheCellsChoice() {
@@ -684,23 +1114,11 @@ class TstGridUnits : public QObject {
     open(0);
     app().patientName.clear();
     app().patientInpatientNo.clear();
-    button("新增体温按钮")->click();
-    grid("体温表格")->SetGridCell(1, 4, "37.2");
-    p->dialogs().confirmOk();
-    button("保存体温按钮")->click();
+    enterAndSave(0);
     QCOMPARE(last(), QString("患者体温数据保存失败：没有选中患者"));
-    win()->tabs()->setCurrentIndex(1);
-    button("新增数据按钮")->click();
-    grid("数据表格")->SetGridCell(1, 3, "体重");
-    grid("数据表格")->SetGridCell(1, 4, "60");
-    p->dialogs().confirmOk();
-    button("保存数据按钮")->click();
+    enterAndSave(1);
     QCOMPARE(last(), QString("患者 数据保存失败：没有选中患者"));
-    win()->tabs()->setCurrentIndex(2);
-    button("新增事项按钮")->click();
-    grid("事项表格")->SetGridCell(1, 3, "入院");
-    p->dialogs().confirmOk();
-    button("保存事项按钮")->click();
+    enterAndSave(2);
     QCOMPARE(last(), QString("患者 数据保存失败：没有选中患者"));
     QCOMPARE(rows(), 0);
     QCOMPARE(grid("事项表格")->rowCount(), 2);

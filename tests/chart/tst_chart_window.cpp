@@ -1,15 +1,19 @@
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QTreeWidget>
 
 #include "chart/chart_canvas.h"
@@ -64,16 +68,21 @@ QStringList patientLine() {
   return t;
 }
 
-// Answers the print dialog by sending the job to a PDF file (or cancelling).
+// Shows the real print dialog and presses its print button (or cancels it),
+// the job going to a PDF file as if the user had named one there.
 class PdfPrintSeam : public wbtest::ScriptedDialogs {
  public:
   QString file;
   bool accept = true;
   int asked = 0;
-  bool printDialog(QWidget*, QPrinter* printer) override {
+  bool printDialog(QWidget* parent, QPrinter* printer) override {
     ++asked;
-    if (accept) printer->setOutputFileName(file);
-    return accept;
+    QPrintDialog dialog(printer, parent);
+    QTimer::singleShot(0, &dialog, [&] { accept ? dialog.accept() : dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted) return false;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    return true;
   }
 };
 
@@ -140,7 +149,7 @@ class TstChartWindow : public QObject {
     // The instructions count the days after an operation as the page does,
     // a second operation starting again from 手术.
     const QString notes = w->unitAs<QTextEdit>("说明编辑框")->toPlainText();
-    QVERIFY(notes.contains(QString("连续写%1天").arg(chart::kDaysAfterOperation)));
+    QVERIFY(notes.contains("连续写15天"));
     QVERIFY(notes.contains("重写“手术”") && !notes.contains("Ⅱ"));
     // Chosen again while open: the window keeps what it shows.
     w->unitAs<QLineEdit>("页码编辑框")->setText("2");
@@ -162,10 +171,9 @@ class TstChartWindow : public QObject {
                                              << "共 1 页" << false;
     QTest::newRow("admitted on a later day") << "2013-03-08 08:00:00"
                                              << "共 0 页" << false;
-    QTest::newRow("no admission date")
-        << ""
-        << QString("共 %1 页").arg(int((QDate(100, 1, 1).daysTo(QDate(2013, 3, 5)) + 1.33) / 7) + 1)
-        << true;
+    // The empty date, 1 January of the year 100, 698772 days before today.
+    QTest::newRow("no admission date") << ""
+                                       << "共 99825 页" << true;
   }
   void pageCount() {
     QFETCH(QString, admitted);
@@ -186,11 +194,12 @@ class TstChartWindow : public QObject {
     p->mainDb().exec(
         "INSERT INTO 体温单 (检索,日期,时刻,脉搏,呼吸,血压,排序4) VALUES ('张三100','2013-02-26 "
         "00:00:00','上8','88','19','120/80',2)");
-    for (const char* slot : {"上4", "上8", "下4"})
+    for (const auto& [slot, number] :
+         QList<QPair<QString, int>>{{"上4", 1}, {"上8", 2}, {"下4", 4}})
       p->mainDb().exec(
           "INSERT INTO 体温单 (检索,日期,时刻,呼吸,排序4) VALUES ('张三100','2013-02-19 "
           "00:00:00',?,'18',?)",
-          {slot, chart::slotNumber(slot)});
+          {slot, number});
     chartWindow()->ShowTemperatureChartTab();
     const QImage firstPage = chartWindow()->canvas()->picture();
     QCOMPARE(labelText("透明标签10"), QString("共 3 页"));
@@ -345,28 +354,32 @@ class TstChartWindow : public QObject {
   void scrollBar() {
     openChart("2013-03-01 09:00:00");
     TemperatureChartWindow* w = chartWindow();
+    // The designed size: a scroll frame and bar of 459 (the tab strip takes
+    // 30 more than the designed page control), a thumb of 218 on a track of
+    // 419 that travels 199 pixels while the page travels 463.
+    w->resize(836, 527);
     QWidget* thumb = unitOf("移动条");
     QWidget* page = unitOf("阴影框");
     QWidget* bar = unitOf("体温滚动条");
-    const double ratio = w->thumb().ratio;
-    auto moved = [&](double thumbPixels) { return 20 - int(std::lround(thumbPixels * ratio)); };
+    QCOMPARE(bar->height(), 459);
+    QCOMPARE(thumb->height(), 218);
     QVERIFY(w->thumb().visible);
-    QVERIFY(ratio > 0);
     QCOMPARE(thumb->y(), 20);
     // The chart area and its down button stay inside the tab page.
     const QPoint downBottom = button("下按钮")->mapTo(w->tabs()->widget(3), QPoint(0, 19));
     QVERIFY2(downBottom.y() < w->tabs()->widget(3)->height(),
              qPrintable(QString::number(downBottom.y())));
+    // One step: 20 thumb pixels, 20 × 463 / 199 page pixels.
     button("下按钮")->click();
     QCOMPARE(thumb->y(), 41);
-    QCOMPARE(page->y(), moved(20));
+    QCOMPARE(page->y(), -27);
     button("上按钮")->click();
     button("上按钮")->click();
     QCOMPARE(thumb->y(), 21);
     QCOMPARE(page->y(), 20);
     w->OnMovingBarMouseWheel(-1);
     QCOMPARE(thumb->y(), 41);
-    QCOMPARE(page->y(), moved(20));
+    QCOMPARE(page->y(), -27);
     // A drag: 7 pixels down between two ticks.
     int mouseY = 300;
     TemperatureChartWindow::mouseScreenY() = [&] { return mouseY; };
@@ -375,15 +388,15 @@ class TstChartWindow : public QObject {
     mouseY = 307;
     w->OnTemperatureChartWindowTimer1Tick();
     QCOMPARE(thumb->y(), 48);
-    QCOMPARE(page->y(), moved(27));
+    QCOMPARE(page->y(), -43);
     w->OnMiddlePieceLeftButtonUp();
     mouseY = 400;
     w->OnTemperatureChartWindowTimer1Tick();
     QCOMPARE(thumb->y(), 48);
     // To the bottom: the page's bottom 20 above the frame's bottom.
     for (int i = 0; i < 100; ++i) button("下按钮")->click();
-    QCOMPARE(thumb->y(), bar->height() - 21 - thumb->height());
-    QCOMPARE(page->y(), unitOf("体温滚动框")->height() - 882 - 20);
+    QCOMPARE(thumb->y(), 220);
+    QCOMPARE(page->y(), -443);
     TemperatureChartWindow::mouseScreenY() = [] { return QCursor::pos().y(); };
     // The page buttons redraw without moving the page.
     const int before = page->y();
@@ -397,6 +410,35 @@ class TstChartWindow : public QObject {
       button("下按钮")->click();
       QVERIFY2(page->y() < 20, qPrintable(QString::number(height)));
     }
+  }
+
+  // Wheels that send parts of a notch (angle deltas of 15, 40, 60) scroll as
+  // far in all as whole notches, over the thumb and over the page.
+  void smallWheelStepsAddUp_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("thumb, 8 × 15") << "移动条" << -15 << 8;
+    QTest::newRow("grip, 3 × 40") << "中间体" << -40 << 3;
+    QTest::newRow("page, 2 × 60") << "体温画板" << -60 << 2;
+    QTest::newRow("thumb, one notch") << "移动条" << -120 << 1;
+  }
+  void smallWheelStepsAddUp() {
+    QFETCH(QString, unit);
+    QFETCH(int, delta);
+    QFETCH(int, steps);
+    openChart("2013-03-01 09:00:00");
+    TemperatureChartWindow* w = chartWindow();
+    w->resize(836, 527);
+    QWidget* target = w->unit(unit);
+    for (int i = 0; i < steps; ++i) {
+      QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &wheel);
+    }
+    // One notch towards the user: as one step of the down button.
+    QCOMPARE(unitOf("移动条")->y(), 41);
+    QCOMPARE(unitOf("阴影框")->y(), -27);
   }
 
   void printing_data() {
@@ -413,7 +455,8 @@ class TstChartWindow : public QObject {
     PdfPrintSeam seam;
     seam.file = p->folder() + "/chart.pdf";
     wb::setDialogSeam(&seam);
-    // Printed while a grid tab is shown: the page last drawn.
+    // Printed while a grid tab is shown: the page last drawn, on the sheet
+    // of the paper format whatever paper the print dialog puts in its place.
     chartWindow()->tabs()->setCurrentIndex(0);
     button("按钮9")->click();
     QCOMPARE(seam.asked, 1);
@@ -448,13 +491,19 @@ class TstChartWindow : public QObject {
   // pixels enlarged.
   void printedPageSitsWhereTheLayoutSays_data() {
     QTest::addColumn<QString>("paper");
-    QTest::newRow("B5") << "B5数据";
-    QTest::newRow("A4") << "A4数据";
+    QTest::addColumn<QSize>("paperSize");  // tenths of a millimetre
+    QTest::addColumn<QRect>("picture");
+    QTest::newRow("B5") << "B5数据" << QSize(1850, 2670) << QRect(10, 0, 1750, 2520);
+    QTest::newRow("A4") << "A4数据" << QSize(2100, 2970) << QRect(10, 50, 2000, 2820);
   }
   void printedPageSitsWhereTheLayoutSays() {
     QFETCH(QString, paper);
+    QFETCH(QSize, paperSize);
+    QFETCH(QRect, picture);
     openChart("2013-03-01 09:00:00");
     const chart::PrintLayout layout = chart::printLayoutFor(paper);
+    QCOMPARE(layout.sheet, paperSize);
+    QCOMPARE(layout.picture, picture);
     QPrinter printer(QPrinter::HighResolution);
     TemperatureChartWindow::SetUpPrinter(printer, layout);
     QCOMPARE(printer.pageLayout().pageSize().size(QPageSize::Millimeter) * 10,

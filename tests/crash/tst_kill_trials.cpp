@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QSet>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 
+#include "chart/chart_rows.h"
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
 #include "platform/document/document_model.h"
@@ -97,6 +99,8 @@ class TstKillTrials : public QObject {
   std::unique_ptr<TestProgram> program_;
   QTemporaryDir seed_;
   qint64 patientId_ = 0;
+  // What a trial adds to the seed's files before each run (none when empty).
+  std::function<void(wb::Database&)> arrange_;
 
   qint64 recordId_ = 0;  // the patient's first record
 
@@ -135,6 +139,12 @@ class TstKillTrials : public QObject {
       QFile::remove(dir.filePath(name));
     for (const QString& name : QDir(seed_.path()).entryList(QDir::Files | QDir::Hidden))
       QFile::copy(seed_.filePath(name), dir.filePath(name));
+    if (!arrange_) return;
+    {
+      wb::Database db;
+      if (db.open(live())) arrange_(db);
+    }
+    letGo();
   }
 
   // Runs `action` on a unit of its own, stopped at every point in turn;
@@ -336,6 +346,56 @@ class TstKillTrials : public QObject {
           const bool after = stored == recordBytes(9) && logged == 1;
           if (!before && !after)
             return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
+          if (run == KillRun::Completed && !after) return "not saved";
+          return {};
+        });
+  }
+
+  // A chart save into a stored slot and a new one, with the patient check,
+  // the stay check and a replacement agreed to in the question: both slots
+  // written, or neither.
+  void chartSave() {
+    const QDate day(2013, 3, 4);
+    const chart::ChartPatient patient{kPatient.key(), kPatient.inpatientNo, "在院病人", patientId_};
+    arrange_ = [&](wb::Database& db) {
+      db.exec(
+          "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温类型,体温1,记录者) VALUES "
+          "(?,?,?,'上4','口温','38.6','王护士')",
+          {kPatient.key(), chart::slotKey(day, "上4", kPatient.inpatientNo), chart::dayStart(day)});
+    };
+    // Only this trial's runs start from the stored slot.
+    const auto reset = qScopeGuard([&] { arrange_ = {}; });
+    trial(
+        [&](wb::Database& db) {
+          chart::ChartRows rows(db, patient);
+          chart::SlotWrite stored;
+          stored.date = day;
+          stored.slot = "上4";
+          stored.values = {{"体温类型", "腋温"}, {"体温1", "37.2"}, {"呼吸", "20"}};
+          stored.recorder = "李护士";
+          chart::SlotWrite fresh = stored;
+          fresh.slot = "上8";
+          fresh.insertValues = {{"日期", chart::dayStart(day)}, {"时刻", "上8"}};
+          // The question's road: the first save finds the stored 38.6 and
+          // writes nothing; the second, agreed to, writes.
+          const chart::SaveOutcome asked = rows.saveSlots({stored, fresh});
+          if (asked.state != chart::SaveOutcome::Replaces) return false;
+          return rows.saveSlots({stored, fresh}, asked.replacements).state ==
+                 chart::SaveOutcome::Saved;
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QString key = kPatient.key();
+          const QString slot =
+              db.scalar(
+                    "SELECT 体温1||'|'||ifnull(呼吸,'')||'|'||记录者 FROM 体温单 WHERE 检索=? "
+                    "AND 时刻='上4'",
+                    {key})
+                  .toString();
+          const int fresh =
+              count(db, "SELECT count(*) FROM 体温单 WHERE 检索=? AND 时刻='上8'", {key});
+          const bool before = slot == "38.6||王护士" && fresh == 0;
+          const bool after = slot == "37.2|20|王护士、李护士" && fresh == 1;
+          if (!before && !after) return QString("stored slot %1, new rows %2").arg(slot).arg(fresh);
           if (run == KillRun::Completed && !after) return "not saved";
           return {};
         });
