@@ -46,8 +46,14 @@ QByteArray iconvConvert(const char* to, const char* from, const QByteArray& in, 
 }  // namespace
 
 int gbkLength(const QString& text) {
+  // Counted in place (a list measures thousands of texts): a surrogate pair is
+  // one character, a lone half counts as the replacement character it reads as.
   int n = 0;
-  for (char32_t cp : text.toUcs4()) n += charBytes(cp);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+    n += charBytes(c.unicode());
+  }
   return n;
 }
 

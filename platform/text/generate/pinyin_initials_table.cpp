@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-      wb::pinyin::kTransliteration, UTRANS_FORWARD, status));
+  std::unique_ptr<icu::Transliterator> t(
+      icu::Transliterator::createInstance(wb::pinyin::kTransliteration, UTRANS_FORWARD, status));
   if (U_FAILURE(status) || !t) {
     std::fprintf(stderr, "pinyin_initials_table: ICU has no %s transliteration\n",
                  wb::pinyin::kTransliteration);
