@@ -20,6 +20,7 @@
 #include "startup/hooks.h"
 #include "startup/menu_bar_window.h"
 #include "startup/main_window.h"
+#include "startup/patient_registry.h"
 
 namespace {
 
@@ -376,8 +377,11 @@ bool AskSaveQuestion() {
     return true;
   }
   app().lastConfirmAnswer = ShowConfirmDialog(
-      QStringLiteral("     患者     【") + s.patientName + QStringLiteral("】\r\r《") +
-          s.openRecord.value(2) + QStringLiteral("》已修改，是否保存？"),
+      // Bed and number tell two patients of one name apart.
+      QStringLiteral("     患者     【") +
+          PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+          QStringLiteral("】\r\r《") + s.openRecord.value(2) +
+          QStringLiteral("》已修改，是否保存？"),
       1);
   if (app().lastConfirmAnswer != 1) {
     editor->SetDocumentModified(false);

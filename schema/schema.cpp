@@ -73,7 +73,11 @@ QStringList hotIndexesSql() {
       << QStringLiteral(
              "CREATE INDEX IF NOT EXISTS %1病人_医生诊断 ON %1病人 (主管医生, 诊断, 姓名, 住院号)")
              .arg(st)
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病历_病历 ON %1病历 (检索, 病历)").arg(st);
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病历_病历 ON %1病历 (检索, 病历)").arg(st)
+      // A search by initials reads the department's patients with those
+      // initials only, not every patient of the department.
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病人_科室检索 ON %1病人 (科室, 姓名检索)")
+             .arg(st);
   }
   // The log statistics read the ID and 住院号 of every row of a time range
   // from the index alone: a year of millions of rows without a row lookup each.
@@ -279,9 +283,9 @@ bool upgradeDatabase(wb::Database& db, int fromVersion) {
   const bool main = hasTable(db, QStringLiteral("在院病人"));
   const bool format = hasTable(db, QStringLiteral("基础模板"));
   if (main == format) return false;
-  // Versions 1 to 3 each added indexes of the frequent actions: one pass
+  // Versions 1 to 4 each added indexes of the frequent actions: one pass
   // creates whichever of them the file lacks.
-  if (main && fromVersion < 3)
+  if (main && fromVersion < 4)
     for (const QString& sql : hotIndexesSql())
       if (!db.exec(sql)) return false;
   // Version 4: the starter templates an earlier build shipped, untouched by

@@ -15,7 +15,8 @@ namespace wb::schema {
 // 1: the indexes of the hot queries.
 // 2: a doctor's patients by doctor and diagnosis (the similar-records list).
 // 3: the log by time and 住院号 (the log statistics over a year).
-// 4: starter templates whose value cells carry their field names again.
+// 4: starter templates whose value cells carry their field names again; a
+//    department's patients by initials (the search by name).
 constexpr int kSchemaVersion = 4;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,

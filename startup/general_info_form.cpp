@@ -26,6 +26,9 @@ QString editText(const char* name) { return field<QLineEdit>(name)->text(); }
 
 const char* const kFilledDate = "filledDate";
 
+// What the form showed when it was filled or saved.
+PatientInfoValues shownValues;
+
 // The box's date when the user changed it since the form was filled.
 std::optional<QDateTime> changedDate(const char* name) {
   auto* box = field<QDateTimeEdit>(name);
@@ -168,6 +171,18 @@ void FillGeneralInfoForm() {
   department->clear();
   department->addItem(s.patientDepartment);
   department->setCurrentIndex(0);
+  shownValues = ReadGeneralInfoForm();
+}
+
+PatientInfoValues ShownGeneralInfoForm() { return shownValues; }
+
+void MarkGeneralInfoFormShown() {
+  if (!mainWindow()) return;
+  for (const char* name : {"入院日期框", "出生日期框"}) {
+    auto* box = field<QDateTimeEdit>(name);
+    box->setProperty(kFilledDate, box->dateTime());
+  }
+  shownValues = ReadGeneralInfoForm();
 }
 
 PatientInfoValues ReadGeneralInfoForm() {

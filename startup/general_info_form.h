@@ -15,3 +15,9 @@ void FillGeneralInfoForm();
 
 // The values the form holds now.
 PatientInfoValues ReadGeneralInfoForm();
+
+// What the form showed when it was last filled or saved: a save writes only
+// what the user changed from it.
+PatientInfoValues ShownGeneralInfoForm();
+// What the form holds now was stored: it becomes what the form showed.
+void MarkGeneralInfoFormShown();

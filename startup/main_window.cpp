@@ -311,6 +311,9 @@ void MainWindow::buildUnits() {
   patientTree_->setHeaderHidden(true);
   patientTree_->setRootIsDecorated(false);
   patientTree_->setIconSize(QSize(16, 16));
+  // One line and one picture a patient: a department's thousands of rows are
+  // laid out without measuring each.
+  patientTree_->setUniformRowHeights(true);
   auto* infoFrame = add<QFrame>(listFrame, "信息外形框", QRect(1, 440, 176, 156));
   infoFrame->setFrameShape(QFrame::Box);
   auto* info = add<QLabel>(infoFrame, "信息标签", QRect(1, 1, 174, 154));

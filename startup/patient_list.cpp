@@ -69,24 +69,26 @@ bool readPatientList(const QString& status, PatientSearch search, const QString&
   return ok;
 }
 
-void ListPatients(const QString& status) {
-  if (!mainWindow()) return;
+// False when the list on show stays: the user stays with a record that could
+// not be saved, or the list could not be read.
+bool ListPatients(const QString& status) {
+  if (!mainWindow()) return false;
   QVector<PatientListRow> rows;
-  // The user stays with a record that could not be saved, or the list could
-  // not be read: the list on show stays too.
   if ((!unit("病历外形框")->isHidden() && !mayLeaveRecord()) ||
       !readPatientList(status, PatientSearch::None, QString(), &rows)) {
     checkShownState();
-    return;
+    return false;
   }
   CloseContentFrameWindow();
   app().patientStatus = status;
+  shownPatientsTab = unitAs<QTabBar>("患者选择夹")->currentIndex();
   unit("查询外形框")->hide();
   unit("透明标签2")->show();
   unit("透明标签5")->show();
   FillPatientTree(rows, QStringLiteral("姓名"));
   LayoutListView();
   unit("病历外形框")->hide();
+  return true;
 }
 
 QIcon picture(bool woman, int group) {
@@ -107,6 +109,24 @@ QIcon picture(bool woman, int group) {
   }
   return QIcon(pm);
 }
+
+// A patient's list item: its picture and its row's 编号 are members read on
+// demand, not value objects stored in the item (a department's list makes
+// thousands of items on every refill).
+class PatientItem : public QTreeWidgetItem {
+ public:
+  PatientItem(const QString& text, int picture, qint64 id)
+      : QTreeWidgetItem(QStringList{text}, UserType), picture_(picture), id_(id) {}
+  QVariant data(int column, int role) const override {
+    if (column == 0 && role == Qt::DecorationRole) return PatientPictures().at(picture_);
+    if (column == 0 && role == Qt::UserRole) return id_;
+    return QTreeWidgetItem::data(column, role);
+  }
+
+ private:
+  int picture_;
+  qint64 id_;
+};
 
 // Clicking into the search box clears its hint or result line.
 class SearchBoxClick : public QObject {
@@ -145,19 +165,16 @@ void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownFi
     tree->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
-    const QVector<QIcon>& pictures = PatientPictures();
-    for (const PatientListRow& row : rows) {
-      auto* item = new QTreeWidgetItem;
-      item->setText(0, PatientItemText(row, shownField));
-      item->setIcon(0, pictures.at(PatientPictureIndex(row.sex, row.age)));
-      item->setData(0, Qt::UserRole, row.id);
-      items << item;
-    }
+    for (const PatientListRow& row : rows)
+      items << new PatientItem(PatientItemText(row, shownField),
+                               PatientPictureIndex(row.sex, row.age), row.id);
     tree->addTopLevelItems(items);
     tree->setCurrentItem(nullptr);
   }
   unitAs<QLabel>("透明标签2")
       ->setText(QStringLiteral("共有患者 %1 人").arg(tree->topLevelItemCount()));
+  // The list shows nobody chosen: nor does the information beside it.
+  unitAs<QLabel>("信息标签")->clear();
   tree->viewport()->update();
 }
 
@@ -235,23 +252,16 @@ void OnQueryButtonClicked() {
 void OnSearchEditBoxLeftButtonDown() { unitAs<QLineEdit>("检索编辑框")->clear(); }
 
 void OnPatientTabsTabChanged() {
-  MainWindow& w = mw();
-  if (!unit("病历外形框")->isHidden()) {
-    if (!mayLeaveRecord()) {
-      const QSignalBlocker block(unitAs<QTabBar>("患者选择夹"));
-      unitAs<QTabBar>("患者选择夹")->setCurrentIndex(shownPatientsTab);
-      return;
-    }
-    unit("病历外形框")->hide();
+  auto* tabs = unitAs<QTabBar>("患者选择夹");
+  // Each tab opens on its patients in hospital (whose list reads the tab now
+  // current); when the user stays with an unsaved record or the list cannot be
+  // read, the tab of the list on show comes back.
+  if (!ListPatients(PatientStatus::InHospital)) {
+    const QSignalBlocker block(tabs);
+    tabs->setCurrentIndex(shownPatientsTab);
+    return;
   }
-  shownPatientsTab = unitAs<QTabBar>("患者选择夹")->currentIndex();
-  CloseContentFrameWindow();
-  {
-    const QSignalBlocker block(w.patientTree());
-    w.patientTree()->clear();
-  }
-  for (QRadioButton* b : {w.inHospitalButton(), w.pendingButton(), w.dischargedButton()})
-    b->setChecked(false);
+  checkShownState();
 }
 
 void BindPatientListUnits() {

@@ -120,7 +120,9 @@ void DeletePatient() {
 
 void OnPatientListPopupTransferSelected() {
   MainWindow& w = mw();
-  PatientTransferDialog dialog(w.inHospitalButton()->isChecked(), &w);
+  MovingPatient patient;
+  currentPatient(&patient);
+  PatientTransferDialog dialog(w.inHospitalButton()->isChecked(), patient, &w);
   wb::dialogs().runModal(&dialog, dialog.objectName());
   if (!dialog.transferred()) return;
   // The patient handed over is the loaded one: its item leaves the list.

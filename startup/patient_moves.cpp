@@ -119,11 +119,15 @@ bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QS
   // The hand-over and its log entry are one commit, so that no stop of the
   // program between the two leaves a transfer nobody logged; the entry stays
   // best effort and never undoes the transfer.
+  if (patient.id <= 0) return false;
   return db.transaction([&] {
+    // The loaded patient's row, by its 编号 and key: never every patient who
+    // shares the number, nor a row that changed hands.
     int changed = 0;
-    if (!db.exec(QStringLiteral("UPDATE 在院病人 SET 主管医生=?,科室=? WHERE 住院号=?"),
-                 {doctor, toDepartment, patient.inpatientNo}, &changed) ||
-        changed < 1)
+    if (!db.exec(QStringLiteral("UPDATE 在院病人 SET 主管医生=?,科室=? WHERE %1")
+                     .arg(PatientStatus::PatientRow),
+                 {doctor, toDepartment, patient.id, patient.key()}, &changed) ||
+        changed != 1)
       return false;
     db.optional([&] {
       return WritePatientLogEntry(

@@ -43,8 +43,9 @@ bool DischargeBeforeAdmission(const QDateTime& when, const QDateTime& admitted);
 bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPatient& patient,
                        const QString& department);
 
-// Hands an in-hospital patient to `doctor` of `toDepartment`. False when no
-// row changed. The log row is written after, as a record of what was done.
+// Hands the in-hospital patient row `patient` (its 编号 and key) to `doctor`
+// of `toDepartment`. False, with nothing changed, unless exactly that row
+// changed. The log row is written after, as a record of what was done.
 bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QString& toDepartment,
                         const QString& doctor, const QString& fromDepartment);
 

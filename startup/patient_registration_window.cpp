@@ -172,13 +172,14 @@ QComboBox* PatientRegistrationWindow::combo(const char* name) const {
 }
 
 void PatientRegistrationWindow::OnPatientRegistrationWindowCreated() {
-  if (db_.open(app().mainDatabasePath())) {
+  // Without the database the sheet could admit nobody: it is not shown.
+  databaseOpened_ = OpenMainDatabaseOrSay(db_);
+  if (!databaseOpened_) return;
+  {
     wb::Query q = db_.query(
         QStringLiteral("select 用户 from 用户 where 科室=? order by 用户 COLLATE pinyin, 编号"),
         {app().currentDepartment});
     while (q.next()) combo("组合框3")->addItem(q.text(1));
-  } else {
-    ShowConfirmDialog(QStringLiteral("服务器登录失败\r请确认服务器连接真确或服务器开启。"), 0);
   }
   wb::Database format;
   if (format.open(app().formatDatabasePath())) {
@@ -215,11 +216,16 @@ void PatientRegistrationWindow::OnPatientRegistrationWindowSuperButton22Clicked(
     return;
   }
   // Every failure below keeps the sheet open with what was typed.
+  AdmissionValues v = typedValues();
+  if (const QString refusal = CheckAdmissionInput(&v); !refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
+    return;
+  }
   if (!OpenMainDatabaseOrSay(db_)) return;
-  RegisterPatient();
+  RegisterPatient(v);
 }
 
-void PatientRegistrationWindow::RegisterPatient() {
+AdmissionValues PatientRegistrationWindow::typedValues() const {
   AdmissionValues v;
   v.name = edit("编辑框1")->text();
   v.doctor = combo("组合框3")->currentText();
@@ -245,7 +251,10 @@ void PatientRegistrationWindow::RegisterPatient() {
   v.respiration = edit("编辑框10")->text();
   v.systolic = edit("编辑框11")->text();
   v.diastolic = edit("编辑框12")->text();
+  return v;
+}
 
+void PatientRegistrationWindow::RegisterPatient(const AdmissionValues& v) {
   // The sheet stays with everything typed, for another try.
   switch (InsertAdmittedPatient(db_, v, app().currentDepartment)) {
     case AdmissionResult::Admitted:
@@ -271,5 +280,5 @@ void PatientRegistrationWindow::RegisterPatient() {
 
 void OnRegisterButtonClicked() {
   PatientRegistrationWindow w(mainWindow());
-  wb::dialogs().runModal(&w, w.objectName());
+  if (w.databaseOpened()) wb::dialogs().runModal(&w, w.objectName());
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/db/database.h"
+#include "startup/patient_registry.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -22,6 +23,9 @@ class PatientRegistrationWindow : public QDialog {
   QDateTimeEdit* birthDate() const { return birth_; }
   QPushButton* registerButton() const { return register_; }
   QPushButton* closeButton() const { return close_; }
+  // Whether dzbl.mdb opened when the sheet was made (when not, the user has
+  // been told, and the sheet is not shown).
+  bool databaseOpened() const { return databaseOpened_; }
 
   // What the main window does after a successful admission (relist, open the
   // new patient); empty until the patient list is there.
@@ -30,14 +34,16 @@ class PatientRegistrationWindow : public QDialog {
  private:
   void OnPatientRegistrationWindowCreated();
   void OnPatientRegistrationWindowSuperButton22Clicked();
-  void RegisterPatient();
+  void RegisterPatient(const AdmissionValues& v);
   void UpdateBirthDate();
+  AdmissionValues typedValues() const;
 
   QDateTimeEdit* admission_ = nullptr;
   QDateTimeEdit* birth_ = nullptr;
   QPushButton* register_ = nullptr;
   QPushButton* close_ = nullptr;
   wb::Database db_;  // 外部数据库1
+  bool databaseOpened_ = false;
 };
 
 // 登记按钮 of the main window and 病历 > 登记患者 of the menu bar.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <tuple>
 
 #include "platform/db/database.h"
+#include "platform/db/stored_row.h"
 #include "platform/text/text.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -46,9 +48,10 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
       QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
   QVariantList values{department};
   const QString k = upperAscii(wb::trimBlanks(searchText));
-  if (search == PatientSearch::NameInitials) {
-    // Rows stored before empty initials were kept as '' hold NULL: same as ''.
-    sql += QStringLiteral(" and ifnull(姓名检索,'') like ? escape '\\'");
+  if (search == PatientSearch::NameInitials && !k.isEmpty()) {
+    // The initials' own column, so that its index finds the few patients who
+    // have them. (No initials typed: every patient, NULL initials too.)
+    sql += QStringLiteral(" and 姓名检索 like ? escape '\\'");
     values << likeEscaped(k) + QStringLiteral("%");
   } else if (search == PatientSearch::Diagnosis) {
     sql += QStringLiteral(" and 诊断 like ? escape '\\'");
@@ -62,11 +65,14 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   // The discharged list keeps the most recent patients within its cap.
   sql += capped ? QStringLiteral(" order by 编号 DESC limit %1").arg(kDischargedListCap)
                 : QStringLiteral(" order by 编号 ASC");
-  wb::Query q = db.query(sql, values);
-  if (!q.ok()) return rows;
-  while (q.next()) {
-    rows.push_back({q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6),
-                    q.value(7).toLongLong()});
+  // A department's list runs to thousands of rows: read without a value object per column.
+  const bool read = db.readRows(sql, values, [&rows](const wb::RowView& r) {
+    rows.push_back(
+        {r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.integer(7)});
+  });
+  if (!read) {
+    rows.clear();
+    return rows;
   }
   if (capped) std::reverse(rows.begin(), rows.end());
   if (ok) *ok = true;
@@ -74,8 +80,17 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
 }
 
 int PatientAgeNumber(const QString& age) {
-  if (age.endsWith(QStringLiteral("岁"))) return wb::toInt(age);
-  return 1;
+  if (!age.endsWith(QStringLiteral("岁"))) return 1;
+  // The usual "45岁" read straight (a list reads thousands); any other form
+  // through the platform's conversion.
+  int n = 0;
+  qsizetype i = 0;
+  for (; i < age.size() - 1 && i < 9; ++i) {
+    const char16_t c = age.at(i).unicode();
+    if (c < u'0' || c > u'9') break;
+    n = n * 10 + (c - u'0');
+  }
+  return i > 0 && i == age.size() - 1 ? n : wb::toInt(age);
 }
 
 int PatientPictureIndex(const QString& sex, const QString& age) {
@@ -236,9 +251,140 @@ QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const 
   return {};
 }
 
+namespace {
+
+// The form's fields, the patient table's column each is stored in, and the
+// admission log's column that follows it (none: nullptr).
+struct InfoField {
+  const char* field;
+  const char* column;
+  const char* logColumn;
+};
+constexpr InfoField kInfoFields[] = {
+    {"姓名", "姓名", "姓名"},
+    {"主管医生", "主管医生", "主管医生"},
+    {"年龄", "年龄", "年龄"},
+    {"病室", "病室", nullptr},
+    {"医疗证号", "医疗证号", nullptr},
+    {"住院号", "住院号", "住院号"},
+    {"家庭住址", "住址", "住址"},
+    {"诊断", "诊断", "入院诊断"},
+    {"主诉", "主诉", nullptr},
+    {"性别", "性别", "性别"},
+    {"床号", "床号", nullptr},
+    {"体温", "体温", nullptr},
+    {"脉搏", "脉搏", nullptr},
+    {"呼吸", "呼吸", nullptr},
+    {"血压", "血压", nullptr},
+    {"联系电话", "联系电话", "联系电话"},
+    {"身份证号", "身份证号", nullptr},
+    {"职业", "职业", "职业"},
+    {"联系人", "联系人", nullptr},
+    {"患者关系", "患者关系", nullptr},
+    {"入院日期", "入院日期", "就诊日期"},
+    {"出生日期", "出生日期", nullptr},
+};
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
+
+// The form's field a column of the patient table belongs to.
+QString fieldOfColumn(const QString& column) {
+  if (column == QStringLiteral("姓名检索")) return QStringLiteral("姓名");
+  if (column == QStringLiteral("日期部分") || column == QStringLiteral("月部分"))
+    return QStringLiteral("入院日期");
+  for (const InfoField& f : kInfoFields)
+    if (column == u8(f.column)) return u8(f.field);
+  return column;
+}
+
+// The columns of the patient table the edit `v` stores, with their values. A
+// date the user did not change is not among them.
+QVariantMap infoColumns(const PatientInfoValues& v) {
+  QVariantMap c{{QStringLiteral("姓名"), v.name},
+                {QStringLiteral("姓名检索"), wb::MakePinyinInitials(v.name)},
+                {QStringLiteral("主管医生"), v.doctor},
+                {QStringLiteral("年龄"), v.age},
+                {QStringLiteral("病室"), v.ward},
+                {QStringLiteral("医疗证号"), v.medicalCardNo},
+                {QStringLiteral("住院号"), v.inpatientNo},
+                {QStringLiteral("住址"), v.address},
+                {QStringLiteral("诊断"), v.diagnosis},
+                {QStringLiteral("主诉"), v.complaint},
+                {QStringLiteral("性别"), v.sex},
+                {QStringLiteral("床号"), v.bed},
+                {QStringLiteral("体温"), v.temperature},
+                {QStringLiteral("脉搏"), v.pulse},
+                {QStringLiteral("呼吸"), v.respiration},
+                {QStringLiteral("血压"), v.bloodPressure},
+                {QStringLiteral("联系电话"), v.phone},
+                {QStringLiteral("身份证号"), v.idCardNo},
+                {QStringLiteral("职业"), v.occupation},
+                {QStringLiteral("联系人"), v.contact},
+                {QStringLiteral("患者关系"), v.relation}};
+  if (v.admitted) {
+    c.insert(QStringLiteral("入院日期"), wb::platformDateText(*v.admitted));
+    c.insert(QStringLiteral("日期部分"), wb::isoDateTime(*v.admitted));
+    c.insert(QStringLiteral("月部分"), monthPart(*v.admitted));
+  }
+  // A birth date left blank stays blank rather than becoming "100年1月1日".
+  if (v.born)
+    c.insert(QStringLiteral("出生日期"),
+             wb::isEmptyDate(*v.born) ? QString(QLatin1String("")) : wb::platformDateText(*v.born));
+  return c;
+}
+
+// Files each record of the patient under the new key: 检索, the key at the
+// start of 病历次数 (its template-key suffix kept), and the number at the start
+// of the title. Collects the rows first: never update the table still being read.
+bool RekeyRecords(wb::Database& db, const QString& records, const QString& oldKey,
+                  const QString& oldInpatientNo, const QString& newKey,
+                  const QString& newInpatientNo) {
+  struct Rec {
+    qint64 id;
+    QString count, title;
+  };
+  QVector<Rec> recs;
+  {
+    wb::Query q = db.query(
+        QStringLiteral("select 编号,病历次数,标题 from %1 where 检索=? order by 编号").arg(records),
+        {oldKey});
+    if (!q.ok()) return false;
+    while (q.next())
+      recs.push_back({q.integer(QStringLiteral("编号")), q.text(QStringLiteral("病历次数")),
+                      q.text(QStringLiteral("标题"))});
+  }
+  for (const Rec& r : recs) {
+    QString suffix;
+    if (!r.count.isEmpty())
+      suffix = r.count.startsWith(oldKey)
+                   ? r.count.mid(oldKey.size())
+                   : wb::gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
+    // The title keeps its template key: only the leading old number changes.
+    QString title = r.title;
+    if (!oldInpatientNo.isEmpty() && title.startsWith(oldInpatientNo))
+      title = newInpatientNo + title.mid(oldInpatientNo.size());
+    int changed = 0;
+    if (!db.exec(QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=? and 检索=?")
+                     .arg(records),
+                 {newKey, newKey + suffix, title, r.id, oldKey}, &changed) ||
+        changed != 1)
+      return false;
+  }
+  return true;
+}
+
+QString storedText(const QVariant& value) {
+  const QString t = value.toString();
+  return value.isNull() || t.isEmpty() ? QStringLiteral("（空）") : t;
+}
+
+}  // namespace
+
 PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& status, qint64 id,
                                             const QString& oldName, const QString& oldInpatientNo,
-                                            const PatientInfoValues& v, const QString& department) {
+                                            const PatientInfoValues& v, const QString& department,
+                                            const ShownPatientInfo* shown,
+                                            PatientInfoConflict* conflict, QVariantMap* storedNow) {
   const QString patients = PatientStatus::patientTable(status);
   const QString records = PatientStatus::recordTable(status);
   if (!db.isOpen()) return PatientInfoSaveResult::NotOpen;
@@ -248,71 +394,101 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     return PatientInfoSaveResult::MissingFields;
   const QString oldKey = oldName + oldInpatientNo;
   const QString newKey = v.name + v.inpatientNo;
-  QStringList columns{
-      QStringLiteral("姓名"),     QStringLiteral("姓名检索"), QStringLiteral("主管医生"),
-      QStringLiteral("年龄"),     QStringLiteral("病室"),     QStringLiteral("医疗证号"),
-      QStringLiteral("住院号"),   QStringLiteral("住址"),     QStringLiteral("诊断"),
-      QStringLiteral("主诉"),     QStringLiteral("性别"),     QStringLiteral("床号"),
-      QStringLiteral("科室"),     QStringLiteral("体温"),     QStringLiteral("脉搏"),
-      QStringLiteral("呼吸"),     QStringLiteral("血压"),     QStringLiteral("联系电话"),
-      QStringLiteral("身份证号"), QStringLiteral("职业"),     QStringLiteral("联系人"),
-      QStringLiteral("患者关系")};
-  QVariantList values{v.name,          wb::MakePinyinInitials(v.name),
-                      v.doctor,        v.age,
-                      v.ward,          v.medicalCardNo,
-                      v.inpatientNo,   v.address,
-                      v.diagnosis,     v.complaint,
-                      v.sex,           v.bed,
-                      department,      v.temperature,
-                      v.pulse,         v.respiration,
-                      v.bloodPressure, v.phone,
-                      v.idCardNo,      v.occupation,
-                      v.contact,       v.relation};
-  // A date the user did not change keeps its stored text: a stored form that
-  // cannot be read must not come back as another date.
-  if (v.admitted) {
-    columns << QStringLiteral("入院日期") << QStringLiteral("日期部分") << QStringLiteral("月部分");
-    values << wb::platformDateText(*v.admitted) << wb::isoDateTime(*v.admitted)
-           << monthPart(*v.admitted);
-  }
-  if (v.born) {
-    // A birth date left blank stays blank rather than becoming "100年1月1日".
-    columns << QStringLiteral("出生日期");
-    values << (wb::isEmptyDate(*v.born) ? QString(QLatin1String(""))
-                                        : wb::platformDateText(*v.born));
-  }
-  bool rowGone = false;
+  const QString nameColumn = QStringLiteral("姓名"), numberColumn = QStringLiteral("住院号");
+
+  // This user's changes: what differs from what the form showed.
+  const QVariantMap mine = infoColumns(v);
+  QStringList changed = shown ? wb::ChangedColumns(infoColumns(shown->form), mine) : mine.keys();
+  // The initials go with the name, also where they come out the same.
+  if (changed.contains(nameColumn) && !changed.contains(QStringLiteral("姓名检索")))
+    changed << QStringLiteral("姓名检索");
+  const bool rekey = v.name != oldName || v.inpatientNo != oldInpatientNo;
+  // Name and number decide whose row this is: compared always.
+  QVariantMap check;
+  if (shown)
+    for (const QString& c : changed + QStringList{nameColumn, numberColumn})
+      check.insert(c, shown->stored.value(c));
+
   PatientInfoSaveResult refused = PatientInfoSaveResult::Saved;
   const bool ok = db.transaction([&] {
-    if (const auto refusal = RefusalOf<PatientInfoSaveResult>(
-            CheckNumberAndKey(db, v.name, v.inpatientNo, status, id))) {
-      refused = *refusal;
+    // The row must still be this patient's, and each field this user changed
+    // must still hold what the form showed: checked with the write.
+    const wb::StoredRow row =
+        wb::CompareStoredRow(db, patients, PatientStatus::PatientRow, {id, oldKey}, check);
+    if (row.state == wb::StoredRow::Unread) {
+      refused = PatientInfoSaveResult::NotRead;
       return false;
     }
-    int changed = 0;
-    if (!db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
-                     .arg(patients, columns.join(QStringLiteral("=?,")), PatientStatus::PatientRow),
-                 values + QVariantList{id, oldKey}, &changed))
-      return false;
-    if (changed != 1) {
-      rowGone = true;
+    if (row.state == wb::StoredRow::Gone || row.changed.contains(nameColumn) ||
+        row.changed.contains(numberColumn)) {
+      refused = PatientInfoSaveResult::NotFound;
       return false;
     }
-    QString logSql = QStringLiteral(
-        "UPDATE 住院日志 SET 姓名=?,主管医生=?,年龄=?,住院号=?,住址=?,入院诊断=?,性别=?,联系电话=?,"
-        "职业=?");
-    QVariantList logValues{v.name,      v.doctor, v.age,   v.inpatientNo, v.address,
-                           v.diagnosis, v.sex,    v.phone, v.occupation};
-    if (v.admitted) {
-      logSql += QStringLiteral(",就诊日期=?");
-      logValues << wb::isoDateTime(*v.admitted);
+    // Fields this user changed and someone else stored other values in since:
+    // the same value stored by both is no question.
+    QStringList theirs;
+    for (const QString& c : row.changed)
+      if (changed.contains(c) &&
+          !wb::ChangedColumns({{c, row.stored.value(c)}}, {{c, mine.value(c)}}).isEmpty())
+        theirs << c;
+    if (!theirs.isEmpty()) {
+      if (conflict) {
+        *conflict = PatientInfoConflict();
+        QStringList lines;
+        for (const QString& c : theirs) {
+          conflict->stored.insert(c, row.stored.value(c));
+          const QString field = fieldOfColumn(c);
+          if (conflict->fields.contains(field)) continue;
+          conflict->fields << field;
+          // The admission shows as its text column holds it.
+          const QString column = field == QStringLiteral("入院日期") ? field : c;
+          lines << field + QStringLiteral("现为：") + storedText(row.stored.value(column));
+        }
+        conflict->details = lines.join(QStringLiteral("\r\n"));
+      }
+      refused = PatientInfoSaveResult::ChangedByOthers;
+      return false;
     }
-    if (!db.exec(logSql + QStringLiteral(" WHERE 住院号=?"),
-                 logValues + QVariantList{oldInpatientNo}))
+    if (rekey || !shown) {
+      if (const auto refusal = RefusalOf<PatientInfoSaveResult>(
+              CheckNumberAndKey(db, v.name, v.inpatientNo, status, id))) {
+        refused = *refusal;
+        return false;
+      }
+    }
+    if (!changed.isEmpty()) {
+      QStringList set;
+      QVariantList values;
+      for (const QString& c : changed) {
+        set << c + QStringLiteral("=?");
+        values << mine.value(c);
+      }
+      int updated = 0;
+      if (!db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                       .arg(patients, set.join(QLatin1Char(',')), PatientStatus::PatientRow),
+                   values + QVariantList{id, oldKey}, &updated))
+        return false;
+      if (updated != 1) {
+        refused = PatientInfoSaveResult::NotFound;
+        return false;
+      }
+    }
+    QStringList logSet;
+    QVariantList logValues;
+    for (const InfoField& f : kInfoFields)
+      if (f.logColumn && changed.contains(u8(f.column))) {
+        logSet << u8(f.logColumn) + QStringLiteral("=?");
+        // The admission log keeps the admission as a date-time.
+        logValues << (u8(f.column) == QStringLiteral("入院日期")
+                          ? mine.value(QStringLiteral("日期部分"))
+                          : mine.value(u8(f.column)));
+      }
+    if (!logSet.isEmpty() && !db.exec(QStringLiteral("UPDATE 住院日志 SET %1 WHERE 住院号=?")
+                                          .arg(logSet.join(QLatin1Char(','))),
+                                      logValues + QVariantList{oldInpatientNo}))
       return false;
     // What is filed under the name and number is re-keyed only when they
     // changed: rewritten unchanged, every record document would be written again.
-    const bool rekey = v.name != oldName || v.inpatientNo != oldInpatientNo;
     if (rekey &&
         !db.exec(QStringLiteral("UPDATE 体温单 SET 检索=? WHERE 检索=?"), {newKey, oldKey}))
       return false;
@@ -322,45 +498,125 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     if (!WritePatientLogEntry(db, v.inpatientNo, v.name, LogKind::PatientEdited,
                               QStringLiteral("修改信息：") + v.name, department))
       return false;
-    if (!rekey) return true;
-
-    // Collect the record rows first, then rewrite them: never update the table
-    // that is still being read.
-    struct Rec {
-      qint64 id;
-      QString count, title;
-    };
-    QVector<Rec> recs;
-    {
-      wb::Query q =
-          db.query(QStringLiteral("select 编号,病历次数,标题 from %1 where 检索=? order by 编号")
-                       .arg(records),
-                   {oldKey});
-      if (!q.ok()) return false;
-      while (q.next())
-        recs.push_back({q.integer(QStringLiteral("编号")), q.text(QStringLiteral("病历次数")),
-                        q.text(QStringLiteral("标题"))});
-    }
-    for (const Rec& r : recs) {
-      QString suffix;
-      if (!r.count.isEmpty())
-        suffix = r.count.startsWith(oldKey)
-                     ? r.count.mid(oldKey.size())
-                     : wb::gbkRight(r.count, wb::gbkLength(r.count) - wb::gbkLength(oldKey));
-      // The title keeps its template key: only the leading old number changes.
-      QString title = r.title;
-      if (!oldInpatientNo.isEmpty() && title.startsWith(oldInpatientNo))
-        title = v.inpatientNo + title.mid(oldInpatientNo.size());
-      int changed = 0;
-      if (!db.exec(QStringLiteral("UPDATE %1 SET 检索=?,病历次数=?,标题=? where 编号=? and 检索=?")
-                       .arg(records),
-                   {newKey, newKey + suffix, title, r.id, oldKey}, &changed) ||
-          changed != 1)
-        return false;
+    if (rekey && !RekeyRecords(db, records, oldKey, oldInpatientNo, newKey, v.inpatientNo))
+      return false;
+    if (storedNow) {
+      storedNow->clear();
+      wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(patients), {id});
+      if (!q.next()) return false;
+      for (int i = 1; i <= q.columnCount(); ++i) storedNow->insert(q.columnName(i), q.value(i));
     }
     return true;
   });
   if (ok) return PatientInfoSaveResult::Saved;
   if (refused != PatientInfoSaveResult::Saved) return refused;
-  return rowGone ? PatientInfoSaveResult::NotFound : PatientInfoSaveResult::Failed;
+  return PatientInfoSaveResult::Failed;
+}
+
+QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo) {
+  const QString b = wb::trimBlanks(bed);
+  return name + QStringLiteral("（") + (b.isEmpty() ? QString() : b + QStringLiteral("床，")) +
+         QStringLiteral("住院号") + inpatientNo + QStringLiteral("）");
+}
+
+namespace {
+
+QString notStoredText(const QString& field, const QString& why) {
+  return QStringLiteral("“") + field + QStringLiteral("”") + why +
+         QStringLiteral("\r\n\r\n    请检查后重新输入！");
+}
+
+// A whole number of at most `most`, full-width digits read as digits.
+bool readWholeNumber(const QString& typed, double most, qint64* value) {
+  double v = 0;
+  if (!wb::readPlainNumber(typed, &v) || v < 0 || v > most || v != static_cast<qint64>(v))
+    return false;
+  *value = static_cast<qint64>(v);
+  return true;
+}
+
+}  // namespace
+
+QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
+                              QString* clean) {
+  const QString name = wb::trimName(typed);
+  if (wb::forbiddenInName(name) >= 0)
+    return notStoredText(field, QStringLiteral("中有控制字符或看不见的字符，不能保存。"));
+  if (required && name.isEmpty()) return notStoredText(field, QStringLiteral("不能为空。"));
+  *clean = name;
+  return {};
+}
+
+QString CheckAgeNumber(const QString& number, const QString& unit, QString* clean) {
+  static const struct {
+    const char* unit;
+    double most;
+  } units[] = {{"岁", 150}, {"月", 1800}, {"天", 54750}, {"小时", 1314000}};
+  const QString u = wb::trimBlanks(unit);
+  for (const auto& known : units) {
+    if (u != QString::fromUtf8(known.unit)) continue;
+    qint64 n = 0;
+    if (!readWholeNumber(number, known.most, &n))
+      return notStoredText(QStringLiteral("年龄"),
+                           QStringLiteral("须是 0 到 %1 之间的整数（单位：%2）。")
+                               .arg(static_cast<qint64>(known.most))
+                               .arg(u));
+    *clean = QString::number(n) + u;
+    return {};
+  }
+  return notStoredText(QStringLiteral("年龄"), QStringLiteral("的单位须是岁、月、天或小时。"));
+}
+
+QString CheckAgeText(const QString& age, QString* clean) {
+  const QString a = wb::trimBlanks(age);
+  for (const QString& unit :
+       {QStringLiteral("小时"), QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")})
+    if (a.endsWith(unit)) return CheckAgeNumber(a.chopped(unit.size()), unit, clean);
+  return CheckAgeNumber(a, QString(), clean);
+}
+
+QString CheckBedNumber(const QString& typed, QString* clean) {
+  const QString bed = wb::trimBlanks(typed);
+  qint64 n = 0;
+  if (bed.isEmpty()) {
+    *clean = bed;
+    return {};
+  }
+  if (!readWholeNumber(bed, 99999, &n))
+    return notStoredText(QStringLiteral("床号"), QStringLiteral("须是 0 到 99999 之间的整数。"));
+  *clean = QString::number(n);
+  return {};
+}
+
+QString CheckAdmissionInput(AdmissionValues* v) {
+  for (const auto& [field, value, required] :
+       {std::tuple{QStringLiteral("姓名"), &v->name, true},
+        std::tuple{QStringLiteral("住院号"), &v->inpatientNo, true},
+        std::tuple{QStringLiteral("主管医生"), &v->doctor, false},
+        std::tuple{QStringLiteral("联系人"), &v->contact, false}})
+    if (QString refusal = CheckPatientNameField(field, *value, required, value); !refusal.isEmpty())
+      return refusal;
+  QString age;
+  if (QString refusal = CheckAgeNumber(v->ageNumber, v->ageUnit, &age); !refusal.isEmpty())
+    return refusal;
+  // The number and its unit as the age column stores them together.
+  v->ageNumber = age.left(age.size() - wb::trimBlanks(v->ageUnit).size());
+  v->ageUnit = wb::trimBlanks(v->ageUnit);
+  return CheckBedNumber(v->bed, &v->bed);
+}
+
+QString CheckPatientInfoInput(const PatientInfoValues& shown, PatientInfoValues* v) {
+  for (const auto& [field, value, was, required] :
+       {std::tuple{QStringLiteral("姓名"), &v->name, shown.name, true},
+        std::tuple{QStringLiteral("住院号"), &v->inpatientNo, shown.inpatientNo, true},
+        std::tuple{QStringLiteral("联系人"), &v->contact, shown.contact, false}})
+    if (*value != was)
+      if (QString refusal = CheckPatientNameField(field, *value, required, value);
+          !refusal.isEmpty())
+        return refusal;
+  if (v->age != shown.age)
+    if (QString refusal = CheckAgeText(v->age, &v->age); !refusal.isEmpty()) return refusal;
+  if (v->bed != shown.bed)
+    if (QString refusal = CheckBedNumber(v->bed, &v->bed); !refusal.isEmpty()) return refusal;
+  return {};
 }

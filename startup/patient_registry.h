@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 
 #include <optional>
@@ -94,19 +96,72 @@ struct PatientInfoValues {
       relation;
 };
 
+// What the general information showed: the patient row as it was stored when
+// the form was filled (every column as read), and what the form showed then.
+struct ShownPatientInfo {
+  QVariantMap stored;
+  PatientInfoValues form;
+};
+
+// Fields this user changed that someone else stored other values in since the
+// form showed them.
+struct PatientInfoConflict {
+  QStringList fields;  // as the form names them (床号, 诊断, …)
+  QVariantMap stored;  // their columns as stored now
+  QString details;     // one line a field: what is stored now
+};
+
 enum class PatientInfoSaveResult {
   Saved,
   NotOpen,
   DuplicateInpatientNo,
   SharedKey,
   MissingFields,
-  NotFound,  // the row is gone (moved, deleted, restored away)
-  NotRead,   // the checks before the write could not read the database
-  Failed     // the database refused the write
+  NotFound,         // the row is gone (moved, deleted, restored away, renamed by another)
+  ChangedByOthers,  // see the conflict: nothing was written
+  NotRead,          // the checks before the write could not read the database
+  Failed            // the database refused the write
 };
 
 // Writes the edit and re-keys every table that holds the patient's key, all in
-// one transaction (nothing changes when any step fails).
+// one transaction (nothing changes when any step fails). With `shown`, only the
+// fields the user changed from what the form showed are written, and only
+// while each still holds, inside the transaction, what was stored when shown;
+// otherwise nothing is written and `conflict` says what is stored now. Fields
+// only someone else changed keep what they stored. Without `shown` (a caller
+// that showed nothing), every field of `v` is written. `storedNow` gets the
+// row as the save left it.
 PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& status, qint64 id,
                                             const QString& oldName, const QString& oldInpatientNo,
-                                            const PatientInfoValues& v, const QString& department);
+                                            const PatientInfoValues& v, const QString& department,
+                                            const ShownPatientInfo* shown = nullptr,
+                                            PatientInfoConflict* conflict = nullptr,
+                                            QVariantMap* storedNow = nullptr);
+
+// The patient as a question or a notice names them, so that two patients of
+// one name are told apart: 张三（5床，住院号1001）.
+QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo);
+
+// Checks of what is typed where a patient is admitted or edited. Each gives the
+// refusal to show, naming the field, or an empty text when the value may be
+// stored; `clean` then gets the value as it is stored.
+//   A name (of the patient, a contact, a doctor) or the in-patient number:
+//   trimmed of every blank and invisible character at its ends, and holding no
+//   control or invisible character; `required` refuses it empty.
+QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
+                              QString* clean);
+//   The age: a whole number for its unit, at most 150 岁, 1800 月, 54750 天
+//   or 1314000 小时 (150 years in each); full-width digits read as digits.
+QString CheckAgeNumber(const QString& number, const QString& unit, QString* clean);
+//   The age as one text, number and unit together ("45岁", "3月").
+QString CheckAgeText(const QString& age, QString* clean);
+//   The bed: empty, or a whole number from 0 to 99999.
+QString CheckBedNumber(const QString& typed, QString* clean);
+
+// The checks above over an admission: name, number, age, bed, contact and
+// doctor. The refusal of the first field that may not be stored as typed, or
+// an empty text; `v` then holds the values as they are stored.
+QString CheckAdmissionInput(AdmissionValues* v);
+// The same over an information edit, for the fields changed from `shown`
+// (a field nobody touched is stored as it is, whatever an older file holds).
+QString CheckPatientInfoInput(const PatientInfoValues& shown, PatientInfoValues* v);

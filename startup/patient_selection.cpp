@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -29,6 +30,9 @@ QWidget* unit(const char* name) { return mw().unit(QString::fromUtf8(name)); }
 // here, never from whatever item the list shows as current.
 qint64 openedPatientId = 0;
 QString openedPatientStatus;
+// That row as it was stored when loaded (or last saved): what a save checks
+// is still stored before it writes over it.
+QVariantMap openedPatientRow;
 
 qint64 currentPatientId() {
   QTreeWidgetItem* item = mw().patientTree()->currentItem();
@@ -53,28 +57,25 @@ QString infoLabelText(const AppState& s) {
          QStringLiteral("\n【医疗证号】") + s.patientMedicalCardNo;
 }
 
-}  // namespace
+class RightPressChoosesNobody : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+      return false;
+    return static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
+  }
+};
 
-PatientLoad LoadSelectedPatient() {
-  wb::Database& db = mw().externalDatabase1();
-  const qint64 id = currentPatientId();
-  const QString table = PatientStatus::patientTable(app().patientStatus);
-  if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
-  if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
-  wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {id});
-  if (!q.ok()) {
-    q = wb::Query();
-    db.close();
-    ShowConfirmDialog(DatabaseNotReadText(), 0);
-    return PatientLoad::NotOpen;
-  }
-  if (!q.next()) {
-    q = wb::Query();
-    db.close();
-    return PatientLoad::NotFound;
-  }
+// Makes `row` (every column of patient row `id` as stored) the loaded
+// patient's: the current-patient fields, the information label, and what a
+// save of the information checks is still stored.
+void takeLoadedRow(qint64 id, const QVariantMap& row) {
   AppState& s = app();
-  auto t = [&](const char* column) { return q.text(QString::fromUtf8(column)); };
+  auto t = [&](const char* column) {
+    const QVariant v = row.value(QString::fromUtf8(column));
+    return v.isNull() ? QString("") : v.toString();
+  };
   s.patientName = t("姓名");
   s.patientInpatientNo = t("住院号");
   s.patientAge = t("年龄");
@@ -101,11 +102,37 @@ PatientLoad LoadSelectedPatient() {
   s.patientPulse = t("脉搏");
   s.patientRespiration = t("呼吸");
   s.patientBloodPressure = t("血压");
-  q = wb::Query();
-  db.close();
+  openedPatientRow = row;
   openedPatientId = id;
   openedPatientStatus = s.patientStatus;
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
+}
+
+}  // namespace
+
+PatientLoad LoadSelectedPatient() {
+  wb::Database& db = mw().externalDatabase1();
+  const qint64 id = currentPatientId();
+  const QString table = PatientStatus::patientTable(app().patientStatus);
+  if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
+  if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
+  wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {id});
+  if (!q.ok()) {
+    q = wb::Query();
+    db.close();
+    ShowConfirmDialog(DatabaseNotReadText(), 0);
+    return PatientLoad::NotOpen;
+  }
+  if (!q.next()) {
+    q = wb::Query();
+    db.close();
+    return PatientLoad::NotFound;
+  }
+  QVariantMap row;
+  for (int i = 1; i <= q.columnCount(); ++i) row.insert(q.columnName(i), q.value(i));
+  q = wb::Query();
+  db.close();
+  takeLoadedRow(id, row);
   return PatientLoad::Loaded;
 }
 
@@ -125,6 +152,7 @@ QTreeWidgetItem* LoadedPatientItem() {
 void ForgetLoadedPatient() {
   openedPatientId = 0;
   openedPatientStatus.clear();
+  openedPatientRow.clear();
   AppState& s = app();
   for (QString* field : {&s.patientName,
                          &s.patientInpatientNo,
@@ -210,17 +238,44 @@ void SavePatientInfo() {
     return;
   }
   // Whatever goes wrong below, the form keeps what was typed for a retry.
+  ShownPatientInfo shown{openedPatientRow, ShownGeneralInfoForm()};
+  PatientInfoValues v = ReadGeneralInfoForm();
+  if (const QString refusal = CheckPatientInfoInput(shown.form, &v); !refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
+    return;
+  }
   if (!OpenMainDatabaseOrSay(db)) return;
-  const PatientInfoValues v = ReadGeneralInfoForm();
   const AppState& s = app();
-  const PatientInfoSaveResult result = SavePatientInfoValues(
-      db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v, s.currentDepartment);
+  QVariantMap storedNow;
+  PatientInfoSaveResult result;
+  for (;;) {
+    PatientInfoConflict conflict;
+    result = SavePatientInfoValues(db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v,
+                                   s.currentDepartment, &shown, &conflict, &storedNow);
+    if (result != PatientInfoSaveResult::ChangedByOthers) break;
+    if (!AskReplaceChangedByOthers(
+            QStringLiteral("患者") +
+                PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+                QStringLiteral("的一般信息"),
+            conflict.details)) {
+      db.close();
+      return;
+    }
+    // This user's version replaces what is stored now; should it change once
+    // more before the write, the user is asked again.
+    for (auto it = conflict.stored.cbegin(); it != conflict.stored.cend(); ++it)
+      shown.stored.insert(it.key(), it.value());
+  }
   db.close();
   switch (result) {
     case PatientInfoSaveResult::Saved:
+      // What the form shows is what is stored now, even should the reload fail.
+      takeLoadedRow(id, storedNow);
+      MarkGeneralInfoFormShown();
       ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
       if (QTreeWidgetItem* item = LoadedPatientItem())
-        item->setText(0, PatientBedText(v.bed) + v.name);
+        item->setText(0, PatientBedText(storedNow.value(QStringLiteral("床号")).toString()) +
+                             storedNow.value(QStringLiteral("姓名")).toString());
       OpenSelectedPatient(1);
       return;
     case PatientInfoSaveResult::DuplicateInpatientNo:
@@ -233,8 +288,9 @@ void SavePatientInfo() {
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
       return;
     case PatientInfoSaveResult::NotFound:
-      ShowConfirmDialog(
-          QStringLiteral("病人信息修改失败\r\n此患者的资料已不存在，请重新打开患者。"), 0);
+      ShowConfirmDialog(PatientGoneText(), 0);
+      return;
+    case PatientInfoSaveResult::ChangedByOthers:  // answered above
       return;
     case PatientInfoSaveResult::NotRead:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotReadText(), 0);
@@ -246,11 +302,25 @@ void SavePatientInfo() {
   }
 }
 
-void OnPatientTreeRightClicked() {
+void OnPatientTreeRightClicked(const QPoint& pos) {
+  QTreeWidget* tree = mw().patientTree();
+  QTreeWidgetItem* clicked = tree->itemAt(pos);
+  // Every entry of the menu acts on a patient: a click beside them opens none.
+  if (!clicked) return;
+  const qint64 clickedId = clicked->data(0, Qt::UserRole).toLongLong();
+  {
+    const QSignalBlocker block(tree);
+    tree->setCurrentItem(clicked);
+  }
   OpenSelectedPatient(1);
-  // Every entry of the menu acts on the chosen patient: without one, no menu.
-  if (!mw().patientTree()->currentItem()) return;
-  if (QMenu* menu = mw().popupMenu(QStringLiteral("列表菜单"))) menu->popup(QCursor::pos());
+  // The entries act on the loaded patient: the menu opens only when that is
+  // the one clicked and chosen (not when the user stayed with another).
+  QTreeWidgetItem* current = tree->currentItem();
+  if (LoadedPatientId() != clickedId || !current ||
+      current->data(0, Qt::UserRole).toLongLong() != clickedId)
+    return;
+  if (QMenu* menu = mw().popupMenu(QStringLiteral("列表菜单")))
+    menu->popup(tree->viewport()->mapToGlobal(pos));
 }
 
 void OnInfoTabPopupSaveInfoSelected() { SavePatientInfo(); }
@@ -261,7 +331,9 @@ void OpenNextPatientAfterRemoval(int removedIndex) {
   mw().unitAs<QLabel>(QStringLiteral("透明标签2"))
       ->setText(QStringLiteral("共有患者 %1 人").arg(n));
   if (n == 0) {
+    // Nobody is left to choose: nobody stays on show.
     unit("病历外形框")->hide();
+    ForgetLoadedPatient();
     return;
   }
   {
@@ -278,14 +350,12 @@ void BindPatientSelectionUnits() {
   QObject::connect(tree, &QTreeWidget::currentItemChanged, &w, [](QTreeWidgetItem* now) {
     if (now) OpenSelectedPatient(1);
   });
+  // A right press chooses nobody by itself: the menu request that follows
+  // opens the patient clicked, so that the save question is asked once.
+  tree->viewport()->installEventFilter(new RightPressChoosesNobody(tree));
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(tree, &QTreeWidget::customContextMenuRequested, &w, [tree](const QPoint& pos) {
-    if (QTreeWidgetItem* item = tree->itemAt(pos)) {
-      const QSignalBlocker block(tree);
-      tree->setCurrentItem(item);
-    }
-    OnPatientTreeRightClicked();
-  });
+  QObject::connect(tree, &QTreeWidget::customContextMenuRequested, &w,
+                   [](const QPoint& pos) { OnPatientTreeRightClicked(pos); });
   if (QMenu* menu = w.popupMenu(QStringLiteral("选择夹菜单1")))
     if (QAction* a = menu->findChild<QAction*>(QStringLiteral("保存信息")))
       QObject::connect(a, &QAction::triggered, &w, [] { OnInfoTabPopupSaveInfoSelected(); });

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+class QPoint;
+
 // Opens the list's current patient; does nothing unless cause is 1.
 void OpenSelectedPatient(int cause);
 class QTreeWidgetItem;
@@ -21,7 +23,11 @@ QTreeWidgetItem* LoadedPatientItem();
 // label and the doctor line are emptied.
 void ForgetLoadedPatient();
 void SavePatientInfo();
-void OnPatientTreeRightClicked();
+// A right click on the list at `pos` (of its viewport): opens the patient
+// clicked (the save question asked once) and pops the list's menu up there for
+// that patient; no menu when nobody was clicked or the user stayed with the
+// patient shown.
+void OnPatientTreeRightClicked(const QPoint& pos);
 void OnInfoTabPopupSaveInfoSelected();
 
 // After the current list item was removed (deletion, transfer): makes the next

@@ -9,8 +9,9 @@
 #include "startup/database_access.h"
 #include "startup/patient_moves.h"
 
-PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, QWidget* parent)
-    : QDialog(parent) {
+PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const MovingPatient& patient,
+                                             QWidget* parent)
+    : QDialog(parent), patient_(patient) {
   setObjectName(QStringLiteral("PatientTransferDialog"));
   setWindowTitle(QStringLiteral("患者转入其他科室"));
   setFixedSize(313, 300);
@@ -90,14 +91,13 @@ void PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked() {
     return;
   }
   if (!OpenMainDatabaseOrSay(db_)) return;
-  const AppState& s = app();
-  const MovingPatient patient{0, s.patientName, s.patientInpatientNo};
-  if (!TransferPatientRow(db_, patient, departments_->currentText(), doctors_->currentText(),
-                          s.currentDepartment)) {
-    ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("病人转科失败"), 0);
+  // Exactly the loaded patient's row changes hands, or nobody's.
+  if (!TransferPatientRow(db_, patient_, departments_->currentText(), doctors_->currentText(),
+                          app().currentDepartment)) {
+    ShowConfirmDialog(QStringLiteral("患者") + patient_.name + QStringLiteral("病人转科失败"), 0);
     return;
   }
-  ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("病人转科成功"), 0);
+  ShowConfirmDialog(QStringLiteral("患者") + patient_.name + QStringLiteral("病人转科成功"), 0);
   transferred_ = true;
   accept();
 }

@@ -2,18 +2,21 @@
 #include <QDialog>
 
 #include "platform/db/database.h"
+#include "startup/patient_moves.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
-// "患者转入其他科室": hands the current in-hospital patient to a doctor of
+// "患者转入其他科室": hands the loaded in-hospital patient to a doctor of
 // another department.
 class PatientTransferDialog : public QDialog {
   Q_OBJECT
  public:
-  // `inHospitalListShown`: whether the main window lists the in-hospital patients.
-  explicit PatientTransferDialog(bool inHospitalListShown, QWidget* parent = nullptr);
+  // `inHospitalListShown`: whether the main window lists the in-hospital
+  // patients; `patient`: the loaded patient's row (none: 编号 0).
+  PatientTransferDialog(bool inHospitalListShown, const MovingPatient& patient,
+                        QWidget* parent = nullptr);
 
   QLabel* confirmation() const { return text_; }
   QComboBox* departmentBox() const { return departments_; }
@@ -31,5 +34,6 @@ class PatientTransferDialog : public QDialog {
   QComboBox* doctors_ = nullptr;
   QPushButton* confirm_ = nullptr;
   bool transferred_ = false;
+  MovingPatient patient_;
   wb::Database db_;  // 外部数据库1
 };

@@ -379,8 +379,18 @@ bool Database::optional(const std::function<bool()>& work) {
   return ok;
 }
 
-bool Database::readIntegers(const QString& sql, const QVariantList& values,
-                            std::vector<qint64>* out) {
+QString RowView::text(int position) const {
+  auto* st = static_cast<sqlite3_stmt*>(statement_);
+  const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(st, position - 1));
+  return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(st, position - 1)) : QString("");
+}
+
+qint64 RowView::integer(int position) const {
+  return sqlite3_column_int64(static_cast<sqlite3_stmt*>(statement_), position - 1);
+}
+
+bool Database::readRows(const QString& sql, const QVariantList& values,
+                        const std::function<void(const RowView&)>& row) {
   if (!isOpen()) {
     lastError_ = QStringLiteral("database not open");
     return false;
@@ -427,14 +437,20 @@ bool Database::readIntegers(const QString& sql, const QVariantList& values,
       }
     }
   }
+  const RowView view(statement);
   while (rc == SQLITE_OK || rc == SQLITE_ROW) {
     rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) out->push_back(sqlite3_column_int64(statement, 0));
+    if (rc == SQLITE_ROW) row(view);
   }
   const bool ok = rc == SQLITE_DONE;
   if (!ok) lastError_ = QString::fromUtf8(sqlite3_errmsg(connection));
   sqlite3_finalize(statement);
   return ok;
+}
+
+bool Database::readIntegers(const QString& sql, const QVariantList& values,
+                            std::vector<qint64>* out) {
+  return readRows(sql, values, [out](const RowView& r) { out->push_back(r.integer(1)); });
 }
 
 bool Database::transaction(const std::function<bool()>& work) {

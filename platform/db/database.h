@@ -44,6 +44,19 @@ class Query {
   QString error_;
 };
 
+// The row readRows hands over, valid during the call. Columns by 1-based position.
+class RowView {
+ public:
+  // Text of a column; NULL reads as "".
+  QString text(int position) const;
+  qint64 integer(int position) const;
+
+ private:
+  friend class Database;
+  explicit RowView(void* statement) : statement_(statement) {}
+  void* statement_;
+};
+
 class Database {
  public:
   Database();
@@ -65,9 +78,15 @@ class Database {
   Query query(const QString& sql, const QVariantList& values = {});
   // The first column of the first row, or an invalid QVariant.
   QVariant scalar(const QString& sql, const QVariantList& values = {});
+  // Every row of the statement handed to `row` in turn, read with SQLite's own
+  // calls: a list of thousands of rows without a value object per column.
+  // False (and lastError) when the statement failed; the rows handed over
+  // until then were read.
+  bool readRows(const QString& sql, const QVariantList& values,
+                const std::function<void(const RowView&)>& row);
   // The first column of every row, as whole numbers, appended to `out`: a list
-  // of millions of keys read without a value object per row. False (and
-  // lastError) when the statement failed; `out` then holds what was read.
+  // of millions of keys. False (and lastError) when the statement failed; `out`
+  // then holds what was read.
   bool readIntegers(const QString& sql, const QVariantList& values, std::vector<qint64>* out);
 
   // Runs `work` inside one write transaction; commits when it returns true and

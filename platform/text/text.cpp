@@ -1,11 +1,14 @@
 #include "platform/text/text.h"
 
+#include "platform/text/pinyin_ranges.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <iconv.h>
+#include <iterator>
 #include <memory>
 
 #include <unicode/translit.h>
@@ -43,8 +46,14 @@ QByteArray iconvConvert(const char* to, const char* from, const QByteArray& in, 
 }  // namespace
 
 int gbkLength(const QString& text) {
+  // Counted in place (a list measures thousands of texts): a surrogate pair is
+  // one character, a lone half counts as the replacement character it reads as.
   int n = 0;
-  for (char32_t cp : text.toUcs4()) n += charBytes(cp);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+    n += charBytes(c.unicode());
+  }
   return n;
 }
 
@@ -257,6 +266,16 @@ double dayDifference(const QDateTime& from, const QDateTime& to) {
   return static_cast<double>(from.msecsTo(to)) / 86400000.0;
 }
 
+namespace {
+// The initial the build looked up for `cp` ('-' for none), or 0 outside its ranges.
+char tabledInitial(char32_t cp) {
+  for (std::size_t i = 0; i < std::size(pinyin::kRanges); ++i)
+    if (cp >= pinyin::kRanges[i].first && cp <= pinyin::kRanges[i].last)
+      return pinyin::kTables[i][cp - pinyin::kRanges[i].first];
+  return 0;
+}
+}  // namespace
+
 QString MakePinyinInitials(const QString& text) {
   static QMutex mutex;
   static std::unique_ptr<icu::Transliterator> translit;
@@ -271,6 +290,10 @@ QString MakePinyinInitials(const QString& text) {
       if (c.isLetter()) out += c.toUpper();
       continue;
     }
+    if (const char initial = tabledInitial(cp)) {
+      if (initial != '-' && QChar::script(cp) == QChar::Script_Han) out += QLatin1Char(initial);
+      continue;
+    }
     QMutexLocker lock(&mutex);
     auto it = cache.constFind(cp);
     if (it == cache.constEnd()) {
@@ -280,7 +303,7 @@ QString MakePinyinInitials(const QString& text) {
         if (!triedTranslit) {
           triedTranslit = true;
           UErrorCode status = U_ZERO_ERROR;
-          translit.reset(icu::Transliterator::createInstance("Han-Latin; Latin-ASCII",
+          translit.reset(icu::Transliterator::createInstance(pinyin::kTransliteration,
                                                              UTRANS_FORWARD, status));
           if (U_FAILURE(status)) translit.reset();
         }

@@ -418,6 +418,63 @@ class TstKillTrials : public QObject {
         });
   }
 
+  // The information save that carries what the form showed: its check of the
+  // stored row and its writes (the patient row, the re-keyed records and chart
+  // row, the log entry) land whole or not at all; a field someone else changed
+  // since it was shown stops it before anything is written.
+  void informationSaveCheckedAgainstShown_data() {
+    QTest::addColumn<bool>("othersChanged");
+    QTest::newRow("saved") << false;
+    QTest::newRow("changed by another since shown") << true;
+  }
+  void informationSaveCheckedAgainstShown() {
+    QFETCH(bool, othersChanged);
+    trial(
+        [&](wb::Database& db) {
+          ShownPatientInfo shown;
+          {
+            wb::Query q = db.query("SELECT * FROM 在院病人 WHERE 编号=?", {patientId_});
+            if (!q.next()) return false;
+            for (int i = 1; i <= q.columnCount(); ++i)
+              shown.stored.insert(q.columnName(i), q.value(i));
+          }
+          shown.form.name = kPatient.name;
+          shown.form.inpatientNo = kPatient.inpatientNo;
+          shown.form.doctor = "王";
+          // The form showed bed 5, which another computer has emptied since.
+          if (othersChanged) shown.stored.insert("床号", "5");
+          PatientInfoValues v = shown.form;
+          v.inpatientNo = "1009";
+          v.bed = "12";
+          const PatientInfoSaveResult r =
+              SavePatientInfoValues(db, PatientStatus::InHospital, patientId_, kPatient.name,
+                                    kPatient.inpatientNo, v, "内科", &shown);
+          return r == (othersChanged ? PatientInfoSaveResult::ChangedByOthers
+                                     : PatientInfoSaveResult::Saved);
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QString row =
+              db.scalar("SELECT 住院号 || '|' || ifnull(床号, '') FROM 在院病人 WHERE 编号=?",
+                        {patientId_})
+                  .toString();
+          const QString key = kPatient.name + row.section('|', 0, 0);
+          const int records = count(db, "SELECT count(*) FROM 在院病历 WHERE 检索=?", {key});
+          const int chart = count(db, "SELECT count(*) FROM 体温单 WHERE 检索=?", {key});
+          const int logged = logRows(db, LogKind::PatientEdited);
+          const bool before = row == "1001|" && logged == 0;
+          const bool after = row == "1009|12" && logged == 1;
+          if ((!before && !after) || records != kRecords || chart != 1)
+            return QString("row %1, records %2, chart rows %3, log %4")
+                .arg(row)
+                .arg(records)
+                .arg(chart)
+                .arg(logged);
+          if (run == KillRun::Completed && (othersChanged ? !before : !after))
+            return othersChanged ? "written over another's change" : "not saved";
+          return {};
+        });
+  }
+
   // A backup over an older one leaves either that one or a whole new copy.
   void backup() {
     const QString target = program_->folder() + "/backup.mdb";

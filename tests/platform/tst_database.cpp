@@ -97,7 +97,8 @@ class TstDatabase : public QObject {
         version == 0 ? QStringList{"操作日志_时间住院号", "出院病人_检索", "体温单_时刻检索",
                                    "在院病历_病历"}
         : version == 1 ? QStringList{"在院病人_医生诊断", "待结病人_医生诊断", "出院病人_医生诊断"}
-                       : QStringList{"操作日志_时间住院号"};
+        : version == 2 ? QStringList{"操作日志_时间住院号"}
+                       : QStringList{"在院病人_科室检索", "出院病人_科室检索"};
     for (const QString& index : lacking) QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
     QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
   }
@@ -446,6 +447,10 @@ class TstDatabase : public QObject {
         << "select 姓名,性别,年龄,诊断,床号,住院号,编号 from 出院病人 where 科室=? order by 编号 "
            "DESC limit 201"
         << fullScan.arg("出院病人") + "|TEMP B-TREE";
+    QTest::newRow("discharged search by initials: those initials only")
+        << "select 姓名,性别,年龄,诊断,床号,住院号,编号 from 出院病人 where 科室=? and 姓名检索 "
+           "like ? escape '\\' order by 编号 DESC limit 201"
+        << fullScan.arg("出院病人") + "|出院病人_科室编号";
     QTest::newRow("a doctor's list")
         << "select 姓名,性别,年龄,诊断,床号,住院号,编号 from 在院病人 where 科室=? and 主管医生=? "
            "order by 编号 ASC"
@@ -509,6 +514,7 @@ class TstDatabase : public QObject {
     QTest::newRow("before the hot indexes") << 0;
     QTest::newRow("before the doctor's index") << 1;
     QTest::newRow("before the log's index by time and number") << 2;
+    QTest::newRow("before the initials' index") << 3;
   }
 
   void olderFileIsUpgradedOnce() {

@@ -1,6 +1,9 @@
 #include <QTest>
 
 #include <climits>
+#include <memory>
+
+#include <unicode/translit.h>
 
 #include "platform/text/text.h"
 
@@ -236,6 +239,32 @@ class TstText : public QObject {
     QCOMPARE(MakePinyinInitials(name), initials);
     // Stored as is: a null text would become NULL and escape every search.
     QVERIFY(!MakePinyinInitials(name).isNull());
+  }
+
+  // The initials the build looked up are those ICU gives now, character by
+  // character, over the basic plane and beyond it.
+  void pinyinInitialsAsIcuGivesThem() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> icu(
+        icu::Transliterator::createInstance("Han-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+    QVERIFY(U_SUCCESS(status));
+    int han = 0;
+    for (char32_t cp = 0x2E80; cp <= 0x2FFFF; ++cp) {
+      if (cp == 0xFB00) cp = 0x20000;
+      if (QChar::script(cp) != QChar::Script_Han) continue;
+      ++han;
+      icu::UnicodeString u(static_cast<UChar32>(cp));
+      icu->transliterate(u);
+      QString expected(QLatin1String(""));
+      for (int i = 0; i < u.length() && expected.isEmpty(); ++i)
+        if (u.charAt(i) < 0x80 && QChar(u.charAt(i)).isLetter())
+          expected = QChar(u.charAt(i)).toUpper();
+      const QString got = MakePinyinInitials(QString::fromUcs4(&cp, 1));
+      if (got != expected)
+        QFAIL(qPrintable(QString("U+%1: %2, ICU %3").arg(uint(cp), 0, 16).arg(got, expected)));
+      if (cp == 0x20100) break;  // a few beyond the plane: they go through ICU at run time
+    }
+    QVERIFY(han > 28000);
   }
 };
 

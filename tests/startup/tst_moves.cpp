@@ -232,14 +232,24 @@ class TstMoves : public QObject {
     TestProgram p;
     wb::Database& db = p.mainDb();
     const MovingPatient m = admit(db, "在院", "张三", "100", 1);
+    // Another patient holds the same number (an older file allowed it): only
+    // the row named by its 编号 and key changes hands.
+    const MovingPatient twin = admit(db, "在院", "李四", "100", 0);
     QVERIFY(TransferPatientRow(db, m, "外科", "赵医生", "内科"));
-    QCOMPARE(db.scalar("SELECT 科室 || 主管医生 FROM 在院病人").toString(), QString("外科赵医生"));
+    QCOMPARE(db.scalar("SELECT 科室 || 主管医生 FROM 在院病人 WHERE 编号=?", {m.id}).toString(),
+             QString("外科赵医生"));
+    QCOMPARE(db.scalar("SELECT 科室 || 主管医生 FROM 在院病人 WHERE 编号=?", {twin.id}).toString(),
+             QString("内科王"));
     QCOMPARE(db.scalar("SELECT CZNR FROM 操作日志").toString(), QString("患者转科：内科→外科"));
     QCOMPARE(db.scalar("SELECT BZ FROM 操作日志").toString(), QString("内科"));
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病历 WHERE 检索='张三100'"), 1);
-    // A patient no longer in hospital is not reported as transferred.
+    // A patient no longer in hospital is not reported as transferred, nor is
+    // the row whose 编号 now holds another patient (the file was replaced).
     MovingPatient gone{m.id, "王五", "999"};
     QVERIFY(!TransferPatientRow(db, gone, "外科", "赵医生", "内科"));
+    QVERIFY(db.exec("UPDATE 在院病人 SET 姓名='王五' WHERE 编号=?", {twin.id}));
+    QVERIFY(!TransferPatientRow(db, twin, "儿科", "钱医生", "内科"));
+    QCOMPARE(count(db, "SELECT count(*) FROM 在院病人 WHERE 科室='儿科'"), 0);
     QCOMPARE(count(db, "SELECT count(*) FROM 操作日志"), 1);
   }
 

@@ -37,11 +37,12 @@ class TstMovesWindows : public QObject {
         "INSERT INTO 在院病人 (编号, 姓名, 住院号, 科室, 主管医生) VALUES (1, '张三', '100', "
         "'内科', '王')");
 
-    PatientTransferDialog refused(false);
+    const MovingPatient loaded{1, "张三", "100"};
+    PatientTransferDialog refused(false, loaded);
     QCOMPARE(refused.confirmation()->text(), QString("病人转科失败，请确保打开在院病人。"));
     QCOMPARE(refused.departmentBox()->count(), 0);
 
-    PatientTransferDialog d(true);
+    PatientTransferDialog d(true, loaded);
     QVERIFY(d.confirmation()->text().startsWith(
         "转科患者信息确认\n\n姓名：张三\n性别：男    年龄：30岁"));
     QVERIFY(d.confirmation()->text().endsWith("当前主管医生：内科  王"));

@@ -1,3 +1,6 @@
+// Mouse clicks go the way a user's do, through the window system (a right
+// press there also asks for the context menu).
+#define QTEST_QPA_MOUSE_HANDLING
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -79,6 +82,15 @@ void writeUnsavedRecord(const QString& text) {
 // A message as the confirm dialog shows it: CR LF breaks a line.
 QString shown(QString text) { return text.replace("\r\n", "\n"); }
 
+// A user's right click on the list item `i`.
+void rightClick(int i) {
+  QTreeWidget* tree = mainWindow()->patientTree();
+  const QRect r = tree->visualItemRect(tree->topLevelItem(i));
+  QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+}
+
+qint64 itemId(QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toLongLong() : 0; }
+
 QAction* listMenuItem(const char* caption) {
   return mainWindow()->popupMenu("列表菜单")->findChild<QAction*>(QString::fromUtf8(caption));
 }
@@ -135,17 +147,21 @@ class TstPatientPane : public QObject {
     QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 2 人"));
     QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
     QVERIFY(unit<QWidget>("病历外形框")->isHidden());
-    // The department tab empties the list and unchecks every state.
+    // Each tab opens on its patients in hospital, from any state on show.
+    mainWindow()->pendingButton()->click();
     unit<QTabBar>("患者选择夹")->setCurrentIndex(1);
-    QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
-    QVERIFY(!mainWindow()->inHospitalButton()->isChecked() &&
+    QCOMPARE(listTexts(), QStringList({"12床 张三", "3床  李四", "123床张小明"}));
+    QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 3 人"));
+    QCOMPARE(app().patientStatus, QString("在院"));
+    QVERIFY(mainWindow()->inHospitalButton()->isChecked() &&
             !mainWindow()->pendingButton()->isChecked() &&
             !mainWindow()->dischargedButton()->isChecked());
-    mainWindow()->inHospitalButton()->click();
-    QCOMPARE(listTexts().size(), 3);
     mainWindow()->dischargedButton()->click();
     QCOMPARE(app().patientStatus, QString("出院"));
     QCOMPARE(listTexts(), QStringList({"1床  钱六"}));
+    unit<QTabBar>("患者选择夹")->setCurrentIndex(0);
+    QCOMPARE(listTexts(), QStringList({"12床 张三", "123床张小明"}));
+    QVERIFY(mainWindow()->inHospitalButton()->isChecked());
   }
 
   void search() {
@@ -167,7 +183,9 @@ class TstPatientPane : public QObject {
     unit<QToolButton>("按钮8")->click();
     QCOMPARE(listTexts(), QStringList({"肺炎"}));  // the own tab: only 王医生's patients
     // With no state chosen the search only says so.
-    unit<QTabBar>("患者选择夹")->setCurrentIndex(1);
+    for (QRadioButton* b : {mainWindow()->inHospitalButton(), mainWindow()->pendingButton(),
+                            mainWindow()->dischargedButton()})
+      b->setChecked(false);
     box->setText("z");
     unit<QToolButton>("按钮8")->click();
     QCOMPARE(box->text(), QString("请选择病人来源。"));
@@ -244,9 +262,11 @@ class TstPatientPane : public QObject {
     QCOMPARE(app().patientName, QString());
     OpenSelectedPatient(0);  // any other cause does nothing
     QVERIFY(unit<QWidget>("病历外形框")->isHidden());
-    // A right click with nobody chosen opens no menu whose entries would act on nobody.
-    OnPatientTreeRightClicked();
+    // A right click beside the patients opens no menu whose entries would act on nobody.
+    QWidget* viewport = mainWindow()->patientTree()->viewport();
+    OnPatientTreeRightClicked(QPoint(4, viewport->height() - 4));
     QVERIFY(!mainWindow()->popupMenu("列表菜单")->isVisible());
+    QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
   }
 
   void moves() {
@@ -415,12 +435,18 @@ class TstPatientPane : public QObject {
     QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
     const QString notOpen = shown(DatabaseNotOpenText());
     if (action == "登记") {
-      p->dialogs().confirmOk();  // the sheet cannot list the doctors
+      // No sheet opens on a database that is not there (the script has none)…
+      p->dialogs().confirmOk();
+      unit<QToolButton>("登记按钮")->click();
+      QCOMPARE(p->dialogs().lastText(), notOpen);
+      // …and one whose database goes away keeps what was typed.
+      QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
       p->dialogs().modal("PatientRegistrationWindow", [&](QDialog* d) {
         auto* w = static_cast<PatientRegistrationWindow*>(d);
         w->edit("编辑框1")->setText("新病人");
         w->edit("编辑框2")->setText("5");
         w->edit("编辑框3")->setText("999");
+        QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
         p->dialogs().confirmOk();
         w->registerButton()->click();
         QCOMPARE(p->dialogs().lastText(), notOpen);
@@ -597,6 +623,321 @@ class TstPatientPane : public QObject {
     unit<QPushButton>("修改按钮")->click();
     QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
     QCOMPARE(p->mainDb().scalar("SELECT 诊断 FROM 在院病人 WHERE 住院号='100'").toString(), kept);
+  }
+
+  // Another computer stored the same patient's information since the form
+  // showed it: a save writes only what this user changed; a field both changed
+  // is written only after the user chose to replace what is stored now, and
+  // what was typed stays on screen either way.
+  void informationSavedOverAnotherComputersChange_data() {
+    QTest::addColumn<QString>("theirs");  // what the other computer stored
+    QTest::addColumn<QString>("field");   // the unit this user types into
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");  // to the question: "" none asked, ok, cancel
+    QTest::addColumn<QString>("stored");  // 诊断|床号|主诉 afterwards
+    QTest::newRow("another field") << "床号='88'"
+                                   << "诊断组合框"
+                                   << "支气管炎"
+                                   << ""
+                                   << "支气管炎|88|";
+    QTest::newRow("the same field, stay") << "诊断='肺癌'"
+                                          << "诊断组合框"
+                                          << "肺结核"
+                                          << "cancel"
+                                          << "肺癌|12|";
+    QTest::newRow("the same field, replace") << "诊断='肺癌'"
+                                             << "诊断组合框"
+                                             << "肺结核"
+                                             << "ok"
+                                             << "肺结核|88|";
+    QTest::newRow("the same value") << "诊断='肺结核'"
+                                    << "诊断组合框"
+                                    << "肺结核"
+                                    << ""
+                                    << "肺结核|12|";
+    QTest::newRow("a field that was empty") << "主诉='咳嗽'"
+                                            << "床号框"
+                                            << "9"
+                                            << ""
+                                            << "肺炎|9|咳嗽";
+  }
+  void informationSavedOverAnotherComputersChange() {
+    QFETCH(QString, theirs);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    openAs();
+    choose(0);
+    wb::Database other;
+    QVERIFY(other.open(p->mainPath()));
+    QVERIFY(other.exec("UPDATE 在院病人 SET " + theirs + " WHERE 住院号='100'"));
+    if (answer == "ok") QVERIFY(other.exec("UPDATE 在院病人 SET 床号='88' WHERE 住院号='100'"));
+    if (auto* box = unit<QComboBox>(field.toUtf8().constData())) box->setEditText(typed);
+    else unit<QLineEdit>(field.toUtf8().constData())->setText(typed);
+    if (answer == "cancel") p->dialogs().confirmCancel();
+    if (answer == "ok") p->dialogs().confirmOk();
+    if (answer != "cancel") p->dialogs().confirmOk();  // 病人信息修改成功
+    unit<QPushButton>("修改按钮")->click();
+    const QStringList texts = p->dialogs().texts();
+    if (!answer.isEmpty()) {
+      const QString asked = texts.at(texts.size() - (answer == "ok" ? 2 : 1));
+      QVERIFY2(
+          asked.startsWith("患者张三（12床，住院号100）的一般信息在您打开之后已被其他用户修改"),
+          qPrintable(asked));
+      QVERIFY2(asked.contains("\n诊断现为：肺癌\n"), qPrintable(asked));
+    }
+    QCOMPARE(texts.last() == "病人信息修改成功", answer != "cancel");
+    QCOMPARE(p->mainDb()
+                 .scalar("SELECT 诊断||'|'||床号||'|'||ifnull(主诉,'') FROM 在院病人 WHERE "
+                         "住院号='100'")
+                 .toString(),
+             stored);
+    if (answer == "cancel") {
+      // Nothing was written; the typed text stays, and the next 修改 asks again.
+      QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), typed);
+      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+      p->dialogs().confirmOk();
+      p->dialogs().confirmOk();
+      unit<QPushButton>("修改按钮")->click();
+      QCOMPARE(p->mainDb().scalar("SELECT 诊断 FROM 在院病人 WHERE 住院号='100'").toString(),
+               typed);
+    }
+    // Shown after the save is what is stored now: saving again asks nothing.
+    const QString now = p->mainDb()
+                            .scalar(
+                                "SELECT 诊断||'|'||床号||'|'||ifnull(主诉,'') FROM 在院病人 "
+                                "WHERE 住院号='100'")
+                            .toString();
+    QCOMPARE(unit<QLineEdit>("床号框")->text(), now.section('|', 1, 1));
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->dialogs().lastText(), QString("病人信息修改成功"));
+  }
+
+  // The patient's row went away behind the form (another computer moved it,
+  // renamed it, or the file was replaced): the save writes nothing and says
+  // the patient is gone, not that a number is taken.
+  void informationSaveForAPatientGone_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("moved to 待结") << "INSERT INTO 待结病人 SELECT * FROM 在院病人 WHERE "
+                                      "住院号='100'; DELETE FROM 在院病人 WHERE 住院号='100'";
+    QTest::newRow("renamed") << "UPDATE 在院病人 SET 姓名='张三丰' WHERE 住院号='100'";
+    QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 住院号='100'";
+  }
+  void informationSaveForAPatientGone() {
+    QFETCH(QString, how);
+    openAs();
+    choose(0);
+    wb::Database other;
+    QVERIFY(other.open(p->mainPath()));
+    for (const QString& sql : how.split("; ")) QVERIFY(other.exec(sql));
+    unit<QComboBox>("诊断组合框")->setEditText("支气管炎");
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->dialogs().lastText(), PatientGoneText());
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(), 0);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+    QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
+  }
+
+  // What may not be stored is refused where it is typed, in the admission
+  // sheet and in the general information alike: the refusal names the field,
+  // the input stays, nothing is written. Full-width digits and invisible ends
+  // are read as what they show.
+  void typedValuesChecked_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // the column afterwards; null: refused
+    const QString refused;
+    const QString nul = QString("张") + QChar(0) + "三";
+    for (const QString road : {"登记", "修改"}) {
+      // The sheet takes the age's number alone; the form takes it with its unit.
+      const QString unit = road == "修改" ? "岁" : "";
+      auto row = [&](const char* name, const QString& field, const QString& typed,
+                     const QString& stored) {
+        QTest::newRow(qPrintable(road + " " + name)) << road << field << typed << stored;
+      };
+      row("age NaN", "年龄", "NaN" + unit, refused);
+      row("age 1e300", "年龄", "1e300" + unit, refused);
+      row("age empty", "年龄", "", refused);
+      row("age negative", "年龄", "-1" + unit, refused);
+      row("age past 150", "年龄", "151" + unit, refused);
+      row("age a fraction", "年龄", "2.5" + unit, refused);
+      row("age full-width", "年龄", "４５" + unit, "45岁");
+      row("bed 1e300", "床号", "1e300", refused);
+      row("bed NaN", "床号", "NaN", refused);
+      row("bed negative", "床号", "-3", refused);
+      row("bed full-width", "床号", "０７", "7");
+      row("name TAB", "姓名", "张\t三", refused);
+      row("name line break", "姓名", "张\n三", refused);
+      row("name ESC", "姓名", "张\x1b三", refused);
+      row("name right-to-left", "姓名", "张\u202e三", refused);
+      row("name NUL", "姓名", nul, refused);
+      row("name zero width inside", "姓名", "张\u200b三", refused);
+      row("name empty", "姓名", "", refused);
+      row("name invisible ends", "姓名", "\u00a0张三\u200b ", "张三");
+      row("number TAB", "住院号", "10\t1", refused);
+      row("number blanks", "住院号", " 777 ", "777");
+      row("contact right-to-left", "联系人", "李\u202e四", refused);
+    }
+    // The number compares without letter case with every patient's.
+    QTest::newRow("登记 number in another case") << "登记"
+                                                 << "住院号"
+                                                 << "A300" << refused;
+    QTest::newRow("修改 number in another case") << "修改"
+                                                 << "住院号"
+                                                 << "a300" << refused;
+  }
+  void typedValuesChecked() {
+    QFETCH(QString, road);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    openAs();
+    p->mainDb().exec("UPDATE 出院病人 SET 住院号='a300'");
+    p->mainDb().exec("UPDATE 待结病人 SET 住院号='A300'");
+    const QString column = field;
+    QString kept;
+    if (road == "登记") {
+      PatientRegistrationWindow w;
+      const QHash<QString, const char*> units{{"姓名", "编辑框1"},
+                                              {"年龄", "编辑框2"},
+                                              {"住院号", "编辑框3"},
+                                              {"床号", "编辑框5"},
+                                              {"联系人", "编辑框14"}};
+      w.edit("编辑框1")->setText("新病人");
+      w.edit("编辑框2")->setText("5");
+      w.edit("编辑框3")->setText("999");
+      w.edit(units.value(field))->setText(typed);
+      p->dialogs().confirmOk();
+      w.registerButton()->click();
+      kept = w.edit(units.value(field))->text();
+      if (stored.isNull()) QCOMPARE(w.result(), 0);
+    } else {
+      choose(0);
+      const QHash<QString, const char*> units{{"姓名", "姓名框"},
+                                              {"年龄", "年龄框"},
+                                              {"住院号", "住院号框"},
+                                              {"床号", "床号框"},
+                                              {"联系人", "联系人框"}};
+      unit<QLineEdit>(units.value(field))->setText(typed);
+      p->dialogs().confirmOk();
+      unit<QPushButton>("修改按钮")->click();
+      kept = unit<QLineEdit>(units.value(field))->text();
+    }
+    const QString said = p->dialogs().lastText();
+    const QString where = road == "登记" ? "SELECT %1 FROM 在院病人 ORDER BY 编号 DESC"
+                                         : "SELECT %1 FROM 在院病人 WHERE 姓名检索 LIKE 'Z%' "
+                                           "ORDER BY 编号";
+    if (stored.isNull()) {
+      QVERIFY2(said.contains("“" + field + "”") || said.contains("信息缺失") ||
+                   said.contains("住院号与以往重复"),
+               qPrintable(said));
+      QCOMPARE(kept, typed);
+      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 3);
+      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+    } else {
+      QVERIFY2(said == "病人登记成功" || said == "病人信息修改成功", qPrintable(said));
+      QCOMPARE(p->mainDb().scalar(where.arg(column)).toString(), stored);
+    }
+  }
+
+  // A right click on another patient while the shown record holds unsaved
+  // text: the save question is asked once and names the patient shown by bed
+  // and number; when the user stays, the list, the record, the information and
+  // the menu all stay with that patient (no menu opens); otherwise the clicked
+  // patient is opened and the menu opens where the click was, for them.
+  void rightClickOnAnotherPatient() {
+    openAs();
+    QTreeWidget* tree = mainWindow()->patientTree();
+    const qint64 twin = addPatient(p->mainDb(), "在院", "张三", "105", "王医生", "6");
+    mainWindow()->inHospitalButton()->click();
+    QCOMPARE(listTexts(), QStringList({"12床 张三", "123床张小明", "6床  张三"}));
+    choose(0);
+    const qint64 shownId = LoadedPatientId();
+    writeUnsavedRecord("今日查房");
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病历 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    p->dialogs().confirmOk();      // save it
+    p->dialogs().confirmOk();      // …保存失败！
+    p->dialogs().confirmCancel();  // stay with the record
+    rightClick(2);
+    QCOMPARE(p->dialogs().texts().filter("已修改，是否保存？").size(), 1);
+    QVERIFY(p->dialogs()
+                .texts()
+                .filter("已修改，是否保存？")
+                .first()
+                .contains("【张三（12床，住院号100）】"));
+    QVERIFY(!mainWindow()->popupMenu("列表菜单")->isVisible());
+    QCOMPARE(itemId(tree->currentItem()), shownId);
+    QCOMPARE(LoadedPatientId(), shownId);
+    QVERIFY(unit<QLabel>("信息标签")->text().contains("【住院号】100"));
+    QVERIFY(recordEditor()->GetSheetText().contains("今日查房"));
+
+    // Leaving the text unsaved: the clicked patient is opened, and the menu
+    // opens at the click for them; its deletion takes that patient.
+    p->dialogs().clearRecord();
+    p->dialogs().confirmCancel();  // do not save
+    rightClick(2);
+    QCOMPARE(p->dialogs().texts().size(), 1);
+    QMenu* menu = mainWindow()->popupMenu("列表菜单");
+    QVERIFY(menu->isVisible());
+    const QPoint click =
+        tree->viewport()->mapToGlobal(tree->visualItemRect(tree->topLevelItem(2)).center());
+    QVERIFY((menu->pos() - click).manhattanLength() < 8);
+    QCOMPARE(itemId(tree->currentItem()), twin);
+    QCOMPARE(LoadedPatientId(), twin);
+    QVERIFY(unit<QLabel>("信息标签")->text().contains("【住院号】105"));
+    menu->hide();
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    listMenuItem("删除患者")->trigger();
+    QCOMPARE(p->mainDb().scalar("SELECT group_concat(住院号) FROM 在院病人").toString(),
+             QString("100,101,102"));
+  }
+
+  // After the list's state changes, a discharge or the transfer of the last
+  // patient listed, the information beside the list names nobody.
+  void informationFollowsTheList_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("state") << "state";
+    QTest::newRow("discharge") << "discharge";
+    QTest::newRow("transfer") << "transfer";
+  }
+  void informationFollowsTheList() {
+    QFETCH(QString, action);
+    openAs();
+    p->addDepartment("内科");
+    p->addDepartment("外科");
+    p->addUser("赵医生", "1", "外科");
+    p->mainDb().exec("DELETE FROM 在院病人 WHERE 住院号 <> '100'");
+    mainWindow()->inHospitalButton()->click();
+    choose(0);
+    QVERIFY(!unit<QLabel>("信息标签")->text().isEmpty());
+    if (action == "state") {
+      mainWindow()->dischargedButton()->click();
+    } else if (action == "discharge") {
+      p->dialogs().modal("DischargeDialog", [](QDialog* d) {
+        d->findChild<QDateTimeEdit*>("出院日期框")
+            ->setDateTime(QDateTime(QDate(2013, 5, 20), QTime(9, 15)));
+        d->findChild<QPushButton*>("确定按钮")->click();
+      });
+      p->dialogs().confirmOk();
+      DischargePatient();
+    } else {
+      p->dialogs().modal("PatientTransferDialog", [](QDialog* d) {
+        d->findChild<QComboBox*>("组合框1")->setCurrentIndex(0);
+        d->findChild<QComboBox*>("组合框2")->setCurrentIndex(0);
+        d->findChild<QPushButton*>("超级按钮22")->click();
+      });
+      p->dialogs().confirmOk();
+      listMenuItem("患者转科")->trigger();
+      QCOMPARE(p->dialogs().lastText(), QString("患者张三病人转科成功"));
+    }
+    QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
+    QCOMPARE(unit<QLabel>("信息标签")->text(), QString());
   }
 
   // Moves and deletion act on the one patient row that was loaded: its row

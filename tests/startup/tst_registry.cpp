@@ -87,6 +87,14 @@ class TstRegistry : public QObject {
                                        << ""
                                        << "40岁"
                                        << "1床  张三" << 1;
+    QTest::newRow("decimal years") << "1"
+                                   << "女"
+                                   << "10.5岁"
+                                   << "1床  张三" << 4;
+    QTest::newRow("years after a blank") << "1"
+                                         << "男"
+                                         << " 70岁"
+                                         << "1床  张三" << 3;
     QTest::newRow("hours") << "1"
                            << ""
                            << "5小时"
