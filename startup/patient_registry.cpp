@@ -4,22 +4,13 @@
 #include <climits>
 #include <optional>
 
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 
 namespace {
-
-// LIKE patterns search the typed text as it stands: % and _ match only themselves.
-QString likeEscaped(const QString& text) {
-  QString out;
-  for (QChar c : text) {
-    if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
-    out += c;
-  }
-  return out;
-}
 
 QString upperAscii(const QString& text) {
   QString out = text;
@@ -49,10 +40,10 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   if (search == PatientSearch::NameInitials) {
     // Rows stored before empty initials were kept as '' hold NULL: same as ''.
     sql += QStringLiteral(" and ifnull(姓名检索,'') like ? escape '\\'");
-    values << likeEscaped(k) + QStringLiteral("%");
+    values << wb::likeEscaped(k) + QStringLiteral("%");
   } else if (search == PatientSearch::Diagnosis) {
     sql += QStringLiteral(" and 诊断 like ? escape '\\'");
-    values << QStringLiteral("%") + likeEscaped(k) + QStringLiteral("%");
+    values << QStringLiteral("%") + wb::likeEscaped(k) + QStringLiteral("%");
   }
   if (!doctor.isNull()) {
     sql += QStringLiteral(" and 主管医生=?");

@@ -379,19 +379,16 @@ bool Database::optional(const std::function<bool()>& work) {
   return ok;
 }
 
-bool Database::readIntegers(const QString& sql, const QVariantList& values,
-                            std::vector<qint64>* out) {
-  if (!isOpen()) {
-    lastError_ = QStringLiteral("database not open");
-    return false;
-  }
-  // Qt's driver makes a value object of every column of every row; this walks
-  // the rows on the same connection with SQLite's own calls.
-  sqlite3* connection = nativeHandle(db_);
-  if (!connection) {
-    lastError_ = QStringLiteral("no SQLite connection");
-    return false;
-  }
+namespace {
+
+// Prepares `sql` on the connection under `db`, binds `values` and calls
+// `row` with the statement at each row. Qt's driver makes a value object of
+// every column of every row; this walks the rows on the same connection with
+// SQLite's own calls. Returns the error text, empty on success.
+QString walkRows(QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                 const std::function<void(sqlite3_stmt*)>& row) {
+  sqlite3* connection = nativeHandle(db);
+  if (!connection) return QStringLiteral("no SQLite connection");
   sqlite3_stmt* statement = nullptr;
   const QByteArray text = sql.toUtf8();
   int rc = sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()),
@@ -429,12 +426,54 @@ bool Database::readIntegers(const QString& sql, const QVariantList& values,
   }
   while (rc == SQLITE_OK || rc == SQLITE_ROW) {
     rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) out->push_back(sqlite3_column_int64(statement, 0));
+    if (rc == SQLITE_ROW) row(statement);
   }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok) lastError_ = QString::fromUtf8(sqlite3_errmsg(connection));
+  const QString error =
+      rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(connection));
   sqlite3_finalize(statement);
-  return ok;
+  return error;
+}
+
+}  // namespace
+
+bool Database::readIntegers(const QString& sql, const QVariantList& values,
+                            std::vector<qint64>* out) {
+  if (!isOpen()) {
+    lastError_ = QStringLiteral("database not open");
+    return false;
+  }
+  const QString error = walkRows(db_, sql, values, [out](sqlite3_stmt* statement) {
+    out->push_back(sqlite3_column_int64(statement, 0));
+  });
+  if (!error.isEmpty()) lastError_ = error;
+  return error.isEmpty();
+}
+
+bool Database::readTexts(const QString& sql, const QVariantList& values,
+                         const std::function<void(const TextColumn*, int)>& row) {
+  if (!isOpen()) {
+    lastError_ = QStringLiteral("database not open");
+    return false;
+  }
+  std::vector<TextColumn> columns;
+  const QString error = walkRows(db_, sql, values, [&](sqlite3_stmt* statement) {
+    const int count = sqlite3_column_count(statement);
+    columns.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      TextColumn& c = columns[static_cast<size_t>(i)];
+      // One call that takes the connection's lock per column; the value is
+      // read without it, which is sound while no other thread uses this
+      // connection (a unit belongs to one thread).
+      sqlite3_value* value = sqlite3_column_value(statement, i);
+      c.real = sqlite3_value_type(value) == SQLITE_FLOAT;
+      c.number = c.real ? sqlite3_value_double(value) : 0;
+      c.text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      c.size = c.text ? sqlite3_value_bytes(value) : 0;
+    }
+    row(columns.data(), count);
+  });
+  if (!error.isEmpty()) lastError_ = error;
+  return error.isEmpty();
 }
 
 bool Database::transaction(const std::function<bool()>& work) {

@@ -69,6 +69,20 @@ class Database {
   // of millions of keys read without a value object per row. False (and
   // lastError) when the statement failed; `out` then holds what was read.
   bool readIntegers(const QString& sql, const QVariantList& values, std::vector<qint64>* out);
+  // One column of a row that readTexts gives: its text as UTF-8 (`text` null
+  // for NULL), and for a floating-point value `real` set and the value in
+  // `number` (SQLite's own text of it differs from the program's: 1.0e+20).
+  struct TextColumn {
+    const char* text = nullptr;
+    int size = 0;
+    bool real = false;
+    double number = 0;
+  };
+  // Calls `row` for every row of the statement with its columns, valid only
+  // during the call: a long list read without a value object per column.
+  // False (and lastError) when the statement failed.
+  bool readTexts(const QString& sql, const QVariantList& values,
+                 const std::function<void(const TextColumn* columns, int count)>& row);
 
   // Runs `work` inside one write transaction; commits when it returns true and
   // rolls everything back otherwise. Nested calls join the outer transaction.
