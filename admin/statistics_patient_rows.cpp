@@ -13,11 +13,22 @@ namespace {
 enum Tag : char { Null = 0, Real = 1, Text = 2 };
 
 // The columns a list reads, in the order they are kept.
-const QString kColumns =
-    QStringLiteral("姓名, 性别, 年龄, 诊断, 入院日期, 日期部分, 住址, 主管医生, 科室, 出院日期, 费用");
+const QString kColumns = QStringLiteral(
+    "姓名, 性别, 年龄, 诊断, 入院日期, 日期部分, 住址, 主管医生, 科室, 出院日期, 费用");
 constexpr int kColumnCount = 11;
-enum Column { Name, Sex, Age, Diagnosis, Admitted, AdmittedPart, Address, Doctor, Department,
-              Discharged, Cost };
+enum Column {
+  Name,
+  Sex,
+  Age,
+  Diagnosis,
+  Admitted,
+  AdmittedPart,
+  Address,
+  Doctor,
+  Department,
+  Discharged,
+  Cost
+};
 
 template <typename T>
 void put(char*& p, const T& value) {

@@ -14,6 +14,7 @@
 #include "admin/bar_chart.h"
 #include "admin/statistics_log_rows.h"
 #include "admin/statistics_patient_rows.h"
+#include "admin/system_settings_window.h"
 #include "platform/db/collation.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
@@ -780,5 +781,8 @@ void OnStatisticsMenuStatisticDataSelected() {
   w->menuFrame()->setEnabled(false);
   w->settingsFrame()->show();
   w->settingsFrame()->raise();
+  // The settings window shares the frame: it waits aside, with any edits left
+  // unsaved in it, instead of being ended by the statistics taking its place.
+  KeepSettingsWindowAside();
   new StatisticsWindow(w);
 }
