@@ -24,10 +24,10 @@ bool insertRow(wb::Database& db, const SettingsTable& t, const SettingsRow& row)
     columns << quoted(it.key());
     marks << QStringLiteral("?");
   }
-  return db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(quoted(t.table), columns.join(QLatin1Char(',')),
-                          marks.join(QLatin1Char(','))),
-                 values.values());
+  return db.exec(
+      QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+          .arg(quoted(t.table), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+      values.values());
 }
 
 }  // namespace
@@ -116,7 +116,8 @@ bool DepartmentNamesFree(wb::Database& db, const QVector<SettingsRow>& rows, QSt
     int same = 0;
     for (const QString& stored : std::as_const(names)) same += SameName(stored, name) ? 1 : 0;
     if (same > 1) {
-      *refusal = QStringLiteral("科室名称“") + name + QStringLiteral("”与另一个科室相同，没有保存。");
+      *refusal =
+          QStringLiteral("科室名称“") + name + QStringLiteral("”与另一个科室相同，没有保存。");
       return false;
     }
   }
@@ -134,9 +135,11 @@ bool WriteSettingsRows(wb::Database& db, const SettingsTable& t, const QVector<S
       continue;
     }
     // A deletion compares every column shown; a change only those the user changed.
-    const QStringList changed = row.deleted ? row.shown.keys() : wb::ChangedColumns(row.shown, row.mine);
+    const QStringList changed =
+        row.deleted ? row.shown.keys() : wb::ChangedColumns(row.shown, row.mine);
     if (changed.isEmpty()) continue;
-    const wb::StoredRow now = wb::CompareStoredRow(db, t.table, byKey, {row.key}, only(row.shown, changed));
+    const wb::StoredRow now =
+        wb::CompareStoredRow(db, t.table, byKey, {row.key}, only(row.shown, changed));
     if (now.state == wb::StoredRow::Unread) return false;
     if (now.state == wb::StoredRow::Gone) {
       if (row.deleted) continue;  // deleted by someone else as well
@@ -147,11 +150,9 @@ bool WriteSettingsRows(wb::Database& db, const SettingsTable& t, const QVector<S
     // What someone else stored is no clash where it is what this user wants too.
     QStringList clash, write = changed;
     for (const QString& c : now.changed) {
-      if (!row.deleted &&
-          wb::ChangedColumns(only(now.stored, {c}), only(row.mine, {c})).isEmpty())
+      if (!row.deleted && wb::ChangedColumns(only(now.stored, {c}), only(row.mine, {c})).isEmpty())
         write.removeAll(c);
-      else
-        clash << c;
+      else clash << c;
     }
     if (!clash.isEmpty()) {
       conflicts->append(SettingsConflict{i, false, clash, now.stored});

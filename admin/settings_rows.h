@@ -17,28 +17,28 @@ class Database;
 // One row of a grid: the stored values it was filled with and the values it
 // holds now.
 struct SettingsRow {
-  QVariant key;         // the stored row's key; invalid for a row added in the grid
-  QString label;        // how a question names the row
-  QVariantMap shown;    // the stored values the grid was filled with
-  QVariantMap mine;     // every column's value to store (for an unchanged cell its shown value)
+  QVariant key;          // the stored row's key; invalid for a row added in the grid
+  QString label;         // how a question names the row
+  QVariantMap shown;     // the stored values the grid was filled with
+  QVariantMap mine;      // every column's value to store (for an unchanged cell its shown value)
   bool deleted = false;  // the user deleted the row
 };
 
 // A row this user changed or deleted that someone else changed since.
 struct SettingsConflict {
-  int row = 0;           // index into the rows
-  bool gone = false;     // the stored row is gone
-  QStringList columns;   // the columns stored otherwise, and otherwise than this user's value
-  QVariantMap stored;    // their values now
+  int row = 0;          // index into the rows
+  bool gone = false;    // the stored row is gone
+  QStringList columns;  // the columns stored otherwise, and otherwise than this user's value
+  QVariantMap stored;   // their values now
 };
 
 // The table a grid keeps. Its name and columns come from the window's fixed
 // lists, never from typed text.
 struct SettingsTable {
   QString table;
-  QString key;            // the key column (a rowid for a table without one)
-  QVariantMap added;      // further values of every added row (a list's category)
-  bool addGone = true;    // a changed row that someone deleted may be added again
+  QString key;          // the key column (a rowid for a table without one)
+  QVariantMap added;    // further values of every added row (a list's category)
+  bool addGone = true;  // a changed row that someone deleted may be added again
 };
 
 // Inside the caller's transaction: compares each changed or deleted row with

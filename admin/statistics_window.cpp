@@ -405,8 +405,12 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
         default:
           break;
       }
-      // A list that cannot be read shows what was read of it.
-      if (condition.isEmpty() || !rows.append(db_, state, condition, v)) break;
+      if (condition.isEmpty()) break;
+      // A list that cannot be read whole shows no rows, as a failed query does.
+      if (!rows.append(db_, state, condition, v)) {
+        rows = PatientRowsSource();
+        break;
+      }
     }
     db_.close();
     FillPatientStatisticsRows(std::move(rows));

@@ -1,5 +1,7 @@
 #include "admin/user_accounts.h"
 
+#include <algorithm>
+
 #include "admin/settings_rows.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
@@ -59,6 +61,8 @@ QString NoManagerLeftText(bool deleting) {
 }
 
 bool AccountsKeepRules(wb::Database& db, const QVector<SettingsRow>& rows, QString* refusal) {
+  // A save that changes no account changes nothing these rules guard.
+  if (std::none_of(rows.cbegin(), rows.cend(), SettingsRowChanged)) return true;
   for (const SettingsRow& row : rows) {
     if (row.deleted || !SettingsRowChanged(row)) continue;
     const QString department = row.mine.value(QStringLiteral("科室")).toString();

@@ -118,6 +118,17 @@ class TstAdminSettings : public QObject {
       g->SetGridCell(row, column, typed);
     }
   }
+  // The page of a manager who may also see the statistics, with an entry
+  // typed into 诊断名称 and not saved.
+  SystemSettingsWindow* enterWithUnsavedEntry() {
+    openAs(true);
+    app().rightStatisticsQuery = true;
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 3);
+    press("添加项目按钮");
+    w->grid()->SetGridCell(1, 1, "肺炎");
+    return w;
+  }
   void clickAt(SystemSettingsWindow* w, int row, int x) {
     w->grid()->setCurrentCell(row, 1);
     w->OnAdvancedGrid1ClickedAt(x, 5);
@@ -164,12 +175,7 @@ class TstAdminSettings : public QObject {
   // While the page shows, the menu cannot put the statistics into the frame,
   // which would destroy the settings window with its unsaved edits.
   void menuWaitsWhileTheSettingsShow() {
-    openAs(true);
-    app().rightStatisticsQuery = true;
-    SystemSettingsWindow* w = enter();
-    chooseItem(w, 3);
-    press("添加项目按钮");
-    w->grid()->SetGridCell(1, 1, "肺炎");
+    SystemSettingsWindow* w = enterWithUnsavedEntry();
     QMenuBar* bar = mainWindow()->menuBar()->menuBarUnit();
     QVERIFY(!bar->isEnabled());
     QMenu* statistics = mainWindow()->menuBar()->menu(" 统计 ");
@@ -696,12 +702,7 @@ class TstAdminSettings : public QObject {
   // Edits left in the settings survive a visit to the statistics, which take
   // the frame meanwhile; the next entry shows them again, ready to save.
   void editsSurviveTheStatistics() {
-    openAs(true);
-    app().rightStatisticsQuery = true;
-    SystemSettingsWindow* w = enter();
-    chooseItem(w, 3);
-    press("添加项目按钮");
-    w->grid()->SetGridCell(1, 1, "肺炎");
+    SystemSettingsWindow* w = enterWithUnsavedEntry();
     press("退出系统设置按钮");
     callHook(hooks().onStatisticsMenuStatisticDataSelected);
     QWidget* statistics = wb::loadedWindow("StatisticsWindow");

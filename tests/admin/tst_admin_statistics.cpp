@@ -9,6 +9,7 @@
 
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 #include "admin/bar_chart.h"
@@ -64,6 +65,21 @@ class TstAdminStatistics : public QObject {
            QString::fromUtf8(x.sex), QString::fromUtf8(x.age), QString::fromUtf8(x.diagnosis),
            admittedText, QString::fromUtf8(x.admitted),
            x.discharged ? QVariant(QString::fromUtf8(x.discharged)) : QVariant(), x.cost});
+    });
+  }
+
+  // `count` record entries for 张三 logged at one time; entry n gets the
+  // in-patient number and the content `entry` gives it.
+  void logRecordEntries(int count, const std::function<QStringList(int n)>& entry) {
+    wb::Database& db = p->mainDb();
+    db.transaction([&] {
+      for (int n = 1; n <= count; ++n) {
+        const QStringList numberAndContent = entry(n);
+        db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?,?)",
+                {"2013-03-04 11:12:13", numberAndContent.at(0), "张三", "保存病历", "王医生",
+                 numberAndContent.at(1), "内科"});
+      }
+      return true;
     });
   }
 
@@ -297,13 +313,8 @@ class TstAdminStatistics : public QObject {
   // left out.
   void longOperationLog() {
     StatisticsWindow* w = open();
-    wb::Database& db = p->mainDb();
-    db.transaction([&] {
-      for (int n = 1; n <= 700; ++n)
-        db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?,?)",
-                {"2013-03-04 11:12:13", n % 3 ? QString::number(n) : QString(""), "张三",
-                 "保存病历", "王医生", QString("第%1条").arg(n), "内科"});
-      return true;
+    logRecordEntries(700, [](int n) {
+      return QStringList{n % 3 ? QString::number(n) : QString(""), QString("第%1条").arg(n)};
     });
     const QStringList rows = run(w, 3, 1);
     QCOMPARE(rows.size(), 467);
@@ -358,13 +369,8 @@ class TstAdminStatistics : public QObject {
   // is as wide as its usual texts: a 住院号 shows whole.
   void captionsStayAndColumnsFit() {
     StatisticsWindow* w = open();
-    wb::Database& db = p->mainDb();
-    db.transaction([&] {
-      for (int n = 1; n <= 80; ++n)
-        db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?,?)",
-                {"2013-03-04 11:12:13", QString::number(2013010000 + n), "张三", "保存病历",
-                 "王医生", "保存病历：入院记录", "内科"});
-      return true;
+    logRecordEntries(80, [](int n) {
+      return QStringList{QString::number(2013010000 + n), "保存病历：入院记录"};
     });
     QCOMPARE(run(w, 3, 1).size(), 80);
     QTableView* view = w->grid()->view();
