@@ -649,16 +649,7 @@ bool SystemSettingsWindow::saveSettings() {
                  });
         });
       });
-    if (outcome == Outcome::Stored) {
-      logAfter();
-      bool shown[5];
-      for (int i = 1; i <= 5; ++i) shown[i - 1] = grid_->GetGridCell(i, 2) == kMark;
-      s.headerShowsName = shown[0];
-      s.headerShowsDepartment = shown[1];
-      s.headerShowsWard = shown[2];
-      s.headerShowsBed = shown[3];
-      s.headerShowsInpatientNo = shown[4];
-    }
+    if (outcome == Outcome::Stored) logAfter();
   } else {
     const bool inMain = item == HospitalName || item == Departments || item == Users;
     SettingsTable table;
@@ -698,14 +689,6 @@ bool SystemSettingsWindow::saveSettings() {
       connection_.close();
       if (outcome == Outcome::Stored) logAfter();
     }
-    if (outcome == Outcome::Stored && item == Departments) {
-      // The department marked default becomes the login's.
-      for (int r = 1; r < grid_->rowCount(); ++r)
-        if (grid_->GetGridCell(r, 3) == kMark) {
-          s.currentDepartment = wb::trimName(grid_->GetGridCell(r, 1));
-          RefreshMainWindowTitle();
-        }
-    }
   }
   if (outcome == Outcome::Stayed) return false;
   if (!refusal.isEmpty()) {
@@ -714,9 +697,27 @@ bool SystemSettingsWindow::saveSettings() {
   }
   if (outcome == Outcome::Stored) {
     // The grid shows what is stored now: this save and what others stored
-    // beside it, with the rows' new keys.
+    // beside it, with the rows' new keys; the program's state follows it.
     ShowSettingsItem(1);
     if (item == HospitalName) RefreshMainWindowTitle();
+    if (item == Departments) {
+      // The department marked default becomes the login's.
+      for (int r = 1; r < grid_->rowCount(); ++r)
+        if (grid_->GetGridCell(r, 3) == kMark) {
+          s.currentDepartment = grid_->GetGridCell(r, 1);
+          RefreshMainWindowTitle();
+        }
+    }
+    if (item == Header) {
+      bool shown[5] = {};
+      for (int i = 1; i <= 5 && i < grid_->rowCount(); ++i)
+        shown[i - 1] = grid_->GetGridCell(i, 2) == kMark;
+      s.headerShowsName = shown[0];
+      s.headerShowsDepartment = shown[1];
+      s.headerShowsWard = shown[2];
+      s.headerShowsBed = shown[3];
+      s.headerShowsInpatientNo = shown[4];
+    }
   }
   showSaveResult(what, outcome == Outcome::Stored);
   return outcome == Outcome::Stored;
