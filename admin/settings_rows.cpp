@@ -32,6 +32,18 @@ bool insertRow(wb::Database& db, const SettingsTable& t, const SettingsRow& row)
 
 }  // namespace
 
+SettingsOutcome StoreSettingsRows(
+    QVector<SettingsRow>* rows, const std::function<bool(QVector<SettingsConflict>*)>& store,
+    const std::function<bool(const QVector<SettingsConflict>&)>& replace) {
+  for (;;) {
+    QVector<SettingsConflict> conflicts;
+    if (store(&conflicts)) return SettingsOutcome::Stored;
+    if (conflicts.isEmpty()) return SettingsOutcome::Failed;
+    if (!replace(conflicts)) return SettingsOutcome::Stayed;
+    AcceptStoredValues(rows, conflicts);
+  }
+}
+
 bool SettingsColumnChanged(const SettingsRow& row, const QString& column) {
   if (row.deleted) return false;
   if (!row.key.isValid()) return true;
@@ -103,6 +115,29 @@ QString SettingsColumn::spoken(const QVariant& stored) const {
     return (number && value != 0) ? QStringLiteral("是") : QStringLiteral("否");
   }
   return stored.toString();
+}
+
+QString DescribeSettingsConflicts(const QVector<SettingsRow>& rows,
+                                  const QVector<SettingsConflict>& conflicts,
+                                  const std::vector<SettingsColumn>& columns,
+                                  const std::function<QString(const SettingsColumn&)>& field) {
+  QStringList lines;
+  for (const SettingsConflict& c : conflicts) {
+    const SettingsRow& row = rows.at(c.row);
+    const QString name =
+        row.label.isNull() ? QString() : QStringLiteral("【") + row.label + QStringLiteral("】");
+    if (c.gone) {
+      lines << name + QStringLiteral("已被删除");
+      continue;
+    }
+    QStringList values;
+    for (const SettingsColumn& column : columns)
+      if (c.columns.contains(column.column))
+        values << field(column) + QStringLiteral("现为“") +
+                      column.spoken(c.stored.value(column.column)) + QStringLiteral("”");
+    lines << name + values.join(QStringLiteral("，"));
+  }
+  return lines.join(QStringLiteral("\r\n"));
 }
 
 bool DepartmentNamesFree(wb::Database& db, const QVector<SettingsRow>& rows, QString* refusal) {

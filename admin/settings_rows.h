@@ -10,6 +10,9 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
+#include <vector>
+
 namespace wb {
 class Database;
 }
@@ -52,6 +55,16 @@ bool WriteSettingsRows(wb::Database& db, const SettingsTable& table,
 // The user chose to replace what someone else stored: their values become
 // what the rows were shown with, a gone row is added again.
 void AcceptStoredValues(QVector<SettingsRow>* rows, const QVector<SettingsConflict>& conflicts);
+
+enum class SettingsOutcome { Stored, Failed, Stayed };
+// Runs `store` (one transaction with WriteSettingsRows) until it goes
+// through. Whenever someone else stored over the rows since they were shown,
+// `replace` is asked whether to replace their version with this user's: yes
+// takes their values as the shown ones and tries again (so that what anybody
+// stores meanwhile is asked about in turn), no leaves everything as it is.
+SettingsOutcome StoreSettingsRows(
+    QVector<SettingsRow>* rows, const std::function<bool(QVector<SettingsConflict>*)>& store,
+    const std::function<bool(const QVector<SettingsConflict>&)>& replace);
 
 // Whether the user added, deleted or changed the row.
 bool SettingsRowChanged(const SettingsRow& row);
@@ -97,6 +110,14 @@ struct SettingsColumn {
   // A stored value as a question names it.
   QString spoken(const QVariant& stored) const;
 };
+
+// What someone else stored, a line a row, as the question names it:
+// "【内科】床位数现为“50”" (a row without a label is not named); `field` gives a
+// column's name.
+QString DescribeSettingsConflicts(const QVector<SettingsRow>& rows,
+                                  const QVector<SettingsConflict>& conflicts,
+                                  const std::vector<SettingsColumn>& columns,
+                                  const std::function<QString(const SettingsColumn&)>& field);
 
 // Inside the transaction that wrote the department rows: a changed or added
 // department may not take the name of another. False with `refusal` empty

@@ -287,41 +287,6 @@ QVector<SettingsRow> SystemSettingsWindow::changedRows(int lastRow, QString* ref
   return rows;
 }
 
-QString SystemSettingsWindow::describe(const QVector<SettingsRow>& rows,
-                                       const QVector<SettingsConflict>& conflicts) const {
-  QStringList lines;
-  const std::vector<SettingsColumn> specs = columns();
-  for (const SettingsConflict& c : conflicts) {
-    const SettingsRow& row = rows.at(c.row);
-    QString line =
-        row.label.isNull() ? QString() : QStringLiteral("【") + row.label + QStringLiteral("】");
-    if (c.gone) {
-      lines << line + QStringLiteral("已被删除");
-      continue;
-    }
-    QStringList values;
-    for (const SettingsColumn& spec : specs)
-      if (c.columns.contains(spec.column))
-        values << fieldName(spec.grid) + QStringLiteral("现为“") +
-                      spec.spoken(c.stored.value(spec.column)) + QStringLiteral("”");
-    lines << line + values.join(QStringLiteral("，"));
-  }
-  return lines.join(QStringLiteral("\r\n"));
-}
-
-SystemSettingsWindow::Outcome SystemSettingsWindow::storeAsking(
-    QVector<SettingsRow>* rows,
-    const std::function<bool(QVector<SettingsConflict>* conflicts)>& store) {
-  for (;;) {
-    QVector<SettingsConflict> conflicts;
-    if (store(&conflicts)) return Outcome::Stored;
-    if (conflicts.isEmpty()) return Outcome::Failed;
-    if (!AskReplaceChangedByOthers(itemCaption(), describe(*rows, conflicts)))
-      return Outcome::Stayed;
-    AcceptStoredValues(rows, conflicts);
-  }
-}
-
 void SystemSettingsWindow::ShowSettingsItem(int) {
   AppState& s = app();
   grid_->ResetGridFormatting();
@@ -554,7 +519,7 @@ bool SystemSettingsWindow::saveSettings() {
     const bool a4 = grid_->GetGridCell(1, 2) == kMark;
     bool shownA4 = grid_->rowData(1).toMap().value(QStringLiteral("a4")).toBool();
     bool stored = shownA4;
-    Outcome outcome = Outcome::Failed;
+    SettingsOutcome outcome = SettingsOutcome::Failed;
     if (connection_.open(s.formatDatabasePath())) {
       for (;;) {
         bool someoneElse = false;
@@ -579,7 +544,7 @@ bool SystemSettingsWindow::saveSettings() {
           return true;
         });
         if (ok) {
-          outcome = Outcome::Stored;
+          outcome = SettingsOutcome::Stored;
         } else if (someoneElse &&
                    AskReplaceChangedByOthers(caption, fieldName(1) + QStringLiteral("现为“") +
                                                           (stored ? QStringLiteral("A4 纸张")
@@ -588,14 +553,14 @@ bool SystemSettingsWindow::saveSettings() {
           shownA4 = stored;
           continue;
         } else if (someoneElse) {
-          outcome = Outcome::Stayed;
+          outcome = SettingsOutcome::Stayed;
         }
         break;
       }
     }
     connection_.close();
-    if (outcome == Outcome::Stayed) return false;
-    if (outcome == Outcome::Stored) {
+    if (outcome == SettingsOutcome::Stayed) return false;
+    if (outcome == SettingsOutcome::Stored) {
       logAfter();
       s.paperField = stored ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
       s.addMenuFormatTable = stored ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
@@ -604,8 +569,8 @@ bool SystemSettingsWindow::saveSettings() {
       // so that its entries and their keys come from the same table.
       if (mainWindow()) LoadMainMenuBarWindow();
     }
-    showSaveResult(what, outcome == Outcome::Stored);
-    return outcome == Outcome::Stored;
+    showSaveResult(what, outcome == SettingsOutcome::Stored);
+    return outcome == SettingsOutcome::Stored;
   }
 
   QString refusal;
@@ -616,7 +581,13 @@ bool SystemSettingsWindow::saveSettings() {
     ShowConfirmDialog(refusal, 0);
     return false;
   }
-  Outcome outcome = Outcome::Failed;
+  const auto replace = [&](const QVector<SettingsConflict>& conflicts) {
+    return AskReplaceChangedByOthers(
+        caption,
+        DescribeSettingsConflicts(rows, conflicts, columns(),
+                                  [this](const SettingsColumn& c) { return fieldName(c.grid); }));
+  };
+  SettingsOutcome outcome = SettingsOutcome::Failed;
   if (item == Header) {
     // Both files keep the same choice, since the menu bar reads it back from
     // dzbl.mdb; the second file is written inside the first one's
@@ -632,24 +603,28 @@ bool SystemSettingsWindow::saveSettings() {
     };
     wb::Database format, main;
     if (format.open(s.formatDatabasePath()) && main.open(s.mainDatabasePath()))
-      outcome = storeAsking(&rows, [&](QVector<SettingsConflict>* conflicts) {
-        return format.transaction([&] {
-          return fiveRows(format) && WriteSettingsRows(format, table, rows, conflicts) &&
-                 main.transaction([&] {
-                   if (!fiveRows(main)) return false;
-                   for (const SettingsRow& row : std::as_const(rows)) {
-                     if (!SettingsColumnChanged(row, QStringLiteral("选中"))) continue;
-                     int changed = 0;
-                     if (!main.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
-                                    {row.mine.value(QStringLiteral("选中")), row.key}, &changed) ||
-                         changed != 1)
-                       return false;
-                   }
-                   return true;
-                 });
-        });
-      });
-    if (outcome == Outcome::Stored) logAfter();
+      outcome = StoreSettingsRows(
+          &rows,
+          [&](QVector<SettingsConflict>* conflicts) {
+            return format.transaction([&] {
+              return fiveRows(format) && WriteSettingsRows(format, table, rows, conflicts) &&
+                     main.transaction([&] {
+                       if (!fiveRows(main)) return false;
+                       for (const SettingsRow& row : std::as_const(rows)) {
+                         if (!SettingsColumnChanged(row, QStringLiteral("选中"))) continue;
+                         int changed = 0;
+                         if (!main.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
+                                        {row.mine.value(QStringLiteral("选中")), row.key},
+                                        &changed) ||
+                             changed != 1)
+                           return false;
+                       }
+                       return true;
+                     });
+            });
+          },
+          replace);
+    if (outcome == SettingsOutcome::Stored) logAfter();
   } else {
     const bool inMain = item == HospitalName || item == Departments || item == Users;
     SettingsTable table;
@@ -675,27 +650,30 @@ bool SystemSettingsWindow::saveSettings() {
         break;
     }
     if (inMain ? OpenSettingsDatabase() : connection_.open(s.formatDatabasePath()))
-      outcome = storeAsking(&rows, [&](QVector<SettingsConflict>* conflicts) {
-        return connection_.transaction([&] {
-          if (!WriteSettingsRows(connection_, table, rows, conflicts)) return false;
-          if (item == Departments && !DepartmentNamesFree(connection_, rows, &refusal))
-            return false;
-          if (item == Users && !AccountsKeepRules(connection_, rows, &refusal)) return false;
-          if (inMain) log(connection_);
-          return true;
-        });
-      });
+      outcome = StoreSettingsRows(
+          &rows,
+          [&](QVector<SettingsConflict>* conflicts) {
+            return connection_.transaction([&] {
+              if (!WriteSettingsRows(connection_, table, rows, conflicts)) return false;
+              if (item == Departments && !DepartmentNamesFree(connection_, rows, &refusal))
+                return false;
+              if (item == Users && !AccountsKeepRules(connection_, rows, &refusal)) return false;
+              if (inMain) log(connection_);
+              return true;
+            });
+          },
+          replace);
     if (!inMain) {
       connection_.close();
-      if (outcome == Outcome::Stored) logAfter();
+      if (outcome == SettingsOutcome::Stored) logAfter();
     }
   }
-  if (outcome == Outcome::Stayed) return false;
+  if (outcome == SettingsOutcome::Stayed) return false;
   if (!refusal.isEmpty()) {
     ShowConfirmDialog(refusal, 0);
     return false;
   }
-  if (outcome == Outcome::Stored) {
+  if (outcome == SettingsOutcome::Stored) {
     // The grid shows what is stored now: this save and what others stored
     // beside it, with the rows' new keys; the program's state follows it.
     ShowSettingsItem(1);
@@ -719,8 +697,8 @@ bool SystemSettingsWindow::saveSettings() {
       s.headerShowsInpatientNo = shown[4];
     }
   }
-  showSaveResult(what, outcome == Outcome::Stored);
-  return outcome == Outcome::Stored;
+  showSaveResult(what, outcome == SettingsOutcome::Stored);
+  return outcome == SettingsOutcome::Stored;
 }
 
 void SystemSettingsWindow::SaveSettingsItem() {

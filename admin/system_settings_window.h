@@ -66,14 +66,6 @@ class SystemSettingsWindow : public QWidget {
   SettingsRow rowAt(int row, QString* refusal) const;
   // Rows 1 to `lastRow`, then the deleted ones.
   QVector<SettingsRow> changedRows(int lastRow, QString* refusal) const;
-  // What someone else stored, row by row, as the question names it.
-  QString describe(const QVector<SettingsRow>& rows,
-                   const QVector<SettingsConflict>& conflicts) const;
-  enum class Outcome { Stored, Failed, Stayed };
-  // Runs `store` (one transaction) until it goes through, asking the user
-  // whenever someone else stored over the rows since the grid was filled.
-  Outcome storeAsking(QVector<SettingsRow>* rows,
-                      const std::function<bool(QVector<SettingsConflict>*)>& store);
   // Writes the chosen item back and says how it went; true when it was written.
   bool saveSettings();
 

@@ -274,33 +274,14 @@ SettingsRow UserRightsWindow::accountRow(const QVariant& id, const QString& labe
   return row;
 }
 
-QString UserRightsWindow::describe(const SettingsRow& row,
-                                   const QVector<SettingsConflict>& conflicts) const {
-  QStringList values;
-  for (const SettingsConflict& conflict : conflicts) {
-    if (conflict.gone) return QStringLiteral("【") + row.label + QStringLiteral("】已被删除");
-    for (const SettingsColumn& c : accountColumns())
-      if (conflict.columns.contains(c.column))
-        values << boxName(c) + QStringLiteral("现为“") + c.spoken(conflict.stored.value(c.column)) +
-                      QStringLiteral("”");
-  }
-  return QStringLiteral("【") + row.label + QStringLiteral("】") +
-         values.join(QStringLiteral("，"));
-}
-
-UserRightsWindow::Outcome UserRightsWindow::storeAsking(
-    SettingsRow* row, const std::function<bool(QVector<SettingsConflict>*)>& store) {
-  for (;;) {
-    QVector<SettingsConflict> conflicts;
-    if (store(&conflicts)) return Outcome::Stored;
-    if (conflicts.isEmpty()) return Outcome::Failed;
-    if (!AskReplaceChangedByOthers(QStringLiteral("用户【") + row->label + QStringLiteral("】"),
-                                   describe(*row, conflicts)))
-      return Outcome::Stayed;
-    QVector<SettingsRow> rows{*row};
-    AcceptStoredValues(&rows, conflicts);
-    *row = rows.first();
-  }
+std::function<bool(const QVector<SettingsConflict>&)> UserRightsWindow::asked(
+    const QVector<SettingsRow>& rows) const {
+  return [this, &rows](const QVector<SettingsConflict>& conflicts) {
+    return AskReplaceChangedByOthers(
+        QStringLiteral("用户【") + rows.first().label + QStringLiteral("】"),
+        DescribeSettingsConflicts(rows, conflicts, accountColumns(),
+                                  [this](const SettingsColumn& c) { return boxName(c); }));
+  };
 }
 
 QVariantList UserRightsWindow::rightValues() const {
@@ -442,46 +423,55 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
   // one rule of every stored account is checked again inside the write; the
   // row is written only while it is still one of this department's.
   const SettingsTable accounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
-  SettingsRow row = accountRow(id, storedName, storedNow);
+  QVector<SettingsRow> rows{accountRow(id, storedName, storedNow)};
   const auto write = [&](const QString& password) {
     QString refusal;
     bool passwordChanged = false;
-    const Outcome outcome =
-        !found ? Outcome::Failed : storeAsking(&row, [&](QVector<SettingsConflict>* conflicts) {
-          return db_.transaction([&] {
-            if (db_.scalar(QStringLiteral("select count(*) from 用户 where 编号=? and 科室=?"),
-                           {id, department})
-                        .toInt() != 1 ||
-                CheckAccountDepartment(db_, chosenDepartment) != AccountDepartment::Exists ||
-                !nameRefusal().isEmpty() || !WriteSettingsRows(db_, accounts, {row}, conflicts))
-              return false;
-            // A new password replaces only the one the old password was checked against.
-            int changed = 0;
-            if (!password.isNull()) {
-              if (!db_.exec(QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=? and 密码=?"),
-                            {password, id, storedPassword}, &changed))
-                return false;
-              passwordChanged = changed != 1;
-              if (passwordChanged) return false;
-            }
-            if (CountManagers(db_) == 0) refusal = NoManagerLeftText(false);
-            return refusal.isEmpty();
-          });
-        });
-    if (outcome == Outcome::Stayed) return;
-    if (outcome == Outcome::Stored) {
+    const SettingsOutcome outcome =
+        !found ? SettingsOutcome::Failed
+               : StoreSettingsRows(
+                     &rows,
+                     [&](QVector<SettingsConflict>* conflicts) {
+                       return db_.transaction([&] {
+                         if (db_.scalar(QStringLiteral(
+                                            "select count(*) from 用户 where 编号=? and 科室=?"),
+                                        {id, department})
+                                     .toInt() != 1 ||
+                             CheckAccountDepartment(db_, chosenDepartment) !=
+                                 AccountDepartment::Exists ||
+                             !nameRefusal().isEmpty() ||
+                             !WriteSettingsRows(db_, accounts, rows, conflicts))
+                           return false;
+                         // A new password replaces only the one the old password was checked
+                         // against.
+                         int changed = 0;
+                         if (!password.isNull()) {
+                           if (!db_.exec(
+                                   QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=? and 密码=?"),
+                                   {password, id, storedPassword}, &changed))
+                             return false;
+                           passwordChanged = changed != 1;
+                           if (passwordChanged) return false;
+                         }
+                         if (CountManagers(db_) == 0) refusal = NoManagerLeftText(false);
+                         return refusal.isEmpty();
+                       });
+                     },
+                     asked(rows));
+    if (outcome == SettingsOutcome::Stayed) return;
+    if (outcome == SettingsOutcome::Stored) {
       current->setText(0, name);
       // What is stored now is what a next change is compared with.
       shownId_ = id;
-      shown_ = row.mine;
+      shown_ = rows.first().mine;
       for (const SettingsColumn& c : accountColumns()) shownBoxes_.insert(c.column, boxValue(c));
     }
     if (!refusal.isEmpty()) ShowConfirmDialog(refusal, 0);
     else if (passwordChanged) ShowConfirmDialog(QStringLiteral("你输入的密码错误。"), 0);
     else
-      ShowConfirmDialog(
-          outcome == Outcome::Stored ? QStringLiteral("修改成功。") : QStringLiteral("修改失败。"),
-          0);
+      ShowConfirmDialog(outcome == SettingsOutcome::Stored ? QStringLiteral("修改成功。")
+                                                           : QStringLiteral("修改失败。"),
+                        0);
   };
   if (!ownAccount && chosenDepartment == department) {
     if (!refused()) write(QString());
@@ -518,31 +508,35 @@ void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
     }
     // The account is deleted as it was shown: one that someone else changed
     // since is deleted only after a question.
-    SettingsRow row = accountRow(id, current->text(0), storedNow);
-    row.deleted = true;
+    QVector<SettingsRow> rows{accountRow(id, current->text(0), storedNow)};
+    rows.first().deleted = true;
     const SettingsTable accounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
     QString refusal;
-    const Outcome outcome =
-        storedNow.isEmpty() ? Outcome::Failed
-                            : storeAsking(&row, [&](QVector<SettingsConflict>* conflicts) {
-                                return db_.transaction([&] {
-                                  if (db_.scalar(QStringLiteral("select count(*) from 用户 where "
-                                                                "编号=? and 科室=?"),
-                                                 {id, department})
-                                              .toInt() != 1 ||
-                                      !WriteSettingsRows(db_, accounts, {row}, conflicts))
-                                    return false;
-                                  if (CountManagers(db_) == 0) refusal = NoManagerLeftText(true);
-                                  return refusal.isEmpty();
-                                });
-                              });
-    if (outcome == Outcome::Stored) {
+    const SettingsOutcome outcome =
+        storedNow.isEmpty()
+            ? SettingsOutcome::Failed
+            : StoreSettingsRows(
+                  &rows,
+                  [&](QVector<SettingsConflict>* conflicts) {
+                    return db_.transaction([&] {
+                      if (db_.scalar(QStringLiteral("select count(*) from 用户 where "
+                                                    "编号=? and 科室=?"),
+                                     {id, department})
+                                  .toInt() != 1 ||
+                          !WriteSettingsRows(db_, accounts, rows, conflicts))
+                        return false;
+                      if (CountManagers(db_) == 0) refusal = NoManagerLeftText(true);
+                      return refusal.isEmpty();
+                    });
+                  },
+                  asked(rows));
+    if (outcome == SettingsOutcome::Stored) {
       ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"),
                         0);
       const QSignalBlocker quiet(tree_);
       delete current;
       shownId_ = QVariant();
-    } else if (outcome == Outcome::Failed) {
+    } else if (outcome == SettingsOutcome::Failed) {
       ShowConfirmDialog(refusal.isEmpty() ? QStringLiteral("删除失败!") : refusal, 0);
     }
     db_.close();

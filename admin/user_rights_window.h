@@ -55,12 +55,10 @@ class UserRightsWindow : public QDialog {
   // with (or, for an account not shown, what is stored now).
   SettingsRow accountRow(const QVariant& id, const QString& label,
                          const QVariantMap& storedNow) const;
-  QString describe(const SettingsRow& row, const QVector<SettingsConflict>& conflicts) const;
-  enum class Outcome { Stored, Failed, Stayed };
-  // Runs `store` (one transaction) until it goes through, asking the user
-  // whenever someone else stored over the account since it was shown.
-  Outcome storeAsking(SettingsRow* row,
-                      const std::function<bool(QVector<SettingsConflict>*)>& store);
+  // The question when someone else stored over the account in `rows` since
+  // it was shown.
+  std::function<bool(const QVector<SettingsConflict>&)> asked(
+      const QVector<SettingsRow>& rows) const;
   // The department whose accounts the window keeps: the logged-in one, or the
   // one picked in 组合框2 when the login was made without a department of 科室.
   QString windowDepartment() const;
