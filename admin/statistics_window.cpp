@@ -13,6 +13,9 @@
 
 #include "admin/bar_chart.h"
 #include "admin/statistics_log_rows.h"
+#include "admin/statistics_patient_rows.h"
+#include "admin/system_settings_window.h"
+#include "platform/db/collation.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_unit.h"
@@ -87,10 +90,9 @@ Columns gridColumns(int group, int item) {
 
 bool isChart(int group, int item) { return group == 2 && item >= 2 && item <= 5; }
 
-// A number as text: to the fifteen significant digits that a double holds
-// exactly, so a sum of money reads 2237.18 and not 2237.1800000000003, with
-// no trailing zeros and never in exponent form.
-QString number(double v) {
+}  // namespace
+
+QString FormatStatisticsNumber(double v) {
   if (!std::isfinite(v)) return QString::number(v);
   const QString text = QString::number(v, 'g', 15);
   if (!text.contains(QLatin1Char('e'))) return text;
@@ -103,22 +105,14 @@ QString number(double v) {
   return s;
 }
 
+namespace {
+
 // A cell as read: text as it stands, numbers in full.
 QString cellText(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double) return number(v.toDouble());
+  if (v.typeId() == QMetaType::Double) return FormatStatisticsNumber(v.toDouble());
   return v.isNull() ? QString("") : v.toString();
 }
 QString cellText(const wb::Query& q, const QString& column) { return cellText(q.value(column)); }
-
-// The columns of the patient lists, in the order FillPatientStatisticsRows reads them.
-const QString kPatientListColumns = QStringLiteral(
-    "ZT, 姓名, 性别, 年龄, 诊断, 入院日期, 日期部分, 住址, 主管医生, 科室, 出院日期, 费用");
-
-// The date text of the patient lists: 2013年3月5日.
-QString dayText(const QDateTime& value) {
-  const QDate d = value.date();
-  return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
-}
 
 const QString kInRange = QStringLiteral("日期部分 between ? and ?");
 const QString kDischargedInRange = QStringLiteral("出院日期 between ? and ?");
@@ -182,8 +176,9 @@ StatisticsWindow::StatisticsWindow(QWidget* owner) : QWidget(owner) {
   auto* gridFrame =
       static_cast<QFrame*>(add(new QFrame(this), "人数外形框", QRect(183, 50, 504, 200)));
   gridFrame->setFrameShape(QFrame::Box);
-  grid_ = static_cast<wb::GridUnit*>(
-      add(new wb::GridUnit(gridFrame), "统计表格", QRect(1, 1, 335, 151)));
+  // The captions stay in view above a long result.
+  grid_ = static_cast<wb::GridUnit*>(add(new wb::GridUnit(gridFrame, wb::GridUnit::HeaderAsCaption),
+                                         "统计表格", QRect(1, 1, 335, 151)));
   grid_->setGridEditable(false);
   auto* chartFrame =
       static_cast<QFrame*>(add(new QFrame(this), "图表外形框", QRect(183, 50, 424, 280)));
@@ -380,41 +375,45 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
     const AppState& s = app();
     const QString recent = QStringLiteral(
         "(日期部分 between ? and ? or 出院日期 between ? and ? or 出院日期 is NULL)");
-    QString sql;
-    QVariantList v;
-    switch (i) {
-      case 0:
-        sql = recent + QStringLiteral(" and 主管医生=? and 科室=?");
-        v = {start, end, start, end, s.currentUserName, s.currentDepartment};
+    PatientRowsSource rows;
+    // Each state's rows are read on their own (the view's ZT is the state).
+    for (int state = 0; state < static_cast<int>(PatientRowsSource::states().size()); ++state) {
+      QString condition;
+      QVariantList v;
+      switch (i) {
+        case 0:
+          condition = recent + QStringLiteral(" and 主管医生=? and 科室=?");
+          v = {start, end, start, end, s.currentUserName, s.currentDepartment};
+          break;
+        case 1:
+        case 3:
+          condition = recent + QStringLiteral(" and 科室=?");
+          v = {start, end, start, end, s.currentDepartment};
+          break;
+        case 2:
+          condition = QStringLiteral("(出院日期 between ? and ? or ?='待结') and 科室=?");
+          v = {start, end, PatientRowsSource::states()[static_cast<size_t>(state)],
+               s.currentDepartment};
+          break;
+        case 4:
+          // The typed text matches as it stands: a % or _ in it is no wildcard.
+          if (!name_->text().isEmpty()) {
+            condition = QStringLiteral("姓名检索 like ? escape '\\'");
+            v = {QStringLiteral("%") + wb::likeEscaped(name_->text()) + QStringLiteral("%")};
+          }
+          break;
+        default:
+          break;
+      }
+      if (condition.isEmpty()) break;
+      // A list that cannot be read whole shows no rows, as a failed query does.
+      if (!rows.append(db_, state, condition, v)) {
+        rows = PatientRowsSource();
         break;
-      case 1:
-      case 3:
-        sql = recent + QStringLiteral(" and 科室=?");
-        v = {start, end, start, end, s.currentDepartment};
-        break;
-      case 2:
-        sql = QStringLiteral("(出院日期 between ? and ? or ZT='待结') and 科室=?");
-        v = {start, end, s.currentDepartment};
-        break;
-      case 4:
-        if (!name_->text().isEmpty()) {
-          sql = QStringLiteral("姓名检索 like ?");
-          v = {QStringLiteral("%") + name_->text() + QStringLiteral("%")};
-        }
-        break;
-      default:
-        break;
-    }
-    if (sql.isEmpty()) {
-      FillPatientStatisticsRows(nullptr);
-    } else {
-      wb::Query q = db_.query(QStringLiteral("SELECT ") + kPatientListColumns +
-                                  QStringLiteral(" FROM 病人查询 where ") + sql +
-                                  QStringLiteral(" order BY ZT COLLATE pinyin, 编号"),
-                              v);
-      FillPatientStatisticsRows(&q);
+      }
     }
     db_.close();
+    FillPatientStatisticsRows(std::move(rows));
     return;
   }
   if (isChart(g, i)) {
@@ -460,9 +459,9 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
         if (i == 0) {
           row[3] = txt(q, "ZY");
           row[4] = txt(q, "DJ");
-          row[5] = number(num(q, "ZY") + num(q, "DJ") + num(q, "CY"));
+          row[5] = FormatStatisticsNumber(num(q, "ZY") + num(q, "DJ") + num(q, "CY"));
         } else {
-          row[3] = number(num(q, "ZY") + num(q, "DJ"));
+          row[3] = FormatStatisticsNumber(num(q, "ZY") + num(q, "DJ"));
         }
       };
       break;
@@ -487,7 +486,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
         row[1] = txt(q, "科室");
         row[2] = txt(q, "ZY");
         row[3] = txt(q, "DJ");
-        row[4] = number(num(q, "ZY") + num(q, "DJ") + num(q, "CY"));
+        row[4] = FormatStatisticsNumber(num(q, "ZY") + num(q, "DJ") + num(q, "CY"));
       };
       break;
     case 11:
@@ -502,7 +501,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
         row[1] = txt(q, "科室");
         row[2] = txt(q, "ZY");
         row[3] = txt(q, "CYRS");
-        row[4] = number(num(q, "ZY") - num(q, "CYRS"));
+        row[4] = FormatStatisticsNumber(num(q, "ZY") - num(q, "CYRS"));
       };
       break;
     case 12:
@@ -606,6 +605,7 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       alignColumns({{i == 0 ? 2 : 4, Qt::AlignLeft}});
       grid_->setRowSource(
           std::make_unique<LogRowsSource>(s.mainDatabasePath(), kind, std::move(ids)));
+      fitColumns();
       return;
     }
     default:
@@ -627,6 +627,13 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
   grid_->setRowCount(1);
   alignColumns(aligned);
   grid_->AppendGridRows(rows);
+  fitColumns();
+}
+
+void StatisticsWindow::fitColumns() {
+  const Columns columns = gridColumns(group_, item_);
+  for (int c = 0; c < grid_->columnCount() && c < static_cast<int>(columns.size()); ++c)
+    grid_->setColumnWidth(c, std::max(columns[c].width, grid_->usualContentWidth(c)));
 }
 
 void StatisticsWindow::alignColumns(const std::vector<std::pair<int, Qt::Alignment>>& aligned) {
@@ -634,37 +641,11 @@ void StatisticsWindow::alignColumns(const std::vector<std::pair<int, Qt::Alignme
   for (const auto& [column, alignment] : aligned) grid_->SetGridColumnAlignment(column, alignment);
 }
 
-void StatisticsWindow::FillPatientStatisticsRows(wb::Query* q) {
-  QList<QStringList> rows;
-  while (q && q->next()) {
-    QStringList row(grid_->columnCount());
-    row[0] = QString::number(rows.size() + 1);
-    // By position: a list of thousands of rows reads every cell.
-    auto text = [q](int position) { return q->text(position); };
-    row[1] = text(1);
-    row[2] = text(2);
-    row[3] = text(3);
-    row[4] = text(4);
-    row[5] = text(5);
-    QDateTime admitted = wb::ToDateTime(text(6));
-    if (wb::isEmptyDate(admitted)) admitted = wb::ToDateTime(text(7));
-    admitted = QDateTime(admitted.date(), QTime(0, 0));
-    row[6] = dayText(admitted);
-    row[7] = text(8);
-    row[8] = text(9);
-    row[9] = text(10);
-    const QDateTime discharged = wb::ToDateTime(text(11));
-    if (!wb::isEmptyDate(discharged)) {
-      const QDateTime day(discharged.date(), QTime(0, 0));
-      row[10] = dayText(day);
-      row[11] = QString::number(static_cast<qint64>(wb::dayDifference(admitted, day)));
-    }
-    row[12] = cellText(q->value(12));
-    rows << row;
-  }
+void StatisticsWindow::FillPatientStatisticsRows(PatientRowsSource rows) {
   grid_->setRowCount(1);
   alignColumns({{5, Qt::AlignLeft}, {7, Qt::AlignLeft}});
-  grid_->AppendGridRows(rows);
+  grid_->setRowSource(std::make_unique<PatientRowsSource>(std::move(rows)));
+  fitColumns();
 }
 
 void StatisticsWindow::runChartStatistic(int i, const QString& start, const QString& end) {
@@ -804,5 +785,8 @@ void OnStatisticsMenuStatisticDataSelected() {
   w->menuFrame()->setEnabled(false);
   w->settingsFrame()->show();
   w->settingsFrame()->raise();
+  // The settings window shares the frame: it waits aside, with any edits left
+  // unsaved in it, instead of being ended by the statistics taking its place.
+  KeepSettingsWindowAside();
   new StatisticsWindow(w);
 }

@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/unit_geometry.h"
 
+class PatientRowsSource;
 class QDateEdit;
 class QLineEdit;
 class QToolBox;
@@ -25,6 +26,10 @@ QString FormatDayStart(const QDate& day);
 QString FormatDayEnd(const QDate& day);
 // A number taken to the nearest hundredth, halves away from zero, with two decimals.
 QString FormatTwoDecimals(double value);
+// A number as a statistic shows it: to the fifteen significant digits that a
+// double holds exactly, so a sum of money reads 2237.18 and not
+// 2237.1800000000003, with no trailing zeros and never in exponent form.
+QString FormatStatisticsNumber(double value);
 
 // The captions of the statistics, by group (医生统计, 科室统计, 特殊统计, 操作日志,
 // 患者列表) in the menu's order.
@@ -61,9 +66,12 @@ class StatisticsWindow : public QWidget {
   void OnStatisticsWindowResized();
   void runGridStatistic(int group, int item, const QString& start, const QString& end);
   void runChartStatistic(int item, const QString& start, const QString& end);
-  void FillPatientStatisticsRows(wb::Query* query);
+  void FillPatientStatisticsRows(PatientRowsSource rows);
   // Gives the listed data columns their alignment; the others take the default.
   void alignColumns(const std::vector<std::pair<int, Qt::Alignment>>& aligned);
+  // Widens the columns of a result whose usual texts are wider than the
+  // column's own width.
+  void fitColumns();
   void showDateRange(bool shown);
   void markChosenStatistic();
 

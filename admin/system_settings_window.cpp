@@ -13,6 +13,7 @@
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
+#include "startup/database_access.h"
 #include "startup/main_window.h"
 
 namespace {
@@ -54,6 +55,10 @@ const char* const kListHeaders[7] = {"常 用 诊 断", "常 用 主 诉", "常 
                                      "医 嘱 频 次", "草 药 用 法", "文 字 医 嘱"};
 const char* const kListSaved[7] = {"诊断信息", "主诉信息", "联系地址", "医嘱用法",
                                    "医嘱频次", "草药用法", "文字医嘱"};
+
+// What the save message of the other items names.
+const char* const kSavedNames[12] = {"医院名称", "科室信息", "用户信息", "",        "", "", "", "",
+                                     "",         "",         "纸张格式", "页眉项目"};
 
 const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL",
                                       "HZTW", "YZCF", "YZWH", "TJCX"};
@@ -193,20 +198,99 @@ void SystemSettingsWindow::fillDictionary(const QString& category) {
   {
     wb::Query q = connection_.query(
         QStringLiteral(
-            "select 项目 from 系统设置 where 备注=? order by 项目 COLLATE pinyin, rowid"),
+            "select rowid, 项目 from 系统设置 where 备注=? order by 项目 COLLATE pinyin, "
+            "rowid"),
         {category});
     while (q.next()) {
       const int r = grid_->InsertGridRow();
       grid_->SetGridCell(r, 0, QString::number(r));
-      grid_->SetGridCell(r, 1, q.text(1));
+      grid_->SetGridCell(r, 1, q.text(2));
+      rememberRow(r, q.value(1), {{QStringLiteral("项目"), q.value(2)}});
     }
   }
   connection_.close();
 }
 
+QVariant SystemSettingsWindow::cellValue(int row, const SettingsColumn& column) const {
+  if (column.kind == SettingsColumn::Check) return grid_->GetGridCheck(row, column.grid);
+  return grid_->GetGridCell(row, column.grid);
+}
+
+std::vector<SettingsColumn> SystemSettingsWindow::columns() const {
+  using C = SettingsColumn;
+  switch (currentItem()) {
+    case HospitalName:
+      return {{1, QStringLiteral("医院名称"), C::Text}};
+    case Departments:
+      return {{1, QStringLiteral("科室"), C::Name},
+              {2, QStringLiteral("床位"), C::Beds},
+              {3, QStringLiteral("默认"), C::Mark}};
+    case Users: {
+      std::vector<C> out{{1, QStringLiteral("用户"), C::Name},
+                         {2, QStringLiteral("级别"), C::Text},
+                         {3, QStringLiteral("科室"), C::Text}};
+      for (int i = 0; i < 8; ++i)
+        out.push_back({4 + i, QString::fromUtf8(kRightColumns[i]), C::Check});
+      return out;
+    }
+    case Header:
+      return {{2, QStringLiteral("选中"), C::Flag}};
+    case Paper:
+      return {};
+    default:
+      return {{1, QStringLiteral("项目"), C::OptionalName}};
+  }
+}
+
+void SystemSettingsWindow::rememberRow(int row, const QVariant& key, const QVariantMap& stored) {
+  QVariantMap cells;
+  for (const SettingsColumn& c : columns()) cells.insert(c.column, cellValue(row, c));
+  grid_->setRowData(row, QVariantMap{{QStringLiteral("key"), key},
+                                     {QStringLiteral("stored"), stored},
+                                     {QStringLiteral("cells"), cells}});
+}
+
+QString SystemSettingsWindow::fieldName(int column) const {
+  return grid_->GetGridCell(0, column).remove(QLatin1Char(' '));
+}
+
+SettingsRow SystemSettingsWindow::rowAt(int r, QString* refusal) const {
+  const QVariantMap meta = grid_->rowData(r).toMap();
+  const QVariantMap cells = meta.value(QStringLiteral("cells")).toMap();
+  SettingsRow row;
+  row.key = meta.value(QStringLiteral("key"));
+  row.shown = meta.value(QStringLiteral("stored")).toMap();
+  // A question names the row as the grid showed it (the one hospital name
+  // needs no name).
+  if (currentItem() != HospitalName) row.label = grid_->GetGridCell(r, 1);
+  for (const SettingsColumn& c : columns())
+    if (c.grid == 1 && row.key.isValid() && currentItem() != HospitalName)
+      row.label = cells.value(c.column).toString();
+  for (const SettingsColumn& c : columns()) {
+    const QVariant now = cellValue(r, c);
+    // An unchanged cell keeps the stored value it shows, whatever its form.
+    if (row.key.isValid() && now == cells.value(c.column)) {
+      row.mine.insert(c.column, row.shown.value(c.column));
+      continue;
+    }
+    if (refusal && refusal->isEmpty())
+      *refusal = c.refusal(now, QStringLiteral("第 %1 行的").arg(r) + fieldName(c.grid));
+    row.mine.insert(c.column, c.stored(now));
+  }
+  return row;
+}
+
+QVector<SettingsRow> SystemSettingsWindow::changedRows(int lastRow, QString* refusal) const {
+  QVector<SettingsRow> rows;
+  for (int r = 1; r <= lastRow && r < grid_->rowCount(); ++r) rows << rowAt(r, refusal);
+  for (const DeletedRow& d : deleted_) rows << d.row;
+  return rows;
+}
+
 void SystemSettingsWindow::ShowSettingsItem(int) {
   AppState& s = app();
   grid_->ResetGridFormatting();
+  deleted_.clear();
   setItemButtonsEnabled(true);
   const int item = currentItem();
   if (item < 0 || item > 11) return;
@@ -218,27 +302,36 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
   switch (item) {
     case HospitalName: {
       setColumns(grid_, 2, {{"编号", 40}, {"医 院 名 称", 400}});
+      QVariant key;
       if (OpenSettingsDatabase()) {
-        wb::Query q =
-            connection_.query(QStringLiteral("select 医院名称 from 备份 order by rowid limit 1"));
-        if (q.next()) s.hospitalName = q.text(1);
+        wb::Query q = connection_.query(
+            QStringLiteral("select rowid, 医院名称 from 备份 order by rowid limit 1"));
+        if (q.next()) {
+          key = q.value(1);
+          s.hospitalName = q.text(2);
+        }
       }
       grid_->SetGridCell(1, 0, QStringLiteral("1"));
       grid_->SetGridCell(1, 1, s.hospitalName);
       grid_->SetGridRangeAlignment(1, 0, 1, 0, centre);
+      rememberRow(1, key, {{QStringLiteral("医院名称"), s.hospitalName}});
       break;
     }
     case Departments: {
       setColumns(grid_, 1, {{"编号", 40}, {"科室名称", 140}, {"床位数", 60}, {"设为默认", 100}});
       if (OpenSettingsDatabase()) {
-        wb::Query q = connection_.query(
-            QStringLiteral("select 科室, 床位, 默认 from 科室 order by 科室 COLLATE pinyin, 编号"));
+        wb::Query q = connection_.query(QStringLiteral(
+            "select 编号, 科室, 床位, 默认 from 科室 order by 科室 COLLATE pinyin, 编号"));
         while (q.next()) {
           const int r = grid_->InsertGridRow();
           grid_->SetGridCell(r, 0, QString::number(r));
-          grid_->SetGridCell(r, 1, q.text(1));
-          grid_->SetGridCell(r, 2, q.text(2));
-          grid_->SetGridCell(r, 3, q.text(3));
+          grid_->SetGridCell(r, 1, q.text(2));
+          grid_->SetGridCell(r, 2, q.text(3));
+          grid_->SetGridCell(r, 3, q.text(4));
+          rememberRow(r, q.value(1),
+                      {{QStringLiteral("科室"), q.value(2)},
+                       {QStringLiteral("床位"), q.value(3)},
+                       {QStringLiteral("默认"), q.value(4)}});
         }
       }
       grid_->SetGridRangeReadOnly(0, 3, grid_->rowCount() - 1, 3);
@@ -278,12 +371,21 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
           const int r = grid_->InsertGridRow();
           grid_->setRowHeight(r, 26);
           grid_->SetGridCell(r, 0, QString::number(r));
+          QVariantMap stored;
+          for (const char* column : {"用户", "级别", "科室"}) {
+            const QString name = QString::fromUtf8(column);
+            stored.insert(name, q.value(name));
+          }
           grid_->SetGridCell(r, 1, q.text(QStringLiteral("用户")));
           grid_->SetGridCell(r, 2, q.text(QStringLiteral("级别")));
           grid_->SetGridCell(r, 3, q.text(QStringLiteral("科室")));
-          for (int i = 0; i < 8; ++i)
-            grid_->SetGridCheck(r, 4 + i, q.boolean(QString::fromUtf8(kRightColumns[i])));
+          for (int i = 0; i < 8; ++i) {
+            const QString right = QString::fromUtf8(kRightColumns[i]);
+            grid_->SetGridCheck(r, 4 + i, q.boolean(right));
+            stored.insert(right, q.value(right));
+          }
           grid_->SetGridCell(r, 12, q.text(QStringLiteral("编号")));
+          rememberRow(r, q.value(QStringLiteral("编号")), stored);
         }
       }
       grid_->SetGridRangeWordWrap(0, 4, 0, 12);
@@ -300,6 +402,7 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
       grid_->SetGridCell(2, 2, a4 ? QString("") : kMark);
       grid_->SetGridRangeAlignment(0, 0, 2, 2, centre);
       grid_->SetGridRangeReadOnly(1, 1, 2, 2);
+      grid_->setRowData(1, QVariantMap{{QStringLiteral("a4"), a4}});
       break;
     }
     case Header: {
@@ -313,6 +416,8 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
             grid_->SetGridCell(r, 0, QString::number(r));
             grid_->SetGridCell(r, 1, q.text(1));
             grid_->SetGridCell(r, 2, q.boolean(QStringLiteral("选中")) ? kMark : QString(""));
+            // Grid row i stands for the 抬头 row 编号 i.
+            rememberRow(r, r, {{QStringLiteral("选中"), q.value(2)}});
           }
         }
         connection_.close();
@@ -370,204 +475,237 @@ void SystemSettingsWindow::OnDeleteItemButtonClicked() {
   const int item = currentItem();
   if (item != Departments && (item < FirstList || item > LastList)) return;
   const int row = grid_->currentRow();
-  // The header row is not an entry: nothing is deleted (or logged).
+  // The header row is not an entry: nothing is deleted.
   if (row < 1) return;
-  wb::Database db;
-  if (db.open(app().mainDatabasePath()))
-    WriteSettingsLogEntry(db, LogKind::Settings,
-                          QStringLiteral("删除设置：") + itemCaption() + QStringLiteral("—") +
-                              grid_->GetGridCell(row, 1));
+  // A stored row goes from the database, and into the log, with the save; a
+  // row added since the grid was filled was never stored.
+  SettingsRow deleted = rowAt(row, nullptr);
+  if (deleted.key.isValid()) {
+    deleted.deleted = true;
+    deleted_.push_back(DeletedRow{deleted, QStringLiteral("删除设置：") + itemCaption() +
+                                               QStringLiteral("—") + grid_->GetGridCell(row, 1)});
+  }
   grid_->DeleteGridRow(row);
 }
 
 void SystemSettingsWindow::OnSaveItemButtonClicked() { SaveSettingsItem(); }
 
-bool SystemSettingsWindow::saveSettings(bool* logged) {
+bool SystemSettingsWindow::saveSettings() {
   AppState& s = app();
-  *logged = false;
-  // The entry of an item kept in dzbl.mdb is written in the item's own commit,
-  // so that no stop of the program between the two leaves a save unlogged; it
-  // stays best effort and never undoes the save.
-  auto logInside = [&] {
-    connection_.optional([&] {
-      return WriteSettingsLogEntry(connection_, LogKind::Settings,
-                                   QStringLiteral("保存设置：") + itemCaption());
-    });
-    *logged = true;
-  };
   const int item = currentItem();
-  const int rows = grid_->rowCount();
-  auto cell = [&](int r, int c) { return grid_->GetGridCell(r, c); };
-  // Texts as typed; an empty cell is stored as an empty text, not NULL.
-  auto text = [&](int r, int c) {
-    return QVariant(cell(r, c).isNull() ? QString("") : cell(r, c));
+  if (item < 0 || item > 11) return false;
+  const QString caption = itemCaption();
+  // The log rows of this save: the deletions it stores, then the save itself.
+  QStringList entries;
+  for (const DeletedRow& d : deleted_) entries << d.logText;
+  entries << QStringLiteral("保存设置：") + caption;
+  auto log = [&](wb::Database& db) {
+    for (const QString& entry : std::as_const(entries))
+      db.optional([&] { return WriteSettingsLogEntry(db, LogKind::Settings, entry); });
   };
+  // The entries of an item kept in dzbl.mdb are written in the item's own
+  // commit, so that no stop of the program between the two leaves a save
+  // unlogged; those of fwqdz.mdb follow its commit. They stay best effort
+  // and never undo the save.
+  auto logAfter = [&] {
+    wb::Database db;
+    if (db.open(s.mainDatabasePath())) log(db);
+  };
+  const QString what = item >= FirstList && item <= LastList
+                           ? QString::fromUtf8(kListSaved[item - FirstList])
+                           : QString::fromUtf8(kSavedNames[item]);
 
-  switch (item) {
-    case HospitalName: {
-      const QString name = cell(1, 1).isNull() ? QString("") : cell(1, 1);
-      bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
-        const bool written =
-            connection_.scalar(QStringLiteral("select count(*) from 备份")).toInt() == 0
-                ? connection_.exec(
-                      QStringLiteral("insert into 备份 (医院名称, 备份地址) values (?, '')"),
-                      {name})
-                : connection_.exec(QStringLiteral("update 备份 set 医院名称=? where rowid=(select "
-                                                  "min(rowid) from 备份)"),
-                                   {name});
-        if (written) logInside();
-        return written;
-      });
-      if (ok) {
-        s.hospitalName = name;
-        RefreshMainWindowTitle();
-      }
-      showSaveResult(QStringLiteral("医院名称"), ok);
-      return ok;
-    }
-    case Departments: {
-      QString chosen;
-      bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
-        if (!connection_.exec(QStringLiteral("delete from 科室"))) return false;
-        for (int r = 1; r < rows; ++r) {
-          if (cell(r, 3) == kMark) chosen = cell(r, 1);
-          if (!connection_.exec(
-                  QStringLiteral("insert into 科室 (科室, 床位, 默认) values (?, ?, ?)"),
-                  {text(r, 1), text(r, 2), text(r, 3)}))
-            return false;
-        }
-        logInside();
-        return true;
-      });
-      if (ok && !chosen.isNull()) {
-        s.currentDepartment = chosen;
-        RefreshMainWindowTitle();
-      }
-      showSaveResult(QStringLiteral("科室信息"), ok);
-      return ok;
-    }
-    case Users: {
-      QString refusal;
-      const bool ok = OpenSettingsDatabase() && connection_.transaction([&] {
-        QVector<int> renamed;
-        for (int r = 1; r < rows; ++r)
-          if (AccountRenamed(connection_, cell(r, 12), cell(r, 3), cell(r, 1))) renamed << r;
-        for (int r = 1; r < rows; ++r) {
-          if (CheckAccountDepartment(connection_, text(r, 3).toString()) ==
-              AccountDepartment::Missing) {
-            refusal = AccountDepartmentUnknownText(cell(r, 1), cell(r, 3));
+  if (item == Paper) {
+    const bool a4 = grid_->GetGridCell(1, 2) == kMark;
+    bool shownA4 = grid_->rowData(1).toMap().value(QStringLiteral("a4")).toBool();
+    bool stored = shownA4;
+    SettingsOutcome outcome = SettingsOutcome::Failed;
+    if (connection_.open(s.formatDatabasePath())) {
+      for (;;) {
+        bool someoneElse = false;
+        const bool ok = connection_.transaction([&] {
+          // A file without a 基础模板 row keeps no paper at all: nothing is saved.
+          wb::Query q = connection_.query(
+              QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
+          if (!q.next()) return false;
+          stored = q.boolean(QStringLiteral("纸张数据"));
+          // Only a choice this user made is written, and never over another's.
+          if (a4 == shownA4 || a4 == stored) return true;
+          if (stored != shownA4) {
+            someoneElse = true;
             return false;
           }
-          // Names are stored trimmed, as the user window stores them.
-          QVariantList v{wb::trimBlanks(cell(r, 1)), text(r, 2), text(r, 3)};
-          for (int c = 4; c <= 11; ++c) v << (grid_->GetGridCheck(r, c) ? 1 : 0);
-          v << cell(r, 12);
-          // A user deleted meanwhile (another copy of the program) is not saved.
           int changed = 0;
-          if (!connection_.exec(
-                  QStringLiteral("UPDATE 用户 SET 用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,"
-                                 "HZTW=?,YZCF=?,YZWH=?,TJCX=? WHERE 编号=?"),
-                  v, &changed) ||
-              changed != 1)
+          if (!connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0},
+                                &changed) ||
+              changed == 0)
             return false;
+          stored = a4;
+          return true;
+        });
+        if (ok) {
+          outcome = SettingsOutcome::Stored;
+        } else if (someoneElse &&
+                   AskReplaceChangedByOthers(caption, fieldName(1) + QStringLiteral("现为“") +
+                                                          (stored ? QStringLiteral("A4 纸张")
+                                                                  : QStringLiteral("16K 纸张")) +
+                                                          QStringLiteral("”"))) {
+          shownA4 = stored;
+          continue;
+        } else if (someoneElse) {
+          outcome = SettingsOutcome::Stayed;
         }
-        // Checked once every row is written, so that two users may swap names.
-        for (int r : std::as_const(renamed)) {
-          refusal = AccountRefusal(connection_, cell(r, 3), cell(r, 1), cell(r, 12));
-          if (!refusal.isEmpty()) return false;
-        }
-        logInside();
-        return true;
-      });
-      if (!refusal.isEmpty()) ShowConfirmDialog(refusal, 0);
-      else showSaveResult(QStringLiteral("用户信息"), ok);
-      return ok;
-    }
-    case Paper: {
-      const bool a4 = cell(1, 2) == kMark;
-      // A file without a 基础模板 row keeps no paper at all: nothing was saved.
-      int changed = 0;
-      const bool ok = connection_.open(s.formatDatabasePath()) &&
-                      connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"),
-                                       {a4 ? 1 : 0}, &changed) &&
-                      changed > 0;
-      connection_.close();
-      if (ok) {
-        s.paperField = a4 ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
-        s.addMenuFormatTable = a4 ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
-        // The 添加 menu lists the templates of the paper in force: build it anew,
-        // so that its entries and their keys come from the same table.
-        if (mainWindow()) LoadMainMenuBarWindow();
+        break;
       }
-      showSaveResult(QStringLiteral("纸张格式"), ok);
-      return ok;
     }
-    case Header: {
-      // Grid row i stands for the 抬头 row 编号 i; both files keep the same
-      // choice, since the menu bar reads it back from dzbl.mdb.
-      bool shown[5];
-      for (int i = 1; i <= 5; ++i) shown[i - 1] = cell(i, 2) == kMark;
-      auto write = [&](wb::Database& db) {
-        // Each of the five rows must be there to take its choice.
-        for (int i = 1; i <= 5; ++i) {
-          int changed = 0;
-          if (!db.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
-                       {shown[i - 1] ? 1 : 0, i}, &changed) ||
-              changed != 1)
-            return false;
-        }
-        return true;
-      };
-      // The second file is written inside the first one's transaction: when it
-      // fails, the first one is taken back as well. dzbl.mdb, which the program
-      // reads the choice from, commits first: a stop of the program between the
-      // two commits leaves the choice in force and this window showing the old
-      // one, never the window showing a choice that is not in force.
-      wb::Database format, main;
-      const bool ok = format.open(s.formatDatabasePath()) && main.open(s.mainDatabasePath()) &&
-                      format.transaction([&] {
-                        return write(format) && main.transaction([&] { return write(main); });
-                      });
-      if (ok) {
-        s.headerShowsName = shown[0];
-        s.headerShowsDepartment = shown[1];
-        s.headerShowsWard = shown[2];
-        s.headerShowsBed = shown[3];
-        s.headerShowsInpatientNo = shown[4];
-      }
-      showSaveResult(QStringLiteral("页眉项目"), ok);
-      return ok;
+    connection_.close();
+    if (outcome == SettingsOutcome::Stayed) return false;
+    if (outcome == SettingsOutcome::Stored) {
+      logAfter();
+      s.paperField = stored ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
+      s.addMenuFormatTable = stored ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
+      ShowSettingsItem(1);
+      // The 添加 menu lists the templates of the paper in force: build it anew,
+      // so that its entries and their keys come from the same table.
+      if (mainWindow()) LoadMainMenuBarWindow();
     }
-    default: {
-      if (item < FirstList || item > LastList) return false;
-      const int k = item - FirstList;
-      const QString category = QString::fromUtf8(kCategories[k]);
-      const bool ok = connection_.open(s.formatDatabasePath()) && connection_.transaction([&] {
-        if (!connection_.exec(QStringLiteral("delete from 系统设置 where 备注=?"), {category}))
-          return false;
-        for (int r = 1; r < rows; ++r)
-          if (!connection_.exec(QStringLiteral("insert into 系统设置 (项目, 备注) values (?, ?)"),
-                                {text(r, 1), category}))
-            return false;
-        return true;
-      });
+    showSaveResult(what, outcome == SettingsOutcome::Stored);
+    return outcome == SettingsOutcome::Stored;
+  }
+
+  QString refusal;
+  const int lastRow = item == Header ? qMin(5, grid_->rowCount() - 1) : grid_->rowCount() - 1;
+  QVector<SettingsRow> rows = changedRows(lastRow, &refusal);
+  // A typed value that cannot be stored is named, and stays on screen.
+  if (!refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
+    return false;
+  }
+  const auto replace = [&](const QVector<SettingsConflict>& conflicts) {
+    return AskReplaceChangedByOthers(
+        caption,
+        DescribeSettingsConflicts(rows, conflicts, columns(),
+                                  [this](const SettingsColumn& c) { return fieldName(c.grid); }));
+  };
+  SettingsOutcome outcome = SettingsOutcome::Failed;
+  if (item == Header) {
+    // Both files keep the same choice, since the menu bar reads it back from
+    // dzbl.mdb; the second file is written inside the first one's
+    // transaction, so that when it fails the first one is taken back as well.
+    // dzbl.mdb commits first: a stop of the program between the two commits
+    // leaves the choice in force and this window showing the old one, never
+    // the window showing a choice that is not in force.
+    const SettingsTable table{QStringLiteral("抬头"), QStringLiteral("编号"), {}, false};
+    // Each of the five rows must be there to take its choice.
+    auto fiveRows = [](wb::Database& db) {
+      return db.scalar(QStringLiteral("select count(*) from 抬头 where 编号 between 1 and 5"))
+                 .toInt() == 5;
+    };
+    wb::Database format, main;
+    if (format.open(s.formatDatabasePath()) && main.open(s.mainDatabasePath()))
+      outcome = StoreSettingsRows(
+          &rows,
+          [&](QVector<SettingsConflict>* conflicts) {
+            return format.transaction([&] {
+              return fiveRows(format) && WriteSettingsRows(format, table, rows, conflicts) &&
+                     main.transaction([&] {
+                       if (!fiveRows(main)) return false;
+                       for (const SettingsRow& row : std::as_const(rows)) {
+                         if (!SettingsColumnChanged(row, QStringLiteral("选中"))) continue;
+                         int changed = 0;
+                         if (!main.exec(QStringLiteral("UPDATE 抬头 SET 选中=? where 编号=?"),
+                                        {row.mine.value(QStringLiteral("选中")), row.key},
+                                        &changed) ||
+                             changed != 1)
+                           return false;
+                       }
+                       return true;
+                     });
+            });
+          },
+          replace);
+    if (outcome == SettingsOutcome::Stored) logAfter();
+  } else {
+    const bool inMain = item == HospitalName || item == Departments || item == Users;
+    SettingsTable table;
+    switch (item) {
+      case HospitalName:
+        table = {QStringLiteral("备份"),
+                 QStringLiteral("rowid"),
+                 {{QStringLiteral("备份地址"), QString("")}},
+                 true};
+        break;
+      case Departments:
+        table = {QStringLiteral("科室"), QStringLiteral("编号"), {}, true};
+        break;
+      case Users:
+        // An account deleted meanwhile cannot be made again: its password is gone.
+        table = {QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
+        break;
+      default:
+        table = {QStringLiteral("系统设置"),
+                 QStringLiteral("rowid"),
+                 {{QStringLiteral("备注"), QString::fromUtf8(kCategories[item - FirstList])}},
+                 true};
+        break;
+    }
+    if (inMain ? OpenSettingsDatabase() : connection_.open(s.formatDatabasePath()))
+      outcome = StoreSettingsRows(
+          &rows,
+          [&](QVector<SettingsConflict>* conflicts) {
+            return connection_.transaction([&] {
+              if (!WriteSettingsRows(connection_, table, rows, conflicts)) return false;
+              if (item == Departments && !DepartmentNamesFree(connection_, rows, &refusal))
+                return false;
+              if (item == Users && !AccountsKeepRules(connection_, rows, &refusal)) return false;
+              if (inMain) log(connection_);
+              return true;
+            });
+          },
+          replace);
+    if (!inMain) {
       connection_.close();
-      showSaveResult(QString::fromUtf8(kListSaved[k]), ok);
-      return ok;
+      if (outcome == SettingsOutcome::Stored) logAfter();
     }
   }
+  if (outcome == SettingsOutcome::Stayed) return false;
+  if (!refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
+    return false;
+  }
+  if (outcome == SettingsOutcome::Stored) {
+    // The grid shows what is stored now: this save and what others stored
+    // beside it, with the rows' new keys; the program's state follows it.
+    ShowSettingsItem(1);
+    if (item == HospitalName) RefreshMainWindowTitle();
+    if (item == Departments) {
+      // The department marked default becomes the login's.
+      for (int r = 1; r < grid_->rowCount(); ++r)
+        if (grid_->GetGridCell(r, 3) == kMark) {
+          s.currentDepartment = grid_->GetGridCell(r, 1);
+          RefreshMainWindowTitle();
+        }
+    }
+    if (item == Header) {
+      bool shown[5] = {};
+      for (int i = 1; i <= 5 && i < grid_->rowCount(); ++i)
+        shown[i - 1] = grid_->GetGridCell(i, 2) == kMark;
+      s.headerShowsName = shown[0];
+      s.headerShowsDepartment = shown[1];
+      s.headerShowsWard = shown[2];
+      s.headerShowsBed = shown[3];
+      s.headerShowsInpatientNo = shown[4];
+    }
+  }
+  showSaveResult(what, outcome == SettingsOutcome::Stored);
+  return outcome == SettingsOutcome::Stored;
 }
 
 void SystemSettingsWindow::SaveSettingsItem() {
   if (!app().rightSystemAdmin) return;
   // An edit still open in the grid belongs to what is saved.
   grid_->CommitOpenEditor();
-  // The log tells what was saved: a save that failed writes no row.
-  bool logged = false;
-  if (!saveSettings(&logged) || logged) return;
-  wb::Database db;
-  if (db.open(app().mainDatabasePath()))
-    WriteSettingsLogEntry(db, LogKind::Settings, QStringLiteral("保存设置：") + itemCaption());
+  saveSettings();
 }
 
 void RefreshMainWindowTitle() {
@@ -595,12 +733,26 @@ void OnMaintenanceMenuSettingsSelected() {
   w->settingsFrame()->show();
   w->settingsFrame()->raise();
   if (SystemSettingsWindow* settings = loadedSystemSettingsWindow()) {
-    // Shown again as it was left, unsaved edits included.
+    // Shown again as it was left, unsaved edits included; kept aside while
+    // the statistics stood in the frame, it takes its place back.
+    bool inFrame = false;
+    for (const FrameChild& child : std::as_const(app().settingsFrameChildren))
+      inFrame = inFrame || child.window == settings;
+    if (!inFrame) EmbedInSettingsFrame(settings);
     wb::setCustomDrawTree(settings->itemTree());
     settings->show();
     return;
   }
   new SystemSettingsWindow(w);
+}
+
+void KeepSettingsWindowAside() {
+  SystemSettingsWindow* settings = loadedSystemSettingsWindow();
+  if (!settings) return;
+  QVector<FrameChild>& children = app().settingsFrameChildren;
+  for (int i = children.size() - 1; i >= 0; --i)
+    if (children.at(i).window == settings) children.removeAt(i);
+  settings->hide();
 }
 
 void OnExitSettingsButtonClicked() {

@@ -7,6 +7,10 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+#include "admin/settings_rows.h"
 #include "platform/db/database.h"
 #include "platform/ui/unit_geometry.h"
 
@@ -48,11 +52,29 @@ class SystemSettingsWindow : public QWidget {
   QString itemCaption() const;
   void setItemButtonsEnabled(bool enabled);
   void fillDictionary(const QString& category);
-  // Writes the chosen item back and says how it went; true when it was written.
-  // Stores the shown item. `logged` tells whether its log entry went into the
-  // same commit (an item of dzbl.mdb); the caller logs the others.
-  bool saveSettings(bool* logged);
 
+  // The columns of the current item that a save writes.
+  std::vector<SettingsColumn> columns() const;
+  QVariant cellValue(int row, const SettingsColumn& column) const;
+  // Keeps with a row just filled its key, the stored values it shows and its
+  // cells as shown, so that a save knows what the user changed.
+  void rememberRow(int row, const QVariant& key, const QVariantMap& stored);
+  // A column's caption without the blanks that space it out.
+  QString fieldName(int column) const;
+  // Grid row `row` as shown and as it stands; the first refusal of a changed
+  // cell goes to `refusal` (when given).
+  SettingsRow rowAt(int row, QString* refusal) const;
+  // Rows 1 to `lastRow`, then the deleted ones.
+  QVector<SettingsRow> changedRows(int lastRow, QString* refusal) const;
+  // Writes the chosen item back and says how it went; true when it was written.
+  bool saveSettings();
+
+  // A stored row deleted in the grid, with its log text: both go with the save.
+  struct DeletedRow {
+    SettingsRow row;
+    QString logText;
+  };
+  std::vector<DeletedRow> deleted_;
   wb::Units units_;
   QTreeWidget* tree_ = nullptr;
   wb::GridUnit* grid_ = nullptr;
@@ -61,8 +83,12 @@ class SystemSettingsWindow : public QWidget {
   QPointer<QTreeWidget> patientTree_;
 };
 
-// The settings window standing in the settings frame, or nullptr.
+// The settings window, standing in the settings frame or kept aside while the
+// statistics stand there; nullptr when there is none.
 SystemSettingsWindow* loadedSystemSettingsWindow();
+// Takes the settings window out of the settings frame without ending it, so
+// that the statistics placed there next keep its unsaved edits alive.
+void KeepSettingsWindowAside();
 
 // Menu and tool-bar routines of the page.
 void OnMaintenanceMenuSettingsSelected();

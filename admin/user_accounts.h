@@ -4,6 +4,9 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVector>
+
+struct SettingsRow;
 
 namespace wb {
 class Database;
@@ -23,8 +26,7 @@ QString AccountNeedsDepartmentText();
 QString AccountDepartmentUnknownText(const QString& account, const QString& department);
 
 // Whether storing `name` in `department` changes the account `id`'s name or
-// department; names and departments compare without the blanks around them
-// (half- or full-width) and without case, as the account names' column does.
+// department; names and departments compare as SameName does.
 bool AccountRenamed(wb::Database& db, const QVariant& id, const QString& department,
                     const QString& name);
 
@@ -33,3 +35,15 @@ bool AccountRenamed(wb::Database& db, const QVariant& id, const QString& departm
 // (any but `id`) already has the name; empty when it may.
 QString AccountRefusal(wb::Database& db, const QString& department, const QString& name,
                        const QVariant& id = QVariant());
+
+// How many accounts hold the right 系统管理; -1 when they cannot be read.
+int CountManagers(wb::Database& db);
+// Why a save (or a deletion) is refused that would leave no account holding
+// 系统管理: nobody could reach the settings, the templates or the accounts again.
+QString NoManagerLeftText(bool deleting);
+
+// Inside the transaction that wrote the settings grid's accounts: every
+// changed account stands in a department of 科室, a renamed or moved one takes
+// no name its department already has, and some account still holds 系统管理.
+// False with `refusal` telling why, or empty when the database could not be read.
+bool AccountsKeepRules(wb::Database& db, const QVector<SettingsRow>& rows, QString* refusal);

@@ -192,7 +192,7 @@ void UserRightsWindow::OnUserRightsWindowWillBeDestroyed() {
   if (!globalsInitialised()) return;
   MainWindow* w = mainWindow();
   SystemSettingsWindow* settings = loadedSystemSettingsWindow();
-  if (w && settings && w->settingsFrame()->isVisible()) wb::setCustomDrawTree(settings->itemTree());
+  if (w && settings && settings->isVisible()) wb::setCustomDrawTree(settings->itemTree());
   else wb::setCustomDrawTree(w ? w->patientTree() : nullptr);
 }
 
@@ -213,9 +213,75 @@ void UserRightsWindow::ShowSelectedUser(int) {
       const QSignalBlocker quiet(department_);
       department_->setCurrentText(q.text(QStringLiteral("科室")));
       name_->setText(current->text(0));
+      // What a change or a deletion of this account is compared with.
+      shownId_ = current->data(0, Qt::UserRole);
+      shown_ = storedAccount(q);
+      shownBoxes_.clear();
+      for (const SettingsColumn& c : accountColumns()) shownBoxes_.insert(c.column, boxValue(c));
     }
   }
   db_.close();
+}
+
+std::vector<SettingsColumn> UserRightsWindow::accountColumns() {
+  std::vector<SettingsColumn> columns{{0, QStringLiteral("用户"), SettingsColumn::Name},
+                                      {0, QStringLiteral("级别"), SettingsColumn::Text},
+                                      {0, QStringLiteral("科室"), SettingsColumn::Text}};
+  for (const char* right : kRightColumns)
+    columns.push_back({0, QString::fromUtf8(right), SettingsColumn::Check});
+  return columns;
+}
+
+QCheckBox* UserRightsWindow::rightBoxOf(const QString& column) const {
+  for (int i = 0; i < 8; ++i)
+    if (column == QLatin1String(kRightColumns[i])) return rights_[i];
+  return nullptr;
+}
+
+QVariantMap UserRightsWindow::storedAccount(const wb::Query& q) {
+  QVariantMap stored;
+  for (const SettingsColumn& c : accountColumns()) stored.insert(c.column, q.value(c.column));
+  return stored;
+}
+
+QVariant UserRightsWindow::boxValue(const SettingsColumn& c) const {
+  if (c.kind == SettingsColumn::Check) return rightBoxOf(c.column)->isChecked();
+  if (c.column == QStringLiteral("用户")) return name_->text();
+  if (c.column == QStringLiteral("级别")) return level_->currentText();
+  return department_->currentText();
+}
+
+QString UserRightsWindow::boxName(const SettingsColumn& c) const {
+  if (c.kind == SettingsColumn::Check) return rightBoxOf(c.column)->text();
+  return c.column == QStringLiteral("用户") ? QStringLiteral("用户名") : c.column;
+}
+
+SettingsRow UserRightsWindow::accountRow(const QVariant& id, const QString& label,
+                                         const QVariantMap& storedNow) const {
+  SettingsRow row;
+  row.key = id;
+  row.label = label;
+  const bool sameAccount = shownId_.isValid() && shownId_ == id;
+  // Compared with what the boxes were filled with; an account not shown (the
+  // read failed) with what is stored now.
+  row.shown = sameAccount ? shown_ : storedNow;
+  for (const SettingsColumn& c : accountColumns()) {
+    const QVariant now = boxValue(c);
+    row.mine.insert(c.column, sameAccount && now == shownBoxes_.value(c.column)
+                                  ? row.shown.value(c.column)
+                                  : c.stored(now));
+  }
+  return row;
+}
+
+std::function<bool(const QVector<SettingsConflict>&)> UserRightsWindow::asked(
+    const QVector<SettingsRow>& rows) const {
+  return [this, &rows](const QVector<SettingsConflict>& conflicts) {
+    return AskReplaceChangedByOthers(
+        QStringLiteral("用户【") + rows.first().label + QStringLiteral("】"),
+        DescribeSettingsConflicts(rows, conflicts, accountColumns(),
+                                  [this](const SettingsColumn& c) { return boxName(c); }));
+  };
 }
 
 QVariantList UserRightsWindow::rightValues() const {
@@ -244,25 +310,25 @@ void UserRightsWindow::OnAddButtonClicked() {
       db_.close();
       return;
   }
-  // The name is stored trimmed, so it is also checked trimmed.
-  const QString name = wb::trimBlanks(name_->text());
-  if (!name.isEmpty()) {
-    const QString refusal = AccountRefusal(db_, department, name);
-    if (!refusal.isEmpty()) {
-      ShowConfirmDialog(refusal, 0);
-      db_.close();
-      return;
-    }
+  // The name is stored trimmed, so it is also checked trimmed; what was typed
+  // stays for the correction.
+  const QString name = wb::trimName(name_->text());
+  QString refusal = NameRefusal(QStringLiteral("用户名"), name_->text());
+  if (refusal.isEmpty()) refusal = AccountRefusal(db_, department, name);
+  if (!refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
+    db_.close();
+    return;
   }
-  if (new2_->text() != new1_->text() || name.isEmpty()) {
+  if (new2_->text() != new1_->text()) {
     ShowConfirmDialog(QStringLiteral("你两次输入的密码不一致，请重新输入。"), 0);
     new2_->clear();
     new1_->clear();
     db_.close();
     return;
   }
-  QVariantList values{PasswordDigestSlice(new1_->text()), name,
-                      wb::trimBlanks(level_->currentText()), department};
+  QVariantList values{PasswordDigestSlice(new1_->text()), name, wb::trimName(level_->currentText()),
+                      department};
   values << rightValues();
   qint64 added = 0;
   // The department and the name are checked again inside the write: another
@@ -275,7 +341,9 @@ void UserRightsWindow::OnAddButtonClicked() {
                       values))
           return false;
         added = db_.scalar(QStringLiteral("select last_insert_rowid()")).toLongLong();
-        return true;
+        // The first account of a ward must be able to reach the settings.
+        if (CountManagers(db_) == 0) refusal = NoManagerLeftText(false);
+        return refusal.isEmpty();
       })) {
     ShowConfirmDialog(QStringLiteral("新添加用户成功。"), 0);
     listUsers();
@@ -288,7 +356,7 @@ void UserRightsWindow::OnAddButtonClicked() {
     }
     ShowSelectedUser(1);
   } else {
-    ShowConfirmDialog(QStringLiteral("新添加用户失败。"), 0);
+    ShowConfirmDialog(refusal.isEmpty() ? QStringLiteral("新添加用户失败。") : refusal, 0);
     db_.close();
   }
 }
@@ -301,26 +369,32 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     ShowConfirmDialog(QStringLiteral("用户信息输入不全！"), 0);
     return;
   }
+  // A typed name that cannot be stored is named, and stays for the correction.
+  if (const QString refusal = NameRefusal(QStringLiteral("用户名"), name_->text());
+      !refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
+    return;
+  }
   // A database that does not open is no fault of what was typed.
   if (!OpenMainDatabaseOrSay(db_)) return;
   const QVariant id = current->data(0, Qt::UserRole);
   const QString department = windowDepartment();
   QString storedName, storedPassword;
+  QVariantMap storedNow;
   bool found = false;
   {
-    wb::Query q = db_.query(QStringLiteral("select 用户, 密码 from 用户 where 编号=? and 科室=?"),
-                            {id, department});
+    wb::Query q =
+        db_.query(QStringLiteral("select * from 用户 where 编号=? and 科室=?"), {id, department});
     if (q.next()) {
       found = true;
       storedName = q.text(QStringLiteral("用户"));
       storedPassword = q.text(QStringLiteral("密码"));
+      storedNow = storedAccount(q);
     }
   }
   // Stored trimmed, as an addition stores it.
-  const QString name = wb::trimBlanks(name_->text());
+  const QString name = wb::trimName(name_->text());
   const QString chosenDepartment = department_->currentText();
-  QVariantList values{name, level_->currentText(), chosenDepartment};
-  values << rightValues();
   // The own account needs the old password: whether it is chosen in the list
   // or its name is typed into the name box.
   const bool ownAccount = name == s.currentUserName || (found && storedName == s.currentUserName);
@@ -330,7 +404,8 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     db_.close();
     return;
   }
-  // A new name is checked as an addition is; an unchanged one is not checked.
+  // A new name (or department) is checked as an addition is; an unchanged one
+  // is not checked.
   const auto nameRefusal = [&] {
     return AccountRenamed(db_, id, chosenDepartment, name)
                ? AccountRefusal(db_, chosenDepartment, name, id)
@@ -343,26 +418,63 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     ShowConfirmDialog(refusal, 0);
     return true;
   };
-  // The one rule of every stored account is checked again inside the write;
-  // the row is written only while it is still one of this department's.
-  const auto write = [&](const QString& sets, const QVariantList& v) {
-    int changed = 0;
-    return found && db_.transaction([&] {
-      return CheckAccountDepartment(db_, chosenDepartment) == AccountDepartment::Exists &&
-             nameRefusal().isEmpty() &&
-             db_.exec(QStringLiteral("UPDATE 用户 SET %1 WHERE 编号=? and 科室=?").arg(sets),
-                      v + QVariantList{id, department}, &changed) &&
-             changed == 1;
-    });
+  // Only what was changed in the boxes is written, and nothing over what
+  // someone else stored since the account was shown without a question. The
+  // one rule of every stored account is checked again inside the write; the
+  // row is written only while it is still one of this department's.
+  const SettingsTable accounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
+  QVector<SettingsRow> rows{accountRow(id, storedName, storedNow)};
+  const auto write = [&](const QString& password) {
+    QString refusal;
+    bool passwordChanged = false;
+    const SettingsOutcome outcome =
+        !found ? SettingsOutcome::Failed
+               : StoreSettingsRows(
+                     &rows,
+                     [&](QVector<SettingsConflict>* conflicts) {
+                       return db_.transaction([&] {
+                         if (db_.scalar(QStringLiteral(
+                                            "select count(*) from 用户 where 编号=? and 科室=?"),
+                                        {id, department})
+                                     .toInt() != 1 ||
+                             CheckAccountDepartment(db_, chosenDepartment) !=
+                                 AccountDepartment::Exists ||
+                             !nameRefusal().isEmpty() ||
+                             !WriteSettingsRows(db_, accounts, rows, conflicts))
+                           return false;
+                         // A new password replaces only the one the old password was checked
+                         // against.
+                         int changed = 0;
+                         if (!password.isNull()) {
+                           if (!db_.exec(
+                                   QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=? and 密码=?"),
+                                   {password, id, storedPassword}, &changed))
+                             return false;
+                           passwordChanged = changed != 1;
+                           if (passwordChanged) return false;
+                         }
+                         if (CountManagers(db_) == 0) refusal = NoManagerLeftText(false);
+                         return refusal.isEmpty();
+                       });
+                     },
+                     asked(rows));
+    if (outcome == SettingsOutcome::Stayed) return;
+    if (outcome == SettingsOutcome::Stored) {
+      current->setText(0, name);
+      // What is stored now is what a next change is compared with.
+      shownId_ = id;
+      shown_ = rows.first().mine;
+      for (const SettingsColumn& c : accountColumns()) shownBoxes_.insert(c.column, boxValue(c));
+    }
+    if (!refusal.isEmpty()) ShowConfirmDialog(refusal, 0);
+    else if (passwordChanged) ShowConfirmDialog(QStringLiteral("你输入的密码错误。"), 0);
+    else
+      ShowConfirmDialog(outcome == SettingsOutcome::Stored ? QStringLiteral("修改成功。")
+                                                           : QStringLiteral("修改失败。"),
+                        0);
   };
-  const auto report = [&](bool ok) {
-    if (ok) current->setText(0, name);
-    ShowConfirmDialog(ok ? QStringLiteral("修改成功。") : QStringLiteral("修改失败。"), 0);
-  };
-  const QString columns = QStringLiteral(
-      "用户=?,级别=?,科室=?,XTGL=?,SXBL=?,XGBL=?,CYBL=?,HZTW=?,YZCF=?,YZWH=?,TJCX=?");
   if (!ownAccount && chosenDepartment == department) {
-    if (!refused()) report(write(columns, values));
+    if (!refused()) write(QString());
   } else if (ownAccount) {
     if (new2_->text() != new1_->text()) {
       ShowConfirmDialog(QStringLiteral("你两次输入的密码不一致，请重新输入。"), 0);
@@ -371,10 +483,8 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
     } else if (found && storedPassword == PasswordDigestSlice(old_->text())) {
       // Both new-password boxes left empty: the password stays as it is.
       if (!refused())
-        report(wb::trimBlanks(new1_->text()).isEmpty()
-                   ? write(columns, values)
-                   : write(QStringLiteral("密码=?,") + columns,
-                           QVariantList{PasswordDigestSlice(new1_->text())} + values));
+        write(wb::trimBlanks(new1_->text()).isEmpty() ? QString()
+                                                      : PasswordDigestSlice(new1_->text()));
     } else {
       ShowConfirmDialog(QStringLiteral("你输入的密码错误。"), 0);
     }
@@ -388,16 +498,46 @@ void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
   QTreeWidgetItem* current = tree_->currentItem();
   // No user chosen: nothing to delete.
   if (current && OpenMainDatabaseOrSay(db_)) {
-    int changed = 0;
-    if (db_.exec(QStringLiteral("delete from 用户 where 编号=? and 科室=?"),
-                 {current->data(0, Qt::UserRole), windowDepartment()}, &changed) &&
-        changed == 1) {
+    const QVariant id = current->data(0, Qt::UserRole);
+    const QString department = windowDepartment();
+    QVariantMap storedNow;
+    {
+      wb::Query q =
+          db_.query(QStringLiteral("select * from 用户 where 编号=? and 科室=?"), {id, department});
+      if (q.next()) storedNow = storedAccount(q);
+    }
+    // The account is deleted as it was shown: one that someone else changed
+    // since is deleted only after a question.
+    QVector<SettingsRow> rows{accountRow(id, current->text(0), storedNow)};
+    rows.first().deleted = true;
+    const SettingsTable accounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
+    QString refusal;
+    const SettingsOutcome outcome =
+        storedNow.isEmpty()
+            ? SettingsOutcome::Failed
+            : StoreSettingsRows(
+                  &rows,
+                  [&](QVector<SettingsConflict>* conflicts) {
+                    return db_.transaction([&] {
+                      if (db_.scalar(QStringLiteral("select count(*) from 用户 where "
+                                                    "编号=? and 科室=?"),
+                                     {id, department})
+                                  .toInt() != 1 ||
+                          !WriteSettingsRows(db_, accounts, rows, conflicts))
+                        return false;
+                      if (CountManagers(db_) == 0) refusal = NoManagerLeftText(true);
+                      return refusal.isEmpty();
+                    });
+                  },
+                  asked(rows));
+    if (outcome == SettingsOutcome::Stored) {
       ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"),
                         0);
       const QSignalBlocker quiet(tree_);
       delete current;
-    } else {
-      ShowConfirmDialog(QStringLiteral("删除失败!"), 0);
+      shownId_ = QVariant();
+    } else if (outcome == SettingsOutcome::Failed) {
+      ShowConfirmDialog(refusal.isEmpty() ? QStringLiteral("删除失败!") : refusal, 0);
     }
     db_.close();
   }

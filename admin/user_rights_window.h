@@ -3,7 +3,12 @@
 // the eight rights. Only a system manager reaches this window.
 
 #include <QDialog>
+#include <QVariantMap>
 
+#include <functional>
+#include <vector>
+
+#include "admin/settings_rows.h"
 #include "platform/db/database.h"
 
 class QCheckBox;
@@ -40,6 +45,20 @@ class UserRightsWindow : public QDialog {
   void OnUserRightsWindowWillBeDestroyed();
   void listUsers();
   QVariantList rightValues() const;
+  // The columns of an account that the boxes show.
+  static std::vector<SettingsColumn> accountColumns();
+  static QVariantMap storedAccount(const wb::Query& q);
+  QCheckBox* rightBoxOf(const QString& column) const;
+  QVariant boxValue(const SettingsColumn& column) const;
+  QString boxName(const SettingsColumn& column) const;
+  // The account `id` as the boxes show it now beside what they were filled
+  // with (or, for an account not shown, what is stored now).
+  SettingsRow accountRow(const QVariant& id, const QString& label,
+                         const QVariantMap& storedNow) const;
+  // The question when someone else stored over the account in `rows` since
+  // it was shown.
+  std::function<bool(const QVector<SettingsConflict>&)> asked(
+      const QVector<SettingsRow>& rows) const;
   // The department whose accounts the window keeps: the logged-in one, or the
   // one picked in 组合框2 when the login was made without a department of 科室.
   QString windowDepartment() const;
@@ -53,5 +72,9 @@ class UserRightsWindow : public QDialog {
   QLineEdit* new2_ = nullptr;
   QLineEdit* old_ = nullptr;
   bool pickDepartment_ = false;
+  // The account the boxes were last filled with: its key, stored values and
+  // the boxes' values.
+  QVariant shownId_;
+  QVariantMap shown_, shownBoxes_;
   wb::Database db_;  // 外部数据库1
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
 #include "platform/text/text.h"
@@ -12,16 +13,6 @@
 #include "startup/confirm_dialog.h"
 
 namespace {
-
-// LIKE patterns search the typed text as it stands: % and _ match only themselves.
-QString likeEscaped(const QString& text) {
-  QString out;
-  for (QChar c : text) {
-    if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
-    out += c;
-  }
-  return out;
-}
 
 QString upperAscii(const QString& text) {
   QString out = text;
@@ -52,10 +43,10 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
     // The initials' own column, so that its index finds the few patients who
     // have them. (No initials typed: every patient, NULL initials too.)
     sql += QStringLiteral(" and 姓名检索 like ? escape '\\'");
-    values << likeEscaped(k) + QStringLiteral("%");
+    values << wb::likeEscaped(k) + QStringLiteral("%");
   } else if (search == PatientSearch::Diagnosis) {
     sql += QStringLiteral(" and 诊断 like ? escape '\\'");
-    values << QStringLiteral("%") + likeEscaped(k) + QStringLiteral("%");
+    values << QStringLiteral("%") + wb::likeEscaped(k) + QStringLiteral("%");
   }
   if (!doctor.isNull()) {
     sql += QStringLiteral(" and 主管医生=?");

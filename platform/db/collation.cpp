@@ -15,16 +15,18 @@ namespace wb {
 
 namespace {
 
-// ICU's Chinese rules order Han characters by pinyin. Opening a collator costs
-// more than many a query, so each thread makes one and keeps it for its life,
-// and every connection that thread opens uses it. A collator is never shared
-// between threads: the comparison looks up the collator of the thread that
-// runs the statement, whichever thread opened the connection.
+// ICU's Chinese rules order Han characters by pinyin; digits inside a name
+// are read as numbers, so that 2病区 comes before 10病区. Opening a collator
+// costs more than many a query, so each thread makes one and keeps it for its
+// life, and every connection that thread opens uses it. A collator is never
+// shared between threads: the comparison looks up the collator of the thread
+// that runs the statement, whichever thread opened the connection.
 struct PinyinCollator {
   UCollator* collator = nullptr;
   PinyinCollator() {
     UErrorCode status = U_ZERO_ERROR;
     collator = ucol_open("zh", &status);
+    if (U_SUCCESS(status)) ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     if (U_FAILURE(status) && collator) {
       ucol_close(collator);
       collator = nullptr;
@@ -60,6 +62,16 @@ int compareUtf8(void*, int aLength, const void* a, int bLength, const void* b) {
 }
 
 }  // namespace
+
+QString likeEscaped(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
+    out += c;
+  }
+  return out;
+}
 
 bool registerCollations(QSqlDatabase& db) {
   sqlite3* connection = nativeHandle(db);

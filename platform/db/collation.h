@@ -4,6 +4,7 @@
 // connection without it.
 
 #include <QSqlDatabase>
+#include <QString>
 
 namespace wb {
 
@@ -11,8 +12,13 @@ namespace wb {
 inline constexpr const char* kPinyinCollation = "pinyin";
 
 // Registers "pinyin" on an open connection: Chinese text in the order of its
-// pinyin (as a dictionary lists it), other text in ICU's root order. Returns
-// false when the connection is not an open SQLite one.
+// pinyin (as a dictionary lists it), other text in ICU's root order, and the
+// digits inside a text by their value (1病区, 2病区, 10病区). Returns false
+// when the connection is not an open SQLite one.
 bool registerCollations(QSqlDatabase& db);
+
+// `text` for a LIKE pattern written with ESCAPE '\\': its % and _ match only
+// themselves (a typed search is text, never a pattern).
+QString likeEscaped(const QString& text);
 
 }  // namespace wb

@@ -380,13 +380,32 @@ bool Database::optional(const std::function<bool()>& work) {
 }
 
 QString RowView::text(int position) const {
-  auto* st = static_cast<sqlite3_stmt*>(statement_);
-  const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(st, position - 1));
-  return utf8 ? QString::fromUtf8(utf8, sqlite3_column_bytes(st, position - 1)) : QString("");
+  int size = 0;
+  const char* utf8 = this->utf8(position, &size);
+  return utf8 ? QString::fromUtf8(utf8, size) : QString("");
 }
 
 qint64 RowView::integer(int position) const {
   return sqlite3_column_int64(static_cast<sqlite3_stmt*>(statement_), position - 1);
+}
+
+int RowView::columnCount() const {
+  return sqlite3_column_count(static_cast<sqlite3_stmt*>(statement_));
+}
+
+const char* RowView::utf8(int position, int* size) const {
+  auto* st = static_cast<sqlite3_stmt*>(statement_);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, position - 1));
+  *size = text ? sqlite3_column_bytes(st, position - 1) : 0;
+  return text;
+}
+
+bool RowView::isReal(int position) const {
+  return sqlite3_column_type(static_cast<sqlite3_stmt*>(statement_), position - 1) == SQLITE_FLOAT;
+}
+
+double RowView::real(int position) const {
+  return sqlite3_column_double(static_cast<sqlite3_stmt*>(statement_), position - 1);
 }
 
 bool Database::readRows(const QString& sql, const QVariantList& values,

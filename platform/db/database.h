@@ -50,6 +50,13 @@ class RowView {
   // Text of a column; NULL reads as "".
   QString text(int position) const;
   qint64 integer(int position) const;
+  int columnCount() const;
+  // A column's text as SQLite holds it in UTF-8, null for NULL, with its byte
+  // count in `size`: a long list copies it once, into a store of its own.
+  const char* utf8(int position, int* size) const;
+  // A floating-point value (whose text SQLite spells its own way, 1.0e+20).
+  bool isReal(int position) const;
+  double real(int position) const;
 
  private:
   friend class Database;

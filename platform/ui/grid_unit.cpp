@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/text/text.h"
@@ -648,6 +649,34 @@ void GridUnit::setFixedColumnCount(int columns) {
 int GridUnit::fixedColumnCount() const { return model_->fixedColumns(); }
 int GridUnit::columnWidth(int column) const { return view_->columnWidth(column); }
 void GridUnit::setColumnWidth(int column, int width) { view_->setColumnWidth(column, width); }
+int GridUnit::usualContentWidth(int column, int sampleRows) const {
+  if (column < 0 || column >= columnCount()) return 0;
+  const int caption = model_->gridRow(0) > 0
+                          ? view_->horizontalHeader()->sectionSizeHint(column)
+                          : view_->sizeHintForIndex(model_->indexOf(0, column)).width();
+  // The texts are measured with their fonts; only the row that sets the width
+  // is asked of the cell's editor look, which adds the same margins to all.
+  std::vector<std::pair<int, int>> widths;  // text width, grid row
+  const int last = qMin(rowCount() - 1, sampleRows);
+  const QFontMetrics plain = view_->fontMetrics();
+  for (int r = 1; r <= last; ++r) {
+    const QModelIndex at = model_->indexOf(r, column);
+    const QVariant font = at.data(Qt::FontRole);
+    const QString text = at.data(Qt::DisplayRole).toString();
+    const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
+                                     : plain.horizontalAdvance(text);
+    widths.emplace_back(width, r);
+  }
+  if (widths.empty()) return caption;
+  // The width nine rows in ten fit in.
+  const auto usual = widths.begin() + static_cast<ptrdiff_t>((widths.size() * 9 + 9) / 10 - 1);
+  std::nth_element(widths.begin(), usual, widths.end());
+  // A cell is drawn beside the grid line, which takes a pixel of the column.
+  const int line = view_->showGrid() ? 1 : 0;
+  return qMax(caption,
+              view_->sizeHintForIndex(model_->indexOf(usual->second, column)).width() + line);
+}
+
 void GridUnit::setColumnHidden(int column, bool hidden) { view_->setColumnHidden(column, hidden); }
 bool GridUnit::isColumnHidden(int column) const { return view_->isColumnHidden(column); }
 

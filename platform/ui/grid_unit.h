@@ -133,6 +133,10 @@ class GridUnit : public QWidget {
   int fixedColumnCount() const;
   int columnWidth(int column) const;
   void setColumnWidth(int column, int width);
+  // The width the column needs to show its caption whole and the texts of
+  // nine in ten of its first `sampleRows` data rows (a rare long text does not
+  // widen it). Data rows of a source are read for it.
+  int usualContentWidth(int column, int sampleRows = 64) const;
   void setColumnHidden(int column, bool hidden);
   bool isColumnHidden(int column) const;
   int rowHeight(int row) const;

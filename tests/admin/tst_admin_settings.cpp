@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QPushButton>
+
+#include <utility>
 
 #include "admin/user_accounts.h"
 #include "platform/document/document_editor.h"
@@ -90,6 +93,42 @@ class TstAdminSettings : public QObject {
   QStringList settingsLog() {
     return rows(p->mainDb(), "select CZSX, CZRY, CZNR, BZ from 操作日志 order by ID");
   }
+  // Every settings table of both files, to see that nothing was written.
+  QStringList everything() {
+    QStringList out;
+    for (const char* sql : {"select * from 科室 order by 编号", "select * from 用户 order by 编号",
+                            "select * from 备份 order by rowid", "select * from 抬头 order by 编号",
+                            "select * from 操作日志 order by ID"})
+      out << rows(p->mainDb(), QString::fromUtf8(sql));
+    for (const char* sql :
+         {"select rowid, * from 系统设置 order by rowid", "select * from 抬头 order by 编号",
+          "select 编号, 纸张数据 from 基础模板 order by 编号"})
+      out << rows(p->formatDb(), QString::fromUtf8(sql));
+    return out;
+  }
+  // Types into a cell, ticks a check box ("1"/"0"), or deletes the row ("<delete>").
+  void edit(SystemSettingsWindow* w, int row, int column, const QString& typed) {
+    wb::GridUnit* g = w->grid();
+    if (typed == "<delete>") {
+      g->setCurrentCell(row, 1);
+      press("删除项目按钮");
+    } else if (g->columnInputKind(column) == wb::GridUnit::CheckInput) {
+      g->SetGridCheck(row, column, typed == "1");
+    } else {
+      g->SetGridCell(row, column, typed);
+    }
+  }
+  // The page of a manager who may also see the statistics, with an entry
+  // typed into 诊断名称 and not saved.
+  SystemSettingsWindow* enterWithUnsavedEntry() {
+    openAs(true);
+    app().rightStatisticsQuery = true;
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 3);
+    press("添加项目按钮");
+    w->grid()->SetGridCell(1, 1, "肺炎");
+    return w;
+  }
   void clickAt(SystemSettingsWindow* w, int row, int x) {
     w->grid()->setCurrentCell(row, 1);
     w->OnAdvancedGrid1ClickedAt(x, 5);
@@ -136,12 +175,7 @@ class TstAdminSettings : public QObject {
   // While the page shows, the menu cannot put the statistics into the frame,
   // which would destroy the settings window with its unsaved edits.
   void menuWaitsWhileTheSettingsShow() {
-    openAs(true);
-    app().rightStatisticsQuery = true;
-    SystemSettingsWindow* w = enter();
-    chooseItem(w, 3);
-    press("添加项目按钮");
-    w->grid()->SetGridCell(1, 1, "肺炎");
+    SystemSettingsWindow* w = enterWithUnsavedEntry();
     QMenuBar* bar = mainWindow()->menuBar()->menuBarUnit();
     QVERIFY(!bar->isEnabled());
     QMenu* statistics = mainWindow()->menuBar()->menu(" 统计 ");
@@ -222,7 +256,7 @@ class TstAdminSettings : public QObject {
     press("添加项目按钮");
     QCOMPARE(w->grid()->GetGridCell(3, 0), QStringLiteral("3"));
     w->grid()->SetGridCell(3, 1, "儿科");
-    w->grid()->SetGridCell(3, 2, "12");
+    w->grid()->SetGridCell(3, 2, "１２");  // as a Chinese input method types it
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存成功！"));
@@ -242,6 +276,7 @@ class TstAdminSettings : public QObject {
     clickAt(w, 1, 300);  // no default department either
     press("添加项目按钮");
     w->grid()->SetGridCell(3, 1, "儿科");
+    w->grid()->SetGridCell(3, 2, "0");
     p->dialogs().confirmOk();
     press("保存项目按钮");
     UserRightsWindow users;
@@ -262,6 +297,7 @@ class TstAdminSettings : public QObject {
     clickAt(w, 2, 300);
     press("添加项目按钮");
     w->grid()->SetGridCell(3, 1, "坏");
+    w->grid()->SetGridCell(3, 2, "10");
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存失败！"));
@@ -285,9 +321,21 @@ class TstAdminSettings : public QObject {
     chooseItem(w, 3);
     QCOMPARE(w->grid()->GetGridCell(0, 1), QStringLiteral("常 用 诊 断"));
     QCOMPARE(column(w, 1), QStringList({"肺炎", "感冒"}));
+    // A deletion goes to the log with the save that stores it; one never saved,
+    // or of a row never stored, is not logged.
     w->grid()->setCurrentCell(1, 1);
     press("删除项目按钮");
     QCOMPARE(column(w, 1), QStringList({"感冒"}));
+    QCOMPARE(settingsLog(), QStringList());
+    chooseItem(w, 4);
+    chooseItem(w, 3);
+    QCOMPARE(column(w, 1), QStringList({"肺炎", "感冒"}));
+    press("添加项目按钮");
+    w->grid()->setCurrentCell(3, 1);
+    press("删除项目按钮");
+    w->grid()->setCurrentCell(1, 1);
+    press("删除项目按钮");
+    QCOMPARE(settingsLog(), QStringList());
     // The header row is never deleted.
     w->grid()->setCurrentCell(0, 1);
     press("删除项目按钮");
@@ -311,12 +359,15 @@ class TstAdminSettings : public QObject {
   // lists them, whatever order they were stored in.
   void listsInPinyinOrder() {
     openAs(true);
-    for (const char* d : {"眼科", "骨科", "急诊科", "儿科"}) p->addDepartment(d);
+    for (const char* d : {"眼科", "骨科", "10病区", "急诊科", "2病区", "儿科", "1病区"})
+      p->addDepartment(d);
     p->addUser("安医生", "pw", "内科");
     p->addUser("陈医生", "pw", "儿科");
     for (const char* entry : {"感冒", "哮喘", "肺炎", "咳嗽", "腹泻"})
       p->formatDb().exec("insert into 系统设置 (项目, 备注) values (?, '疾病名称')", {entry});
-    const QStringList departments{"儿科", "骨科", "急诊科", "内科", "外科", "眼科"};
+    // Digits inside a name sort by their value.
+    const QStringList departments{"1病区",  "2病区", "10病区", "儿科", "骨科",
+                                  "急诊科", "内科",  "外科",   "眼科"};
     SystemSettingsWindow* w = enter();
     chooseItem(w, 1);
     QCOMPARE(column(w, 1), departments);
@@ -379,7 +430,7 @@ class TstAdminSettings : public QObject {
     QTest::newRow("blanks only") << "王医生"
                                  << "　 "
                                  << "内科"
-                                 << "用户信息输入不全！" << before;
+                                 << "第 2 行的姓名不能为空，没有保存。" << before;
     QTest::newRow("free elsewhere")
         << "王医生"
         << "王医生 "
@@ -411,6 +462,262 @@ class TstAdminSettings : public QObject {
     QCOMPARE(p->dialogs().texts().last(), message);
     QCOMPARE(rows(p->mainDb(), "select 用户, 科室 from 用户 order by 编号"), stored);
     QCOMPARE(settingsLog().size(), message.contains("成功") ? 1 : 0);
+  }
+
+  // A save over rows that someone else changed since the grid was filled asks
+  // first, naming what is stored now: 取消 stores nothing and keeps the typed
+  // text, 确定 stores this user's version.
+  void savesAskBeforeReplacingOthers_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("setup");  // on the file of the item, before the grid is filled
+    QTest::addColumn<QString>("other");  // another computer's save, after it was filled
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("医院名称") << 0 << ""
+                              << "update 备份 set 医院名称='第三医院'" << 1 << 1 << "第二医院"
+                              << "select 医院名称 from 备份"
+                              << "第三医院"
+                              << "第二医院"
+                              << "\n医院名称现为“第三医院”";
+    QTest::newRow("科室设置, beds") << 1 << ""
+                                    << "update 科室 set 床位=50 where 科室='外科'" << 2 << 2 << "60"
+                                    << "select group_concat(床位) from 科室 where 科室='外科'"
+                                    << "50"
+                                    << "60"
+                                    << "【外科】床位数现为“50”";
+    QTest::newRow("科室设置, row deleted there")
+        << 1 << ""
+        << "delete from 科室 where 科室='外科'" << 2 << 2 << "60"
+        << "select group_concat(床位) from 科室 where 科室='外科'"
+        << ""
+        << "60"
+        << "【外科】已被删除";
+    QTest::newRow("科室设置, deleted here")
+        << 1 << ""
+        << "update 科室 set 床位=50 where 科室='外科'" << 2 << 2 << "<delete>"
+        << "select group_concat(床位) from 科室 where 科室='外科'"
+        << "50"
+        << ""
+        << "【外科】床位数现为“50”";
+    QTest::newRow("用户权限") << 2 << ""
+                              << "update 用户 set 用户='赵主任' where 用户='赵医生'" << 2 << 1
+                              << "赵大夫"
+                              << "select 用户 from 用户 where 科室='外科'"
+                              << "赵主任"
+                              << "赵大夫"
+                              << "【赵医生】姓名现为“赵主任”";
+    QTest::newRow("诊断名称") << 3
+                              << "insert into 系统设置 (项目, 备注) values ('肺炎', '疾病名称')"
+                              << "update 系统设置 set 项目='肺部感染' where 项目='肺炎'" << 1 << 1
+                              << "重症肺炎"
+                              << "select group_concat(项目) from 系统设置 where 备注='疾病名称'"
+                              << "肺部感染"
+                              << "重症肺炎"
+                              << "【肺炎】常用诊断现为“肺部感染”";
+  }
+  void savesAskBeforeReplacingOthers() {
+    QFETCH(int, item);
+    QFETCH(QString, setup);
+    QFETCH(QString, other);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, probe);
+    QFETCH(QString, theirs);
+    QFETCH(QString, mine);
+    QFETCH(QString, detail);
+    openAs(true);
+    p->addUser("赵医生", "pw", "外科");
+    wb::Database& db = item >= 3 ? p->formatDb() : p->mainDb();
+    if (!setup.isEmpty()) QVERIFY(db.exec(setup));
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, item);
+    edit(w, row, column, typed);
+    QVERIFY(db.exec(other));
+    const int logged = settingsLog().size();
+    for (bool replace : {false, true}) {
+      if (replace) p->dialogs().confirmOk();
+      else p->dialogs().confirmCancel();
+      if (replace) p->dialogs().confirmOk();  // the save's own message
+      press("保存项目按钮");
+      const QStringList asked = p->dialogs().texts();
+      const QString question = asked.at(asked.size() - (replace ? 2 : 1));
+      QVERIFY2(question.contains(detail), qPrintable(question));
+      QVERIFY(question.contains("已被其他用户修改并保存"));
+      QCOMPARE(db.scalar(probe).toString(), replace ? mine : theirs);
+      if (!replace) {
+        // Nothing stored, nothing logged, the typed text still on screen.
+        QCOMPARE(settingsLog().size(), logged);
+        if (typed != "<delete>") QCOMPARE(w->grid()->GetGridCell(row, column), typed);
+      }
+    }
+    QVERIFY(p->dialogs().texts().last().endsWith("保存成功！"));
+    QCOMPARE(settingsLog().last(),
+             "系统设置|王医生|保存设置：" + w->itemTree()->currentItem()->text(0) + "|内科");
+  }
+
+  // What someone else changed beside this user's changes is kept: only the
+  // cells this user changed are written, and nothing is asked.
+  void savesKeepOthersChanges() {
+    openAs(true);
+    p->addUser("赵医生", "pw", "外科");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    w->grid()->SetGridCell(2, 2, "45");
+    clickAt(w, 2, 300);  // 外科 becomes the default
+    QVERIFY(p->mainDb().exec("update 科室 set 床位=50 where 科室='内科'"));
+    QVERIFY(p->mainDb().exec("insert into 科室 (科室, 床位) values ('儿科', 20)"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存成功！"));
+    QCOMPARE(rows(p->mainDb(), "select 科室, 床位, 默认 from 科室 order by 编号"),
+             QStringList({"内科|50|", "外科|45|√", "儿科|20|"}));
+    // The grid shows what is stored now.
+    QCOMPARE(column(w, 1), QStringList({"儿科", "内科", "外科"}));
+
+    chooseItem(w, 2);
+    w->grid()->SetGridCheck(2, 5, true);
+    QVERIFY(p->mainDb().exec("update 用户 set TJCX=1, 级别='护师' where 用户='赵医生'"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(rows(p->mainDb(), "select 级别, SXBL, TJCX from 用户 where 用户='赵医生'"),
+             QStringList{"护师|1|1"});
+
+    chooseItem(w, 11);
+    clickAt(w, 1, 441);
+    for (wb::Database* file : {&p->formatDb(), &p->mainDb()})
+      QVERIFY(file->exec("update 抬头 set 选中=0 where 编号=2"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    for (wb::Database* file : {&p->formatDb(), &p->mainDb()})
+      QCOMPARE(rows(*file, "select 选中 from 抬头 order by 编号"),
+               QStringList({"0", "0", "1", "1", "1"}));
+
+    // A paper choice this user did not make is not written over another's.
+    app().paperField = "A4数据";
+    chooseItem(w, 10);
+    QVERIFY(p->formatDb().exec("update 基础模板 set 纸张数据=0"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 0);
+    QCOMPARE(app().paperField, QStringLiteral("B5数据"));
+  }
+
+  // Typed values that cannot be stored are refused, naming the field; nothing
+  // is stored or logged and the typed text stays. Names compare without the
+  // white space and invisible characters at their ends; a department move is
+  // checked as a rename; some account always keeps 系统管理.
+  void hostileInputRefused_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString control = QStringLiteral("含有控制字符或不可见字符，没有保存。");
+    // 科室设置: 1 内科, 2 外科.
+    QTest::newRow("科室 empty") << 1 << 1 << 1 << ""
+                                << "第 1 行的科室名称不能为空，没有保存。";
+    QTest::newRow("科室 invisible only") << 1 << 1 << 1 << "\u200B\u3000\t"
+                                         << "第 1 行的科室名称不能为空，没有保存。";
+    for (const auto& [name, typed] :
+         {std::pair{"TAB", "内\t科"}, std::pair{"line break", "内\r\n科"},
+          std::pair{"ESC", "内\x1B科"}, std::pair{"right-to-left override", "内\u202E科"},
+          std::pair{"zero-width joiner", "内\u200D科"}})
+      QTest::addRow("科室 %s inside", name)
+          << 1 << 1 << 1 << QString(typed) << "第 1 行的科室名称" + control;
+    QTest::newRow("科室 NUL inside") << 1 << 1 << 1 << QString("内") + QChar(0) + "科"
+                                     << "第 1 行的科室名称" + control;
+    QTest::newRow("科室 look-alike") << 1 << 2 << 1 << "内科\u00A0"
+                                     << "科室名称“内科”与另一个科室相同，没有保存。";
+    for (const char* beds : {"1e300", "NaN", "-1", "", "12.5", "100000", "4０张", "inf"})
+      QTest::addRow("床位 %s", beds)
+          << 1 << 1 << 2 << QString(beds)
+          << QString("第 1 行的床位数“%1”不是 0 到 99999 之间的整数，没有保存。").arg(beds);
+    // 用户权限: 1 王医生/内科 (the only manager), 2 赵医生/内科, 3 王医生/外科.
+    QTest::newRow("用户 TAB inside") << 2 << 2 << 1 << "赵\t医生"
+                                     << "第 2 行的姓名" + control;
+    QTest::newRow("用户 TAB after") << 2 << 2 << 1 << "王医生\t"
+                                    << "该用户已存在。";
+    QTest::newRow("用户 no-break space after") << 2 << 2 << 1 << "王医生\u00A0"
+                                               << "该用户已存在。";
+    QTest::newRow("用户 zero-width space before") << 2 << 2 << 1 << "\u200B王医生"
+                                                  << "该用户已存在。";
+    QTest::newRow("用户 department alone") << 2 << 3 << 3 << "内科"
+                                           << "该用户已存在。";
+    QTest::newRow("用户 last manager") << 2 << 1 << 4 << "0" << NoManagerLeftText(false);
+    // 诊断名称: a row added for the entry.
+    QTest::newRow("诊断 ESC inside") << 3 << 1 << 1 << "感\x1B冒"
+                                     << "第 1 行的常用诊断" + control;
+  }
+  void hostileInputRefused() {
+    QFETCH(int, item);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    openAs(true);
+    p->addUser("赵医生", "pw", "内科");
+    p->addUser("王医生", "pw", "外科");
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, item);
+    if (item == 3) press("添加项目按钮");
+    const QStringList before = everything();
+    edit(w, row, column, typed);
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QString(message).replace("\r\n", "\n"));
+    QCOMPARE(everything(), before);
+    if (column != 4) QCOMPARE(w->grid()->GetGridCell(row, column), typed);
+  }
+
+  // With the right taken away after the page opened, no writer of the page
+  // stores, deletes or logs anything, and none of them says a word.
+  void writersNeedTheRight() {
+    openAs(true);
+    p->formatDb().exec("insert into 系统设置 (项目, 备注) values ('肺炎', '疾病名称')");
+    SystemSettingsWindow* w = enter();
+    const QStringList before = everything();
+    app().rightSystemAdmin = false;
+    for (int item = 0; item < 12; ++item) {
+      chooseItem(w, item);
+      wb::GridUnit* g = w->grid();
+      for (int c = 1; c < g->columnCount(); ++c) {
+        if (g->columnInputKind(c) == wb::GridUnit::CheckInput) g->SetGridCheck(1, c, true);
+        else if (!g->isCellReadOnly(1, c)) g->SetGridCell(1, c, "改");
+      }
+      clickAt(w, 1, 500);
+      g->setCurrentCell(1, 1);
+      press("删除项目按钮");
+      press("添加项目按钮");
+      press("保存项目按钮");
+    }
+    QCOMPARE(everything(), before);
+  }
+
+  // Edits left in the settings survive a visit to the statistics, which take
+  // the frame meanwhile; the next entry shows them again, ready to save.
+  void editsSurviveTheStatistics() {
+    SystemSettingsWindow* w = enterWithUnsavedEntry();
+    press("退出系统设置按钮");
+    callHook(hooks().onStatisticsMenuStatisticDataSelected);
+    QWidget* statistics = wb::loadedWindow("StatisticsWindow");
+    QVERIFY(statistics && statistics->isVisible());
+    QCOMPARE(loadedSystemSettingsWindow(), w);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(app().settingsFrameChildren.size(), 1);
+    statistics->findChild<QPushButton*>("退出按钮")->click();
+    QCOMPARE(enter(), w);
+    QVERIFY(w->isVisible() && !wb::isWindowLoaded(statistics));
+    QCOMPARE(w->currentItem(), 3);
+    QCOMPARE(column(w, 1), QStringList{"肺炎"});
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->formatDb().scalar("select 项目 from 系统设置").toString(), QStringLiteral("肺炎"));
   }
 
   void paperFormat() {
@@ -486,7 +793,8 @@ class TstAdminSettings : public QObject {
     const bool nameShown = app().headerShowsName;
     SystemSettingsWindow* w = enter();
     chooseItem(w, item);
-    if (item == 2) w->grid()->SetGridCheck(1, 11, true);
+    // Only a row the user changed is written: the gone one is 赵医生's.
+    if (item == 2) w->grid()->SetGridCheck(2, 11, true);
     else clickAt(w, 1, 441);
     wb::Database& db = item == 10 ? p->formatDb() : p->mainDb();
     QVERIFY(db.exec(removal));
@@ -539,8 +847,8 @@ class TstAdminSettings : public QObject {
     QVERIFY(p->dialogs().texts().last().endsWith("》已修改，是否保存？"));
     QVERIFY(!recordEditor()->IsDocumentModified());
     QVERIFY(wb::loadedWindow("StatisticsWindow"));
-    // The settings window gave its place to the statistics.
-    QVERIFY(!loadedSystemSettingsWindow());
+    // The settings window waits aside while the statistics stand in the frame.
+    QVERIFY(loadedSystemSettingsWindow() && !loadedSystemSettingsWindow()->isVisible());
   }
 
   // The level and department columns offer their lists; the rights are check boxes.

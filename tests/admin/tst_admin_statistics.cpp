@@ -1,10 +1,15 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 #include "admin/bar_chart.h"
@@ -60,6 +65,21 @@ class TstAdminStatistics : public QObject {
            QString::fromUtf8(x.sex), QString::fromUtf8(x.age), QString::fromUtf8(x.diagnosis),
            admittedText, QString::fromUtf8(x.admitted),
            x.discharged ? QVariant(QString::fromUtf8(x.discharged)) : QVariant(), x.cost});
+    });
+  }
+
+  // `count` record entries for 张三 logged at one time; entry n gets the
+  // in-patient number and the content `entry` gives it.
+  void logRecordEntries(int count, const std::function<QStringList(int n)>& entry) {
+    wb::Database& db = p->mainDb();
+    db.transaction([&] {
+      for (int n = 1; n <= count; ++n) {
+        const QStringList numberAndContent = entry(n);
+        db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?,?)",
+                {"2013-03-04 11:12:13", numberAndContent.at(0), "张三", "保存病历", "王医生",
+                 numberAndContent.at(1), "内科"});
+      }
+      return true;
     });
   }
 
@@ -161,6 +181,15 @@ class TstAdminStatistics : public QObject {
   void needsStatisticsRight() {
     QVERIFY(!open(false));
     QVERIFY(!mainWindow()->settingsFrame()->isVisible());
+    // The right taken away while the page is open: 统计 reads nothing.
+    StatisticsWindow* w = open();
+    w->chooseStatistic(4, 1);
+    app().rightStatisticsQuery = false;
+    w->OnStatisticsButtonClicked();
+    QCOMPARE(w->grid()->rowCount(), 1);
+    w->chooseStatistic(1, 0);
+    w->OnStatisticsButtonClicked();
+    QCOMPARE(w->grid()->rowCount(), 1);
   }
 
   // Which inputs and which frame each kind of statistic shows.
@@ -284,13 +313,8 @@ class TstAdminStatistics : public QObject {
   // left out.
   void longOperationLog() {
     StatisticsWindow* w = open();
-    wb::Database& db = p->mainDb();
-    db.transaction([&] {
-      for (int n = 1; n <= 700; ++n)
-        db.exec("insert into 操作日志 (CZSJ,ZYH,HZXM,CZSX,CZRY,CZNR,BZ) values (?,?,?,?,?,?,?)",
-                {"2013-03-04 11:12:13", n % 3 ? QString::number(n) : QString(""), "张三",
-                 "保存病历", "王医生", QString("第%1条").arg(n), "内科"});
-      return true;
+    logRecordEntries(700, [](int n) {
+      return QStringList{n % 3 ? QString::number(n) : QString(""), QString("第%1条").arg(n)};
     });
     const QStringList rows = run(w, 3, 1);
     QCOMPARE(rows.size(), 467);
@@ -321,15 +345,47 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(found.size(), 2);
     // 待结 sorts before 在院.
     QVERIFY(found.at(0).contains("张四") && found.at(1).contains("张三"));
-    // A quote is only text here.
+    // A quote, a % and a _ are only text here.
     w->nameBox()->setText("z'");
     QCOMPARE(run(w, 4, 4), QStringList());
+    p->mainDb().exec("update 在院病人 set 姓名检索='Z_S' where 姓名='张三'");
+    w->nameBox()->setText("_");
+    QCOMPARE(run(w, 4, 4).size(), 1);
+    QVERIFY(run(w, 4, 4).first().contains("张三"));
+    w->nameBox()->setText("%");
+    QCOMPARE(run(w, 4, 4), QStringList());
+    // A cost kept as a floating-point number shows in full.
+    p->mainDb().exec("update 出院病人 set 费用=1e20 where 姓名='李六'");
+    QVERIFY(run(w, 4, 0).first().endsWith("|100000000000000000000"));
     // Same-day stay: 0 days.
     w->startDateBox()->setDate(QDate(2013, 3, 4));
     app().currentDepartment = "外科";
     QCOMPARE(run(w, 4, 3),
              QStringList(
                  {"1|出院|李七|男|12小时|骨折|2013年3月4日|东街|孙医生|外科|2013年3月4日|0|500"}));
+  }
+
+  // A long result keeps its captions in view while it scrolls, and a column
+  // is as wide as its usual texts: a 住院号 shows whole.
+  void captionsStayAndColumnsFit() {
+    StatisticsWindow* w = open();
+    logRecordEntries(80, [](int n) {
+      return QStringList{QString::number(2013010000 + n), "保存病历：入院记录"};
+    });
+    QCOMPARE(run(w, 3, 1).size(), 80);
+    QTableView* view = w->grid()->view();
+    const QModelIndex number = view->model()->index(0, 2);
+    QCOMPARE(number.data().toString(), QStringLiteral("2013010001"));
+    // The view draws a cell's text inside a margin on either side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QString shown = view->fontMetrics().elidedText(
+        "2013010001", Qt::ElideRight, view->visualRect(number).width() - 2 * margin);
+    QCOMPARE(shown, QStringLiteral("2013010001"));
+    QCOMPARE(w->grid()->columnWidth(1), 80);  // never narrower than its own width
+    w->grid()->scrollToRow(80);
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+    QVERIFY(view->horizontalHeader()->isVisible());
+    QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("住院号"));
   }
 
   void charts() {

@@ -122,7 +122,33 @@ class TstAdminUsers : public QObject {
     QTest::newRow("empty name") << ""
                                 << "a"
                                 << "a"
-                                << "你两次输入的密码不一致，请重新输入。";
+                                << "用户名不能为空，没有保存。";
+    QTest::newRow("invisible name") << "\u200B\u00A0"
+                                    << "a"
+                                    << "a"
+                                    << "用户名不能为空，没有保存。";
+    QTest::newRow("control inside") << "钱\x1B医生"
+                                    << "a"
+                                    << "a"
+                                    << "用户名含有控制字符或不可见字符，没有保存。";
+    QTest::newRow("right-to-left override inside") << "钱\u202E医生"
+                                                   << "a"
+                                                   << "a"
+                                                   << "用户名含有控制字符或不可见字符，没有保存。";
+    // Names compare without the white space and invisible characters at
+    // their ends: each of these is 赵医生 again.
+    QTest::newRow("same name, TAB after") << "赵医生\t"
+                                          << "a"
+                                          << "a"
+                                          << "该用户已存在。";
+    QTest::newRow("same name, no-break space") << "赵医生\u00A0"
+                                               << "a"
+                                               << "a"
+                                               << "该用户已存在。";
+    QTest::newRow("same name, zero-width space") << "\u200B赵医生\u200B"
+                                                 << "a"
+                                                 << "a"
+                                                 << "该用户已存在。";
     QTest::newRow("passwords differ") << "钱医生"
                                       << "a"
                                       << "b"
@@ -265,7 +291,12 @@ class TstAdminUsers : public QObject {
                                              << "该用户已存在。" << before;
     QTest::newRow("blanks only") << "钱医生"
                                  << " 　"
-                                 << "用户信息输入不全！" << before;
+                                 << "用户名不能为空，没有保存。" << before;
+    QTest::newRow("taken, line break after") << "钱医生"
+                                             << "赵医生\r\n"
+                                             << "该用户已存在。" << before;
+    QTest::newRow("NUL inside") << "钱医生" << QString("钱") + QChar(0) + "医生"
+                                << "用户名含有控制字符或不可见字符，没有保存。" << before;
     QTest::newRow("free name") << "钱医生"
                                << "孙医生　"
                                << "修改成功。" << QStringList{"王医生", "赵医生", "孙医生"};
@@ -321,7 +352,8 @@ class TstAdminUsers : public QObject {
   // The user list is in pinyin order; a new user is chosen wherever it stands.
   void usersInPinyinOrder() {
     loginAs("王医生", true);
-    for (const char* name : {"王医生", "赵医生", "安医生"}) p->addUser(name, "pw", "内科");
+    p->addUser("王医生", "pw", "内科", {true});
+    for (const char* name : {"赵医生", "安医生"}) p->addUser(name, "pw", "内科");
     UserRightsWindow w;
     w.nameBox()->setText("陈医生");
     w.levelBox()->setCurrentIndex(0);
@@ -338,6 +370,7 @@ class TstAdminUsers : public QObject {
   void modifyOwnAccount() {
     loginAs("王医生", true);
     const qint64 own = p->addUser("王医生", "old", "内科", {true});
+    p->addUser("赵医生", "pw", "内科", {true});  // a second manager: the own right may go
     UserRightsWindow w;
     choose(w, "王医生");
     w.nameBox()->setText("王主任");  // renaming does not skip the check
@@ -368,6 +401,89 @@ class TstAdminUsers : public QObject {
     // The rights in use stay as loaded at login.
     QVERIFY(app().rightSystemAdmin);
     verifyNoPasswordShown({"old", "new", "wrong"});
+  }
+
+  // A change or a deletion over an account that someone else changed since it
+  // was shown asks first: 取消 stores nothing and keeps the boxes, 确定 stores
+  // this user's version. What the other changed beside it is kept.
+  void changedByOthersAsks() {
+    loginAs("王医生", true);
+    p->addUser("王医生", "pw", "内科", {true});
+    const qint64 other = p->addUser("赵医生", "pw", "内科");
+    UserRightsWindow w;
+    choose(w, "赵医生");
+    w.levelBox()->setCurrentIndex(1);  // 护师
+    w.rightBox(2)->setChecked(true);   // XGBL
+    QVERIFY(p->mainDb().exec("update 用户 set 级别='主任', SXBL=1 where 编号=?", {other}));
+    auto stored = [&] {
+      return p->mainDb()
+          .scalar("select 级别 || SXBL || XGBL from 用户 where 编号=?", {other})
+          .toString();
+    };
+    p->dialogs().confirmCancel();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QVERIFY(p->dialogs().texts().last().contains("【赵医生】级别现为“主任”"));
+    QCOMPARE(stored(), QStringLiteral("主任10"));
+    QVERIFY(w.rightBox(2)->isChecked() && w.levelBox()->currentText() == "护师");
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowModifyButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("修改成功。"));
+    QCOMPARE(stored(), QStringLiteral("护师11"));
+
+    // Renamed there after it was shown here: the deletion asks.
+    QVERIFY(p->mainDb().exec("update 用户 set 用户='赵主任' where 编号=?", {other}));
+    p->dialogs().confirmCancel();
+    w.OnUserRightsWindowDeleteButtonClicked();
+    QVERIFY(p->dialogs().texts().last().contains("用户名现为“赵主任”"));
+    QCOMPARE(users(), 2);
+    p->dialogs().confirmOk();
+    p->dialogs().confirmOk();
+    w.OnUserRightsWindowDeleteButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("删除用户赵医生成功。"));
+    QCOMPARE(users(), 1);
+  }
+
+  // No change, deletion or addition leaves the ward without an account
+  // holding 系统管理: it is refused with the reason, and nothing is stored.
+  void managerRightNeverLost_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("own right untaken") << "own";
+    QTest::newRow("the only manager's right untaken") << "other";
+    QTest::newRow("the only manager deleted") << "delete";
+    QTest::newRow("a first account without it") << "first";
+  }
+  void managerRightNeverLost() {
+    QFETCH(QString, action);
+    loginAs("王医生", true);
+    if (action == "first") {
+      app().currentUserName = "";
+      UserRightsWindow w;
+      w.rightBox(0)->setChecked(false);
+      w.nameBox()->setText("王医生");
+      w.levelBox()->setCurrentIndex(0);
+      p->dialogs().confirmOk();
+      w.OnAddButtonClicked();
+      QCOMPARE(p->dialogs().texts().last(), NoManagerLeftText(false).replace("\r\n", "\n"));
+      QCOMPARE(users(), 0);
+      return;
+    }
+    p->addUser("王医生", "old", "内科", {action == "own"});
+    p->addUser("赵医生", "pw", "内科", {action != "own"});
+    UserRightsWindow w;
+    choose(w, action == "own" ? "王医生" : "赵医生");
+    p->dialogs().confirmOk();
+    if (action == "delete") {
+      w.OnUserRightsWindowDeleteButtonClicked();
+    } else {
+      w.rightBox(0)->setChecked(false);
+      w.oldPasswordBox()->setText("old");
+      w.OnUserRightsWindowModifyButtonClicked();
+    }
+    QCOMPARE(p->dialogs().texts().last(),
+             NoManagerLeftText(action == "delete").replace("\r\n", "\n"));
+    QCOMPARE(users(), 2);
+    QCOMPARE(p->mainDb().scalar("select count(*) from 用户 where XTGL=1").toInt(), 1);
   }
 
   void deleteUser() {

@@ -195,6 +195,7 @@ class TstLogin : public QObject {
       settings->itemTree()->setCurrentItem(settings->itemTree()->topLevelItem(1));
       settings->OnAddItemButtonClicked();
       settings->grid()->SetGridCell(1, 1, "内科");
+      settings->grid()->SetGridCell(1, 2, "30");
       p.dialogs().confirmOk();
       settings->OnSaveItemButtonClicked();
       QCOMPARE(p.dialogs().texts().last(), QStringLiteral("科室信息保存成功！"));
