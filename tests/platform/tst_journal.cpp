@@ -3,9 +3,9 @@
 // folder that counts is the real file's, and a file once opened over the
 // network keeps the rollback journal for every program, the file server's own
 // included.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -72,6 +72,7 @@ class TstJournal : public QObject {
     });
   }
   void cleanup() {
+    QCoreApplication::processEvents();
     wb::Database::waitForIdleWork();
     wb::setNetworkFileSystemOverride({});
   }
@@ -108,9 +109,8 @@ class TstJournal : public QObject {
     QString opened = at(file);
     if (!link.isEmpty()) {
       QVERIFY(QFile::link(at(target), at(link)));
-      opened = at(link) + (QFileInfo(at(file)).fileName() == QFileInfo(at(link)).fileName()
-                               ? QString()
-                               : QStringLiteral("/db.mdb"));
+      opened =
+          link.endsWith(QLatin1String(".mdb")) ? at(link) : at(link + QStringLiteral("/db.mdb"));
     }
     const bool network = journal == QLatin1String("delete");
     wb::Database a, b;
