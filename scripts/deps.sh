@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only those
-# that are missing, so a second run is quick and works offline.
+# that are missing, so a second run is quick and works offline. Packages named as
+# arguments are installed as well (clang, for the clang build).
 set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config clang-format
@@ -11,6 +12,7 @@ PACKAGES=(
   qt6-translations-l10n
   wv
   xdg-utils
+  "$@"
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -16,7 +16,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -48,6 +55,8 @@ Database::Schema& programSchema() {
 }
 
 // Device and inode: a file put in place under the same name is another file.
+// Two files can share these numbers only one after the other: a file's
+// numbers pass to another one once it is deleted and nobody holds it open.
 struct Identity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -68,14 +77,21 @@ Identity identityOf(const QString& path) {
 // keeper) and lets go of it when the event loop is idle again. SQLite folds the
 // write-ahead log back into the file, with full syncs, whenever the last
 // connection closes, and the next open makes a new log: without the keeper
-// every unit's close inside an action paid that. Letting go at idle folds the
-// log after the user has seen the result, and between actions no connection is
-// open and no log is left beside the file.
+// every unit's close inside an action paid that. At idle the keeper is handed
+// to a thread of its own, which folds the log and closes it, so the fold (many
+// megabytes after a large record) never holds the window; between actions no
+// connection is open and no log is left beside the file.
+//
+// Files are known by their real path (links resolved), beside which SQLite
+// keeps their journals.
 struct KnownFile {
-  Identity file, wal, shm;
+  Identity file;
   // Opened with SQLite's own calls: it runs no statement through Qt, and a Qt
   // connection costs more to make than the whole read it keeps cheap.
   sqlite3* keeper = nullptr;  // null while no keeper is held
+  // The log and its index, noted when the keeper opened them. The keeper holds
+  // them open, so while it lives no other file can have these numbers.
+  Identity wal, shm;
   bool upgradeTried = false;
   bool newerTold = false;
 };
@@ -85,55 +101,136 @@ QHash<QString, KnownFile>& knownFiles() {
   return files;
 }
 
-// Folds the log into the file (never waiting for a reader: a routine may still
-// be reading) and closes the keeper.
-void release(KnownFile& file) {
-  if (!file.keeper) return;
-  sqlite3_busy_timeout(file.keeper, 0);
-  sqlite3_exec(file.keeper, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  sqlite3_close_v2(file.keeper);
-  file.keeper = nullptr;
+// An open file whose identity is still `expected`; -1 otherwise.
+int openSame(const QString& path, int flags, Identity expected) {
+  if (expected.inode == 0) return -1;
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && Identity{st.st_dev, st.st_ino} == expected) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
 }
 
-void releaseAll() {
-  for (KnownFile& file : knownFiles()) release(file);
+// Lets go of `keeper`, a connection to a file that is no longer the one under
+// its name (replaced from outside the program). SQLite folds nothing into a file
+// that was moved away, nor removes anything beside it when it closes, so the
+// log the keeper wrote stays beside the new file, whose first connection would
+// take its pages for its own. That log and its index are removed only while
+// they are provably the keeper's (held open here, so their numbers cannot
+// have passed to other files) and no other program uses them: every
+// connection in write-ahead mode holds a shared lock on one byte of the index
+// for as long as it uses the log, and here that byte is locked for writing
+// first. A log that another program may hold stays as it is.
+void dropReplaced(sqlite3* keeper, const QString& key, Identity wal, Identity shm) {
+  const QString walPath = key + QStringLiteral("-wal");
+  const QString shmPath = key + QStringLiteral("-shm");
+  const int walFd = openSame(walPath, O_RDONLY, wal);
+  const int shmFd = openSame(shmPath, O_RDWR, shm);
+  sqlite3_close_v2(keeper);
+  bool unused = false;
+  if (walFd >= 0 && shmFd >= 0) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;  // the byte in SQLite's unix VFS
+    lock.l_len = 1;
+    unused = ::fcntl(shmFd, F_SETLK, &lock) == 0 && identityOf(walPath) == wal &&
+             identityOf(shmPath) == shm;
+    if (unused) {
+      ::unlink(QFile::encodeName(walPath).constData());
+      ::unlink(QFile::encodeName(shmPath).constData());
+    }
+  }
+  if (walFd >= 0) ::close(walFd);
+  // Closing a file drops every lock this process holds on it, those of its
+  // other connections to the old file too. Where another program may still
+  // use the index, it stays open until the program ends.
+  if (shmFd >= 0 && unused) ::close(shmFd);
 }
 
-// Forgets a file that is about to be replaced or was replaced: its next open
-// is a first open again.
-void forget(const QString& key) {
-  const auto it = knownFiles().constFind(key);
-  if (it == knownFiles().constEnd()) return;
-  sqlite3* keeper = it->keeper;
-  knownFiles().erase(it);
+// Folds the log into the file and closes the keeper, in a thread of its own.
+// It never waits for a reader (a routine may be reading) and holds off writers
+// only while it empties a log that is already folded; a file replaced from
+// outside the program meanwhile gets nothing of it.
+void letGo(sqlite3* keeper, const QString& key, Identity file, Identity wal, Identity shm) {
+  if (identityOf(key) != file) {
+    dropReplaced(keeper, key, wal, shm);
+    return;
+  }
+  sqlite3_busy_timeout(keeper, 0);
+  sqlite3_wal_checkpoint_v2(keeper, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  sqlite3_wal_checkpoint_v2(keeper, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_close_v2(keeper);
 }
 
-// A file that is no longer the one under its name (replaced from outside the
-// program) is forgotten before any connection opens the name, and the log and
-// its index that belonged to it are removed: SQLite does not fold the log of a
-// file that was moved away, and a new file must never meet the old one's log.
-void forgetReplaced(const QString& key, const QString& path) {
-  const auto it = knownFiles().constFind(key);
-  if (it == knownFiles().constEnd() || identityOf(path) == it->file) return;
-  const KnownFile old = *it;
-  forget(key);
-  for (const auto& [suffix, identity] :
-       {std::pair{QStringLiteral("-wal"), old.wal}, std::pair{QStringLiteral("-shm"), old.shm}})
-    if (identity.inode != 0 && identityOf(path + suffix) == identity) QFile::remove(path + suffix);
+std::vector<std::future<void>>& lettingGo() {
+  static std::vector<std::future<void>> work;
+  return work;
 }
 
-KnownFile& knownFile(const QString& key, const QString& path) {
+void finishLettingGo() {
+  for (std::future<void>& work : lettingGo()) work.wait();
+  lettingGo().clear();
+}
+
+// Hands every keeper to a thread that lets go of it.
+void releaseAll() {
+  auto& work = lettingGo();
+  work.erase(std::remove_if(work.begin(), work.end(),
+                            [](const std::future<void>& w) {
+                              return w.wait_for(std::chrono::seconds(0)) ==
+                                     std::future_status::ready;
+                            }),
+             work.end());
+  for (auto it = knownFiles().begin(); it != knownFiles().end(); ++it) {
+    KnownFile& file = *it;
+    if (!file.keeper) continue;
+    work.push_back(std::async(std::launch::async, letGo, file.keeper, it.key(), file.file, file.wal,
+                              file.shm));
+    file.keeper = nullptr;
+    file.wal = file.shm = {};
+  }
+}
+
+// The program's end is idle time too, and the last chance to finish.
+void releaseAllAtEnd() {
+  releaseAll();
+  finishLettingGo();
+}
+
+// Forgets a file: its next open is a first open again. Before the file is
+// replaced, the keeper's close folds the log into it (SQLite's own locks
+// decide whether it may); after, the keeper lets go of the old file without
+// leaving its log to the new one.
+void forget(const QString& key) {
+  finishLettingGo();
+  const auto it = knownFiles().constFind(key);
+  if (it == knownFiles().constEnd()) return;
+  const KnownFile old = *it;
+  knownFiles().erase(it);
+  if (!old.keeper) return;
+  if (identityOf(key) == old.file) sqlite3_close_v2(old.keeper);
+  else dropReplaced(old.keeper, key, old.wal, old.shm);
+}
+
+// A file that is no longer the one under its name (replaced from outside the
+// program) is forgotten before any connection opens the name.
+void forgetReplaced(const QString& key) {
+  const auto it = knownFiles().constFind(key);
+  if (it != knownFiles().constEnd() && identityOf(key) != it->file) forget(key);
+}
+
+KnownFile& knownFile(const QString& key) {
   const auto it = knownFiles().find(key);
   if (it != knownFiles().end()) return *it;
   KnownFile file;
-  file.file = identityOf(path);
+  file.file = identityOf(key);
   return *knownFiles().insert(key, file);
 }
 
 // Holds the file open until the event loop is idle again (not without one:
 // then there is no idle time to let go in).
-void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
+void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || file.keeper) return;
   sqlite3* keeper = nullptr;
@@ -147,7 +244,7 @@ void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
                                        sqlite3_compileoption_used("DEFAULT_WAL_SYNCHRONOUS=0");
   if (sqlite3_open_v2(uri.toUtf8().constData(), &keeper, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK ||
-      sqlite3_busy_timeout(keeper, 5000) != SQLITE_OK ||
+      sqlite3_busy_timeout(keeper, kBusyWaitMs) != SQLITE_OK ||
       sqlite3_exec(keeper, "PRAGMA user_version", nullptr, nullptr, nullptr) != SQLITE_OK ||
       (syncOffByDefault &&
        sqlite3_exec(keeper, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)) {
@@ -155,8 +252,8 @@ void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
     return;
   }
   file.keeper = keeper;
-  file.wal = identityOf(path + QStringLiteral("-wal"));
-  file.shm = identityOf(path + QStringLiteral("-shm"));
+  file.wal = identityOf(key + QStringLiteral("-wal"));
+  file.shm = identityOf(key + QStringLiteral("-shm"));
   static bool pending = false;
   if (!pending) {
     pending = true;
@@ -165,9 +262,8 @@ void keepUntilIdle(KnownFile& file, const QString& path, const QString& uri) {
       releaseAll();
     });
   }
-  // The program's end is idle time too.
-  qRemovePostRoutine(releaseAll);
-  qAddPostRoutine(releaseAll);
+  qRemovePostRoutine(releaseAllAtEnd);
+  qAddPostRoutine(releaseAllAtEnd);
 }
 }  // namespace
 
@@ -241,23 +337,29 @@ bool Database::open(const QString& path) {
     return false;
   }
   key_ = samePathKey(path);
-  forgetReplaced(key_, path);
-  if (!QSqlDatabase::contains(name_))
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+  forgetReplaced(key_);
   // mode=rw: a file that vanished after the check above is not created again.
   const QString uri = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                       QStringLiteral("?mode=rw");
+  bool network = false;
+  QString journalError;
+  if (!prepareJournal(path, uri, &network, &journalError)) {
+    lastError_ = journalError;
+    return false;
+  }
+  if (!QSqlDatabase::contains(name_))
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   db_.setDatabaseName(uri);
-  db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+  db_.setConnectOptions(
+      QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
   if (!db_.open()) {
     lastError_ = db_.lastError().text();
     return false;
   }
   QSqlQuery q(db_);
   // The first statement that reads the file tells a damaged or foreign file apart.
-  QString journalError;
   if (!registerCollations(db_) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-      !setJournalMode(q, fi.absolutePath(), &journalError) ||
+      !checkJournal(q, network, &journalError) ||
       !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
     lastError_ = journalError.isEmpty() ? q.lastError().text() : journalError;
     q = QSqlQuery();
@@ -273,8 +375,8 @@ void Database::setSchema(const Schema& schema) { programSchema() = schema; }
 
 void Database::adoptFile() {
   newer_ = false;
-  KnownFile& kept = knownFile(key_, path_);
-  keepUntilIdle(kept, path_, db_.databaseName());
+  KnownFile& kept = knownFile(key_);
+  keepUntilIdle(kept, key_, db_.databaseName());
   const Schema& schema = programSchema();
   if (schema.version <= 0) return;
   const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
@@ -531,6 +633,8 @@ int Database::closeAllOn(const QString& path) {
   forget(key);
   return n;
 }
+
+void Database::waitForIdleWork() { finishLettingGo(); }
 }  // namespace wb
 
 namespace wb {
@@ -550,6 +654,6 @@ Database::LargeWrite::~LargeWrite() {
   if (autoCheckpoint_.isValid())
     q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(autoCheckpoint_.toInt()));
   // The log is folded when the keeper is let go, once the event loop is idle.
-  keepUntilIdle(knownFile(db_.key_, db_.path()), db_.path(), db_.handle().databaseName());
+  keepUntilIdle(knownFile(db_.key_), db_.key_, db_.handle().databaseName());
 }
 }  // namespace wb

@@ -112,8 +112,8 @@ class Database {
   QSqlDatabase& handle() { return db_; }
 
   // For one large write: freed pages are not zeroed (what they held is copied,
-  // not gone) and the write-ahead log is folded into the file after the call
-  // returns, from the event loop, instead of while the user waits.
+  // not gone) and the write-ahead log is folded into the file once the event
+  // loop is idle again, in another thread, instead of while the user waits.
   class LargeWrite {
    public:
     explicit LargeWrite(Database& db);
@@ -127,6 +127,10 @@ class Database {
   // Closes every unit of the program that holds `path` open (before the file
   // is replaced), and lets go of the file. Returns how many units were closed.
   static int closeAllOn(const QString& path);
+
+  // Waits until the work handed to other threads when the event loop was last
+  // idle (folding the logs of the files let go of) is done.
+  static void waitForIdleWork();
 
   // The schema the program's files carry, recorded in SQLite's user_version.
   // The first open of a file by the program (and the first after the file was

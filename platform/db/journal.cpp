@@ -1,18 +1,23 @@
 #include "platform/db/journal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtEndian>
 
+#include <optional>
+
+#include <sqlite3.h>
 #include <sys/vfs.h>
 
 namespace wb {
 
 namespace {
 
-std::optional<bool>& networkOverride() {
-  static std::optional<bool> value;
+std::function<bool(const QString&)>& networkOverride() {
+  static std::function<bool(const QString&)> value;
   return value;
 }
 
@@ -41,36 +46,152 @@ bool isNetworkType(unsigned long type) {
   }
 }
 
+// What the first bytes of a database file say, read without SQLite and without
+// a lock: a hint that spares the locked look when nothing is to change, never
+// the decision itself.
+struct Header {
+  bool read = false;
+  bool wal = false;     // the two format numbers at byte 18 are 2 in write-ahead mode
+  bool marked = false;  // the application id at byte 68
+};
+
+Header readHeader(const QString& path) {
+  Header header;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return header;
+  const QByteArray bytes = file.read(100);
+  if (bytes.size() < 100 || !bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    return header;
+  header.read = true;
+  header.wal = bytes.at(18) == 2 && bytes.at(19) == 2;
+  header.marked = qFromBigEndian<qint32>(bytes.constData() + 68) == kOpenedOverNetworkMark;
+  return header;
+}
+
+// A connection of its own that keeps every lock it takes until it closes
+// (SQLite's exclusive locking mode): from its first read on no other
+// connection writes the file, and from its first write on none reads it. A
+// file in write-ahead mode is read with the log's index in this connection's
+// own memory.
+class LockedConnection {
+ public:
+  LockedConnection(const QString& uri, int waitMs) {
+    ok_ =
+        sqlite3_open_v2(uri.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_busy_timeout(db_, waitMs) == SQLITE_OK &&
+        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~LockedConnection() { sqlite3_close_v2(db_); }
+  LockedConnection(const LockedConnection&) = delete;
+  LockedConnection& operator=(const LockedConnection&) = delete;
+
+  // The first column of the first row of `sql` ("" without rows), or nothing
+  // when the statement failed.
+  std::optional<QString> value(const QString& sql) {
+    if (!ok_) return std::nullopt;
+    sqlite3_stmt* statement = nullptr;
+    std::optional<QString> result;
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
+      const int rc = sqlite3_step(statement);
+      if (rc == SQLITE_ROW)
+        result =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+      else if (rc == SQLITE_DONE) result = QString();
+    }
+    sqlite3_finalize(statement);
+    return result;
+  }
+  QString error() const {
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool ok_ = false;
+};
+
+const QString kInUseInWalMode =
+    QStringLiteral("the database is in use in write-ahead mode on a network folder");
+
+// A file in a network folder: out of write-ahead mode and marked, waiting as
+// long as any connection waits for a lock. Only the change of mode is a must;
+// a mark that cannot be written now (a read-only file, a long wait) is written
+// by a later open.
+bool shareOverNetwork(const QString& uri, QString* error) {
+  LockedConnection c(uri, kBusyWaitMs);
+  // The first read takes the lock: a file that another connection holds in
+  // write-ahead mode waits until it is let go.
+  const std::optional<QString> mark = c.value(QStringLiteral("PRAGMA application_id"));
+  const std::optional<QString> mode =
+      mark ? c.value(QStringLiteral("PRAGMA journal_mode")) : std::nullopt;
+  if (!mode) {
+    *error = c.error() == QLatin1String("database is locked") ? kInUseInWalMode : c.error();
+    return false;
+  }
+  if (mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+    const std::optional<QString> now = c.value(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (!now || now->compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+      *error = kInUseInWalMode;
+      return false;
+    }
+  }
+  if (mark->toInt() != kOpenedOverNetworkMark)
+    c.value(QStringLiteral("PRAGMA application_id=%1").arg(kOpenedOverNetworkMark));
+  return true;
+}
+
+// A file on a local disk: the write-ahead log unless it carries the mark. No
+// wait: while another connection reads or writes the file it keeps its mode,
+// in which it works as well, until a later open.
+void settleLocally(const QString& uri) {
+  LockedConnection c(uri, 0);
+  const std::optional<QString> mark = c.value(QStringLiteral("PRAGMA application_id"));
+  if (!mark) return;
+  c.value(mark->toInt() == kOpenedOverNetworkMark ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                                                  : QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
 }  // namespace
 
 bool isOnNetworkFileSystem(const QString& folder) {
-  if (networkOverride()) return *networkOverride();
+  if (networkOverride()) return networkOverride()(folder);
   struct statfs fs {};
   if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
   return isNetworkType(static_cast<unsigned long>(fs.f_type));
 }
 
-bool setJournalMode(QSqlQuery& query, const QString& folder, QString* error) {
-  if (!isOnNetworkFileSystem(folder)) {
-    if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) return true;
-    // A file the program may not write keeps its journal mode and is only read.
-    if (query.lastError().nativeErrorCode() == QLatin1String("8")) return true;  // SQLITE_READONLY
+bool prepareJournal(const QString& path, const QString& uri, bool* network, QString* error) {
+  // The journal lies beside the real file, wherever the links to it lie.
+  const QFileInfo given(path);
+  const QString real =
+      given.canonicalFilePath().isEmpty() ? given.absoluteFilePath() : given.canonicalFilePath();
+  *network = isOnNetworkFileSystem(QFileInfo(real).absolutePath());
+  const Header header = readHeader(real);
+  if (*network)
+    return (header.read && !header.wal && header.marked) || shareOverNetwork(uri, error);
+  // Write-ahead mode without the mark, the rollback journal with it.
+  if (header.read && header.wal == header.marked) settleLocally(uri);
+  return true;
+}
+
+bool checkJournal(QSqlQuery& query, bool network, QString* error) {
+  if (!network) return true;
+  if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()) {
     *error = query.lastError().text();
     return false;
   }
-  if (!query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !query.next()) {
-    *error = query.lastError().text();
-    return false;
-  }
-  // SQLite keeps write-ahead mode while another connection uses the file that
-  // way; writing alongside it over the network would corrupt the file.
+  // Put back into write-ahead mode since it was prepared, by a program that
+  // does not know the mark: writing alongside it would corrupt the file.
   if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
-    *error = QStringLiteral("the database is in use in write-ahead mode on a network folder");
+    *error = kInUseInWalMode;
     return false;
   }
   return true;
 }
 
-void setNetworkFileSystemOverride(std::optional<bool> network) { networkOverride() = network; }
+void setNetworkFileSystemOverride(std::function<bool(const QString& folder)> isNetwork) {
+  networkOverride() = std::move(isNetwork);
+}
 
 }  // namespace wb

@@ -4,26 +4,56 @@
 // over the network (NFS, SMB/CIFS and the like) other computers cannot see
 // that memory, so files there use the rollback journal, which relies only on
 // the file server's byte-range locks.
+//
+// The journal is a property of the file, not of one computer. SQLite puts
+// every connection into write-ahead mode when the file's header says so, and
+// the program on the file server itself opens the shared file from its local
+// disk: were it to choose the write-ahead log, every computer holding the file
+// over the network would follow it there. So a file opened from a network
+// folder once carries a mark (SQLite's application id) that travels with it,
+// in its copies too, and every program that finds the mark keeps the rollback
+// journal. Only a file without the mark (a fresh one, or one that no computer
+// has opened over the network) gets the write-ahead log on a local disk.
+//
+// The journal mode of a file is changed only by a connection that holds the
+// file locked for itself (SQLite's exclusive locking mode), so never under
+// another connection's read or write; and a file in write-ahead mode that is
+// reached over the network is read with the log's index in that connection's
+// own memory, never in memory that programs on the file server share.
 
 #include <QString>
 
-#include <optional>
+#include <functional>
 
 class QSqlQuery;
 
 namespace wb {
 
+// The application id of a file opened from a network folder once.
+constexpr int kOpenedOverNetworkMark = 0x77624E54;
+
+// How long a connection of the program waits for another one's lock.
+constexpr int kBusyWaitMs = 5000;
+
 // True when `folder` lies on a network file system, told by the file system's type.
 bool isOnNetworkFileSystem(const QString& folder);
 
-// Sets the journal of the connection of `query` for a file in `folder`: the
-// write-ahead log on a local disk, the rollback journal on a network file
-// system. False (with `error`) when a file on a network file system cannot
-// leave write-ahead mode.
-bool setJournalMode(QSqlQuery& query, const QString& folder, QString* error);
+// Makes the journal mode of the database file at `path` (`uri` names it for
+// SQLite, without creating it) the one its real location (links resolved, on
+// every part of the path) and its mark call for, before a connection of the
+// program opens it; `network` tells whether the file lies in a network folder.
+// False (with `error`) when a file in a network folder cannot leave
+// write-ahead mode because another connection holds it that way for longer
+// than the busy wait. On a local disk a change that cannot be made at once is
+// left for a later open: the file works in either mode there.
+bool prepareJournal(const QString& path, const QString& uri, bool* network, QString* error);
 
-// For tests: answer `network` for every folder instead of asking the file
-// system; std::nullopt asks it again.
-void setNetworkFileSystemOverride(std::optional<bool> network);
+// Checked on the program's connection once it has read the file: a connection
+// to a file in a network folder never works in write-ahead mode.
+bool checkJournal(QSqlQuery& query, bool network, QString* error);
+
+// For tests: tells a network folder by `isNetwork` (given the real folder's
+// path) instead of asking the file system; an empty function asks it again.
+void setNetworkFileSystemOverride(std::function<bool(const QString& folder)> isNetwork);
 
 }  // namespace wb

@@ -475,6 +475,39 @@ class TstKillTrials : public QObject {
         });
   }
 
+  // A large record written, and its log folded into the file by another thread
+  // once the program is idle: the record is the old one or the new one, whole.
+  void largeWriteFoldedWhenIdle() {
+    wb::Document d;
+    QTextCursor(d.body()).insertText(QStringLiteral("出院记录 ").repeated(20000));
+    const QByteArray larger = d.toBytes();
+    const QString record = "SELECT 数据 FROM 在院病历 WHERE 检索=? AND 病历='记录0'";
+    trial(
+        [&](wb::Database& db) {
+          bool ok = false;
+          {
+            const wb::Database::LargeWrite large(db);
+            ok = db.transaction([&] {
+              int changed = 0;
+              return db.exec("UPDATE 在院病历 SET 数据=? WHERE 检索=? AND 病历='记录0'",
+                             {larger, kPatient.key()}, &changed) &&
+                     changed == 1;
+            });
+          }
+          db.close();
+          QCoreApplication::processEvents();
+          wb::Database::waitForIdleWork();
+          // Folded and let go of at idle, before the program's end.
+          return ok && !QFile::exists(live() + "-wal");
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QByteArray stored = db.scalar(record, {kPatient.key()}).toByteArray();
+          if (stored != larger && stored != recordBytes(0)) return "the record is mixed";
+          if (run == KillRun::Completed && stored != larger) return "not written";
+          return {};
+        });
+  }
+
   // A backup over an older one leaves either that one or a whole new copy.
   void backup() {
     const QString target = program_->folder() + "/backup.mdb";

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,6 +10,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
+
+#include <memory>
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
@@ -103,8 +107,23 @@ class TstDatabase : public QObject {
     QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
   }
 
+  // Puts a fresh file in place of the main one under its name, as a program
+  // other than this one would.
+  void replaceFromOutside() {
+    const QString fresh = dir.path() + "/fresh";
+    QDir(fresh).removeRecursively();
+    QString error;
+    QVERIFY(wb::schema::writeShippedDatabases(fresh, "", "", &error));
+    QVERIFY(QFile::remove(mainPath()));
+    QVERIFY(QFile::rename(fresh + "/dzbl.mdb", mainPath()));
+  }
+
   int newerTold = 0;
 
+ public:
+  static int otherProgram(int argc, char** argv);
+
+ private:
   qint64 admit(Database& db, const QString& name, const QString& state = "在院") {
     qint64 id = 0;
     db.transaction([&] {
@@ -613,6 +632,7 @@ class TstDatabase : public QObject {
     db.close();
     QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
     QCoreApplication::processEvents();
+    Database::waitForIdleWork();
     QVERIFY(!QFile::exists(mainPath() + "-wal"));
     QVERIFY(!QFile::exists(mainPath() + "-shm"));
 
@@ -621,17 +641,56 @@ class TstDatabase : public QObject {
     db.close();
     QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
     // Replaced from outside the program before the log was folded.
-    const QString fresh = dir.path() + "/fresh";
-    QDir(fresh).removeRecursively();
-    QString error;
-    QVERIFY(wb::schema::writeShippedDatabases(fresh, "", "", &error));
-    QVERIFY(QFile::remove(mainPath()));
-    QVERIFY(QFile::rename(fresh + "/dzbl.mdb", mainPath()));
+    replaceFromOutside();
     QVERIFY(db.open(mainPath()));
     QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
     QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
     admit(db, "丙");
     QCOMPARE(db.scalar("SELECT 姓名 FROM 在院病人").toString(), QString("丙"));
+  }
+
+  // Another program's log is never removed by this one, also when both find
+  // the file replaced under its name and the log has the very numbers this
+  // program noted for its own: the other program folded the old file's log
+  // and, after the replacement, committed to the new file through that same
+  // log file, which it still holds.
+  void anotherProgramsLogIsNeverRemoved() {
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {"--other-program", mainPath()});
+    QVERIFY(other.waitForStarted());
+    auto tell = [&](const QString& line) {
+      other.write((line + "\n").toUtf8());
+      while (!other.canReadLine())
+        if (!other.waitForReadyRead(10000)) return false;
+      return other.readLine().trimmed() == "ok";
+    };
+    {
+      Database db;
+      QVERIFY(db.open(mainPath()));
+      admit(db, "甲");
+    }
+    QVERIFY(tell("open"));
+    QVERIFY(tell("fold"));
+    replaceFromOutside();
+    QVERIFY(tell("close"));
+    QVERIFY(tell("open"));
+    QVERIFY(tell("write 内科"));
+    QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
+
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QVERIFY(QFile::exists(mainPath() + "-wal"));
+    QCOMPARE(db.scalar("SELECT group_concat(科室) FROM 科室").toString(), QString("内科"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
+    QVERIFY(tell("close"));
+    other.closeWriteChannel();
+    QVERIFY(other.waitForFinished());
+    db.close();
+    QCoreApplication::processEvents();
+    Database::waitForIdleWork();
+    Raw raw(mainPath());
+    QCOMPARE(raw.rows("SELECT 科室 FROM 科室"), QStringList{"内科"});
+    QCOMPARE(raw.rows("PRAGMA integrity_check"), QStringList{"ok"});
   }
 
   // A part of a transaction may fail alone: what it wrote is undone and the
@@ -656,5 +715,43 @@ class TstDatabase : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TstDatabase)
+// The other program of the tests that need two programs on one file, driven
+// line by line on its standard input; it answers each line with "ok" or
+// "failed". Its connection is a plain SQLite one that uses the write-ahead log.
+int TstDatabase::otherProgram(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString path = QString::fromLocal8Bit(argv[2]);
+  std::unique_ptr<Raw> raw;
+  QTextStream in(stdin), out(stdout);
+  for (QString line; in.readLineInto(&line);) {
+    bool ok = true;
+    if (line == "open") {
+      raw = std::make_unique<Raw>(path);
+      ok = raw->exec("PRAGMA journal_mode=WAL");
+    } else if (line == "fold") {
+      ok = raw && raw->rows("PRAGMA wal_checkpoint(TRUNCATE)").value(0).startsWith("0|");
+    } else if (line.startsWith("write ")) {
+      QSqlQuery q(raw->db);
+      ok = q.prepare("INSERT INTO 科室 (科室) VALUES (?)");
+      q.addBindValue(line.mid(6));
+      ok = ok && q.exec();
+    } else if (line == "close") {
+      raw.reset();
+    } else {
+      ok = false;
+    }
+    out << (ok ? "ok" : "failed") << Qt::endl;
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 3 && qstrcmp(argv[1], "--other-program") == 0)
+    return TstDatabase::otherProgram(argc, argv);
+  QCoreApplication app(argc, argv);
+  TstDatabase test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_database.moc"

@@ -1,18 +1,17 @@
 #include "tests/support/kill_points.h"
 
-// No system header that declares the calls below is included here: their
-// definitions in this file take the place of the C library's for the whole
-// test program (SQLite and Qt included), and forward to it.
+// The file calls defined below take the place of the C library's for the
+// whole test program (SQLite and Qt included), and forward to it. Each keeps
+// the exception specification of the C library's own declaration, which the
+// headers below bring in.
 #include <dlfcn.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
-
-extern "C" pid_t fork(void) noexcept;
-extern "C" void _exit(int) noexcept;
-extern "C" pid_t getpid(void) noexcept;
 
 namespace {
 

@@ -21,7 +21,8 @@ enum class KillRun { Killed, Completed, Failed };
 // Runs `action` in a forked child armed to stop before its n-th change to a
 // file, and waits for it. The child exits 0 when `action` returns true. The
 // caller holds no database connection across the call (SQLite forbids a
-// connection that crosses a fork).
+// connection that crosses a fork), nor any work left to another thread (the
+// child has none of its threads): Database::closeAllOn waits for that work.
 KillRun runKilledAt(long n, const std::function<bool()>& action);
 
 // Runs `action` killed at every point in turn, from the first change to a
