@@ -10,7 +10,8 @@
 // Each statistic runs in a process of its own (this program, called with
 // --one), so that each peak of memory is that statistic's. The statistics are
 // those of the first department (the largest) and its first doctor.
-// Usage: bench_statistics [runs] [fixture folder]. The fixtures are made once
+// Usage: bench_statistics [runs [fixture folder]] [--statements] (--statements
+// prints what raw SQLite runs for each statistic). The fixtures are made once
 // under the folder (default: the system's temporary folder) and kept for later
 // runs; delete them by hand. Prints a Markdown table (see bench/fixture/timing.h
 // and statements.h for what is timed and what raw SQLite runs); always exits 0.
@@ -62,6 +63,8 @@ QString fixtureFolder(const QString& root, int patients, qint64 logRows) {
       wbfixture::keptFolder(root, QStringLiteral("statistics"), patients), o);
 }
 
+bool printStatements = false;
+
 QWidget* shown(StatisticsWindow& w) {
   return w.grid()->isVisible() ? w.grid()->view()->viewport() : static_cast<QWidget*>(w.chart());
 }
@@ -103,7 +106,7 @@ void benchOne(const QString& folder, int patients, int g, int i, int runs) {
   if (g == 4 && i >= 1 && i <= 3) row.goalRatio = 1.5;
   wbbench::Figures scrolls;
   wbbench::Capture capture;
-  int shownRows = 0;
+  int shownRows = 0, failed = 0;
   // The first run is taken down for the floor and warms up; the others are timed.
   for (int run = 0; run <= runs; ++run) {
     const auto w = prepared(g, i);
@@ -127,9 +130,7 @@ void benchOne(const QString& folder, int patients, int g, int i, int runs) {
     } else {
       shownRows = w->chart()->categoryCount();
     }
-  }
-  int failed = 0;
-  for (int run = 0; run < runs; ++run) {
+    // The floor by turns with the program, so that a busy moment of the machine falls on both.
     const wbbench::Replay own = wbbench::replayPerOpen(capture);
     const wbbench::Replay warm = wbbench::replayWarm(capture);
     row.raw.add(own.ms);
@@ -143,6 +144,9 @@ void benchOne(const QString& folder, int patients, int g, int i, int runs) {
           .arg(peakMb(), 0, 'f', 0);
   if (failed) row.note += QStringLiteral("; raw: %1 statements refused").arg(failed);
   wbbench::printRow(row);
+  if (printStatements)
+    std::printf("\nstatements of %s:\n%s\n\n", qPrintable(row.action),
+                qPrintable(wbbench::describe(capture)));
 }
 
 // Every statistic in a process of its own, so that each peak is its own.
@@ -151,8 +155,11 @@ void benchSize(const QString& program, const QString& folder, int patients, int 
     for (int i = 0; i < int(StatisticCaptions()[g].size()); ++i) {
       QProcess one;
       one.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-      one.start(program, {QStringLiteral("--one"), folder, QString::number(patients),
-                          QString::number(g), QString::number(i), QString::number(runs)});
+      QStringList args{QStringLiteral("--one"),   folder,
+                       QString::number(patients), QString::number(g),
+                       QString::number(i),        QString::number(runs)};
+      if (printStatements) args << QStringLiteral("--statements");
+      one.start(program, args);
       if (!one.waitForFinished(-1) || one.exitCode() != 0)
         std::printf("| %s | %s | failed | | | | | | | |\n", qPrintable(wbbench::sizeText(patients)),
                     StatisticCaptions()[g][i]);
@@ -169,12 +176,14 @@ int main(int argc, char** argv) {
   InitGlobals();
   // As the program does: a fixture of an older schema gets its indexes on its first open.
   InstallDatabaseSchema();
-  if (argc == 7 && QByteArray(argv[1]) == "--one") {
-    benchOne(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]),
-             atoi(argv[6]));
+  QStringList args = QCoreApplication::arguments().mid(1);
+  printStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+  if (args.size() == 6 && args.at(0) == QLatin1String("--one")) {
+    benchOne(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4).toInt(),
+             args.at(5).toInt());
   } else {
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
+    const int runs = std::max(1, args.value(0, QStringLiteral("5")).toInt());
+    const QString root = args.value(1, QDir::tempPath());
     const QString small = fixtureFolder(root, 20000, 500000);
     const QString large = fixtureFolder(root, 100000, 2500000);
     std::printf(

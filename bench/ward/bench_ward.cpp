@@ -11,23 +11,25 @@
 //   PATIENTS (20000, 100000): a ward of that many patients from the shared
 //   generator, made once under the system's temporary folder (TMPDIR) and kept
 //   for later runs (delete it by hand). FOLDER: a ward made by wbfixture (keep
-//   it out of the repository). ACTION: only the actions whose name holds it.
-//   --statements: print the statements each action ran (what raw SQLite runs).
+//   it out of the repository). runs: timed runs of each figure (default 12).
+//   ACTION: only the actions whose name holds it. --statements: print the
+//   statements each action ran (what raw SQLite runs).
 // The bench works as the doctor with most patients in hospital, adds a 1 MB
 // and a 5 MB record to one of them and saves into the fixture.
 // Run on a release build with QT_QPA_PLATFORM=offscreen. Prints a Markdown
 // table (median and worst run of each figure); always exits 0.
 //
-// The program's figure: from the click to the window repainted, with
-// everything the click set off in the window's thread until it is idle (the
-// folding of the log at idle included, while it runs there); see
+// The program's figure: from the click to the window repainted (a save: to
+// the window's thread idle again, the folding of the log included while it
+// runs there); what the thread does after the repaint is noted apart. See
 // bench/fixture/timing.h. Raw SQLite: the statements the program ran in two
 // runs of the action, taken down as SQLite ran them and replayed with the same
-// values and rows, alternately, so that every replayed write changes what is
+// values and rows, by turns, so that every replayed write changes what is
 // stored as the program's did; see bench/fixture/statements.h. The program's
-// runs and the floor's take turns, but for a write, whose floor runs after
-// all the program's runs. Opening a
-// record also decodes the bytes read with our codec, as the program must.
+// runs and the floor's take turns; after the floor of a write the window shows
+// again what is stored, untimed, as it would after another user's save.
+// Opening a record also decodes the bytes read with our codec, as the program
+// must.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -107,7 +109,8 @@ struct Action {
   double goalMs = 50;
   double goalRatio = 3;
   bool decodes = false;  // the floor decodes the largest blob read
-  bool writes = false;   // the action writes: the floor runs after all the program's runs
+  // A write: shows again what is stored, after the floor wrote behind the window's back.
+  std::function<void()> reload;
   std::function<QString()> note;
 };
 
@@ -159,16 +162,13 @@ void measure(const Action& a) {
     floor(wbbench::replayPerOpen(captures.at(0)), &row.raw);
     floor(wbbench::replayWarm(captures.at(1)), &row.warm);
   };
-  if (a.writes) {
-    // The window must not meet what the floor wrote behind its back: first every run of the
-    // program, then the floor's.
-    for (int i = 0; i < runs; ++i) program();
-    for (int i = 0; i < runs; ++i) raw();
-  } else {
-    // By turns, so that a busy moment of the machine falls on both.
-    for (int i = 0; i < runs; ++i) {
-      program();
-      raw();
+  // By turns, so that a busy moment of the machine (or of its disk) falls on both.
+  for (int i = 0; i < runs; ++i) {
+    program();
+    raw();
+    if (a.reload) {
+      a.reload();
+      wbbench::settleUntilIdle();
     }
   }
   const QString note = a.note ? a.note() : QString();
@@ -202,8 +202,7 @@ int main(int argc, char** argv) {
   // Every connection the program opens from here on is watched.
   wbbench::installRecorder();
   const QString folder = wbfixture::wardFolder(args.at(0));
-  // An even count: the stored values the runs alternate end where the floor's first replay differs.
-  if (args.size() > 1) runs = std::max(4, args.at(1).toInt() + args.at(1).toInt() % 2);
+  if (args.size() > 1) runs = std::max(3, args.at(1).toInt());
   if (args.size() > 2) only = args.at(2);
   const QString mainPath = folder + QStringLiteral("/dzbl.mdb");
   if (!QFileInfo::exists(mainPath)) fail("no dzbl.mdb in the folder (make one with wbfixture)");
@@ -396,18 +395,17 @@ int main(int argc, char** argv) {
   recordTabs()->setCurrentIndex(0);
   wbbench::settleUntilIdle();
   auto* address = mw().unitAs<QLineEdit>(QStringLiteral("家庭住址框"));
-  bool firstAddress = false;
+  int saves = 0;
   {
     Action a;
     a.name = QStringLiteral("information save (and the reload)");
+    // An address of its own each time: every save, the program's and the floor's, changes the row.
     a.before = [&] {
-      firstAddress = !firstAddress;
-      address->setText(firstAddress ? QStringLiteral("城关镇幸福路1号")
-                                    : QStringLiteral("城关镇幸福路2号"));
+      address->setText(QStringLiteral("城关镇幸福路%1号").arg(++saves));
       dialogs.confirmOk();
     };
     a.click = [] { button("修改按钮")->click(); };
-    a.writes = true;
+    a.reload = showPatientA;
     a.note = [&] {
       return dialogs.lastText().contains(QStringLiteral("修改成功"))
                  ? QString()
@@ -415,9 +413,6 @@ int main(int argc, char** argv) {
     };
     measure(a);
   }
-  // The floor wrote behind the window's back: show what is stored.
-  showPatientA();
-
   // ---- the similar-records lists ----
   recordTabs()->setCurrentIndex(recordTab(QStringLiteral("住院病历")));
   wbbench::settleUntilIdle();
@@ -451,7 +446,14 @@ int main(int argc, char** argv) {
       dialogs.confirmOk();
     };
     a.click = [] { button("保存按钮")->click(); };
-    a.writes = true;
+    // The stored document (the floor's) shown again; one character more makes it another size.
+    a.reload = [&] {
+      recordTabs()->setCurrentIndex(0);
+      wbbench::settleUntilIdle();
+      recordTabs()->setCurrentIndex(recordTab(hugeCaption));
+      wbbench::settleUntilIdle();
+      if (ShownRecordId() != hugeId) fail("the 5 MB record was not shown again");
+    };
     a.goalMs = 40;
     a.goalRatio = 2;
     a.note = [&] {
