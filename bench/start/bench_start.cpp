@@ -23,7 +23,8 @@
 // window (whatever it is, it is named in the note) and the first paint of the
 // LoginWindow; nothing else of the program's windows is keyed on. The first
 // actions are driven through the login window and the main window as a user
-// does, the dialogs answered by a script. A first run of each kind takes the
+// does, with a second's pause before each click, the dialogs answered by a
+// script. A first run of each kind takes the
 // statements down for raw SQLite and is not counted (--statements prints them).
 //
 // PATIENTS: the ward of bench_ward, made once under the system's temporary
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -141,6 +143,14 @@ class StartWatch : public QObject {
 
 StartWatch* startWatch = nullptr;
 
+// A user's pause before a click (reading, typing): a second with the event
+// loop running, so that what the program leaves to its idle time is done.
+void userPause() {
+  QEventLoop loop;
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // Logs in as the doctor, chooses the doctor's first patient, then saves the
 // information (or admits a patient) twice, each timed from its click.
 void drive() {
@@ -167,11 +177,12 @@ void drive() {
     const QByteArray key = QByteArray(nth) + '-' + child.mode.toLatin1();
     wbbench::Timed t;
     if (child.mode == QLatin1String("info")) {
-      if (capturing) wbbench::startRecording();
       // A changed address: the save writes something.
       w->unitAs<QLineEdit>(QStringLiteral("家庭住址框"))
           ->setText(QStringLiteral("城关镇%1路%2号").arg(nth).arg(::getpid()));
       dialogs->confirmOk();
+      userPause();
+      if (capturing) wbbench::startRecording();
       t = wbbench::timeUntilIdle(
           [&] { w->unitAs<QAbstractButton>(QStringLiteral("修改按钮"))->click(); });
       if (!dialogs->lastText().contains(QStringLiteral("修改成功")))
@@ -192,6 +203,7 @@ void drive() {
               std::pair{"编辑框11", QStringLiteral("120")},
               std::pair{"编辑框12", QStringLiteral("80")}})
           sheet->edit(field)->setText(text);
+        userPause();
         // The admission is the sheet's 登记 click; opening the sheet is another action.
         if (capturing) wbbench::startRecording();
         clickStart = wbbench::monotonicNs();
