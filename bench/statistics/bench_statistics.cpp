@@ -1,21 +1,27 @@
 // Every statistic over a year, on 20,000 patients with 500,000 log rows and on
-// 100,000 patients with 2,500,000 log rows (all within the year), made by the
-// ward-database generator in bench/fixture:
+// 100,000 patients with 2,500,000 log rows (all within the year; the first
+// department holds 40 % of the patients, the log rows of every kind), made by
+// the ward-database generator in bench/fixture, each beside raw SQLite running
+// the statements the statistic ran:
 //   each statistic, from the 统计 click to the first screen painted     < 1 s
+//   在院患者, 待结患者 and 科室患者                                  ≤ 1.5 x raw
 //   peak memory of the process with the largest statistic shown         < 300 MB
 // Also timed: scrolling the grid to its last row and painting it.
 // Each statistic runs in a process of its own (this program, called with
-// --one), so that each peak of memory is that statistic's.
-// Usage: bench_statistics [runs] [fixture folder]. The fixtures are made once
+// --one), so that each peak of memory is that statistic's. The statistics are
+// those of the first department (the largest) and its first doctor.
+// Usage: bench_statistics [runs [fixture folder]] [--statements] (--statements
+// prints what raw SQLite runs for each statistic). The fixtures are made once
 // under the folder (default: the system's temporary folder) and kept for later
-// runs; delete them by hand. Prints the figures; always exits 0.
+// runs; delete them by hand. Prints a Markdown table (see bench/fixture/timing.h
+// and statements.h for what is timed and what raw SQLite runs); always exits 0.
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 
 #include <algorithm>
@@ -23,21 +29,16 @@
 
 #include "admin/bar_chart.h"
 #include "admin/statistics_window.h"
+#include "bench/fixture/statements.h"
+#include "bench/fixture/timing.h"
 #include "bench/fixture/ward_fixture.h"
-#include "platform/ui/fonts.h"
 #include "platform/db/database.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
 #include "startup/start_program.h"
 
 namespace {
-
-double msSince(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-double median(QVector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // The process's peak resident memory in MB.
 double peakMb() {
@@ -59,16 +60,32 @@ QString fixtureFolder(const QString& root, int patients, qint64 logRows) {
   o.years = 1;
   o.records = false;
   return wbfixture::keptWardDatabases(
-      root + QStringLiteral("/wardbook-bench-statistics-%1-%2").arg(patients).arg(logRows), o);
+      wbfixture::keptFolder(root, QStringLiteral("statistics"), patients), o);
 }
 
-void paint(StatisticsWindow& w) {
-  if (w.grid()->isVisible()) w.grid()->view()->viewport()->repaint();
-  else w.chart()->repaint();
+bool printStatements = false;
+
+QWidget* shown(StatisticsWindow& w) {
+  return w.grid()->isVisible() ? w.grid()->view()->viewport() : static_cast<QWidget*>(w.chart());
 }
 
-// One statistic, `runs` times, in this process: prints one line of figures.
-void benchOne(const QString& folder, int g, int i, int runs) {
+// A new window with the statistic chosen over the year, as a user leaves it before 统计.
+std::unique_ptr<StatisticsWindow> prepared(int g, int i) {
+  auto w = std::make_unique<StatisticsWindow>();
+  w->resize(848, 500);
+  w->show();
+  w->chooseStatistic(g, i);
+  w->startDateBox()->setDate(QDate(2012, 3, 5));
+  w->endDateBox()->setDate(QDate(2013, 3, 5));
+  // The largest list of patients: every name with an L in its initials.
+  if (g == 4 && i == 4) w->nameBox()->setText(QStringLiteral("L"));
+  wbbench::settleUntilIdle();
+  return w;
+}
+
+// One statistic, `runs` times, in this process, beside raw SQLite: prints one row.
+void benchOne(const QString& folder, int patients, int g, int i, int runs) {
+  wbbench::installRecorder();
   app().programFolder = folder;
   {
     // The fixture's first department and its first doctor.
@@ -82,59 +99,71 @@ void benchOne(const QString& folder, int g, int i, int runs) {
             .toString();
   }
   app().rightStatisticsQuery = true;
-  QVector<double> clicks, scrolls;
-  int rows = 0;
-  for (int run = 0; run < runs; ++run) {
-    StatisticsWindow w;
-    w.resize(848, 500);
-    w.show();
-    QApplication::processEvents();
-    w.chooseStatistic(g, i);
-    w.startDateBox()->setDate(QDate(2012, 3, 5));
-    w.endDateBox()->setDate(QDate(2013, 3, 5));
-    // The largest list of patients: every name with an L in its initials.
-    if (g == 4 && i == 4) w.nameBox()->setText(QStringLiteral("L"));
-    paint(w);
-    QElapsedTimer t;
-    t.start();
-    w.OnStatisticsButtonClicked();
-    paint(w);
-    clicks << msSince(t);
-    if (w.grid()->isVisible()) {
-      rows = w.grid()->rowCount() - 1;
-      t.restart();
-      w.grid()->scrollToRow(w.grid()->rowCount() - 1);
-      paint(w);
-      scrolls << msSince(t);
-    } else {
-      rows = w.chart()->categoryCount();
+  wbbench::Row row;
+  row.size = wbbench::sizeText(patients);
+  row.action = QString::fromUtf8(StatisticCaptions()[g][i]);
+  row.goalMs = 1000;
+  if (g == 4 && i >= 1 && i <= 3) row.goalRatio = 1.5;
+  wbbench::Figures scrolls;
+  wbbench::Capture capture;
+  int shownRows = 0, failed = 0;
+  // The first run is taken down for the floor and warms up; the others are timed.
+  for (int run = 0; run <= runs; ++run) {
+    const auto w = prepared(g, i);
+    const auto click = [&] {
+      static_cast<QPushButton*>(w->unit(QStringLiteral("统计按钮")))->click();
+    };
+    // The statistic's unit (the grid or the chart) shows from its choice on.
+    QWidget* painted = shown(*w);
+    if (run == 0) {
+      wbbench::startRecording();
+      wbbench::timeUntilIdle(click, painted);
+      capture = wbbench::stopRecording();
+      continue;
     }
+    row.program.add(wbbench::timeUntilIdle(click, painted).ms);
+    if (w->grid()->isVisible()) {
+      shownRows = w->grid()->rowCount() - 1;
+      scrolls.add(wbbench::timeUntilIdle([&] { w->grid()->scrollToRow(w->grid()->rowCount() - 1); },
+                                         w->grid()->view()->viewport())
+                      .ms);
+    } else {
+      shownRows = w->chart()->categoryCount();
+    }
+    // The floor by turns with the program, so that a busy moment of the machine falls on both.
+    const wbbench::Replay own = wbbench::replayPerOpen(capture);
+    const wbbench::Replay warm = wbbench::replayWarm(capture);
+    row.raw.add(own.ms);
+    row.warm.add(warm.ms);
+    failed += own.failed + warm.failed;
   }
-  const double click = median(clicks);
-  std::printf("%-14s %8d %12.1f %12s %12.0f  %s\n", StatisticCaptions()[g][i], rows, click,
-              scrolls.isEmpty() ? "-" : qPrintable(QString::number(median(scrolls), 'f', 1)),
-              peakMb(), click < 1000 ? "" : "MISSED (< 1000 ms)");
-  std::fflush(stdout);
+  row.note =
+      QStringLiteral("%1 rows; to the end %2 ms; peak %3 MB")
+          .arg(shownRows)
+          .arg(scrolls.isEmpty() ? QStringLiteral("-") : QString::number(scrolls.median(), 'f', 1))
+          .arg(peakMb(), 0, 'f', 0);
+  if (failed) row.note += QStringLiteral("; raw: %1 statements refused").arg(failed);
+  wbbench::printRow(row);
+  if (printStatements)
+    std::printf("\nstatements of %s:\n%s\n\n", qPrintable(row.action),
+                qPrintable(wbbench::describe(capture)));
 }
 
 // Every statistic in a process of its own, so that each peak is its own.
-void benchSize(const QString& program, int patients, int logRows, int runs, const QString& root) {
-  const QString folder = fixtureFolder(root, patients, logRows);
-  std::printf(
-      "\n%d patients, %d log rows, statistics from 2012-03-05 to 2013-03-05 (median of %d "
-      "runs)\n",
-      patients, logRows, runs);
-  std::printf("%-14s %8s %12s %12s %12s\n", "statistic", "rows", "click ms", "to end ms",
-              "peak MB");
-  std::fflush(stdout);
+void benchSize(const QString& program, const QString& folder, int patients, int runs) {
   for (int g = 0; g < int(StatisticCaptions().size()); ++g)
     for (int i = 0; i < int(StatisticCaptions()[g].size()); ++i) {
       QProcess one;
       one.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-      one.start(program, {QStringLiteral("--one"), folder, QString::number(g), QString::number(i),
-                          QString::number(runs)});
+      QStringList args{QStringLiteral("--one"),   folder,
+                       QString::number(patients), QString::number(g),
+                       QString::number(i),        QString::number(runs)};
+      if (printStatements) args << QStringLiteral("--statements");
+      one.start(program, args);
       if (!one.waitForFinished(-1) || one.exitCode() != 0)
-        std::printf("%-14s failed\n", StatisticCaptions()[g][i]);
+        std::printf("| %s | %s | failed | | | | | | | |\n", qPrintable(wbbench::sizeText(patients)),
+                    StatisticCaptions()[g][i]);
+      std::fflush(stdout);
     }
 }
 
@@ -143,21 +172,28 @@ void benchSize(const QString& program, int patients, int logRows, int runs, cons
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-  const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
   wb::installFontSubstitutions();
   InitGlobals();
   // As the program does: a fixture of an older schema gets its indexes on its first open.
   InstallDatabaseSchema();
-  if (argc == 6 && QByteArray(argv[1]) == "--one") {
-    benchOne(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+  QStringList args = QCoreApplication::arguments().mid(1);
+  printStatements = args.removeAll(QStringLiteral("--statements")) > 0;
+  if (args.size() == 6 && args.at(0) == QLatin1String("--one")) {
+    benchOne(args.at(1), args.at(2).toInt(), args.at(3).toInt(), args.at(4).toInt(),
+             args.at(5).toInt());
   } else {
+    const int runs = std::max(1, args.value(0, QStringLiteral("5")).toInt());
+    const QString root = args.value(1, QDir::tempPath());
+    const QString small = fixtureFolder(root, 20000, 500000);
+    const QString large = fixtureFolder(root, 100000, 2500000);
     std::printf(
-        "peak MB: the highest resident memory of the process that ran the statistic, "
-        "from its start (an empty process of this kind: %.0f MB)\n",
-        peakMb());
-    benchSize(QCoreApplication::applicationFilePath(), 20000, 500000, runs, root);
-    benchSize(QCoreApplication::applicationFilePath(), 100000, 2500000, runs, root);
+        "Statistics from 2012-03-05 to 2013-03-05, %d runs each; peak MB: the highest resident "
+        "memory of the process that ran the statistic, from its start (an empty process of this "
+        "kind: %.0f MB)\n\n",
+        runs, peakMb());
+    wbbench::printTableHeader();
+    benchSize(QCoreApplication::applicationFilePath(), small, 20000, runs);
+    benchSize(QCoreApplication::applicationFilePath(), large, 100000, runs);
   }
   FreeGlobals();
   return 0;

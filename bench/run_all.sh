@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the release tree, runs the benchmarks of the frequent actions
+# (bench_ward), the program's start (bench_start: the first actions, an older
+# file) and the statistics (bench_statistics) at 20,000 and 100,000 patients,
+# and prints all their rows as one Markdown table.
+#
+#   bench/run_all.sh [runs]
+#
+# runs: the timed runs of each figure (default: each benchmark's own). The
+# generated wards (several GB; 100,000 patients with their records take about
+# 4 GB) are kept under build-rel/bench-data (or $WB_BENCH_DATA) for later runs:
+# delete that folder to free the disk. Each benchmark's whole output, with its
+# notes, is kept beside the table in build-rel/bench-results/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_TYPE=Release BUILD_DIR=build-rel scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+export TMPDIR=${WB_BENCH_DATA:-$PWD/build-rel/bench-data}
+mkdir -p "$TMPDIR"
+results=build-rel/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+runs=${1:-}
+
+run() {
+  local name=$1
+  shift
+  echo "== $*" >&2
+  "$@" | tee "$results/$name.txt" >&2
+}
+
+for n in 20000 100000; do
+  run "ward-$n" build-rel/bench/bench_ward "$n" ${runs:+"$runs"}
+  run "first-$n" build-rel/bench/bench_start first "$n" ${runs:+"$runs"}
+  run "older-$n" build-rel/bench/bench_start older "$n" ${runs:+"$runs"}
+done
+run statistics build-rel/bench/bench_statistics ${runs:-5} "$TMPDIR"
+
+{
+  echo "Release build, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD)."
+  echo "Program: from the click to the window repainted (a save: until the window's thread is idle),"
+  echo "the time the window's thread was busy. Raw SQLite: the statements the program ran, replayed"
+  echo "with the same values and rows on the program's connections (opened per action as it does)"
+  echo "and on one warm connection; the log's fold never timed. Median (worst) of the runs, ms."
+  echo
+  grep -h -m1 -A1 '^| size |' "$results/ward-20000.txt"
+  for f in ward-20000 ward-100000 first-20000 first-100000 older-20000 older-100000 statistics; do
+    grep -h -E '^\| [0-9]' "$results/$f.txt" || true
+  done
+} | tee "$results/table.md"
