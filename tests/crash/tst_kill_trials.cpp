@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "admin/settings_rows.h"
 #include "chart/chart_rows.h"
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
@@ -504,6 +505,60 @@ class TstKillTrials : public QObject {
           const QByteArray stored = db.scalar(record, {kPatient.key()}).toByteArray();
           if (stored != larger && stored != recordBytes(0)) return "the record is mixed";
           if (run == KillRun::Completed && stored != larger) return "not written";
+          return {};
+        });
+  }
+
+  // A settings grid saved over a row another computer changed since it was
+  // filled, the replacement agreed to: the changed, added and deleted rows
+  // with their log entry, or none of them.
+  void settingsSave() {
+    arrange_ = [](wb::Database& db) {
+      db.exec("INSERT INTO 科室 (编号,科室,床位) VALUES (1,'内科',30),(2,'外科',50),(3,'眼科',8)");
+    };
+    const auto reset = qScopeGuard([&] { arrange_ = {}; });
+    const auto row = [](qint64 key, const QString& name, int shownBeds, int beds) {
+      SettingsRow r;
+      r.key = key;
+      r.label = name;
+      r.shown = {{"科室", name}, {"床位", shownBeds}};
+      r.mine = {{"科室", name}, {"床位", beds}};
+      return r;
+    };
+    trial(
+        [&](wb::Database& db) {
+          // 外科 was filled with 20 beds; another computer has stored 50 since.
+          QVector<SettingsRow> rows{row(1, "内科", 30, 40), row(2, "外科", 20, 25),
+                                    row(3, "眼科", 8, 8)};
+          rows[2].deleted = true;
+          SettingsRow added;
+          added.mine = {{"科室", "儿科"}, {"床位", 10}};
+          rows << added;
+          const SettingsTable table{"科室", "编号", {}, true};
+          int asked = 0;
+          const SettingsOutcome outcome = StoreSettingsRows(
+              &rows,
+              [&](QVector<SettingsConflict>* conflicts) {
+                return db.transaction([&] {
+                  QString refusal;
+                  return WriteSettingsRows(db, table, rows, conflicts) &&
+                         DepartmentNamesFree(db, rows, &refusal) &&
+                         WriteSettingsLogEntry(db, LogKind::Settings, "科室");
+                });
+              },
+              [&](const QVector<SettingsConflict>&) { return ++asked == 1; });
+          return outcome == SettingsOutcome::Stored && asked == 1;
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          QStringList rows;
+          wb::Query q = db.query("SELECT 科室||床位 FROM 科室 ORDER BY 科室");
+          while (q.next()) rows << q.text(1);
+          const QString now =
+              rows.join(",") + "|" + QString::number(logRows(db, LogKind::Settings));
+          const bool before = now == "内科30,外科50,眼科8|0";
+          const bool after = now == "儿科10,内科40,外科25|1";
+          if (!before && !after) return "half applied: " + now;
+          if (run == KillRun::Completed && !after) return "not saved: " + now;
           return {};
         });
   }
