@@ -43,8 +43,7 @@ QStringList ChangedColumns(const QVariantMap& shown, const QVariantMap& mine) {
   QStringList out;
   for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
     const auto was = shown.constFind(it.key());
-    if (was == shown.cend() || was->isNull() != it->isNull() ||
-        was->toString() != it->toString())
+    if (was == shown.cend() || was->isNull() != it->isNull() || was->toString() != it->toString())
       out << it.key();
   }
   return out;
