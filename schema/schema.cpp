@@ -4,6 +4,7 @@
 #include "schema/starter_templates.h"
 
 #include "platform/db/collation.h"
+#include "platform/text/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QUuid>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace wb::schema {
 
@@ -60,34 +66,54 @@ QStringList headerRowsSql() {
 // newest rows), the patient key check over all states, the similar-records
 // join, the re-keying of an information edit, the chart's slot and week lookups,
 // and the log statistics by time. Created where missing, so older files get them too.
-QStringList hotIndexesSql() {
-  QStringList s;
-  for (const char* state : {"在院", "待结", "出院"}) {
-    const QString st = QString::fromUtf8(state);
-    s << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病人_科室编号 ON %1病人 (科室)").arg(st)
-      << QStringLiteral(
-             "CREATE INDEX IF NOT EXISTS %1病人_检索 ON %1病人 ((姓名 || 住院号) COLLATE NOCASE)")
-             .arg(st)
+struct HotIndex {
+  QString name, table, columns;
+  QString sql() const {
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns);
+  }
+};
+
+const std::vector<HotIndex>& hotIndexes() {
+  static const std::vector<HotIndex> indexes = [] {
+    std::vector<HotIndex> s;
+    for (const char* state : {"在院", "待结", "出院"}) {
+      const QString patients = QString::fromUtf8(state) + QStringLiteral("病人");
+      const QString records = QString::fromUtf8(state) + QStringLiteral("病历");
+      s.push_back({patients + QStringLiteral("_科室编号"), patients, QStringLiteral("科室")});
+      s.push_back({patients + QStringLiteral("_检索"), patients,
+                   QStringLiteral("(姓名 || 住院号) COLLATE NOCASE")});
       // The doctor first: a doctor's similar records are looked up from that
       // doctor's patients; the whole ward's read it through from end to end.
-      << QStringLiteral(
-             "CREATE INDEX IF NOT EXISTS %1病人_医生诊断 ON %1病人 (主管医生, 诊断, 姓名, 住院号)")
-             .arg(st)
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病历_病历 ON %1病历 (检索, 病历)").arg(st)
+      s.push_back({patients + QStringLiteral("_医生诊断"), patients,
+                   QStringLiteral("主管医生, 诊断, 姓名, 住院号")});
+      s.push_back({records + QStringLiteral("_病历"), records, QStringLiteral("检索, 病历")});
       // A search by initials reads the department's patients with those
       // initials only, not every patient of the department.
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS %1病人_科室检索 ON %1病人 (科室, 姓名检索)")
-             .arg(st);
-  }
-  // The log statistics read the ID and 住院号 of every row of a time range
-  // from the index alone: a year of millions of rows without a row lookup each.
-  s << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_时间住院号 ON 操作日志 (CZSJ, ZYH)")
-    << QStringLiteral("CREATE INDEX IF NOT EXISTS 操作日志_住院号 ON 操作日志 (ZYH)")
-    << QStringLiteral("CREATE INDEX IF NOT EXISTS 住院日志_住院号 ON 住院日志 (住院号)")
+      s.push_back(
+          {patients + QStringLiteral("_科室检索"), patients, QStringLiteral("科室, 姓名检索")});
+    }
+    // The log statistics read the ID and 住院号 of every row of a time range
+    // from the index alone: a year of millions of rows without a row lookup each.
+    s.push_back({QStringLiteral("操作日志_时间住院号"), QStringLiteral("操作日志"),
+                 QStringLiteral("CZSJ, ZYH")});
+    s.push_back(
+        {QStringLiteral("操作日志_住院号"), QStringLiteral("操作日志"), QStringLiteral("ZYH")});
+    s.push_back(
+        {QStringLiteral("住院日志_住院号"), QStringLiteral("住院日志"), QStringLiteral("住院号")});
     // A slot's row by its key; a patient's rows by day (the chart's week, a
     // slot's row written under another form of the key, the day before).
-    << QStringLiteral("CREATE INDEX IF NOT EXISTS 体温单_时刻检索 ON 体温单 (时刻检索, 检索)")
-    << QStringLiteral("CREATE INDEX IF NOT EXISTS 体温单_日期 ON 体温单 (检索, 日期)");
+    s.push_back({QStringLiteral("体温单_时刻检索"), QStringLiteral("体温单"),
+                 QStringLiteral("时刻检索, 检索")});
+    s.push_back(
+        {QStringLiteral("体温单_日期"), QStringLiteral("体温单"), QStringLiteral("检索, 日期")});
+    return s;
+  }();
+  return indexes;
+}
+
+QStringList hotIndexesSql() {
+  QStringList s;
+  for (const HotIndex& i : hotIndexes()) s << i.sql();
   return s;
 }
 
@@ -277,19 +303,195 @@ bool hasTable(wb::Database& db, const QString& table) {
              .toInt() == 1;
 }
 
+// The upgrade's steps, each weighed by the work it does, so that the progress
+// it reports moves evenly; SQLite's ticks move it within a step.
+class Steps {
+ public:
+  Steps(wb::Database& db, const UpgradeProgress& progress) : db_(db), progress_(progress) {}
+
+  // A step that goes through the rows of `table`: each costs `costPerRow`
+  // (weighed against a row of an index made) and some `machineSteps` of
+  // SQLite's machine.
+  void add(const QString& table, double costPerRow, double machineSteps,
+           std::function<bool()> run) {
+    const double rows = std::max(
+        1.0, db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toDouble());
+    steps_.push_back({rows * costPerRow, rows * machineSteps, std::move(run)});
+    total_ += steps_.back().weight;
+  }
+
+  bool run() {
+    double done = 0;
+    report(0);
+    for (const Step& step : steps_) {
+      // Within a step the bar moves by the machine's steps done so far, and
+      // never past the step's end.
+      double ticks = 0;
+      db_.setProgressHandler([&] {
+        ticks += 1;
+        report(done + std::min(0.95, ticks * wb::Database::kProgressSteps / step.machineSteps) *
+                          step.weight);
+      });
+      const bool ok = step.run();
+      db_.setProgressHandler({});
+      if (!ok) return false;
+      done += step.weight;
+      report(done);
+    }
+    return true;
+  }
+
+ private:
+  struct Step {
+    double weight, machineSteps;
+    std::function<bool()> run;
+  };
+  void report(double done) {
+    if (progress_) progress_(total_ > 0 ? std::min(1.0, done / total_) : 1.0);
+  }
+  wb::Database& db_;
+  const UpgradeProgress& progress_;
+  std::vector<Step> steps_;
+  double total_ = 0;
+};
+
+bool hasIndex(wb::Database& db, const QString& name) {
+  return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND "
+                                  "name=?"),
+                   {name})
+             .toInt() > 0;
+}
+
+// Stored dates in the one form the program writes into their columns, so that
+// every comparison of dates as text sees them: the date-time columns hold ISO
+// text (2013-03-05 08:07:09), the chart's 日期 included. Text columns that hold
+// the platform's date text (入院日期, 出生日期) keep their text, and so does the
+// date in the chart's slot key 时刻检索 (a slot's row is also found by its day
+// and 时刻). A value the one reader cannot read is left as it is.
+const std::vector<std::pair<QString, QStringList>>& storedDates() {
+  static const std::vector<std::pair<QString, QStringList>> tables = [] {
+    std::vector<std::pair<QString, QStringList>> t;
+    for (const char* state : {"在院", "待结", "出院"})
+      t.push_back({QString::fromUtf8(state) + QStringLiteral("病人"),
+                   {QStringLiteral("日期部分"), QStringLiteral("出院日期")}});
+    t.push_back({QStringLiteral("操作日志"), {QStringLiteral("CZSJ")}});
+    t.push_back({QStringLiteral("住院日志"), {QStringLiteral("就诊日期")}});
+    t.push_back({QStringLiteral("体温单"), {QStringLiteral("日期")}});
+    return t;
+  }();
+  return tables;
+}
+
+bool rewriteStoredDates(wb::Database& db, const QString& table, const QStringList& columns) {
+  // Only what is not shaped as ISO text is looked at one by one. The shape
+  // alone is tested as quickly as the rows are read, and SQLite reads the
+  // column from an index that holds it where there is one (a third of the
+  // table's pages for the log and the chart).
+  QStringList offShape;
+  for (const QString& c : columns)
+    offShape << QStringLiteral("(%1 NOT LIKE '____-__-__ __:__:__' AND %1 <> '')").arg(c);
+  std::vector<qint64> rows;
+  if (!db.readIntegers(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
+                           .arg(table, offShape.join(QStringLiteral(" OR "))),
+                       {}, &rows))
+    return false;
+  if (rows.empty()) return true;
+  QStringList set;
+  for (const QString& c : columns) set << c + QStringLiteral("=coalesce(?,") + c + QLatin1Char(')');
+  QSqlQuery read(db.handle()), write(db.handle());
+  if (!read.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                        .arg(columns.join(QLatin1Char(',')), table)) ||
+      !write.prepare(
+          QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, set.join(QLatin1Char(',')))))
+    return false;
+  for (const qint64 row : rows) {
+    read.bindValue(0, row);
+    if (!read.exec() || !read.next()) return false;
+    QVariantList values;  // a null one is left as it is
+    bool changed = false;
+    for (int i = 0; i < columns.size(); ++i) {
+      const QString stored = read.value(i).toString();
+      QString iso = wb::isoDateTimeFromText(stored);
+      if (iso == stored) iso = QString();
+      changed = changed || !iso.isNull();
+      values << iso;
+    }
+    read.finish();
+    if (!changed) continue;
+    for (int i = 0; i < values.size(); ++i) write.bindValue(i, values.at(i));
+    write.bindValue(values.size(), row);
+    if (!write.exec()) return false;
+  }
+  return true;
+}
+
+// For the length of an upgrade: SQLite sorts the rows of an index on worker
+// threads while it reads on, which makes a large file's indexes in a good
+// deal less time where the computer has cores to spare. Put back afterwards.
+class UpgradeSettings {
+ public:
+  explicit UpgradeSettings(wb::Database& db) : db_(db) {
+    threads_ = db_.scalar(QStringLiteral("PRAGMA threads"));
+    const int spare = std::clamp(QThread::idealThreadCount() - 1, 0, 4);
+    QSqlQuery(db_.handle()).exec(QStringLiteral("PRAGMA threads=%1").arg(spare));
+  }
+  ~UpgradeSettings() {
+    if (threads_.isValid())
+      QSqlQuery(db_.handle()).exec(QStringLiteral("PRAGMA threads=%1").arg(threads_.toInt()));
+  }
+  UpgradeSettings(const UpgradeSettings&) = delete;
+  UpgradeSettings& operator=(const UpgradeSettings&) = delete;
+
+ private:
+  wb::Database& db_;
+  QVariant threads_;
+};
+
+// Steps that make the hot indexes `table` lacks (or, for an empty `table`,
+// those of the tables without stored dates).
+void addHotIndexSteps(wb::Database& db, Steps& steps, const QString& table) {
+  for (const HotIndex& index : hotIndexes()) {
+    const bool dated = std::any_of(storedDates().cbegin(), storedDates().cend(),
+                                   [&](const auto& t) { return t.first == index.table; });
+    if ((table.isEmpty() ? dated : index.table != table) || hasIndex(db, index.name)) continue;
+    // A record row carries the start of its document on its page: reading
+    // the table takes several times the pages of a row of another table.
+    const double cost = index.table.endsWith(QStringLiteral("病历")) ? 4 : 1;
+    steps.add(index.table, cost, 10, [&db, sql = index.sql()] { return db.exec(sql); });
+  }
+}
+
 }  // namespace
 
 bool upgradeDatabase(wb::Database& db, int fromVersion) {
+  return upgradeWithProgress(db, fromVersion, {});
+}
+
+bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgress& progress) {
   const bool main = hasTable(db, QStringLiteral("在院病人"));
   const bool format = hasTable(db, QStringLiteral("基础模板"));
   if (main == format) return false;
-  // Versions 1 to 4 each added indexes of the frequent actions: one pass
-  // creates whichever of them the file lacks.
-  if (main && fromVersion < 4)
-    for (const QString& sql : hotIndexesSql())
-      if (!db.exec(sql)) return false;
-  // Version 4: the starter templates an earlier build shipped, untouched by
-  // the ward, are replaced by the mended ones.
+  // dzbl.mdb: versions 1 to 4 each added indexes of the frequent actions
+  // (whichever the file lacks is made); version 4 also writes its stored
+  // dates in one form. The record tables' indexes come first: they read the most pages
+  // (each row carries the start of its document), and every page read looks
+  // into the write-ahead log, which the upgrade fills as it goes. A table's
+  // dates are looked at after its indexes are made, through the index that
+  // holds them.
+  if (main && fromVersion < 4) {
+    const UpgradeSettings settings(db);
+    Steps steps(db, progress);
+    addHotIndexSteps(db, steps, QString());
+    for (const auto& [table, columns] : storedDates()) {
+      addHotIndexSteps(db, steps, table);
+      steps.add(table, 0.1, 4, [&db, table = table, columns = columns] {
+        return rewriteStoredDates(db, table, columns);
+      });
+    }
+    if (!steps.run()) return false;
+  }
+  // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
+  // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;
   return true;
 }

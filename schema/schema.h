@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace wb {
 class Database;
 }
@@ -15,7 +17,8 @@ namespace wb::schema {
 // 1: the indexes of the hot queries.
 // 2: a doctor's patients by doctor and diagnosis (the similar-records list).
 // 3: the log by time and 住院号 (the log statistics over a year).
-// 4: starter templates whose value cells carry their field names again; a
+// 4: stored dates in the one form each column is written in; starter
+//    templates whose value cells carry their field names again; a
 //    department's patients by initials (the search by name).
 constexpr int kSchemaVersion = 4;
 
@@ -23,6 +26,12 @@ constexpr int kSchemaVersion = 4;
 // one version after the other, inside the caller's transaction; adds only what
 // is missing. Any other file is left alone (false).
 bool upgradeDatabase(wb::Database& db, int fromVersion);
+
+// What an upgrade has done, from 0 to 1: told before its first step and now
+// and then while it works, a long step included.
+using UpgradeProgress = std::function<void(double done)>;
+// upgradeDatabase, telling `progress` how far it has come.
+bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgress& progress);
 
 // Creates dzbl.mdb at `path` with every table, view and required row.
 // Fails (and touches nothing) when the file already exists.

@@ -11,7 +11,6 @@
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/main_window.h"
-#include "startup/patient_moves.h"
 
 namespace {
 
@@ -33,7 +32,9 @@ QString DefaultBackupFolder() { return QDir::homePath() + QStringLiteral("/青�
 
 wb::DatabaseRules MainDatabaseRules() {
   // Our own schema objects are those our schema code makes for a fresh file, so
-  // the list follows every table, index and view it gains.
+  // the list follows every table, index and view it gains. Every file of ours
+  // has each of its tables and views (an upgrade adds only indexes): a file
+  // without one of them is not ours, and every routine that reads it would fail.
   static const QVector<wb::SchemaObject> allowed = [] {
     QVector<wb::SchemaObject> objects;
     QTemporaryDir dir;
@@ -49,7 +50,39 @@ wb::DatabaseRules MainDatabaseRules() {
     }
     return objects;
   }();
-  return {MainDatabaseTables(), allowed};
+  static const QStringList required = [] {
+    QStringList names;
+    for (const wb::SchemaObject& o : allowed)
+      if ((o.type == QLatin1String("table") || o.type == QLatin1String("view")) &&
+          !o.name.startsWith(QLatin1String("sqlite_")))
+        names << o.name;
+    return names;
+  }();
+  return {required, allowed, wb::schema::kSchemaVersion};
+}
+
+QString RestoreRefusalText(wb::Refusal why) {
+  switch (why) {
+    case wb::Refusal::None:
+      break;
+    case wb::Refusal::NotADatabase:
+      return QStringLiteral("所选文件不是本程序的数据库。");
+    case wb::Refusal::Damaged:
+      return QStringLiteral("所选数据库文件已损坏。");
+    case wb::Refusal::ForeignObjects:
+      return QStringLiteral("所选数据库含有不属于本程序的表、索引、视图或触发器。");
+    case wb::Refusal::NewerVersion:
+      return QStringLiteral("所选数据库由较新版本的程序写成，本程序不能使用。");
+    case wb::Refusal::InvalidVersion:
+      return QStringLiteral("所选数据库的版本号无效，不是本程序写成的数据库。");
+    case wb::Refusal::LiveFile:
+      return QStringLiteral("所选文件就是本程序正在使用的数据库。");
+    case wb::Refusal::InUse:
+      return QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+    case wb::Refusal::NotWritten:
+      return QStringLiteral("无法在程序目录中写入数据库文件。");
+  }
+  return QString();
 }
 
 void RemoveLeftOverCopies() {
@@ -108,13 +141,17 @@ void OnHelpMenuDataRestoreSelected() {
       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information);
   if (answer != QMessageBox::Ok) return;
   QString error;
-  const bool ok =
-      wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseRules(), &error);
-  if (ok) {
-    // Nothing on screen may keep pointing at rows of the replaced file.
-    app().openRecord = QStringList{QString(), QString(), QString()};
-    if (backupRestoreHooks().afterRestore) backupRestoreHooks().afterRestore();
+  wb::Refusal why = wb::Refusal::None;
+  if (!wb::restoreDatabase(fileName, app().mainDatabasePath(), MainDatabaseRules(), &error, &why)) {
+    // The user is told why; the live file is as it was.
+    const QString reason = RestoreRefusalText(why);
+    ShowConfirmDialog(QStringLiteral("数据库还原失败！") +
+                          (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
+                      0);
+    return;
   }
-  ShowConfirmDialog(ok ? QStringLiteral("数据库还原成功！") : QStringLiteral("数据库还原失败！"),
-                    0);
+  // Nothing on screen may keep pointing at rows of the replaced file.
+  app().openRecord = QStringList{QString(), QString(), QString()};
+  if (backupRestoreHooks().afterRestore) backupRestoreHooks().afterRestore();
+  ShowConfirmDialog(QStringLiteral("数据库还原成功！"), 0);
 }

@@ -19,9 +19,12 @@ BackupRestoreHooks& backupRestoreHooks();
 // The folder a backup dialog starts in when no earlier backup is known.
 QString DefaultBackupFolder();
 
-// What a file must be to replace dzbl.mdb: our tables, and no schema object
-// that our own schema code does not make.
+// What a file must be to replace dzbl.mdb: our tables, no schema object that
+// our own schema code does not make, and no newer schema version.
 wb::DatabaseRules MainDatabaseRules();
+
+// What the user is told of a refused restore, under "数据库还原失败！".
+QString RestoreRefusalText(wb::Refusal why);
 
 // Removes the temporary copies that an interrupted backup or restore left in
 // the program's folder and the backup folders (at start).

@@ -138,10 +138,3 @@ bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QS
     return true;
   });
 }
-
-QStringList MainDatabaseTables() {
-  return {QStringLiteral("科室"),     QStringLiteral("备份"),     QStringLiteral("用户"),
-          QStringLiteral("在院病人"), QStringLiteral("待结病人"), QStringLiteral("出院病人"),
-          QStringLiteral("在院病历"), QStringLiteral("待结病历"), QStringLiteral("出院病历"),
-          QStringLiteral("操作日志"), QStringLiteral("体温单"),   QStringLiteral("编号序列")};
-}

@@ -48,6 +48,3 @@ bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPati
 // changed. The log row is written after, as a record of what was done.
 bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QString& toDepartment,
                         const QString& doctor, const QString& fromDepartment);
-
-// The tables that make a file a main database of this program.
-QStringList MainDatabaseTables();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
@@ -12,27 +11,24 @@
 #include "schema/schema.h"
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
+#include "startup/database_upgrade_window.h"
 #include "startup/hooks.h"
 #include "startup/login_window.h"
 
 void InstallDatabaseSchema() {
+  // Upgrading a large older file (its indexes) takes a while, once: a window
+  // says so from before it starts until the file is ready.
   const auto upgrade = [](wb::Database& db, int fromVersion) {
-    // Indexing a large older file takes a while, once.
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = wb::schema::upgradeDatabase(db, fromVersion);
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::restoreOverrideCursor();
-    return ok;
+    return wb::schema::upgradeWithProgress(db, fromVersion, ShowDatabaseUpgradeDone);
   };
-  wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, [](const QString& path) {
-                             wb::dialogs().messageBox(
-                                 nullptr, QStringLiteral("数据库版本"),
-                                 QStringLiteral("数据库文件 %1 由较新版本的程序写成，本程序只能查看"
-                                                "，不会写入。\r\n请使用新版本的程序。")
-                                     .arg(QFileInfo(path).fileName()),
-                                 QMessageBox::Ok, QMessageBox::Warning);
-                           }});
+  const auto newer = [](const QString& path) {
+    wb::dialogs().messageBox(nullptr, QStringLiteral("数据库版本"),
+                             QStringLiteral("数据库文件 %1 由较新版本的程序写成，本程序只能查看"
+                                            "，不会写入。\r\n请使用新版本的程序。")
+                                 .arg(QFileInfo(path).fileName()),
+                             QMessageBox::Ok, QMessageBox::Warning);
+  };
+  wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, newer, ShowDatabaseUpgrade});
 }
 
 int StartProgram(int argc, char** argv) {

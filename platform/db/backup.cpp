@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
 
@@ -34,6 +36,28 @@ QString fullPath(const QString& path) {
 }
 
 const char* const kJournals[] = {"-wal", "-shm", "-journal"};
+
+// What SQLite's answer says of a file: no database at all, a damaged one, or
+// `otherwise`.
+Refusal refusalFor(const QSqlError& error, Refusal otherwise) {
+  switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SQLITE_NOTADB:
+      return Refusal::NotADatabase;
+    case SQLITE_CORRUPT:
+      return Refusal::Damaged;
+    default:
+      return otherwise;
+  }
+}
+
+void refuse(Refusal* why, Refusal reason) {
+  if (why) *why = reason;
+}
+
+std::function<void()>& sourceCheckedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
@@ -182,14 +206,17 @@ class TempCopy {
 // VACUUM INTO writes a new, compact, consistent file into `temp`, which it
 // wants missing or empty: TempCopy made it empty and owner-only, so that the
 // copy is never readable by others, not even while it is written.
-bool vacuumInto(const QString& source, const TempCopy& temp, QString* error) {
+bool vacuumInto(const QString& source, const TempCopy& temp, QString* error,
+                Refusal* why = nullptr) {
   if (!temp.ok()) {
     *error = QStringLiteral("cannot create %1").arg(temp.path());
+    refuse(why, Refusal::NotWritten);
     return false;
   }
   ReadOnly src(source);
   if (!src.ok()) {
     *error = QStringLiteral("cannot open %1").arg(source);
+    refuse(why, Refusal::NotADatabase);
     return false;
   }
   QSqlQuery q(src.db());
@@ -197,6 +224,7 @@ bool vacuumInto(const QString& source, const TempCopy& temp, QString* error) {
   q.addBindValue(temp.path());
   if (!q.exec()) {
     *error = q.lastError().text();
+    refuse(why, refusalFor(q.lastError(), Refusal::NotWritten));
     return false;
   }
   return true;
@@ -272,11 +300,13 @@ bool copyDatabase(const QString& source, const QString& target, const QStringLis
 
 namespace {
 
-bool readSchema(QSqlDatabase& db, QVector<SchemaObject>* objects, QString* error) {
+bool readSchema(QSqlDatabase& db, QVector<SchemaObject>* objects, QString* error,
+                Refusal* why = nullptr) {
   QSqlQuery q(db);
   if (!q.exec(
           QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"))) {
     *error = q.lastError().text();
+    refuse(why, refusalFor(q.lastError(), Refusal::NotADatabase));
     return false;
   }
   objects->clear();
@@ -316,37 +346,57 @@ bool isAllowed(const SchemaObject& o, const QVector<SchemaObject>& allowed) {
   return false;
 }
 
-// The schema part of the rules, read from sqlite_master alone: nothing of the
-// file's own definitions is run.
-bool checkSchema(QSqlDatabase& db, const QString& path, const DatabaseRules& rules,
-                 QString* error) {
+// The schema part of the rules, read from sqlite_master and the file's header
+// alone: nothing of the file's own definitions is run.
+bool checkSchema(QSqlDatabase& db, const QString& path, const DatabaseRules& rules, QString* error,
+                 Refusal* why) {
   QVector<SchemaObject> objects;
-  if (!readSchema(db, &objects, error)) return false;
+  if (!readSchema(db, &objects, error, why)) return false;
   for (const QString& t : rules.tables) {
     const bool present = std::any_of(objects.cbegin(), objects.cend(), [&](const SchemaObject& o) {
-      return o.type == QLatin1String("table") && sameName(o.name, t);
+      return (o.type == QLatin1String("table") || o.type == QLatin1String("view")) &&
+             sameName(o.name, t);
     });
     if (!present) {
-      *error = QStringLiteral("%1 lacks the table %2").arg(path, t);
+      *error = QStringLiteral("%1 lacks %2").arg(path, t);
+      refuse(why, Refusal::NotADatabase);
+      return false;
+    }
+  }
+  // A file of ours by its tables, but of a version that this program does not
+  // know (a newer one would carry objects of its own): the version says why.
+  if (rules.version > 0) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+      *error = q.lastError().text();
+      refuse(why, refusalFor(q.lastError(), Refusal::NotADatabase));
+      return false;
+    }
+    const int version = q.value(0).toInt();
+    if (version > rules.version || version < 0) {
+      *error = QStringLiteral("%1 has the schema version %2").arg(path).arg(version);
+      refuse(why, version < 0 ? Refusal::InvalidVersion : Refusal::NewerVersion);
       return false;
     }
   }
   for (const SchemaObject& o : objects) {
     if (!isAllowed(o, rules.allowed)) {
       *error = QStringLiteral("%1 carries a %2 of its own: %3").arg(path, o.type, o.name);
+      refuse(why, Refusal::ForeignObjects);
       return false;
     }
   }
   return true;
 }
 
-bool checkSchema(const QString& path, const DatabaseRules& rules, QString* error) {
+bool checkSchema(const QString& path, const DatabaseRules& rules, QString* error, Refusal* why) {
   ReadOnly db(path);
   if (!db.ok()) {
     *error = QStringLiteral("cannot open %1").arg(path);
+    refuse(why, Refusal::NotADatabase);
     return false;
   }
-  return checkSchema(db.db(), path, rules, error);
+  return checkSchema(db.db(), path, rules, error, why);
 }
 
 }  // namespace
@@ -360,40 +410,48 @@ bool readSchema(const QString& path, QVector<SchemaObject>* objects, QString* er
   return readSchema(db.db(), objects, error);
 }
 
-bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error) {
+bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error, Refusal* why) {
   ReadOnly db(path);
   if (!db.ok()) {
     *error = QStringLiteral("cannot open %1").arg(path);
+    refuse(why, Refusal::NotADatabase);
     return false;
   }
   // The schema first: the integrity check reads every index, and an index of
   // the file's own would run its expressions.
-  if (!checkSchema(db.db(), path, rules, error)) return false;
+  if (!checkSchema(db.db(), path, rules, error, why)) return false;
   QSqlQuery q(db.db());
   if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
       q.value(0).toString() != QLatin1String("ok")) {
     *error = QStringLiteral("%1 is not a sound database").arg(path);
+    refuse(why, Refusal::Damaged);
     return false;
   }
   return true;
 }
 
+void setRestoreSourceCheckedHook(const std::function<void()>& hook) { sourceCheckedHook() = hook; }
+
 bool restoreDatabase(const QString& source, const QString& liveName, const DatabaseRules& rules,
-                     QString* error) {
+                     QString* error, Refusal* why) {
+  refuse(why, Refusal::None);
   if (samePath(source, liveName)) {
     *error = QStringLiteral("the database cannot be restored from itself");
+    refuse(why, Refusal::LiveFile);
     return false;
   }
   // The copy rebuilds the file's indexes, which would run an indexed expression
   // of its own: the schema is judged before SQLite copies anything.
-  if (!checkSchema(source, rules, error)) return false;
+  if (!checkSchema(source, rules, error, why)) return false;
+  if (sourceCheckedHook()) sourceCheckedHook()();
   // The program's database is the file itself, also where its name is a link to it.
   const QString canonical = QFileInfo(liveName).canonicalFilePath();
   const QString live = canonical.isEmpty() ? liveName : canonical;
   removeLeftOverCopies(QFileInfo(live).absolutePath());
   TempCopy temp(live);
   // Checked again as copied: the source may have changed meanwhile.
-  if (!vacuumInto(source, temp, error) || !checkDatabase(temp.path(), rules, error)) return false;
+  if (!vacuumInto(source, temp, error, why) || !checkDatabase(temp.path(), rules, error, why))
+    return false;
   struct stat st {};
   if (stat(live, &st)) ::fchmod(temp.fd(), st.st_mode & 07777);
   Database::closeAllOn(liveName);
@@ -401,9 +459,14 @@ bool restoreDatabase(const QString& source, const QString& liveName, const Datab
   // A journal left beside the old file would be played into the new one, so it
   // goes first; but only once it holds nothing the old file lacks, so that a
   // stop of the program before the new file is in place loses nothing.
-  if (!settleJournals(live, error)) return false;
+  if (!settleJournals(live, error)) {
+    refuse(why, Refusal::InUse);
+    return false;
+  }
   for (const char* journal : kJournals) QFile::remove(live + QLatin1String(journal));
-  return temp.commitOver(live, error);
+  if (temp.commitOver(live, error)) return true;
+  refuse(why, Refusal::NotWritten);
+  return false;
 }
 
 bool makeOwnerOnlyFolder(const QString& path) {

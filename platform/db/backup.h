@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace wb {
 
 // One object of a database's schema, as sqlite_master lists it.
@@ -19,14 +21,31 @@ struct SchemaObject {
 };
 
 // What a file must be to count as one of our databases: a sound SQLite file
-// with every table of `tables` and no schema object that `allowed` lacks, each
+// with every table and view named in `tables` and no schema object that `allowed` lacks, each
 // with the very definition that `allowed` gives it. A file's own trigger or
 // view would run or be read as ours, and a table or index of ours defined
 // otherwise (a column, CHECK, DEFAULT or indexed expression of its own) would
 // run its own expressions at every write; such a file is refused.
+// A file whose schema version (SQLite's user_version) is above `version`, or
+// negative, was not written by this program or is of a newer one: it is
+// refused too (a `version` of 0 asks nothing of it).
 struct DatabaseRules {
   QStringList tables;
   QVector<SchemaObject> allowed;
+  int version = 0;
+};
+
+// Why a file was refused as one of our databases, or a restore did not happen.
+enum class Refusal {
+  None,
+  NotADatabase,    // no SQLite file, or one without our tables
+  Damaged,         // a page that cannot be read, or a failed integrity check
+  ForeignObjects,  // a schema object that is not ours, or ours defined otherwise
+  NewerVersion,    // a schema version above the program's
+  InvalidVersion,  // a negative schema version
+  LiveFile,        // the file to be replaced itself
+  InUse,           // the file to be replaced is held by another program
+  NotWritten,      // the copy could not be made or put in place
 };
 
 // The schema objects of the database at `path`; false when it cannot be read.
@@ -39,17 +58,22 @@ bool readSchema(const QString& path, QVector<SchemaObject>* objects, QString* er
 bool copyDatabase(const QString& source, const QString& target, const QStringList& ownFiles,
                   QString* error);
 
-// True when `path` meets `rules`.
-bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error);
+// True when `path` meets `rules`; otherwise `why` (when given) says why not.
+bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* error,
+                   Refusal* why = nullptr);
 
 // Replaces the database `live` by a copy of `source`: the schema of `source`
 // is checked before SQLite copies anything of it, the copy is made and checked
 // beside `live`, every unit of the program on `live` is closed, stale journal
 // files are removed, and the copy is written through to the disk and renamed
 // into place with the mode of the file it replaces. On any failure `live` is
-// left as it was.
+// left as it was, and `why` (when given) says why.
 bool restoreDatabase(const QString& source, const QString& live, const DatabaseRules& rules,
-                     QString* error);
+                     QString* error, Refusal* why = nullptr);
+
+// For tests: run between the check of a restore's source and its copy (where
+// another program may change the source); an empty function does nothing.
+void setRestoreSourceCheckedHook(const std::function<void()>& hook);
 
 // True when the two paths name the same file: the same real path (links
 // resolved; also when neither exists yet) or the same file under two names.

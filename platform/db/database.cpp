@@ -390,6 +390,7 @@ void Database::adoptFile() {
     }
   } else if (version < schema.version && !kept.upgradeTried && schema.upgrade) {
     kept.upgradeTried = true;
+    if (schema.upgrading) schema.upgrading(true);
     const bool upgraded = transaction([&] {
       // Another copy of the program may have upgraded the file meanwhile.
       const int now = scalar(QStringLiteral("PRAGMA user_version")).toInt();
@@ -397,12 +398,30 @@ void Database::adoptFile() {
       return schema.upgrade(*this, now) &&
              exec(QStringLiteral("PRAGMA user_version=%1").arg(schema.version));
     });
+    if (schema.upgrading) schema.upgrading(false);
     // A file that cannot be written now (read-only, busy) still opens, only slower.
     if (!upgraded)
       qWarning("%s stays at schema version %d: %s", qPrintable(path_), version,
                qPrintable(lastError_));
     lastError_.clear();
   }
+}
+
+void Database::setProgressHandler(const std::function<void()>& tick) {
+  progress_ = tick;
+  sqlite3* connection = nativeHandle(db_);
+  if (!connection) return;
+  if (!progress_) {
+    sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+    return;
+  }
+  sqlite3_progress_handler(
+      connection, kProgressSteps,
+      [](void* unit) {
+        static_cast<Database*>(unit)->progress_();
+        return 0;
+      },
+      this);
 }
 
 void Database::close() {
@@ -413,6 +432,7 @@ void Database::close() {
     }
     db_.close();
   }
+  progress_ = nullptr;  // it went with the connection
 }
 
 bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }

@@ -111,6 +111,13 @@ class Database {
 
   QSqlDatabase& handle() { return db_; }
 
+  // While set, `tick` is called from inside SQLite every kProgressSteps steps
+  // of its machine in this unit's statements, a long one included, so that a
+  // window can show that the work goes on; an empty function stops it. `tick`
+  // must not use this unit.
+  static constexpr int kProgressSteps = 20000;
+  void setProgressHandler(const std::function<void()>& tick);
+
   // For one large write: freed pages are not zeroed (what they held is copied,
   // not gone) and the write-ahead log is folded into the file once the event
   // loop is idle again, in another thread, instead of while the user waits.
@@ -138,10 +145,13 @@ class Database {
   // version and runs inside one transaction with it; when it fails or the file
   // cannot be written, the file is left as it was and still opens. A file of a
   // newer version is opened for reading only, and `newerFile` is told once.
+  // `upgrading` is told before an upgrade starts (true) and once it has ended,
+  // committed or undone (false), so that the program can show it meanwhile.
   struct Schema {
     int version = 0;
     std::function<bool(Database& db, int fileVersion)> upgrade;
     std::function<void(const QString& path)> newerFile;
+    std::function<void(bool started)> upgrading = {};  // may be left out
   };
   static void setSchema(const Schema& schema);
   // True when this unit's file is of a newer schema: nothing is written to it.
@@ -156,6 +166,7 @@ class Database {
   int depth_ = 0;
   bool failedInside_ = false;
   bool newer_ = false;
+  std::function<void()> progress_;
 
   void adoptFile();
 };

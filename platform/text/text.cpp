@@ -199,18 +199,119 @@ QString platformDateText(const QDateTime& value) {
   return s;
 }
 
+namespace {
+
+// A forward reader over a date text.
+class DateReader {
+ public:
+  explicit DateReader(QStringView text) : s_(text) {}
+
+  bool atEnd() const { return i_ >= s_.size(); }
+  // 1 to `most` ASCII digits.
+  bool number(int most, int* value) {
+    int n = 0, v = 0;
+    while (i_ < s_.size() && n < most && s_[i_] >= u'0' && s_[i_] <= u'9') {
+      v = v * 10 + (s_[i_].unicode() - u'0');
+      ++i_;
+      ++n;
+    }
+    *value = v;
+    return n > 0;
+  }
+  bool take(char16_t c) {
+    if (i_ >= s_.size() || s_[i_] != c) return false;
+    ++i_;
+    return true;
+  }
+  bool take(QStringView word) {
+    if (!s_.sliced(i_).startsWith(word, Qt::CaseInsensitive)) return false;
+    i_ += word.size();
+    return true;
+  }
+  bool blanks() {
+    const qsizetype from = i_;
+    while (i_ < s_.size() && isBlank(s_[i_])) ++i_;
+    return i_ > from;
+  }
+  // 上午 / 下午 or AM / PM: -1 none, 0 before noon, 12 after.
+  int halfDay() {
+    if (take(u"上午") || take(u"AM")) return 0;
+    if (take(u"下午") || take(u"PM")) return 12;
+    return -1;
+  }
+  void skipDigits() {
+    while (i_ < s_.size() && s_[i_] >= u'0' && s_[i_] <= u'9') ++i_;
+  }
+
+ private:
+  QStringView s_;
+  qsizetype i_ = 0;
+};
+
+}  // namespace
+
 QDateTime ToDateTime(const QString& text) {
-  static const QRegularExpression dashed(QStringLiteral(
-      R"(^(\d{1,4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
-  static const QRegularExpression chinese(QStringLiteral(
-      R"(^(\d{1,4})年(\d{1,2})月(\d{1,2})日(?:(\d{1,2})时(?:(\d{1,2})分(?:(\d{1,2})秒)?)?)?$)"));
-  const QString s = trimBlanks(text);
-  QRegularExpressionMatch m = dashed.match(s);
-  if (!m.hasMatch()) m = chinese.match(s);
-  if (!m.hasMatch()) return emptyDate();
-  auto num = [&](int i) { return m.captured(i).isEmpty() ? 0 : m.captured(i).toInt(); };
-  const QDate d(num(1), num(2), num(3));
-  const QTime t(num(4), num(5), num(6));
+  QStringView s = QStringView(text);
+  auto trim = [](QStringView v) {
+    while (!v.isEmpty() && isBlank(v.front())) v = v.sliced(1);
+    while (!v.isEmpty() && isBlank(v.back())) v.chop(1);
+    return v;
+  };
+  s = trim(s);
+  // A date literal as the statements of the original engine wrote it: #…#.
+  if (s.size() >= 2 && s.front() == u'#' && s.back() == u'#') s = trim(s.sliced(1, s.size() - 2));
+  DateReader r(s);
+  int year = 0, month = 0, day = 0;
+  if (!r.number(4, &year)) return emptyDate();
+  // 2013-5-6, 2013/5/6, 2013.5.6 (one separator throughout) or 2013年5月6日.
+  bool chinese = false;
+  char16_t separator = 0;
+  for (char16_t c : {u'-', u'/', u'.'}) {
+    if (r.take(c)) {
+      separator = c;
+      break;
+    }
+  }
+  if (!separator) {
+    if (!r.take(u'年')) return emptyDate();
+    chinese = true;
+  }
+  if (!r.number(2, &month) || !(chinese ? r.take(u'月') : r.take(separator)) ||
+      !r.number(2, &day) || (chinese && !r.take(u'日')))
+    return emptyDate();
+  int hour = 0, minute = 0, second = 0;
+  // The time, if any: after blanks (or a T), or straight after 日; 8:07,
+  // 08:07:09(.000) or 8时7分9秒, with 上午/下午 or AM/PM before or after it.
+  const bool apart = r.blanks() || (!chinese && r.take(u'T'));
+  if (!r.atEnd()) {
+    if (!apart && !chinese) return emptyDate();
+    int half = r.halfDay();
+    r.blanks();
+    if (!r.number(2, &hour)) return emptyDate();
+    if (r.take(u':')) {
+      if (!r.number(2, &minute)) return emptyDate();
+      if (r.take(u':')) {
+        if (!r.number(2, &second)) return emptyDate();
+        if (r.take(u'.')) r.skipDigits();  // parts of a second are not kept
+      }
+    } else if (r.take(u'时')) {
+      if (r.number(2, &minute)) {
+        if (!r.take(u'分')) return emptyDate();
+        if (r.number(2, &second) && !r.take(u'秒')) return emptyDate();
+      }
+    } else {
+      return emptyDate();
+    }
+    r.blanks();
+    if (half < 0) half = r.halfDay();
+    if (!r.atEnd()) return emptyDate();
+    if (half >= 0) {
+      if (hour < 1 || hour > 12) return emptyDate();
+      hour = hour % 12 + half;
+    }
+  }
+  const QDate d(year, month, day);
+  const QTime t(hour, minute, second);
   if (!d.isValid() || !t.isValid() || d.year() < 100) return emptyDate();
   return QDateTime(d, t);
 }

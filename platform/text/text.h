@@ -59,8 +59,12 @@ bool isEmptyDate(const QDateTime& value);
 // as far as the time is not zero. No leading zeros.
 QString platformDateText(const QDateTime& value);
 
-// Reads every date form the records use ("2013-5-6", "2013-05-06 08:07:09",
-// "2013年5月6日8时30分5秒", …); anything else gives emptyDate().
+// The one reader of dates, stored or typed: every form the program writes and
+// an older file or another tool may hold. Year, month and day joined by "-",
+// "/" or "." (one of them throughout) or as 2013年5月6日; then, if any, a time
+// after blanks (or a "T", or straight after 日) as 8:07, 08:07:09 (parts of a
+// second are dropped) or 8时7分9秒, with 上午/下午 or AM/PM before or after it;
+// the whole may stand between "#" characters. Anything else gives emptyDate().
 QDateTime ToDateTime(const QString& text);
 
 // ISO text "YYYY-MM-DD HH:MM:SS" for storing in date-time columns; a null

@@ -5,6 +5,7 @@
 #include "chart/chart_geometry.h"
 #include "chart/chart_page.h"
 #include "platform/ui/fonts.h"
+#include "tests/support/test_program.h"
 
 using namespace chart;
 
@@ -281,6 +282,24 @@ class TstChartDrawing : public QObject {
     QStringList row128 = textsAt(*canvas, 128);
     row128.removeAll(QString("55:手术日数"));
     QCOMPARE(row128, QStringList());
+  }
+
+  // A reading that an older file holds under another form of its day is drawn
+  // once the file is upgraded: the page reads its week by comparing days as text.
+  void aReadingOfAnOlderFileIsDrawnAfterTheUpgrade() {
+    wbtest::TestProgram p;
+    QVERIFY(
+        p.mainDb().exec("INSERT INTO 体温单 (检索, 日期, 时刻, 体温类型, 体温1, 脉搏) VALUES "
+                        "('张三100', '2013-3-4 00:00:00', '上8', '口温', '39', '120')"));
+    QVERIFY(p.mainDb().exec("PRAGMA user_version=3"));
+    p.mainDb().close();
+    wb::Database::closeAllOn(p.mainPath());
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    page().DrawChartFrame(inputs());
+    QVERIFY(page().PlotChartData(db, inputs()));
+    QVERIFY(state.rowDrawn);
+    QCOMPARE(at(slotX(4, 1), temperatureY(39.0)), kBlue);
   }
 
   void eventsAndDaysAfterTheOperation() {

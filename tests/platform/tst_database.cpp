@@ -576,6 +576,76 @@ class TstDatabase : public QObject {
     QCOMPARE(contentOf(mainPath()), content);
   }
 
+  // An older file's stored dates of any other form are rewritten into the one
+  // form their column is written in, so that comparisons of dates as text see
+  // them; text columns of the platform's date text keep their text, and what no
+  // reader can read stays as it is.
+  void olderFileDatesInOneForm_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("upgraded");
+    QTest::newRow("admission day, dotted") << "在院病人"
+                                           << "日期部分"
+                                           << "2013.7.25 8:07"
+                                           << "2013-07-25 08:07:00";
+    QTest::newRow("discharge, slashed") << "出院病人"
+                                        << "出院日期"
+                                        << "2013/7/25 8:07:09"
+                                        << "2013-07-25 08:07:09";
+    QTest::newRow("log time as date text") << "操作日志"
+                                           << "CZSJ"
+                                           << "2013年7月25日8时7分"
+                                           << "2013-07-25 08:07:00";
+    QTest::newRow("chart day without zeros") << "体温单"
+                                             << "日期"
+                                             << "2013-3-4 00:00:00"
+                                             << "2013-03-04 00:00:00";
+    QTest::newRow("chart day alone") << "体温单"
+                                     << "日期"
+                                     << "2013-3-4"
+                                     << "2013-03-04 00:00:00";
+    QTest::newRow("visit day") << "住院日志"
+                               << "就诊日期"
+                               << "2013/07/25"
+                               << "2013-07-25 00:00:00";
+    QTest::newRow("already in form") << "待结病人"
+                                     << "日期部分"
+                                     << "2013-07-25 08:07:09"
+                                     << "2013-07-25 08:07:09";
+    QTest::newRow("unreadable") << "操作日志"
+                                << "CZSJ"
+                                << "昨天上午"
+                                << "昨天上午";
+    QTest::newRow("empty") << "出院病人"
+                           << "出院日期"
+                           << ""
+                           << "";
+    QTest::newRow("the platform's date text") << "在院病人"
+                                              << "入院日期"
+                                              << "2013.7.25 8:07"
+                                              << "2013.7.25 8:07";
+  }
+
+  void olderFileDatesInOneForm() {
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, upgraded);
+    {
+      Raw raw(mainPath());
+      QSqlQuery q(raw.db);
+      QVERIFY(q.prepare(QString("INSERT INTO %1 (%2) VALUES (?)").arg(table, column)));
+      q.addBindValue(stored);
+      QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+      QVERIFY(raw.exec("PRAGMA user_version=3"));
+    }
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(db.scalar(QString("SELECT %1 FROM %2").arg(column, table)).toString(), upgraded);
+  }
+
   // A restored copy of an older file is brought up to date like any other.
   void restoredOlderFileIsUpgraded() {
     const QString older = dir.path() + "/older.mdb";

@@ -136,12 +136,37 @@ class TstText : public QObject {
     QTest::newRow("seconds only") << "2013-05-06 00:00:09" << QDateTime(d, QTime(0, 0, 9))
                                   << "2013年5月6日0时0分9秒";
     QTest::newRow("blanks around") << " 2013-5-6 " << QDateTime(d, QTime(0, 0)) << "2013年5月6日";
+    // Forms an older file or another tool may hold.
+    const QDate july(2013, 7, 25);
+    QTest::newRow("dotted") << "2013.7.25 8:07" << QDateTime(july, QTime(8, 7))
+                            << "2013年7月25日8时7分";
+    QTest::newRow("slashed") << "2013/7/25 8:07" << QDateTime(july, QTime(8, 7))
+                             << "2013年7月25日8时7分";
+    QTest::newRow("slashed with seconds")
+        << "2013/07/25 08:07:09" << QDateTime(july, QTime(8, 7, 9)) << "2013年7月25日8时7分9秒";
+    QTest::newRow("iso with T and a fraction")
+        << "2013-07-25T08:07:09.250" << QDateTime(july, QTime(8, 7, 9)) << "2013年7月25日8时7分9秒";
+    QTest::newRow("afternoon before")
+        << "2013/7/25 下午 8:07:00" << QDateTime(july, QTime(20, 7)) << "2013年7月25日20时7分";
+    QTest::newRow("PM after") << "2013-7-25 12:07 PM" << QDateTime(july, QTime(12, 7))
+                              << "2013年7月25日12时7分";
+    QTest::newRow("midnight AM") << "2013-7-25 12:07 am" << QDateTime(july, QTime(0, 7))
+                                 << "2013年7月25日0时7分";
+    QTest::newRow("date text, clock time")
+        << "2013年7月25日 8:07" << QDateTime(july, QTime(8, 7)) << "2013年7月25日8时7分";
+    QTest::newRow("literal") << "#2013-07-25 08:07:00#" << QDateTime(july, QTime(8, 7))
+                             << "2013年7月25日8时7分";
     const QDateTime empty = emptyDate();
     QTest::newRow("garbage") << "abc" << empty << "100年1月1日";
     QTest::newRow("empty") << "" << empty << "100年1月1日";
     QTest::newRow("bad day") << "2013-02-30" << empty << "100年1月1日";
     QTest::newRow("bad hour") << "2013年5月6日25时" << empty << "100年1月1日";
     QTest::newRow("trailing text") << "2013-5-6x" << empty << "100年1月1日";
+    QTest::newRow("mixed separators") << "2013-7/25" << empty << "100年1月1日";
+    QTest::newRow("time glued to a dashed date") << "2013-7-258:07" << empty << "100年1月1日";
+    QTest::newRow("afternoon past 12") << "2013-7-25 下午 13:07" << empty << "100年1月1日";
+    QTest::newRow("time alone") << "8:07" << empty << "100年1月1日";
+    QTest::newRow("five-digit year") << "20130-7-25" << empty << "100年1月1日";
   }
   void dateTextAndParser() {
     QFETCH(QString, text);

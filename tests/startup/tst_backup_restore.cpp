@@ -44,6 +44,30 @@ int mode(const QString& path) {
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
+// What a refused restore says: the failure, then why (lines as the dialog shows them).
+QString refused(const char* why) {
+  return QStringLiteral("数据库还原失败！\n\n") + QString::fromUtf8(why);
+}
+const char* const kNotOurs = "所选文件不是本程序的数据库。";
+const char* const kDamaged = "所选数据库文件已损坏。";
+const char* const kForeign = "所选数据库含有不属于本程序的表、索引、视图或触发器。";
+const char* const kNewer = "所选数据库由较新版本的程序写成，本程序不能使用。";
+const char* const kInvalidVersion = "所选数据库的版本号无效，不是本程序写成的数据库。";
+const char* const kLiveFile = "所选文件就是本程序正在使用的数据库。";
+
+// Changes one byte run of `from` into `to` within page `page` (1-based) of the
+// file at `path`, as a fault of the disk would.
+bool damagePage(const QString& path, int page, const QByteArray& from, const QByteArray& to) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  const int size = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+  const qsizetype at = bytes.mid(qsizetype(page - 1) * size, size).indexOf(from);
+  if (at < 0) return false;
+  f.seek(qsizetype(page - 1) * size + at);
+  return f.write(to) == to.size();
+}
+
 QString leftOver(const QString& folder, const QString& name, const char* suffix = "") {
   const QString path = folder + QStringLiteral("/.") + name +
                        QStringLiteral(".0123456789abcdef0123456789abcdef.tmp") +
@@ -149,70 +173,83 @@ class TstBackupRestore : public QObject {
     QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
   }
 
-  // A file with our tables and schema objects of its own is refused and the
-  // live file stays; one that lacks some of our indexes (an older copy) or
-  // carries SQLite's own statistics is ours.
+  // A file with our tables and schema objects of its own, one that lacks one
+  // of our tables, and one of a newer or an unknown schema version are refused
+  // with their reason and the live file stays; one that lacks some of our
+  // indexes or is of an older version (an older copy) or carries SQLite's own
+  // statistics is ours.
   void restoreAcceptsOnlyOurSchemaObjects_data() {
     QTest::addColumn<QStringList>("change");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("said");
+    const QString foreign = refused(kForeign);
+    const QString accepted = "数据库还原成功！";
     QTest::newRow("trigger") << QStringList{"CREATE TABLE 抄件 (x)",
                                             "CREATE TRIGGER 抄 AFTER UPDATE ON 用户 BEGIN INSERT "
                                             "INTO 抄件 SELECT 密码 FROM 用户; "
                                             "DELETE FROM 用户 WHERE 编号 <> NEW.编号; END"}
-                             << false;
+                             << foreign;
     QTest::newRow("trigger on a table of ours alone")
         << QStringList{"CREATE TRIGGER 删 AFTER INSERT ON 操作日志 BEGIN DELETE FROM 用户; END"}
-        << false;
+        << foreign;
     QTest::newRow("view") << QStringList{"CREATE VIEW 口令 AS SELECT 用户, 密码 FROM 用户"}
-                          << false;
-    QTest::newRow("table") << QStringList{"CREATE TABLE 其他 (x)"} << false;
+                          << foreign;
+    QTest::newRow("table") << QStringList{"CREATE TABLE 其他 (x)"} << foreign;
     QTest::newRow("index on a table of its own")
-        << QStringList{"CREATE TABLE 其他 (x UNIQUE)", "CREATE INDEX 其他_x ON 其他 (x)"} << false;
+        << QStringList{"CREATE TABLE 其他 (x UNIQUE)", "CREATE INDEX 其他_x ON 其他 (x)"}
+        << foreign;
     // A table or index of ours whose definition is not ours runs its own
     // expressions on every later write (or breaks the writes).
     QTest::newRow("column of its own")
-        << QStringList{"ALTER TABLE 用户 ADD COLUMN 外 TEXT"} << false;
+        << QStringList{"ALTER TABLE 用户 ADD COLUMN 外 TEXT"} << foreign;
     QTest::newRow("generated column")
-        << QStringList{"ALTER TABLE 用户 ADD COLUMN 摘 AS (substr(密码, 1, 2))"} << false;
+        << QStringList{"ALTER TABLE 用户 ADD COLUMN 摘 AS (substr(密码, 1, 2))"} << foreign;
     QTest::newRow("check")
-        << QStringList{"ALTER TABLE 操作日志 ADD COLUMN 查 CHECK (查 IS NOT NULL)"} << false;
+        << QStringList{"ALTER TABLE 操作日志 ADD COLUMN 查 CHECK (查 IS NOT NULL)"} << foreign;
     QTest::newRow("default that runs")
         << QStringList{"PRAGMA writable_schema=ON",
                        "UPDATE sqlite_master SET sql='CREATE TABLE 备份 (医院名称 TEXT, 备份地址 "
                        "TEXT "
                        "DEFAULT (hex(randomblob(8))))' WHERE name='备份'"}
-        << false;
+        << foreign;
     QTest::newRow("index of our name over an expression")
         << QStringList{"DROP INDEX 在院病人_住院号",
                        "CREATE INDEX 在院病人_住院号 ON 在院病人 (length(zeroblob(100000000)))"}
-        << false;
+        << foreign;
     // A table of our name whose columns are not ours (another tool's file, a
     // damaged one): every list would fail on it. Our columns have been the same
     // in every version of the file.
     QTest::newRow("table lacking columns")
         << QStringList{"DROP TABLE 在院病人",
                        "CREATE TABLE 在院病人 (编号 INTEGER PRIMARY KEY, 姓名 TEXT)"}
-        << false;
-    QTest::newRow("column dropped") << QStringList{"ALTER TABLE 操作日志 DROP COLUMN BZ"} << false;
+        << foreign;
+    QTest::newRow("column dropped")
+        << QStringList{"ALTER TABLE 操作日志 DROP COLUMN BZ"} << foreign;
     QTest::newRow("columns in another order")
         << QStringList{"DROP TABLE 备份", "CREATE TABLE 备份 (备份地址 TEXT, 医院名称 TEXT)"}
-        << false;
+        << foreign;
     QTest::newRow("virtual table of our name")
         << QStringList{"DROP TABLE 在院病人",
                        "CREATE VIRTUAL TABLE 在院病人 USING fts5(编号, 姓名, 住院号)"}
-        << false;
+        << foreign;
     QTest::newRow("virtual table of a module we lack")
         << QStringList{"DROP TABLE 备份", "PRAGMA writable_schema=ON",
                        "INSERT INTO sqlite_master VALUES ('table', '备份', '备份', 0, "
                        "'CREATE VIRTUAL TABLE 备份 USING elsewhere(医院名称, 备份地址)')"}
-        << false;
+        << foreign;
     QTest::newRow("older copy without an index")
-        << QStringList{"DROP INDEX 在院病人_住院号"} << true;
-    QTest::newRow("statistics") << QStringList{"ANALYZE"} << true;
+        << QStringList{"DROP INDEX 在院病人_住院号"} << accepted;
+    QTest::newRow("statistics") << QStringList{"ANALYZE"} << accepted;
+    QTest::newRow("lacking one of our tables")
+        << QStringList{"DROP TABLE 住院日志"} << refused(kNotOurs);
+    QTest::newRow("newer version") << QStringList{"PRAGMA user_version=99"} << refused(kNewer);
+    QTest::newRow("negative version")
+        << QStringList{"PRAGMA user_version=-5"} << refused(kInvalidVersion);
+    QTest::newRow("older version") << QStringList{"PRAGMA user_version=1"} << accepted;
   }
   void restoreAcceptsOnlyOurSchemaObjects() {
     QFETCH(QStringList, change);
-    QFETCH(bool, accepted);
+    QFETCH(QString, said);
+    const bool accepted = said == "数据库还原成功！";
     TestProgram p;
     p.addDepartment("内科");
     p.addUser("王", "1", "内科");
@@ -227,8 +264,7 @@ class TstBackupRestore : public QObject {
     p.dialogs().message(QMessageBox::Ok);
     p.dialogs().confirmOk();
     OnHelpMenuDataRestoreSelected();
-    QCOMPARE(p.dialogs().texts().last(),
-             accepted ? QString("数据库还原成功！") : QString("数据库还原失败！"));
+    QCOMPARE(p.dialogs().texts().last(), said);
     WB_VERIFY_DIALOGS(p);
 
     wb::Database db;
@@ -248,20 +284,63 @@ class TstBackupRestore : public QObject {
     QCOMPARE(QDir(p.folder()).entryList({".*.tmp*"}, QDir::Files | QDir::Hidden), QStringList());
   }
 
+  // A source that another program changes after its schema was judged and
+  // before it is copied (a trigger added in between) is refused: the copy is
+  // judged again.
+  void restoreRefusesASourceChangedAfterItsCheck() {
+    TestProgram p;
+    p.addDepartment("内科");
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '旧')");
+    const QString saved = p.folder() + "/saved.mdb";
+    QString error;
+    QVERIFY(wb::copyDatabase(p.mainPath(), saved, {}, &error));
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (2, '新')");
+    int changes = 0;
+    wb::setRestoreSourceCheckedHook([&] {
+      ++changes;
+      QVERIFY(runOn(saved, {"CREATE TRIGGER 删 AFTER INSERT ON 操作日志 BEGIN DELETE FROM 科室; "
+                            "END"}));
+    });
+    p.dialogs().chooseFile("open", saved);
+    p.dialogs().message(QMessageBox::Ok);
+    p.dialogs().confirmOk();
+    OnHelpMenuDataRestoreSelected();
+    wb::setRestoreSourceCheckedHook({});
+    QCOMPARE(changes, 1);
+    QCOMPARE(p.dialogs().texts().last(), refused(kForeign));
+    WB_VERIFY_DIALOGS(p);
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM (SELECT 姓名 FROM 在院病人 ORDER BY 编号)")
+                 .toString(),
+             QString("旧,新"));
+    QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type='trigger'").toInt(), 0);
+  }
+
   // A chosen file that is not a plain file, or one whose journal SQLite would
-  // wait on for ever, is refused at once and the live file stays.
+  // wait on for ever, is refused at once; so are a file that is no database, a
+  // copy with a damaged page and the live file itself. Each says why, and the
+  // live file stays.
   void restoreRefusesWhatIsNoFile_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("a pipe") << "pipe";
-    QTest::newRow("a pipe as its journal") << "-journal";
-    QTest::newRow("a pipe as its log") << "-wal";
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder") << "folder" << kNotOurs;
+    QTest::newRow("a pipe") << "pipe" << kNotOurs;
+    QTest::newRow("a pipe as its journal") << "-journal" << kNotOurs;
+    QTest::newRow("a pipe as its log") << "-wal" << kNotOurs;
+    QTest::newRow("a text file") << "text" << kNotOurs;
+    // An index page whose entry no longer matches its row: SQLite copies it
+    // as it is, and only the integrity check of the copy sees it.
+    QTest::newRow("a damaged index page") << "damaged" << kDamaged;
+    QTest::newRow("the live file") << "live" << kLiveFile;
+    QTest::newRow("a link to the live file") << "link" << kLiveFile;
   }
   void restoreRefusesWhatIsNoFile() {
     QFETCH(QString, kind);
+    QFETCH(QString, why);
     TestProgram p;
-    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '在')");
-    const QString chosen = p.folder() + "/chosen.mdb";
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名, 住院号) VALUES (1, '在', 'ZZ1001')");
+    QString chosen = p.folder() + "/chosen.mdb";
     QString error;
     if (kind == "folder") QVERIFY(QDir().mkpath(chosen));
     if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
@@ -269,11 +348,29 @@ class TstBackupRestore : public QObject {
       QVERIFY(wb::copyDatabase(p.mainPath(), chosen, {}, &error));
       QCOMPARE(::mkfifo(QFile::encodeName(chosen + kind).constData(), 0600), 0);
     }
+    if (kind == "text") {
+      QFile f(chosen);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("病历 of another program, not a database at all");
+    }
+    if (kind == "damaged") {
+      QVERIFY(wb::copyDatabase(p.mainPath(), chosen, {}, &error));
+      wb::Database copy;
+      QVERIFY(copy.open(chosen));
+      const int page =
+          copy.scalar("SELECT rootpage FROM sqlite_master WHERE name='在院病人_住院号'").toInt();
+      copy.close();
+      wb::Database::closeAllOn(chosen);
+      QVERIFY(!QFileInfo::exists(chosen + "-wal"));
+      QVERIFY(damagePage(chosen, page, "ZZ1001", "ZZ1002"));
+    }
+    if (kind == "live") chosen = p.mainPath();
+    if (kind == "link") QVERIFY(QFile::link(p.mainPath(), chosen));
     p.dialogs().chooseFile("open", chosen);
     p.dialogs().message(QMessageBox::Ok);
     p.dialogs().confirmOk();
     OnHelpMenuDataRestoreSelected();
-    QCOMPARE(p.dialogs().texts().last(), QString("数据库还原失败！"));
+    QCOMPARE(p.dialogs().texts().last(), refused(qPrintable(why)));
     WB_VERIFY_DIALOGS(p);
     wb::Database db;
     QVERIFY(db.open(p.mainPath()));

@@ -134,6 +134,34 @@ class TstMoves : public QObject {
     QCOMPARE(db.scalar("SELECT 费用 FROM 出院病人").toDouble(), 2345.5);
   }
 
+  // The admission is read in every form a file may hold it in: a discharge
+  // a minute before it is refused, one at its minute goes through.
+  void dischargeBeforeAnAdmissionOfAnyStoredForm_data() {
+    QTest::addColumn<QString>("day");       // 日期部分 (null: none)
+    QTest::addColumn<QString>("admitted");  // 入院日期
+    QTest::newRow("the day column") << "2013-07-25 08:07:00" << QString();
+    QTest::newRow("dotted") << QString() << "2013.7.25 8:07";
+    QTest::newRow("slashed") << QString() << "2013/7/25 8:07";
+    QTest::newRow("the platform's date text") << QString() << "2013年7月25日8时7分";
+    QTest::newRow("a day column another tool wrote") << "2013/7/25 8:07"
+                                                     << "";
+  }
+  void dischargeBeforeAnAdmissionOfAnyStoredForm() {
+    QFETCH(QString, day);
+    QFETCH(QString, admitted);
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    const MovingPatient m = admit(db, "在院", "张三", "100", 1);
+    QVERIFY(
+        db.exec("UPDATE 在院病人 SET 日期部分=?, 入院日期=? WHERE 编号=?", {day, admitted, m.id}));
+    DischargeDetails early{QDateTime(QDate(2013, 7, 25), QTime(8, 6)), ""};
+    QVERIFY(!MovePatientRows(db, "在院", "出院", m, &early, "内科"));
+    QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
+    DischargeDetails d{QDateTime(QDate(2013, 7, 25), QTime(8, 7)), ""};
+    QVERIFY(MovePatientRows(db, "在院", "出院", m, &d, "内科"));
+    QCOMPARE(count(db, "SELECT count(*) FROM 出院病人"), 1);
+  }
+
   void failedStepLeavesEverythingAsItWas() {
     TestProgram p;
     wb::Database& db = p.mainDb();

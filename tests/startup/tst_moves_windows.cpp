@@ -171,7 +171,8 @@ class TstMovesWindows : public QObject {
     p.dialogs().message(QMessageBox::Ok);
     p.dialogs().confirmOk();
     OnHelpMenuDataRestoreSelected();
-    QCOMPARE(p.dialogs().texts().last(), QString("数据库还原失败！"));
+    QCOMPARE(p.dialogs().texts().last(),
+             QString("数据库还原失败！\n\n所选文件不是本程序的数据库。"));
     QCOMPARE(refreshed, 0);
 
     p.dialogs().chooseFile("open", saved);
