@@ -601,19 +601,22 @@ class PartWriter {
     const qsizetype at = w_.placeholder();
     quint32 n = 0;
     // The fragments follow one another from the block's start: their text is
-    // read in place from the part's raw text, not copied out one by one.
-    for (auto f = block.begin(); !f.atEnd(); ++f) {
-      const QTextFragment frag = f.fragment();
-      if (!frag.isValid()) continue;
-      const int length = frag.length();
-      w_.str(QStringView(text_).mid(position, length));
-      position += length;
-      const int index = frag.charFormatIndex();
-      if (index >= 0 && size_t(index) < picture_.size() && picture_[size_t(index)])
-        pictures_->insert(frag.charFormat().toImageFormat().name());
-      writeFormat(
-          index, [&] { return frag.charFormat(); }, true);
-      ++n;
+    // read in place from the part's raw text, not copied out one by one. An
+    // empty paragraph (its separator alone) has none to look up.
+    if (block.length() > 1) {
+      for (auto f = block.begin(); !f.atEnd(); ++f) {
+        const QTextFragment frag = f.fragment();
+        if (!frag.isValid()) continue;
+        const int length = frag.length();
+        w_.str(QStringView(text_).mid(position, length));
+        position += length;
+        const int index = frag.charFormatIndex();
+        if (index >= 0 && size_t(index) < picture_.size() && picture_[size_t(index)])
+          pictures_->insert(frag.charFormat().toImageFormat().name());
+        writeFormat(
+            index, [&] { return frag.charFormat(); }, true);
+        ++n;
+      }
     }
     w_.patch(at, n);
   }
