@@ -648,7 +648,8 @@ class PartWriter {
   // order QTextFrame::iterator gives them: the content runs from `from` to
   // `to` (just past its last paragraph), and `children` are the frames right
   // below the frame (of a cell: below its table), in the order of their
-  // positions. Each paragraph's position is counted on from the one before
+  // positions (Qt keeps them so: its own frameAt searches them by halves).
+  // Each paragraph's position is counted on from the one before
   // instead of being looked up: in a long record the lookups cost more than
   // the writing.
   void writeChildren(int from, int to, const QList<QTextFrame*>& children) {
@@ -852,8 +853,8 @@ void readPart(Reader& r, QTextDocument* doc) {
   cur.endEditBlock();
 }
 
-// What the bytes of a part will take at most, as a rule: the text as UTF-8 at
-// worst and a little for each paragraph, so that the buffer is not grown step by step.
+// What the bytes of a part will take at least: the text as UTF-8 at worst and
+// a little for each paragraph, so that the buffer is not grown step by step.
 qsizetype roughSize(const QTextDocument* doc) {
   return qsizetype(doc->characterCount()) * 3 + qsizetype(doc->blockCount()) * 48;
 }
