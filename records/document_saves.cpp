@@ -7,38 +7,6 @@
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
 
-namespace {
-
-// A save reads the stored document (the check) and then frees its pages (the
-// write): with room in the page cache for the stored document and the new
-// one, each page is read once instead of twice, and the check costs the large
-// record's save next to nothing. The connection's own size comes back after.
-class RoomForDocuments {
- public:
-  RoomForDocuments(wb::Database& db, qint64 bytes) : db_(db) {
-    const qint64 kib = 2048 + 2 * bytes / 1024;
-    const QVariant was = db.scalar(QStringLiteral("PRAGMA cache_size"));
-    // A negative size is in KiB, a positive one in pages (of at most 64 KiB).
-    if (!was.isValid() || (was.toLongLong() < 0 ? -was.toLongLong() : 0) >= kib) return;
-    if (db.exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kib))) was_ = was;
-  }
-  ~RoomForDocuments() {
-    if (was_.isValid()) db_.exec(QStringLiteral("PRAGMA cache_size=%1").arg(was_.toLongLong()));
-  }
-  RoomForDocuments(const RoomForDocuments&) = delete;
-  RoomForDocuments& operator=(const RoomForDocuments&) = delete;
-
- private:
-  wb::Database& db_;
-  QVariant was_;
-};
-
-qint64 sizeOf(const QVariant& v) {
-  return v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size() * 3;
-}
-
-}  // namespace
-
 DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
                                     const QVariant& document, const QVariant& expected,
                                     const QVariantMap& alsoSet,
@@ -59,7 +27,6 @@ DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
           "UPDATE %1 SET %2 WHERE (%3) AND ifnull(%4,X'') IS ifnull(?,X'') COLLATE BINARY")
           .arg(row.table, sets.join(QLatin1Char(',')), row.where, row.column);
   DocumentSaveResult result;
-  const RoomForDocuments room(db, sizeOf(document) + sizeOf(expected));
   const bool committed = db.transaction([&] {
     int changed = 0;
     if (!db.exec(sql, values, &changed)) return false;

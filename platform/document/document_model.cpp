@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QBuffer>
 #include <QPen>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace wb {
 
@@ -92,14 +94,49 @@ enum ValueTag : quint8 {
   VStringList = 11
 };
 
+// UTF-8 as QString::toUtf8 writes it (stored records hold these bytes): a
+// surrogate that is not half of a pair becomes '?'. Writes at most three bytes
+// a code unit; returns the end.
+char* putUtf8(char* out, QStringView text) {
+  const char16_t* s = text.utf16();
+  const char16_t* const end = s + text.size();
+  while (s != end) {
+    const char16_t u = *s++;
+    if (u < 0x80) {
+      *out++ = char(u);
+    } else if (u < 0x800) {
+      *out++ = char(0xC0 | (u >> 6));
+      *out++ = char(0x80 | (u & 0x3F));
+    } else if (!QChar::isSurrogate(u)) {
+      *out++ = char(0xE0 | (u >> 12));
+      *out++ = char(0x80 | ((u >> 6) & 0x3F));
+      *out++ = char(0x80 | (u & 0x3F));
+    } else if (QChar::isHighSurrogate(u) && s != end && QChar::isLowSurrogate(*s)) {
+      const char32_t c = QChar::surrogateToUcs4(u, *s++);
+      *out++ = char(0xF0 | (c >> 18));
+      *out++ = char(0x80 | ((c >> 12) & 0x3F));
+      *out++ = char(0x80 | ((c >> 6) & 0x3F));
+      *out++ = char(0x80 | (c & 0x3F));
+    } else {
+      *out++ = '?';
+    }
+  }
+  return out;
+}
+
+// The bytes being written. A long record is hundreds of thousands of small
+// pieces: each goes straight into one buffer, which grows by doubling.
 class Writer {
  public:
-  QByteArray out;
-  // The properties of each format of the part being written, as written: a
-  // long record has tens of thousands of fragments and only a few formats.
-  QHash<qint64, QByteArray> formats;
+  explicit Writer(qsizetype room = 256) {
+    buffer_.resize(std::max<qsizetype>(room, 64));
+    base_ = buffer_.data();
+  }
 
-  void u8(quint8 v) { out.append(char(v)); }
+  void u8(quint8 v) {
+    *room(1) = char(v);
+    at_ += 1;
+  }
   void u16(quint16 v) { little(v); }
   void u32(quint32 v) { little(v); }
   void i32(qint32 v) { u32(quint32(v)); }
@@ -109,25 +146,64 @@ class Writer {
     std::memcpy(&b, &v, 8);
     i64(qint64(b));
   }
+  void raw(const char* data, qsizetype n) {
+    std::memcpy(room(n), data, size_t(n));
+    at_ += n;
+  }
   void bytes(const QByteArray& b) {
     u32(quint32(b.size()));
-    out.append(b);
+    raw(b.constData(), b.size());
   }
-  void str(const QString& s) { bytes(s.toUtf8()); }
+  void str(QStringView s) {
+    char* const to = room(4 + 3 * s.size());
+    char* const end = putUtf8(to + 4, s);
+    qToLittleEndian(quint32(end - to - 4), to);
+    at_ = end - base_;
+  }
+  // Writes again the `n` bytes written from `from` on.
+  void repeat(qsizetype from, qsizetype n) {
+    char* const to = room(n);  // may move the buffer: the source is found after
+    std::memcpy(to, base_ + from, size_t(n));
+    at_ += n;
+  }
   qsizetype placeholder() {
-    const qsizetype at = out.size();
+    const qsizetype at = at_;
     u32(0);
     return at;
   }
-  void patch(qsizetype at, quint32 v) { qToLittleEndian(v, out.data() + at); }
+  void patch(qsizetype at, quint32 v) { qToLittleEndian(v, base_ + at); }
+
+  qsizetype size() const { return at_; }
+  // Writing goes on at `at`: back over what was written, or on past a gap.
+  void seek(qsizetype at) {
+    if (at > at_) room(at - at_);
+    at_ = at;
+  }
+  // The bytes written up to where the writer stands.
+  QByteArray take() {
+    buffer_.truncate(at_);
+    base_ = nullptr;
+    at_ = 0;
+    return std::move(buffer_);
+  }
 
  private:
+  char* room(qsizetype n) {
+    if (buffer_.size() - at_ < n) [[unlikely]] {
+      buffer_.resize(std::max(buffer_.size() * 2, at_ + n));
+      base_ = buffer_.data();
+    }
+    return base_ + at_;
+  }
   template <typename T>
   void little(T v) {
-    char b[sizeof(T)];
-    qToLittleEndian(v, b);
-    out.append(b, sizeof(T));
+    qToLittleEndian(v, room(sizeof(T)));
+    at_ += qsizetype(sizeof(T));
   }
+
+  QByteArray buffer_;
+  char* base_ = nullptr;
+  qsizetype at_ = 0;
 };
 
 class Reader {
@@ -246,7 +322,7 @@ void writeProps(Writer& w, const QTextFormat& f, bool onText = false) {
     if (!travels(it.key()) || meaningless(it.key(), it.value(), onText)) continue;
     const QVariant& v = it.value();
     const int type = v.userType();
-    const qsizetype mark = w.out.size();
+    const qsizetype mark = w.size();
     w.i32(it.key());
     if (type == QMetaType::Bool) {
       w.u8(VBool);
@@ -294,7 +370,7 @@ void writeProps(Writer& w, const QTextFormat& f, bool onText = false) {
       for (const QVariant& item : list)
         lengths = lengths && item.userType() == qMetaTypeId<QTextLength>();
       if (!lengths) {
-        w.out.truncate(mark);
+        w.seek(mark);
         continue;
       }
       w.u8(VLengthList);
@@ -310,7 +386,7 @@ void writeProps(Writer& w, const QTextFormat& f, bool onText = false) {
       w.u32(quint32(list.size()));
       for (const QString& s : list) w.str(s);
     } else {
-      w.out.truncate(mark);  // a kind of value we do not keep
+      w.seek(mark);  // a kind of value we do not keep
       continue;
     }
     ++n;
@@ -469,91 +545,156 @@ QString sanitizeFragment(const QString& text) {
   return out;
 }
 
-void writeChildren(Writer& w, QTextFrame::iterator it);
-
-// Writes the format of `index` in the part as writeProps does, once per format.
-template <typename Format>
-void writeFormat(Writer& w, int index, const Format& format, bool onText) {
-  const qint64 key = qint64(index) * 2 + (onText ? 1 : 0);
-  auto it = w.formats.constFind(key);
-  if (it == w.formats.constEnd()) {
-    const qsizetype from = w.out.size();
-    writeProps(w, format(), onText);
-    w.formats.insert(key, w.out.mid(from));
-    return;
+// Writes one part (body, header or footer) of a document.
+class PartWriter {
+ public:
+  // `pictures` collects the names of the pictures that the text holds: those
+  // of text that was deleted stay in the part's format list, but are not
+  // stored on.
+  PartWriter(Writer& w, const QTextDocument* doc, QSet<QString>* pictures)
+      : w_(w), doc_(doc), text_(doc->toRawText()), pictures_(pictures) {
+    const QList<QTextFormat> formats = doc->allFormats();
+    picture_.resize(size_t(formats.size()));
+    for (qsizetype i = 0; i < formats.size(); ++i)
+      picture_[size_t(i)] = formats.at(i).isImageFormat();
+    written_.resize(2 * picture_.size());
   }
-  w.out.append(*it);
-}
 
-void writeBlock(Writer& w, const QTextBlock& block) {
-  w.u8(TagBlock);
-  writeFormat(
-      w, block.blockFormatIndex(), [&] { return block.blockFormat(); }, false);
-  writeFormat(
-      w, block.charFormatIndex(), [&] { return block.charFormat(); }, true);
-  const qsizetype at = w.placeholder();
-  quint32 n = 0;
-  for (auto f = block.begin(); !f.atEnd(); ++f) {
-    const QTextFragment frag = f.fragment();
-    if (!frag.isValid()) continue;
-    w.str(frag.text());
-    writeFormat(
-        w, frag.charFormatIndex(), [&] { return frag.charFormat(); }, true);
-    ++n;
+  void write() {
+    w_.u32(kPartMagic);
+    writeProps(w_, doc_->rootFrame()->frameFormat());
+    writeChildren(doc_->rootFrame());
   }
-  w.patch(at, n);
-}
 
-void writeTable(Writer& w, QTextTable* t) {
-  w.u8(TagTable);
-  writeProps(w, t->format());
-  w.i32(t->rows());
-  w.i32(t->columns());
-  const qsizetype at = w.placeholder();
-  quint32 n = 0;
-  for (int r = 0; r < t->rows(); ++r) {
-    for (int c = 0; c < t->columns(); ++c) {
-      const QTextTableCell cell = t->cellAt(r, c);
-      if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
-      w.i32(r);
-      w.i32(c);
-      w.i32(cell.rowSpan());
-      w.i32(cell.columnSpan());
-      writeProps(w, cell.format());
-      writeChildren(w, cell.begin());
-      ++n;
+ private:
+  // Where the properties of a format were first written (by its number in the
+  // part, on a paragraph or on text): a long record has tens of thousands of
+  // fragments and only a few formats, and each fragment repeats its format's.
+  struct Written {
+    qsizetype from = -1;
+    qsizetype size = 0;
+  };
+
+  template <typename Format>
+  void writeFormat(int index, const Format& format, bool onText) {
+    const size_t key = size_t(index) * 2 + (onText ? 1 : 0);
+    if (index < 0 || key >= written_.size()) {  // not in the list the part had at the start
+      writeProps(w_, format(), onText);
+      return;
     }
+    Written& written = written_[key];
+    if (written.from >= 0) {
+      w_.repeat(written.from, written.size);
+      return;
+    }
+    written.from = w_.size();
+    writeProps(w_, format(), onText);
+    written.size = w_.size() - written.from;
   }
-  w.patch(at, n);
-}
 
-void writeChildren(Writer& w, QTextFrame::iterator it) {
-  const qsizetype at = w.placeholder();
-  quint32 n = 0;
-  for (; !it.atEnd(); ++it) {
-    if (QTextFrame* f = it.currentFrame()) {
-      if (auto* t = qobject_cast<QTextTable*>(f)) {
-        writeTable(w, t);
+  void writeBlock(const QTextBlock& block, int position) {
+    w_.u8(TagBlock);
+    writeFormat(
+        block.blockFormatIndex(), [&] { return block.blockFormat(); }, false);
+    writeFormat(
+        block.charFormatIndex(), [&] { return block.charFormat(); }, true);
+    const qsizetype at = w_.placeholder();
+    quint32 n = 0;
+    // The fragments follow one another from the block's start: their text is
+    // read in place from the part's raw text, not copied out one by one. An
+    // empty paragraph (its separator alone) has none to look up.
+    if (block.length() > 1) {
+      for (auto f = block.begin(); !f.atEnd(); ++f) {
+        const QTextFragment frag = f.fragment();
+        if (!frag.isValid()) continue;
+        const int length = frag.length();
+        w_.str(QStringView(text_).mid(position, length));
+        position += length;
+        const int index = frag.charFormatIndex();
+        if (index >= 0 && size_t(index) < picture_.size() && picture_[size_t(index)])
+          pictures_->insert(frag.charFormat().toImageFormat().name());
+        writeFormat(
+            index, [&] { return frag.charFormat(); }, true);
+        ++n;
+      }
+    }
+    w_.patch(at, n);
+  }
+
+  void writeTable(QTextTable* t) {
+    w_.u8(TagTable);
+    writeProps(w_, t->format());
+    w_.i32(t->rows());
+    w_.i32(t->columns());
+    const qsizetype at = w_.placeholder();
+    quint32 n = 0;
+    for (int r = 0; r < t->rows(); ++r) {
+      for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(r, c);
+        if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
+        w_.i32(r);
+        w_.i32(c);
+        w_.i32(cell.rowSpan());
+        w_.i32(cell.columnSpan());
+        writeProps(w_, cell.format());
+        writeChildren(cell.firstPosition(), cell.lastPosition() + 1, t->childFrames());
+        ++n;
+      }
+    }
+    w_.patch(at, n);
+  }
+
+  // The paragraphs, tables and text boxes of a frame or a table cell, in the
+  // order QTextFrame::iterator gives them: the content runs from `from` to
+  // `to` (just past its last paragraph), and `children` are the frames right
+  // below the frame (of a cell: below its table), in the order of their
+  // positions (Qt keeps them so: its own frameAt searches them by halves).
+  // Each paragraph's position is counted on from the one before
+  // instead of being looked up: in a long record the lookups cost more than
+  // the writing.
+  void writeChildren(int from, int to, const QList<QTextFrame*>& children) {
+    const qsizetype at = w_.placeholder();
+    quint32 n = 0;
+    auto child =
+        std::lower_bound(children.cbegin(), children.cend(), from,
+                         [](const QTextFrame* f, int p) { return f->firstPosition() < p; });
+    int childStart = child != children.cend() ? (*child)->firstPosition() : -1;
+    int position = from;
+    QTextBlock block = doc_->findBlock(from);
+    while (position < to && block.isValid()) {
+      if (position == childStart) {
+        QTextFrame* const f = *child;
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+          writeTable(t);
+        } else {
+          w_.u8(TagFrame);
+          writeProps(w_, f->frameFormat());
+          writeChildren(f);
+        }
+        position = f->lastPosition() + 1;
+        block = doc_->findBlock(position);
+        ++child;
+        childStart = child != children.cend() ? (*child)->firstPosition() : -1;
       } else {
-        w.u8(TagFrame);
-        writeProps(w, f->frameFormat());
-        writeChildren(w, f->begin());
+        writeBlock(block, position);
+        position += block.length();
+        block = block.next();
       }
       ++n;
-    } else if (it.currentBlock().isValid()) {
-      writeBlock(w, it.currentBlock());
-      ++n;
     }
+    w_.patch(at, n);
   }
-  w.patch(at, n);
-}
+  void writeChildren(const QTextFrame* f) {
+    writeChildren(f->firstPosition(), f->lastPosition() + 1, f->childFrames());
+  }
 
-void writePart(Writer& w, const QTextDocument* doc) {
-  w.formats.clear();  // format numbers are the part's own
-  w.u32(kPartMagic);
-  writeProps(w, doc->rootFrame()->frameFormat());
-  writeChildren(w, doc->rootFrame()->begin());
-}
+  Writer& w_;
+  const QTextDocument* doc_;
+  const QString text_;  // the part's raw text; a fragment's text is a piece of it
+  QSet<QString>* pictures_;
+  std::vector<bool> picture_;  // by format number: a picture's format
+  std::vector<Written> written_;
+};
 
 // Fills the container whose first (empty) block holds `cur`. After a table or a
 // text box the cursor stands in the empty block that Qt keeps after every frame.
@@ -712,44 +853,53 @@ void readPart(Reader& r, QTextDocument* doc) {
   cur.endEditBlock();
 }
 
-QSet<QString> imageNamesIn(const QTextDocument* doc) {
-  QSet<QString> names;
-  // The pictures the text holds now; the format list also keeps those of text
-  // that was deleted, whose pictures must not be stored on. Only a document
-  // with a picture format at all is walked, and by format number.
-  const QList<QTextFormat> formats = doc->allFormats();
-  QList<bool> picture(formats.size(), false);
-  bool any = false;
-  for (qsizetype i = 0; i < formats.size(); ++i) any |= picture[i] = formats.at(i).isImageFormat();
-  if (!any) return names;
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      const QTextFragment f = it.fragment();
-      const int index = f.charFormatIndex();
-      if (index >= 0 && index < picture.size() && picture.at(index))
-        names.insert(f.charFormat().toImageFormat().name());
-    }
-  }
-  return names;
-}
-
 // What the bytes of a part will take at least: the text as UTF-8 at worst and
 // a little for each paragraph, so that the buffer is not grown step by step.
 qsizetype roughSize(const QTextDocument* doc) {
   return qsizetype(doc->characterCount()) * 3 + qsizetype(doc->blockCount()) * 48;
 }
 
-void writeImages(Writer& w, const QHash<QString, QByteArray>& images, const QSet<QString>& used) {
+// The bytes of a document: `head`, the pictures of `images` that `parts` hold,
+// the parts and the trailer. Which pictures the parts hold is known only once
+// they are written, so the parts go in first, after room for every picture of
+// the store, and the head and the pictures then go right before them.
+QByteArray encode(const QByteArray& head, const QHash<QString, QByteArray>& images,
+                  std::initializer_list<const QTextDocument*> parts) {
+  const auto pictureSize = [&](const QString& name) {
+    return 8 + name.toUtf8().size() + images.value(name).size();
+  };
+  qsizetype room = 4;
+  for (auto it = images.cbegin(); it != images.cend(); ++it) room += pictureSize(it.key());
+  qsizetype expected = head.size() + room + 4;
+  for (const QTextDocument* part : parts) expected += roughSize(part);
+  Writer w(expected);
+  const qsizetype textAt = head.size() + room;
+  w.seek(textAt);
+  QSet<QString> used;
+  for (const QTextDocument* part : parts) PartWriter(w, part, &used).write();
+  w.u32(kTrailer);
+  const qsizetype end = w.size();
+
   QStringList names;
-  for (const QString& n : used) {
+  for (const QString& n : std::as_const(used)) {
     if (images.contains(n)) names << n;
   }
   names.sort();
+  qsizetype pictures = 4;
+  for (const QString& n : std::as_const(names)) pictures += pictureSize(n);
+  const qsizetype start = textAt - pictures - head.size();
+  w.seek(start);
+  w.raw(head.constData(), head.size());
   w.u32(quint32(names.size()));
-  for (const QString& n : names) {
-    w.str(n);
+  for (const QString& n : std::as_const(names)) {
+    w.bytes(n.toUtf8());
     w.bytes(images.value(n));
   }
+  Q_ASSERT(w.size() == textAt);
+  w.seek(end);
+  QByteArray out = w.take();
+  if (start > 0) out.remove(0, start);  // pictures of the store that the text no longer holds
+  return out;
 }
 
 bool readImages(Reader& r, QHash<QString, QByteArray>* images) {
@@ -818,31 +968,19 @@ void Document::clear() {
 }
 
 QByteArray Document::toBytes() const {
-  Writer w;
-  QSet<QString> used = imageNamesIn(body_);
-  used.unite(imageNamesIn(header_));
-  used.unite(imageNamesIn(footer_));
-  qsizetype size = 1 << 12;
-  for (const QTextDocument* part : {body_, header_, footer_}) size += roughSize(part);
-  for (const QString& n : used) size += images_.value(n).size() + n.size() * 3 + 8;
-  w.out.reserve(size);
-  w.out.append(kMagic, kMagicLength);
-  w.u16(kVersion);
-  w.str(sheetName);
-  w.u8((readOnly ? 1 : 0) | (trackRevisions ? 2 : 0));
-  w.i32(page.paperWidth);
-  w.i32(page.paperHeight);
-  w.i32(page.marginLeft);
-  w.i32(page.marginTop);
-  w.i32(page.marginRight);
-  w.i32(page.marginBottom);
-  w.u8(page.landscape ? 1 : 0);
-  writeImages(w, images_, used);
-  writePart(w, body_);
-  writePart(w, header_);
-  writePart(w, footer_);
-  w.u32(kTrailer);
-  return w.out;
+  Writer head;
+  head.raw(kMagic, kMagicLength);
+  head.u16(kVersion);
+  head.str(sheetName);
+  head.u8((readOnly ? 1 : 0) | (trackRevisions ? 2 : 0));
+  head.i32(page.paperWidth);
+  head.i32(page.paperHeight);
+  head.i32(page.marginLeft);
+  head.i32(page.marginTop);
+  head.i32(page.marginRight);
+  head.i32(page.marginBottom);
+  head.u8(page.landscape ? 1 : 0);
+  return encode(head.take(), images_, {body_, header_, footer_});
 }
 
 bool Document::fromBytes(const QByteArray& bytes, QString* error) {
@@ -914,13 +1052,10 @@ bool Document::fromBytes(const QByteArray& bytes, QString* error) {
 
 QByteArray Document::encodePart(const QTextDocument* part,
                                 const QHash<QString, QByteArray>& images) {
-  Writer w;
-  w.out.append(kMagic, kMagicLength);
-  w.u16(kVersion);
-  writeImages(w, images, imageNamesIn(part));
-  writePart(w, part);
-  w.u32(kTrailer);
-  return w.out;
+  Writer head;
+  head.raw(kMagic, kMagicLength);
+  head.u16(kVersion);
+  return encode(head.take(), images, {part});
 }
 
 bool Document::decodePart(const QByteArray& bytes, QTextDocument* into,

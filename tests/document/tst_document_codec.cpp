@@ -54,6 +54,53 @@ QByteArray withBody(const std::function<void(Bytes&)>& body, quint8 flags = 0,
   return b.b;
 }
 
+// The tables, text boxes and paragraphs of a part as Qt's own frame walk sees
+// them, one line each, indented by depth.
+void outline(QTextFrame::iterator it, int depth, QStringList* out) {
+  const QString indent(depth * 2, QLatin1Char(' '));
+  for (; !it.atEnd(); ++it) {
+    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+      *out << indent + QStringLiteral("table %1x%2").arg(t->rows()).arg(t->columns());
+      for (int r = 0; r < t->rows(); ++r) {
+        for (int c = 0; c < t->columns(); ++c) {
+          const QTextTableCell cell = t->cellAt(r, c);
+          if (cell.row() != r || cell.column() != c) continue;
+          *out << indent + QStringLiteral(" cell %1,%2 span %3x%4")
+                               .arg(r)
+                               .arg(c)
+                               .arg(cell.rowSpan())
+                               .arg(cell.columnSpan());
+          outline(cell.begin(), depth + 1, out);
+        }
+      }
+    } else if (QTextFrame* f = it.currentFrame()) {
+      *out << indent + QStringLiteral("box");
+      outline(f->begin(), depth + 1, out);
+    } else {
+      *out << indent + QStringLiteral("| ") + it.currentBlock().text();
+    }
+  }
+}
+
+QStringList outline(const QTextDocument* doc) {
+  QStringList out;
+  outline(doc->rootFrame()->begin(), 0, &out);
+  return out;
+}
+
+QTextFrameFormat textBoxFormat() {
+  QTextFrameFormat box;
+  box.setBorder(1);
+  box.setProperty(docprop::ObjectKind, int(ObjectTextBox));
+  return box;
+}
+
+QByteArray storedText(const QByteArray& utf8) {
+  Bytes b;
+  b.str(utf8);
+  return b.b;
+}
+
 void verifyEmpty(const Document& d) {
   QVERIFY(d.body()->isEmpty());
   QVERIFY(d.header()->isEmpty());
@@ -185,6 +232,111 @@ class TstDocumentCodec : public QObject {
     QTextCursor fc(d.footer());
     fc.setPosition(2);
     QCOMPARE(fc.charFormat().intProperty(docprop::FieldKind), int(FieldPageNumber));
+  }
+
+  // Text is stored as the UTF-8 that QString writes, which stored records hold:
+  // a surrogate without its partner in the same run of text becomes '?'.
+  void textIsStoredAsUtf8_data() {
+    QTest::addColumn<QStringList>("runs");  // one paragraph, plain and bold by turns
+    QTest::addColumn<QList<QByteArray>>("stored");
+    QTest::newRow("letters and Chinese")
+        << QStringList{QStringLiteral("abc é 患者")}
+        << QList<QByteArray>{"abc \xc3\xa9 \xe6\x82\xa3\xe8\x80\x85"};
+    QTest::newRow("a pair") << QStringList{QString::fromUtf16(u"x\U0001F600y")}
+                            << QList<QByteArray>{"x\xf0\x9f\x98\x80y"};
+    QTest::newRow("a noncharacter")
+        << QStringList{QStringLiteral("a") + QChar(0xFFFF)} << QList<QByteArray>{"a\xef\xbf\xbf"};
+    QTest::newRow("a high half at the end")
+        << QStringList{QString::fromUtf16(u"a\xD83D")} << QList<QByteArray>{"a?"};
+    QTest::newRow("a high half before a letter")
+        << QStringList{QString::fromUtf16(u"\xD83Dz")} << QList<QByteArray>{"?z"};
+    QTest::newRow("a low half alone")
+        << QStringList{QString::fromUtf16(u"b\xDE00")} << QList<QByteArray>{"b?"};
+    QTest::newRow("a pair split by a change of format")
+        << QStringList{QString::fromUtf16(u"a\xD83D"), QString::fromUtf16(u"\xDE00"
+                                                                          u"b")}
+        << QList<QByteArray>{"a?", "?b"};
+  }
+  void textIsStoredAsUtf8() {
+    QFETCH(QStringList, runs);
+    QFETCH(QList<QByteArray>, stored);
+    Document d;
+    QTextCursor c(d.body());
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+      QTextCharFormat f;
+      if (i % 2) f.setFontWeight(QFont::Bold);
+      c.insertText(runs.at(i), f);
+    }
+    QCOMPARE(d.body()->toRawText(), runs.join(QString()));
+    const QByteArray bytes = d.toBytes();
+    for (const QByteArray& run : stored)
+      QVERIFY2(bytes.contains(storedText(run)), run.toHex(' ').constData());
+    Document back;
+    QVERIFY(back.fromBytes(bytes));
+    QCOMPARE(back.toBytes(), bytes);
+  }
+
+  // Tables and text boxes come back where they were, wherever a document holds
+  // them: first in the document, one right after another, first in a cell,
+  // after text in a cell, inside a text box.
+  void framesComeBackWhereTheyWere() {
+    Document d;
+    QTextCursor c(d.body());
+    QTextTable* first = c.insertTable(2, 2);
+    first->mergeCells(1, 0, 1, 2);
+    QTextCursor cell = first->cellAt(0, 1).firstCursorPosition();
+    cell.insertText(QStringLiteral("上"));
+    cell.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("内"));
+    first->cellAt(0, 0).firstCursorPosition().insertTable(1, 1);
+    QTextFrame* box = first->cellAt(1, 0).firstCursorPosition().insertFrame(textBoxFormat());
+    QTextCursor inBox = box->firstCursorPosition();
+    inBox.insertText(QStringLiteral("框"));
+    inBox.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("框内"));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("中"));
+    c.insertTable(1, 1);
+    c.movePosition(QTextCursor::End);
+    c.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertFrame(textBoxFormat());
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("尾"));
+    const QStringList shown = outline(d.body());
+    QVERIFY(shown.size() > 20);
+    Document back;
+    QVERIFY(back.fromBytes(d.toBytes()));
+    QCOMPARE(outline(back.body()), shown);
+  }
+
+  // The pictures stored are those the text holds, wherever it holds them; one
+  // whose text was deleted is left behind.
+  void picturesStoredAreThoseTheTextHolds_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("body") << QStringLiteral("body") << true;
+    QTest::newRow("table cell") << QStringLiteral("cell") << true;
+    QTest::newRow("text box") << QStringLiteral("box") << true;
+    QTest::newRow("header") << QStringLiteral("header") << true;
+    QTest::newRow("deleted from the text") << QStringLiteral("deleted") << false;
+  }
+  void picturesStoredAreThoseTheTextHolds() {
+    QFETCH(QString, where);
+    QFETCH(bool, kept);
+    Document d;
+    QTextCursor c(where == QStringLiteral("header") ? d.header() : d.body());
+    c.insertText(QStringLiteral("图："));
+    if (where == QStringLiteral("cell"))
+      c = c.insertTable(1, 2)->cellAt(0, 1).firstCursorPosition();
+    if (where == QStringLiteral("box")) c = c.insertFrame(textBoxFormat())->firstCursorPosition();
+    QTextImageFormat picture;
+    picture.setName(d.addImage(pngBytes(Qt::green)));
+    c.insertImage(picture);
+    if (where == QStringLiteral("deleted")) c.deletePreviousChar();
+    QTextImageFormat other;  // a picture of the store that no text ever held
+    other.setName(d.addImage(pngBytes(Qt::red)));
+    QCOMPARE(d.images().size(), 2);
+    Document back;
+    QVERIFY(back.fromBytes(d.toBytes()));
+    QCOMPARE(back.images().keys(), kept ? QStringList{picture.name()} : QStringList());
+    if (kept) QCOMPARE(back.images().value(picture.name()), pngBytes(Qt::green));
   }
 
   void blankBaseDocuments_data() {
