@@ -1,11 +1,13 @@
 #include "platform/db/backup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +26,8 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
+#include "platform/db/journal.h"
+#include "platform/db/sqlite_connection.h"
 
 namespace wb {
 
@@ -59,7 +65,18 @@ std::function<void()>& sourceCheckedHook() {
   return hook;
 }
 
+std::function<void()>& liveHeldHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// How SQLite is told the file at `path`, opened in `mode` ("ro" or "rw": never created).
+QString uriOf(const QString& path, const char* mode) {
+  return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+         QStringLiteral("?mode=") + QLatin1String(mode);
+}
 
 bool stat(const QString& path, struct stat* st) {
   return ::stat(encoded(path).constData(), st) == 0;
@@ -90,9 +107,7 @@ class ReadOnly {
   explicit ReadOnly(const QString& path)
       : name_(QStringLiteral("wbcopy-") + QUuid::createUuid().toString(QUuid::Id128)) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setDatabaseName(
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-        QStringLiteral("?mode=ro"));
+    db_.setDatabaseName(uriOf(path, "ro"));
     db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     ok_ = isPlainFileWithPlainJournals(path) && db_.open() && registerCollations(db_);
     if (ok_) {
@@ -230,35 +245,68 @@ bool vacuumInto(const QString& source, const TempCopy& temp, QString* error,
   return true;
 }
 
-// Brings what the journals of the file at `path` hold into the file itself:
-// the write-ahead log is folded in and emptied, a rollback journal left by an
-// interrupted write is played back. False when a journal still holds something
-// afterwards (another process is using the file): removing it would then lose
-// committed data or leave a half-written file.
-bool settleJournals(const QString& path, QString* error) {
-  auto unsettled = [&] {
-    return QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
-           QFileInfo(path + QStringLiteral("-journal")).size() > 0;
-  };
-  if (!unsettled()) return true;
-  {
-    const QString name = QStringLiteral("wbsettle-") + QUuid::createUuid().toString(QUuid::Id128);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(
-        QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-        QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (db.open()) {
-      QSqlQuery q(db);
-      q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-      q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+// True when something lies beside the database name `path` that SQLite would
+// take for the journal of a file put in place under that name: a write-ahead
+// log (even an empty one puts the file in write-ahead mode), a rollback
+// journal whose header is not zeroed (SQLite ignores an empty or zeroed one),
+// or anything of those names that is not a plain file.
+bool journalBeside(const QString& path) {
+  struct stat st {};
+  if (::lstat(encoded(path + QStringLiteral("-wal")).constData(), &st) == 0) return true;
+  const QByteArray journal = encoded(path + QStringLiteral("-journal"));
+  if (::lstat(journal.constData(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;
+  const int fd = ::open(journal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  char first = 0;
+  const ssize_t read = fd >= 0 ? ::read(fd, &first, 1) : -1;
+  if (fd >= 0) ::close(fd);
+  return read < 0 || first != 0;
+}
+
+// Takes the database file at `path` for a connection of its own, through
+// SQLite's locks alone, so that SQLite decides what becomes of its journals: a
+// rollback journal left by an interrupted write is played back, and a
+// write-ahead log is folded into the file and removed with its index by SQLite
+// as their last holder (the file leaves write-ahead mode for that); then an
+// exclusive transaction that writes nothing keeps every other connection out
+// until the connection closes. Closed, the connection has written no journal
+// and holds no log, so it touches nothing beside a file that has been put in
+// place under the same name meanwhile.
+// Null when SQLite refuses: `busy` tells another connection that holds the file
+// (reads or writes it, or holds its log) for longer than the wait from a file
+// that SQLite cannot use at all.
+std::unique_ptr<SqliteConnection> holdAlone(const QString& path, bool* busy) {
+  auto c = std::make_unique<SqliteConnection>(uriOf(path, "rw"), kBusyWaitMs);
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    if (!c->value(QStringLiteral("BEGIN EXCLUSIVE"))) break;
+    const std::optional<QString> mode = c->value(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode) break;
+    if (mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return c;
+    c->value(QStringLiteral("ROLLBACK"));
+    // SQLite lets only the last holder of the log leave write-ahead mode, and
+    // asks no busy wait of it: tried again until the wait is over.
+    const std::optional<QString> now = c->value(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (now == QStringLiteral("delete") && !waited.hasExpired(kBusyWaitMs)) continue;
+    if (!now && !c->busy()) break;
+    if (waited.hasExpired(kBusyWaitMs)) {
+      *busy = true;
+      return nullptr;
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
+    QThread::msleep(20);
   }
-  if (!unsettled()) return true;
-  *error = QStringLiteral("%1 is in use by another program").arg(path);
+  *busy = c->busy();
+  return nullptr;
+}
+
+// Gives the database file at `path` the application id `mark`.
+bool markFile(const QString& path, int mark, QString* error) {
+  SqliteConnection c(uriOf(path, "rw"), 0);
+  if (c.value(QStringLiteral("PRAGMA application_id=%1").arg(mark)) &&
+      c.value(QStringLiteral("PRAGMA application_id")) == QString::number(mark))
+    return true;
+  *error = c.error();
   return false;
 }
 
@@ -432,6 +480,8 @@ bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* err
 
 void setRestoreSourceCheckedHook(const std::function<void()>& hook) { sourceCheckedHook() = hook; }
 
+void setRestoreLiveHeldHook(const std::function<void()>& hook) { liveHeldHook() = hook; }
+
 bool restoreDatabase(const QString& source, const QString& liveName, const DatabaseRules& rules,
                      QString* error, Refusal* why) {
   refuse(why, Refusal::None);
@@ -453,20 +503,39 @@ bool restoreDatabase(const QString& source, const QString& liveName, const Datab
   if (!vacuumInto(source, temp, error, why) || !checkDatabase(temp.path(), rules, error, why))
     return false;
   struct stat st {};
-  if (stat(live, &st)) ::fchmod(temp.fd(), st.st_mode & 07777);
+  const bool replacing = stat(live, &st);
+  if (replacing) ::fchmod(temp.fd(), st.st_mode & 07777);
   Database::closeAllOn(liveName);
   Database::closeAllOn(live);
-  // A journal left beside the old file would be played into the new one, so it
-  // goes first; but only once it holds nothing the old file lacks, so that a
-  // stop of the program before the new file is in place loses nothing.
-  if (!settleJournals(live, error)) {
+  // The old file stays held until the copy has taken its name: no other
+  // connection commits to it, or opens its log, in between.
+  std::unique_ptr<SqliteConnection> held;
+  bool busy = false;
+  if (replacing) held = holdAlone(live, &busy);
+  // While another program holds the old file, its changes (still in its log,
+  // or in the journal of its write) stay with it. A journal that is no one's
+  // the hold has played into the old file; one beside a file that SQLite
+  // cannot use (gone, or no database) would be played into the copy instead,
+  // so it stays, and the old file with it.
+  if (busy || journalBeside(live)) {
+    *error = QStringLiteral("%1 is in use by another program").arg(live);
     refuse(why, Refusal::InUse);
     return false;
   }
-  for (const char* journal : kJournals) QFile::remove(live + QLatin1String(journal));
-  if (temp.commitOver(live, error)) return true;
-  refuse(why, Refusal::NotWritten);
-  return false;
+  // The journal mode goes with the file: a file that any computer has opened
+  // over the network keeps its mark, whatever copy it is restored from.
+  const int mark =
+      held ? held->value(QStringLiteral("PRAGMA application_id")).value_or(QString()).toInt() : 0;
+  if (mark == kOpenedOverNetworkMark && !markFile(temp.path(), mark, error)) {
+    refuse(why, Refusal::NotWritten);
+    return false;
+  }
+  if (liveHeldHook()) liveHeldHook()();
+  if (!temp.commitOver(live, error)) {
+    refuse(why, Refusal::NotWritten);
+    return false;
+  }
+  return true;
 }
 
 bool makeOwnerOnlyFolder(const QString& path) {

@@ -44,7 +44,8 @@ enum class Refusal {
   NewerVersion,    // a schema version above the program's
   InvalidVersion,  // a negative schema version
   LiveFile,        // the file to be replaced itself
-  InUse,           // the file to be replaced is held by another program
+  InUse,           // the file to be replaced is held by another program (or a
+                   // journal lies beside it that SQLite could not settle)
   NotWritten,      // the copy could not be made or put in place
 };
 
@@ -64,16 +65,22 @@ bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* err
 
 // Replaces the database `live` by a copy of `source`: the schema of `source`
 // is checked before SQLite copies anything of it, the copy is made and checked
-// beside `live`, every unit of the program on `live` is closed, stale journal
-// files are removed, and the copy is written through to the disk and renamed
-// into place with the mode of the file it replaces. On any failure `live` is
-// left as it was, and `why` (when given) says why.
+// beside `live`, every unit of the program on `live` is closed, and the old
+// file is taken through SQLite's own locks (its journals settled into it by
+// SQLite) and held until the copy, written through to the disk, has been
+// renamed into place with the mode and the network mark of the file it
+// replaces. Refused as in use while another connection holds `live`. On any
+// failure `live` is left as it was (at most out of write-ahead mode), and `why`
+// (when given) says why.
 bool restoreDatabase(const QString& source, const QString& live, const DatabaseRules& rules,
                      QString* error, Refusal* why = nullptr);
 
 // For tests: run between the check of a restore's source and its copy (where
 // another program may change the source); an empty function does nothing.
 void setRestoreSourceCheckedHook(const std::function<void()>& hook);
+// For tests: run while a restore holds the live file, just before the copy
+// takes its name.
+void setRestoreLiveHeldHook(const std::function<void()>& hook);
 
 // True when the two paths name the same file: the same real path (links
 // resolved; also when neither exists yet) or the same file under two names.

@@ -9,8 +9,9 @@
 
 #include <optional>
 
-#include <sqlite3.h>
 #include <sys/vfs.h>
+
+#include "platform/db/sqlite_connection.h"
 
 namespace wb {
 
@@ -73,42 +74,10 @@ Header readHeader(const QString& path) {
 // connection writes the file, and from its first write on none reads it. A
 // file in write-ahead mode is read with the log's index in this connection's
 // own memory.
-class LockedConnection {
+class LockedConnection : public SqliteConnection {
  public:
-  LockedConnection(const QString& uri, int waitMs) {
-    ok_ =
-        sqlite3_open_v2(uri.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK &&
-        sqlite3_busy_timeout(db_, waitMs) == SQLITE_OK &&
-        sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~LockedConnection() { sqlite3_close_v2(db_); }
-  LockedConnection(const LockedConnection&) = delete;
-  LockedConnection& operator=(const LockedConnection&) = delete;
-
-  // The first column of the first row of `sql` ("" without rows), or nothing
-  // when the statement failed.
-  std::optional<QString> value(const QString& sql) {
-    if (!ok_) return std::nullopt;
-    sqlite3_stmt* statement = nullptr;
-    std::optional<QString> result;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
-      const int rc = sqlite3_step(statement);
-      if (rc == SQLITE_ROW)
-        result =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-      else if (rc == SQLITE_DONE) result = QString();
-    }
-    sqlite3_finalize(statement);
-    return result;
-  }
-  QString error() const {
-    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool ok_ = false;
+  LockedConnection(const QString& uri, int waitMs)
+      : SqliteConnection(uri, waitMs, "PRAGMA locking_mode=EXCLUSIVE") {}
 };
 
 const QString kInUseInWalMode =
@@ -126,7 +95,7 @@ bool shareOverNetwork(const QString& uri, QString* error) {
   const std::optional<QString> mode =
       mark ? c.value(QStringLiteral("PRAGMA journal_mode")) : std::nullopt;
   if (!mode) {
-    *error = c.error() == QLatin1String("database is locked") ? kInUseInWalMode : c.error();
+    *error = c.busy() ? kInUseInWalMode : c.error();
     return false;
   }
   if (mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {

@@ -14,6 +14,7 @@
 #include "chart/chart_rows.h"
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
+#include "platform/db/journal.h"
 #include "platform/document/document_model.h"
 #include "platform/text/text.h"
 #include "records/document_saves.h"
@@ -588,8 +589,22 @@ class TstKillTrials : public QObject {
   }
 
   // A restore, just after a change was committed, leaves either the old file
-  // with that change or the restored one, never a mix of the two.
+  // with that change or the restored one, never a mix of the two. The old file
+  // is held and settled through SQLite (in write-ahead mode, taken out of it)
+  // and a file opened over the network passes its mark to the copy: either
+  // file carries the mark.
+  void restore_data() {
+    QTest::addColumn<bool>("overNetwork");
+    QTest::newRow("write-ahead log") << false;
+    QTest::newRow("opened over the network") << true;
+  }
   void restore() {
+    QFETCH(bool, overNetwork);
+    if (overNetwork)
+      arrange_ = [](wb::Database& db) {
+        db.exec(QString("PRAGMA application_id=%1").arg(wb::kOpenedOverNetworkMark));
+      };
+    const auto reset = qScopeGuard([&] { arrange_ = {}; });
     const QString backupFile = program_->folder() + "/backup.mdb";
     trial(
         [&](wb::Database& db) {
@@ -604,6 +619,8 @@ class TstKillTrials : public QObject {
           const bool old = name == kPatient.name && records == kRecords;
           if (!restored && !old) return QString("%1 with %2 records").arg(name).arg(records);
           if (run == KillRun::Completed && !restored) return "not restored";
+          if (overNetwork && count(db, "PRAGMA application_id") != wb::kOpenedOverNetworkMark)
+            return QString("the %1 file lost its mark").arg(restored ? "restored" : "old");
           return {};
         });
   }

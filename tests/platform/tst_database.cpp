@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,14 +9,12 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
-
-#include <memory>
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
 #include "schema/schema.h"
+#include "tests/support/other_program.h"
 
 using wb::Database;
 
@@ -120,10 +117,6 @@ class TstDatabase : public QObject {
 
   int newerTold = 0;
 
- public:
-  static int otherProgram(int argc, char** argv);
-
- private:
   qint64 admit(Database& db, const QString& name, const QString& state = "在院") {
     qint64 id = 0;
     db.transaction([&] {
@@ -725,26 +718,19 @@ class TstDatabase : public QObject {
   // and, after the replacement, committed to the new file through that same
   // log file, which it still holds.
   void anotherProgramsLogIsNeverRemoved() {
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(), {"--other-program", mainPath()});
-    QVERIFY(other.waitForStarted());
-    auto tell = [&](const QString& line) {
-      other.write((line + "\n").toUtf8());
-      while (!other.canReadLine())
-        if (!other.waitForReadyRead(10000)) return false;
-      return other.readLine().trimmed() == "ok";
-    };
+    wbtest::OtherProgram other(mainPath());
+    QVERIFY(other.started());
     {
       Database db;
       QVERIFY(db.open(mainPath()));
       admit(db, "甲");
     }
-    QVERIFY(tell("open"));
-    QVERIFY(tell("fold"));
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("fold"));
     replaceFromOutside();
-    QVERIFY(tell("close"));
-    QVERIFY(tell("open"));
-    QVERIFY(tell("write 内科"));
+    QVERIFY(other.tell("close"));
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("write 内科"));
     QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
 
     Database db;
@@ -752,9 +738,7 @@ class TstDatabase : public QObject {
     QVERIFY(QFile::exists(mainPath() + "-wal"));
     QCOMPARE(db.scalar("SELECT group_concat(科室) FROM 科室").toString(), QString("内科"));
     QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 0);
-    QVERIFY(tell("close"));
-    other.closeWriteChannel();
-    QVERIFY(other.waitForFinished());
+    QVERIFY(other.tell("close"));
     db.close();
     QCoreApplication::processEvents();
     Database::waitForIdleWork();
@@ -785,39 +769,8 @@ class TstDatabase : public QObject {
   }
 };
 
-// The other program of the tests that need two programs on one file, driven
-// line by line on its standard input; it answers each line with "ok" or
-// "failed". Its connection is a plain SQLite one that uses the write-ahead log.
-int TstDatabase::otherProgram(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  const QString path = QString::fromLocal8Bit(argv[2]);
-  std::unique_ptr<Raw> raw;
-  QTextStream in(stdin), out(stdout);
-  for (QString line; in.readLineInto(&line);) {
-    bool ok = true;
-    if (line == "open") {
-      raw = std::make_unique<Raw>(path);
-      ok = raw->exec("PRAGMA journal_mode=WAL");
-    } else if (line == "fold") {
-      ok = raw && raw->rows("PRAGMA wal_checkpoint(TRUNCATE)").value(0).startsWith("0|");
-    } else if (line.startsWith("write ")) {
-      QSqlQuery q(raw->db);
-      ok = q.prepare("INSERT INTO 科室 (科室) VALUES (?)");
-      q.addBindValue(line.mid(6));
-      ok = ok && q.exec();
-    } else if (line == "close") {
-      raw.reset();
-    } else {
-      ok = false;
-    }
-    out << (ok ? "ok" : "failed") << Qt::endl;
-  }
-  return 0;
-}
-
 int main(int argc, char** argv) {
-  if (argc == 3 && qstrcmp(argv[1], "--other-program") == 0)
-    return TstDatabase::otherProgram(argc, argv);
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
   QCoreApplication app(argc, argv);
   TstDatabase test;
   QTEST_SET_MAIN_SOURCE_PATH

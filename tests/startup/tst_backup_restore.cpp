@@ -1,6 +1,7 @@
 // 数据备份 and 数据还原 against the files they must never harm: the program's own
 // databases as a backup target, a restored file that carries schema objects of
 // its own, copies left behind by an interrupted run, and who may read a copy.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,20 +15,24 @@
 #include <unistd.h>
 
 #include "platform/db/backup.h"
+#include "platform/db/journal.h"
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
 
 namespace {
 
-// Runs statements on a file through a connection of its own (as another program would).
-bool runOn(const QString& path, const QStringList& statements) {
+// Runs statements on a file through a connection of its own (as another
+// program would), which waits `waitMs` for another connection's lock.
+bool runOn(const QString& path, const QStringList& statements, int waitMs = 5000) {
   bool ok = true;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
     db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs));
     ok = db.open();
     for (const QString& sql : statements) {
       QSqlQuery q(db);
@@ -54,6 +59,67 @@ const char* const kForeign = "所选数据库含有不属于本程序的表、�
 const char* const kNewer = "所选数据库由较新版本的程序写成，本程序不能使用。";
 const char* const kInvalidVersion = "所选数据库的版本号无效，不是本程序写成的数据库。";
 const char* const kLiveFile = "所选文件就是本程序正在使用的数据库。";
+const char* const kInUse = "数据库正被其他程序使用，请稍后再试。";
+
+// Restores `backup` over the program's database through the menu, as the user
+// does, and returns what the user is told.
+QString restoreFrom(TestProgram& p, const QString& backup) {
+  p.dialogs().chooseFile("open", backup);
+  p.dialogs().message(QMessageBox::Ok);
+  p.dialogs().confirmOk();
+  OnHelpMenuDataRestoreSelected();
+  return p.dialogs().texts().value(p.dialogs().texts().size() - 1);
+}
+
+// A backup of the program's database as it is now, beside it; "" when none could be made.
+QString backUp(TestProgram& p) {
+  const QString path = p.folder() + "/backup.mdb";
+  QString error;
+  return wb::copyDatabase(p.mainPath(), path, {}, &error) ? path : QString();
+}
+
+// Opens the file once as a computer does from a network folder: from then on
+// it carries the mark and keeps the rollback journal for every program.
+bool openOverNetwork(const QString& path) {
+  wb::Database::closeAllOn(path);
+  wb::setNetworkFileSystemOverride([](const QString&) { return true; });
+  bool opened = false;
+  {
+    wb::Database db;
+    opened = db.open(path);
+  }
+  wb::Database::closeAllOn(path);
+  wb::setNetworkFileSystemOverride({});
+  return opened;
+}
+
+bool marked(const QString& path) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mark"));
+  db.setDatabaseName(path);
+  bool is = false;
+  if (db.open()) {
+    QSqlQuery q(db);
+    is = q.exec("PRAGMA application_id") && q.next() &&
+         q.value(0).toInt() == wb::kOpenedOverNetworkMark;
+  }
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("mark"));
+  return is;
+}
+
+// The journal mode in which the program, on this disk, opens the file.
+QString journalOpenedLocally(const QString& path) {
+  wb::Database db;
+  return db.open(path) ? db.scalar("PRAGMA journal_mode").toString() : QString();
+}
+
+QString departments(const QString& path) {
+  wb::Database db;
+  return db.open(path)
+             ? db.scalar("SELECT group_concat(科室) FROM (SELECT 科室 FROM 科室 ORDER BY 科室)")
+                   .toString()
+             : QString("not opened");
+}
 
 // Changes one byte run of `from` into `to` within page `page` (1-based) of the
 // file at `path`, as a fault of the disk would.
@@ -149,9 +215,8 @@ class TstBackupRestore : public QObject {
   // keeps the change.
   void restoreKeepsALogThatAnotherReaderHolds() {
     TestProgram p;
-    const QString backup = p.folder() + "/backup.mdb";
-    QString error;
-    QVERIFY2(wb::copyDatabase(p.mainPath(), backup, {}, &error), qPrintable(error));
+    const QString backup = backUp(p);
+    QVERIFY(!backup.isEmpty());
     QVERIFY(p.mainDb().isOpen());  // the file is in write-ahead mode from here on
     {
       QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
@@ -161,6 +226,7 @@ class TstBackupRestore : public QObject {
       QVERIFY(q.exec("BEGIN"));
       QVERIFY(q.exec("SELECT count(*) FROM 在院病人") && q.next());
       QVERIFY(p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '张三')"));
+      QString error;
       QVERIFY(!wb::restoreDatabase(backup, p.mainPath(), MainDatabaseRules(), &error));
       q.exec("ROLLBACK");
       q = QSqlQuery();
@@ -171,6 +237,181 @@ class TstBackupRestore : public QObject {
     QVERIFY(db.open(p.mainPath()));
     QCOMPARE(db.scalar("SELECT 姓名 FROM 在院病人 WHERE 编号=1").toString(), QString("张三"));
     QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+  }
+
+  // Another program that holds the live file keeps it, with what it wrote: in
+  // write-ahead mode with changes still in its log, or reading a file of the
+  // rollback journal (one opened over the network) in a transaction. The
+  // restore is refused as in use, and the other program's log, its index and
+  // its rows stay in its use. Once it has been stopped dead (its log left
+  // behind, no one's), the restore goes through: that log goes into the old
+  // file and away with it, never into the restored one, and the restored file
+  // keeps the live file's journal mode.
+  void restoreLeavesAFileAnotherProgramHolds_data() {
+    QTest::addColumn<bool>("overNetwork");
+    QTest::addColumn<QStringList>("hold");   // what the other program does first
+    QTest::addColumn<QStringList>("after");  // and after the refused restore
+    QTest::newRow("holding its log with changes in it")
+        << false << QStringList{"open", "write 外科"} << QStringList{"write 儿科"};
+    QTest::newRow("reading the file in the rollback journal")
+        << true << QStringList{"open rollback", "write 外科", "begin"}
+        << QStringList{"write 儿科", "commit"};
+  }
+  void restoreLeavesAFileAnotherProgramHolds() {
+    QFETCH(bool, overNetwork);
+    QFETCH(QStringList, hold);
+    QFETCH(QStringList, after);
+    TestProgram p;
+    p.addDepartment("内科");
+    const QString backup = backUp(p);
+    QVERIFY(!backup.isEmpty());
+    wb::Database::closeAllOn(p.mainPath());
+    if (overNetwork) QVERIFY(openOverNetwork(p.mainPath()));
+    const QString wal = p.mainPath() + "-wal";
+    const QString shm = p.mainPath() + "-shm";
+    {
+      wbtest::OtherProgram other(p.mainPath());
+      for (const QString& line : hold) QVERIFY2(other.tell(line), qPrintable(line));
+      QCOMPARE(QFileInfo(wal).size() > 0, !overNetwork);
+
+      QCOMPARE(restoreFrom(p, backup), refused(kInUse));
+      WB_VERIFY_DIALOGS(p);
+      QCOMPARE(QFileInfo(wal).size() > 0, !overNetwork);
+      QCOMPARE(QFile::exists(shm), !overNetwork);
+      // The program reads what the other one wrote, then and afterwards: both
+      // still share one log and one index.
+      wb::Database db;
+      QVERIFY(db.open(p.mainPath()));
+      QCOMPARE(db.scalar("SELECT group_concat(科室) FROM 科室").toString(), QString("内科,外科"));
+      for (const QString& line : after) QVERIFY2(other.tell(line), qPrintable(line));
+      QCOMPARE(db.scalar("SELECT count(*) FROM 科室 WHERE 科室='儿科'").toInt(), 1);
+      db.close();
+      wb::Database::closeAllOn(p.mainPath());
+      other.kill();
+    }
+    QCOMPARE(QFileInfo(wal).size() > 0, !overNetwork);
+
+    QCOMPARE(restoreFrom(p, backup), QString("数据库还原成功！"));
+    WB_VERIFY_DIALOGS(p);
+    QVERIFY(!QFile::exists(wal));
+    QCOMPARE(departments(p.mainPath()), QString("内科"));
+    QCOMPARE(marked(p.mainPath()), overNetwork);
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("PRAGMA integrity_check").toString(), QString("ok"));
+  }
+
+  // From the moment the old file's journals are settled until the copy has
+  // taken its name, the restore holds the old file for itself: another
+  // connection's write meanwhile waits and fails, never lost with the old file.
+  void restoreHoldsTheOldFileUntilTheCopyIsInPlace_data() {
+    QTest::addColumn<bool>("overNetwork");
+    QTest::newRow("write-ahead log") << false;
+    QTest::newRow("rollback journal") << true;
+  }
+  void restoreHoldsTheOldFileUntilTheCopyIsInPlace() {
+    QFETCH(bool, overNetwork);
+    TestProgram p;
+    p.addDepartment("内科");
+    const QString backup = backUp(p);
+    QVERIFY(!backup.isEmpty());
+    if (overNetwork) QVERIFY(openOverNetwork(p.mainPath()));
+    int held = 0;
+    wb::setRestoreLiveHeldHook([&] {
+      ++held;
+      QVERIFY(!QFile::exists(p.mainPath() + "-wal"));
+      QVERIFY(!QFile::exists(p.mainPath() + "-shm"));
+      QVERIFY(!runOn(p.mainPath(), {"INSERT INTO 科室 (科室) VALUES ('外科')"}, 100));
+    });
+    const QString said = restoreFrom(p, backup);
+    wb::setRestoreLiveHeldHook({});
+    QCOMPARE(held, 1);
+    QCOMPARE(said, QString("数据库还原成功！"));
+    WB_VERIFY_DIALOGS(p);
+    QCOMPARE(departments(p.mainPath()), QString("内科"));
+  }
+
+  // A live file that SQLite cannot read at all (the very case for a restore)
+  // is replaced. A log of a file that is gone has no file through which
+  // SQLite could settle it, and a program may still write to it (one that
+  // held the file as it was deleted); put beside the restored copy it would
+  // be played into the copy: it stays, and no copy is put in its way.
+  void restoreOverAFileSQLiteCannotOpen_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no database any more") << "damaged"
+                                          << "数据库还原成功！";
+    QTest::newRow("gone, its log left") << "gone" << refused(kInUse);
+  }
+  void restoreOverAFileSQLiteCannotOpen() {
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    TestProgram p;
+    p.addDepartment("内科");
+    const QString backup = backUp(p);
+    QVERIFY(!backup.isEmpty());
+    wb::Database::closeAllOn(p.mainPath());
+    const QString wal = p.mainPath() + "-wal";
+    if (kind == "damaged") {
+      QFile f(p.mainPath());
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(QByteArray("not a database any more").repeated(400));
+    } else {
+      wbtest::OtherProgram other(p.mainPath());
+      QVERIFY(other.tell("open"));
+      QVERIFY(other.tell("write 外科"));
+      other.kill();
+      QVERIFY(QFile::remove(p.mainPath()));
+    }
+    const qint64 log = QFileInfo(wal).size();
+    QCOMPARE(restoreFrom(p, backup), said);
+    WB_VERIFY_DIALOGS(p);
+    if (kind == "gone") {
+      QVERIFY(log > 0);
+      QCOMPARE(QFileInfo(wal).size(), log);
+      QVERIFY(!QFile::exists(p.mainPath()));
+    } else {
+      QCOMPARE(departments(p.mainPath()), QString("内科"));
+    }
+  }
+
+  // The restored file takes the live file's mark: a shared file that any
+  // computer has opened over the network keeps the rollback journal for every
+  // program, whatever copy it is restored from (an older local backup among
+  // them); a backup's own mark stays too.
+  void restoredFileKeepsTheLiveFilesMark_data() {
+    QTest::addColumn<bool>("liveMarked");
+    QTest::addColumn<bool>("backupMarked");
+    QTest::addColumn<QString>("journal");  // as the program then opens it on this disk
+    QTest::newRow("marked file, local backup") << true << false << "delete";
+    QTest::newRow("local file, marked backup") << false << true << "delete";
+    QTest::newRow("local file, local backup") << false << false << "wal";
+  }
+  void restoredFileKeepsTheLiveFilesMark() {
+    QFETCH(bool, liveMarked);
+    QFETCH(bool, backupMarked);
+    QFETCH(QString, journal);
+    TestProgram p;
+    p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '旧')");
+    const QString backup = backUp(p);
+    QVERIFY(!backup.isEmpty());
+    if (backupMarked) QVERIFY(openOverNetwork(backup));
+    if (liveMarked) QVERIFY(openOverNetwork(p.mainPath()));
+    QCOMPARE(marked(backup), backupMarked);
+    QCOMPARE(marked(p.mainPath()), liveMarked);
+    {
+      wb::Database db;
+      QVERIFY(db.open(p.mainPath()));
+      QVERIFY(db.exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (2, '新')"));
+    }
+
+    QCOMPARE(restoreFrom(p, backup), QString("数据库还原成功！"));
+    WB_VERIFY_DIALOGS(p);
+    QCOMPARE(marked(p.mainPath()), liveMarked || backupMarked);
+    QCOMPARE(journalOpenedLocally(p.mainPath()), journal);
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM 在院病人").toString(), QString("旧"));
   }
 
   // A file with our tables and schema objects of its own, one that lacks one
@@ -454,5 +695,12 @@ class TstBackupRestore : public QObject {
   }
 };
 
-QTEST_MAIN(TstBackupRestore)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstBackupRestore test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup_restore.moc"

@@ -1,0 +1,37 @@
+#pragma once
+// A connection made with SQLite's own calls, for the few places that must know
+// which lock SQLite took or refused: the journal of a file as it is opened, and
+// the file a restore replaces. Only the database unit's own sources use it.
+
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace wb {
+
+class SqliteConnection {
+ public:
+  // Opens the file that `uri` names for SQLite; a statement waits up to
+  // `waitMs` for another connection's lock. `setup`, when given, runs first:
+  // the connection fails without it.
+  SqliteConnection(const QString& uri, int waitMs, const char* setup = nullptr);
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  // The first column of the first row of `sql` ("" without rows), or nothing
+  // when the connection or the statement failed.
+  std::optional<QString> value(const QString& sql);
+  // True when the last statement failed because another connection held the
+  // file longer than the wait.
+  bool busy() const;
+  QString error() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace wb
