@@ -116,22 +116,21 @@ PatientLoad LoadSelectedPatient() {
   const QString table = PatientStatus::patientTable(app().patientStatus);
   if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
   if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
-  wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {id});
-  if (!q.ok()) {
-    q = wb::Query();
-    db.close();
+  QVariantMap row;
+  bool found = false;
+  const bool read = db.readRows(QStringLiteral("select * from %1 where 编号=?").arg(table), {id},
+                                [&](const wb::RowView& r) {
+                                  if (found) return;
+                                  found = true;
+                                  for (int i = 1; i <= r.columnCount(); ++i)
+                                    row.insert(r.columnName(i), r.value(i));
+                                });
+  db.close();
+  if (!read) {
     ShowConfirmDialog(DatabaseNotReadText(), 0);
     return PatientLoad::NotOpen;
   }
-  if (!q.next()) {
-    q = wb::Query();
-    db.close();
-    return PatientLoad::NotFound;
-  }
-  QVariantMap row;
-  for (int i = 1; i <= q.columnCount(); ++i) row.insert(q.columnName(i), q.value(i));
-  q = wb::Query();
-  db.close();
+  if (!found) return PatientLoad::NotFound;
   takeLoadedRow(id, row);
   return PatientLoad::Loaded;
 }

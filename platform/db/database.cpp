@@ -38,6 +38,17 @@ QSet<Database*>& liveUnits() {
   return units;
 }
 
+// The name SQLite opens a file by, made once per path: units open and close
+// their files many times an action.
+QString uriOf(const QString& absolutePath) {
+  static QHash<QString, QString> uris;
+  auto it = uris.constFind(absolutePath);
+  if (it == uris.constEnd())
+    it = uris.insert(absolutePath, QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) +
+                                       QStringLiteral("?mode=rw"));
+  return *it;
+}
+
 QString samePathKey(const QString& path) {
   const QFileInfo fi(path);
   const QString canonical = fi.canonicalFilePath();
@@ -267,6 +278,30 @@ void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
 }
 }  // namespace
 
+namespace {
+// Runs one statement without values through to its end with SQLite's own
+// calls: opening a unit runs a few, and a Qt query costs more to make than
+// they take. `first` gets the first column of the first row as a number.
+bool runNative(sqlite3* connection, const char* sql, QString* error, qint64* first = nullptr) {
+  if (!connection) {
+    *error = QStringLiteral("no SQLite connection");
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+  bool firstRow = true;
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && firstRow && first) *first = sqlite3_column_int64(statement, 0);
+    firstRow = false;
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) *error = QString::fromUtf8(sqlite3_errmsg(connection));
+  sqlite3_finalize(statement);
+  return ok;
+}
+}  // namespace
+
 bool Query::next() {
   if (!ok_) return false;
   if (q_.next()) return true;
@@ -339,11 +374,11 @@ bool Database::open(const QString& path) {
   key_ = samePathKey(path);
   forgetReplaced(key_);
   // mode=rw: a file that vanished after the check above is not created again.
-  const QString uri = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                      QStringLiteral("?mode=rw");
+  const QString uri = uriOf(fi.absoluteFilePath());
   bool network = false;
   QString journalError;
-  if (!prepareJournal(path, uri, &network, &journalError)) {
+  // The journal lies beside the real file, wherever the links to it lie.
+  if (!prepareJournal(key_, uri, &network, &journalError)) {
     lastError_ = journalError;
     return false;
   }
@@ -356,17 +391,21 @@ bool Database::open(const QString& path) {
     lastError_ = db_.lastError().text();
     return false;
   }
-  QSqlQuery q(db_);
+  sqlite3* connection = nativeHandle(db_);
+  QString error;
   // The first statement that reads the file tells a damaged or foreign file apart.
-  if (!registerCollations(db_) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-      !checkJournal(q, network, &journalError) ||
-      !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-    lastError_ = journalError.isEmpty() ? q.lastError().text() : journalError;
-    q = QSqlQuery();
+  bool ok = registerCollations(db_) &&
+            runNative(connection, "SELECT count(*) FROM sqlite_master", &error);
+  if (ok && network) {
+    QSqlQuery q(db_);
+    ok = checkJournal(q, network, &journalError);
+  }
+  ok = ok && runNative(connection, "PRAGMA synchronous=FULL", &error);
+  if (!ok) {
+    lastError_ = journalError.isEmpty() ? error : journalError;
     db_.close();
     return false;
   }
-  q = QSqlQuery();
   adoptFile();
   return true;
 }
@@ -379,7 +418,10 @@ void Database::adoptFile() {
   keepUntilIdle(kept, key_, db_.databaseName());
   const Schema& schema = programSchema();
   if (schema.version <= 0) return;
-  const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+  qint64 stored = 0;
+  QString error;
+  runNative(nativeHandle(db_), "PRAGMA user_version", &error, &stored);
+  const int version = int(stored);
   if (version > schema.version) {
     // Written by a newer program: what this one would write might break it.
     newer_ = true;
@@ -528,6 +570,33 @@ bool RowView::isReal(int position) const {
 
 double RowView::real(int position) const {
   return sqlite3_column_double(static_cast<sqlite3_stmt*>(statement_), position - 1);
+}
+
+QVariant RowView::value(int position) const {
+  // The values Qt's driver makes of each kind, so that a row read either way
+  // compares and binds alike.
+  auto* st = static_cast<sqlite3_stmt*>(statement_);
+  const int i = position - 1;
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                        sqlite3_column_bytes(st, i));
+    case SQLITE_INTEGER:
+      return qint64(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+      return QVariant(QMetaType::fromType<QString>());
+    default:
+      return QString(static_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                     sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+  }
+}
+
+QString RowView::columnName(int position) const {
+  return QString(static_cast<const QChar*>(
+                     sqlite3_column_name16(static_cast<sqlite3_stmt*>(statement_), position - 1)))
+      .remove(QLatin1Char('"'));
 }
 
 bool Database::readRows(const QString& sql, const QVariantList& values,
