@@ -12,6 +12,7 @@
 
 #include "platform/document/document_editor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/frame_hosting.h"
 #include "records/document_saves.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -304,13 +305,18 @@ void LayoutRecordView() {
   assistant->move(content->x() + content->width(), assistant->y());
   unit("助手选择夹")->move(panel->width(), unit("助手选择夹")->y());
   callHook(hooks().closeTemplateDocumentWindow);
-  if (auto* tree = w.unitAs<QTreeWidget>(QStringLiteral("模板列表框"))) tree->clear();
+  // Cleared only when it lists something: clearing resets the view, which
+  // lays itself out again afterwards, on every choice of a patient.
+  if (auto* tree = w.unitAs<QTreeWidget>(QStringLiteral("模板列表框"));
+      tree && tree->topLevelItemCount() > 0)
+    tree->clear();
 }
 
 void OnPatientListPopupRecordsSelected() {
   QWidget* record = unit("病历外形框");
   record->show();
-  record->raise();
+  // On top, under the assistant pane that the layout keeps over its edge.
+  wb::raiseInOrder({record, unit("助手外形框")});
   SelectRecordTab(0);
   LayoutRecordView();
   ListRecordTabs();

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/text/text.h"
+#include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -216,7 +217,8 @@ void OpenSelectedPatient(int cause) {
   const bool chart = temperatureChartLoaded();
   if (!record->isHidden() || !chart) {
     record->show();
-    record->raise();
+    // On top, under the assistant pane that the layout keeps over its edge.
+    wb::raiseInOrder({record, unit("助手外形框")});
     ListRecordTabs();
     SelectRecordTab(0);
     ShowRecordTab();
