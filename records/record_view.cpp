@@ -187,36 +187,72 @@ void SelectRecordTab(int index) {
   tabs->setCurrentIndex(index);
 }
 
+namespace {
+
+// A listed record: its tab's caption and its row's 编号.
+struct ListedRecord {
+  QString caption;
+  qint64 id = 0;
+};
+
+// Makes the tabs after 一般信息 `records`, with 一般信息 current, as removing
+// every other tab and adding these does. Tabs whose caption stays where it
+// stands are kept with the new 编号: a tab bar lays all its tabs out again for
+// each one added or removed, and patients mostly have records of the same
+// kinds.
+void showRecordTabs(QTabBar* tabs, const QVector<ListedRecord>& records) {
+  const QSignalBlocker block(tabs);
+  if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
+  int kept = 1;
+  while (kept < tabs->count() && kept <= records.size() &&
+         tabs->tabText(kept) == records.at(kept - 1).caption)
+    ++kept;
+  // Each tab removed or added, and a change of the current tab, brings the
+  // start of a bar that scrolls back into view.
+  const bool scrolledBack =
+      tabs->currentIndex() != 0 || kept < tabs->count() || kept <= records.size();
+  while (tabs->count() > kept) tabs->removeTab(tabs->count() - 1);
+  tabs->setCurrentIndex(0);
+  for (int i = 1; i <= records.size(); ++i) {
+    const ListedRecord& r = records.at(i - 1);
+    if (i >= kept) tabs->addTab(r.caption);
+    tabs->setTabData(i, r.id);
+  }
+  if (scrolledBack) return;
+  // The same tabs: a bar the user scrolled along comes back to its start, as
+  // it would after the tabs were made afresh.
+  for (const QToolButton* arrow : tabs->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    if (!arrow->isHidden()) {
+      tabs->setTabText(0, tabs->tabText(0));
+      return;
+    }
+}
+
+}  // namespace
+
 void ListRecordTabs() {
   wb::Database& db = mw().externalDatabase1();
-  QTabBar* tabs = recordTabs();
-  {
-    // The tabs of the patient before never stay: they would open (and save)
-    // that patient's records under this one.
-    const QSignalBlocker block(tabs);
-    if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
-    while (tabs->count() > 1) tabs->removeTab(tabs->count() - 1);
-  }
   listedKinds.clear();
-  if (!OpenMainDatabaseOrSay(db)) return;
-  {
-    const QSignalBlocker block(tabs);
-    const AppState& s = app();
-    const QString table = PatientStatus::recordTable(s.patientStatus);
-    if (!table.isEmpty()) {
-      wb::Query q = db.query(
+  QVector<ListedRecord> records;
+  const bool opened = db.open(app().mainDatabasePath());
+  if (opened) {
+    const QString table = PatientStatus::recordTable(app().patientStatus);
+    if (!table.isEmpty())
+      db.readRows(
           QStringLiteral("select 编号, 病历, 标题 from %1 where 检索=? order by 顺序 ASC, 编号 ASC")
               .arg(table),
-          {currentPatientKey()});
-      while (q.next()) {
-        const int i = tabs->addTab(q.text(QStringLiteral("病历")));
-        const qint64 id = q.integer(QStringLiteral("编号"));
-        tabs->setTabData(i, id);
-        listedKinds.insert(id, q.value(QStringLiteral("标题")));
-      }
-    }
+          {currentPatientKey()}, [&](const wb::RowView& r) {
+            const qint64 id = r.value(1).toLongLong();
+            const QVariant caption = r.value(2);
+            records.push_back({caption.isNull() ? QString("") : caption.toString(), id});
+            listedKinds.insert(id, r.value(3));
+          });
+    db.close();
   }
-  db.close();
+  // The tabs of the patient before never stay, not even behind the message
+  // below: they would open (and save) that patient's records under this one.
+  showRecordTabs(recordTabs(), records);
+  if (!opened) ShowConfirmDialog(DatabaseNotOpenText(), 0);
 }
 
 void ShowRecordTab() {
