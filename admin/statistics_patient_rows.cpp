@@ -1,6 +1,7 @@
 #include "admin/statistics_patient_rows.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +47,8 @@ T take(const char*& p) {
 
 // The date text of the lists: 2013年3月5日.
 QString dayText(const QDate& d) {
-  return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+  return QString::number(d.year()) + u'年' + QString::number(d.month()) + u'月' +
+         QString::number(d.day()) + u'日';
 }
 
 }  // namespace
@@ -132,15 +134,17 @@ QList<QStringList> PatientRowsSource::readRows(int first, int count) {
         text = QStringLiteral("");
       }
     }
-    // The admission as its text gives it, else as the range compares it.
-    QDateTime admittedAt = wb::ToDateTime(cell[Admitted]);
-    if (wb::isEmptyDate(admittedAt)) admittedAt = wb::ToDateTime(cell[AdmittedPart]);
-    const QDate admitted = admittedAt.date();
+    // The admission as its text gives it, else as the range compares it (the
+    // empty date's day when neither is read). Only the days are shown.
+    QDate admitted, discharged;
+    QTime unused;
+    if (!wb::readDateTime(cell[Admitted], &admitted, &unused) &&
+        !wb::readDateTime(cell[AdmittedPart], &admitted, &unused))
+      admitted = wb::emptyDate().date();
     QString dischargedText, days;
-    const QDateTime discharged = wb::ToDateTime(cell[Discharged]);
-    if (!wb::isEmptyDate(discharged)) {
-      dischargedText = dayText(discharged.date());
-      days = QString::number(admitted.daysTo(discharged.date()));
+    if (wb::readDateTime(cell[Discharged], &discharged, &unused)) {
+      dischargedText = dayText(discharged);
+      days = QString::number(admitted.daysTo(discharged));
     }
     out << QStringList{QString::number(r + 1),
                        states()[row.state],
