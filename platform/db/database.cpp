@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -239,6 +239,34 @@ KnownFile& knownFile(const QString& key) {
   return *knownFiles().insert(key, file);
 }
 
+// Lets go of every keeper once the events waiting when the work was done have
+// been handled, the repaint of the window that showed it among them: the
+// thread that folds the log starts after the window is painted, not before.
+class IdleRelease : public QObject {
+ public:
+  using QObject::QObject;
+  void post() {
+    if (pending_) return;
+    pending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(type()), Qt::LowEventPriority - 1);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != type()) return QObject::event(e);
+    pending_ = false;
+    releaseAll();
+    return true;
+  }
+
+ private:
+  static QEvent::Type type() {
+    static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return t;
+  }
+  bool pending_ = false;
+};
+
 // Holds the file open until the event loop is idle again (not without one:
 // then there is no idle time to let go in).
 void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
@@ -265,14 +293,9 @@ void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
   file.keeper = keeper;
   file.wal = identityOf(key + QStringLiteral("-wal"));
   file.shm = identityOf(key + QStringLiteral("-shm"));
-  static bool pending = false;
-  if (!pending) {
-    pending = true;
-    QTimer::singleShot(0, app, [] {
-      pending = false;
-      releaseAll();
-    });
-  }
+  static QPointer<IdleRelease> release;
+  if (!release) release = new IdleRelease(app);
+  release->post();
   qRemovePostRoutine(releaseAllAtEnd);
   qAddPostRoutine(releaseAllAtEnd);
 }
