@@ -45,12 +45,6 @@ T take(const char*& p) {
   return value;
 }
 
-// The date text of the lists: 2013年3月5日.
-QString dayText(const QDate& d) {
-  return QString::number(d.year()) + u'年' + QString::number(d.month()) + u'月' +
-         QString::number(d.day()) + u'日';
-}
-
 }  // namespace
 
 const std::vector<QString>& PatientRowsSource::states() {
@@ -143,7 +137,7 @@ QList<QStringList> PatientRowsSource::readRows(int first, int count) {
       admitted = wb::emptyDate().date();
     QString dischargedText, days;
     if (wb::readDateTime(cell[Discharged], &discharged, &unused)) {
-      dischargedText = dayText(discharged);
+      dischargedText = wb::platformDayText(discharged);
       days = QString::number(admitted.daysTo(discharged));
     }
     out << QStringList{QString::number(r + 1),
@@ -152,7 +146,7 @@ QList<QStringList> PatientRowsSource::readRows(int first, int count) {
                        cell[Sex],
                        cell[Age],
                        cell[Diagnosis],
-                       dayText(admitted),
+                       wb::platformDayText(admitted),
                        cell[Address],
                        cell[Doctor],
                        cell[Department],

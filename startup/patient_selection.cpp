@@ -45,10 +45,12 @@ bool temperatureChartLoaded() {
 }
 
 QString infoLabelText(const AppState& s) {
-  const QDateTime admitted = wb::ToDateTime(s.patientAdmissionDate);
-  const QString admittedText = wb::isEmptyDate(admitted)
-                                   ? QString()
-                                   : wb::platformDateText(QDateTime(admitted.date(), QTime(0, 0)));
+  // The admission's day, read without making a local date-time of it.
+  QDate day;
+  QTime unused;
+  const QString admittedText = wb::readDateTime(s.patientAdmissionDate, &day, &unused)
+                                   ? wb::platformDayText(day)
+                                   : QString();
   return QStringLiteral("【姓  名】") + s.patientName + QStringLiteral("\n【性  别】") +
          s.patientSex + QStringLiteral("\n【年  龄】") + s.patientAge +
          QStringLiteral("\n【住院号】") + s.patientInpatientNo + QStringLiteral("\n【床  号】") +

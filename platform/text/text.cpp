@@ -188,10 +188,14 @@ QDateTime emptyDate() { return QDateTime(QDate(100, 1, 1), QTime(0, 0, 0)); }
 
 bool isEmptyDate(const QDateTime& value) { return !value.isValid() || value == emptyDate(); }
 
+QString platformDayText(const QDate& day) {
+  return QString::number(day.year()) + u'年' + QString::number(day.month()) + u'月' +
+         QString::number(day.day()) + u'日';
+}
+
 QString platformDateText(const QDateTime& value) {
-  const QDate d = value.date();
   const QTime t = value.time();
-  QString s = QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+  QString s = platformDayText(value.date());
   if (t.second() != 0)
     s += QStringLiteral("%1时%2分%3秒").arg(t.hour()).arg(t.minute()).arg(t.second());
   else if (t.minute() != 0) s += QStringLiteral("%1时%2分").arg(t.hour()).arg(t.minute());

@@ -58,6 +58,8 @@ bool isEmptyDate(const QDateTime& value);
 // The platform's date text: 2013年5月6日 plus 8时, 8时30分 or 8时30分5秒,
 // as far as the time is not zero. No leading zeros.
 QString platformDateText(const QDateTime& value);
+// The same of a day alone: 2013年5月6日.
+QString platformDayText(const QDate& day);
 
 // The one reader of dates, stored or typed: every form the program writes and
 // an older file or another tool may hold. Year, month and day joined by "-",
