@@ -34,6 +34,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_selection.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
 
   // An in-hospital patient with the longest stay, its chart from its admission.
   wbtest::TestProgram program(false);
+  InstallProgramLook();
   wbtest::ScriptedDialogs& dialogs = program.dialogs();
   wb::Database db;
   if (!db.open(dir.path() + QStringLiteral("/dzbl.mdb"))) return 1;

@@ -56,6 +56,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_selection.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -221,6 +222,7 @@ int main(int argc, char** argv) {
   if (!QFileInfo::exists(mainPath)) fail("no dzbl.mdb in the folder (make one with wbfixture)");
 
   wbtest::TestProgram p(false);
+  InstallProgramLook();
   wbtest::ScriptedDialogs& dialogs = p.dialogs();
   AppState& s = app();
   s.programFolder = folder;
