@@ -189,8 +189,25 @@ QDateTime emptyDate() { return QDateTime(QDate(100, 1, 1), QTime(0, 0, 0)); }
 bool isEmptyDate(const QDateTime& value) { return !value.isValid() || value == emptyDate(); }
 
 QString platformDayText(const QDate& day) {
-  return QString::number(day.year()) + u'年' + QString::number(day.month()) + u'月' +
-         QString::number(day.day()) + u'日';
+  // Written digit by digit: the lists write thousands of days.
+  QString s;
+  s.reserve(12);
+  const auto put = [&s](int value, char16_t unit) {
+    char16_t digits[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+      digits[n++] = char16_t(u'0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (value < 0) s += u'-';
+    while (n > 0) s += QChar(digits[--n]);
+    s += QChar(unit);
+  };
+  put(day.year(), u'年');
+  put(day.month(), u'月');
+  put(day.day(), u'日');
+  return s;
 }
 
 QString platformDateText(const QDateTime& value) {
@@ -324,7 +341,7 @@ bool readDateTime(const QString& text, QDate* date, QTime* time) {
   const QTime t(hour, minute, second);
   if (!d.isValid() || !t.isValid() || d.year() < 100) return false;
   // The empty date read from its text is empty all the same.
-  if (d == emptyDate().date() && t == QTime(0, 0)) return false;
+  if (d == QDate(100, 1, 1) && t == QTime(0, 0)) return false;
   *date = d;
   *time = t;
   return true;
