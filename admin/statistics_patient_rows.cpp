@@ -1,6 +1,7 @@
 #include "admin/statistics_patient_rows.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 
 #include <algorithm>
 #include <cstring>
@@ -42,11 +43,6 @@ T take(const char*& p) {
   std::memcpy(&value, p, sizeof(T));
   p += sizeof(T);
   return value;
-}
-
-// The date text of the lists: 2013年3月5日.
-QString dayText(const QDate& d) {
-  return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
 }  // namespace
@@ -132,15 +128,17 @@ QList<QStringList> PatientRowsSource::readRows(int first, int count) {
         text = QStringLiteral("");
       }
     }
-    // The admission as its text gives it, else as the range compares it.
-    QDateTime admittedAt = wb::ToDateTime(cell[Admitted]);
-    if (wb::isEmptyDate(admittedAt)) admittedAt = wb::ToDateTime(cell[AdmittedPart]);
-    const QDate admitted = admittedAt.date();
+    // The admission as its text gives it, else as the range compares it (the
+    // empty date's day when neither is read). Only the days are shown.
+    QDate admitted, discharged;
+    QTime unused;
+    if (!wb::readDateTime(cell[Admitted], &admitted, &unused) &&
+        !wb::readDateTime(cell[AdmittedPart], &admitted, &unused))
+      admitted = wb::emptyDate().date();
     QString dischargedText, days;
-    const QDateTime discharged = wb::ToDateTime(cell[Discharged]);
-    if (!wb::isEmptyDate(discharged)) {
-      dischargedText = dayText(discharged.date());
-      days = QString::number(admitted.daysTo(discharged.date()));
+    if (wb::readDateTime(cell[Discharged], &discharged, &unused)) {
+      dischargedText = wb::platformDayText(discharged);
+      days = QString::number(admitted.daysTo(discharged));
     }
     out << QStringList{QString::number(r + 1),
                        states()[row.state],
@@ -148,7 +146,7 @@ QList<QStringList> PatientRowsSource::readRows(int first, int count) {
                        cell[Sex],
                        cell[Age],
                        cell[Diagnosis],
-                       dayText(admitted),
+                       wb::platformDayText(admitted),
                        cell[Address],
                        cell[Doctor],
                        cell[Department],

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -63,6 +64,13 @@ QString instructions() {
 
 const QColor kShadow(128, 128, 128);
 
+// Every chart window alive: asking whether one is loaded (on every choice of
+// a patient) must not walk all the widgets of the program.
+QSet<TemperatureChartWindow*>& liveWindows() {
+  static QSet<TemperatureChartWindow*> windows;
+  return windows;
+}
+
 }  // namespace
 
 // ---- ScrollPiece ---------------------------------------------------------
@@ -107,13 +115,14 @@ wb::GridUnit* TemperatureChartWindow::grid(const char* name) const {
 }
 
 TemperatureChartWindow::TemperatureChartWindow(QWidget* owner) : QWidget(owner) {
+  liveWindows().insert(this);
   setObjectName(QStringLiteral("TemperatureChartWindow"));
   buildUnits();
   resize(836, 527);
   OnTemperatureChartWindowCreated();
 }
 
-TemperatureChartWindow::~TemperatureChartWindow() = default;
+TemperatureChartWindow::~TemperatureChartWindow() { liveWindows().remove(this); }
 
 void TemperatureChartWindow::buildUnits() {
   auto* outer = add<QFrame>(this, "体温外形框", QRect(2, 2, 832, 523));
@@ -573,8 +582,9 @@ void TemperatureChartWindow::OnButton9Clicked() {
 }  // namespace chart
 
 chart::TemperatureChartWindow* temperatureChartWindow() {
-  return qobject_cast<chart::TemperatureChartWindow*>(
-      wb::loadedWindow(QStringLiteral("TemperatureChartWindow")));
+  for (chart::TemperatureChartWindow* w : std::as_const(chart::liveWindows()))
+    if (wb::isWindowLoaded(w)) return w;
+  return nullptr;
 }
 
 void OnPatientListPopupTemperatureChartSelected() {

@@ -12,6 +12,7 @@
 
 #include "platform/document/document_editor.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/frame_hosting.h"
 #include "records/document_saves.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -186,36 +187,72 @@ void SelectRecordTab(int index) {
   tabs->setCurrentIndex(index);
 }
 
+namespace {
+
+// A listed record: its tab's caption and its row's 编号.
+struct ListedRecord {
+  QString caption;
+  qint64 id = 0;
+};
+
+// Makes the tabs after 一般信息 `records`, with 一般信息 current, as removing
+// every other tab and adding these does. Tabs whose caption stays where it
+// stands are kept with the new 编号: a tab bar lays all its tabs out again for
+// each one added or removed, and patients mostly have records of the same
+// kinds.
+void showRecordTabs(QTabBar* tabs, const QVector<ListedRecord>& records) {
+  const QSignalBlocker block(tabs);
+  if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
+  int kept = 1;
+  while (kept < tabs->count() && kept <= records.size() &&
+         tabs->tabText(kept) == records.at(kept - 1).caption)
+    ++kept;
+  // Each tab removed or added, and a change of the current tab, brings the
+  // start of a bar that scrolls back into view.
+  const bool scrolledBack =
+      tabs->currentIndex() != 0 || kept < tabs->count() || kept <= records.size();
+  while (tabs->count() > kept) tabs->removeTab(tabs->count() - 1);
+  tabs->setCurrentIndex(0);
+  for (int i = 1; i <= records.size(); ++i) {
+    const ListedRecord& r = records.at(i - 1);
+    if (i >= kept) tabs->addTab(r.caption);
+    tabs->setTabData(i, r.id);
+  }
+  if (scrolledBack) return;
+  // The same tabs: a bar the user scrolled along comes back to its start, as
+  // it would after the tabs were made afresh.
+  for (const QToolButton* arrow : tabs->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+    if (!arrow->isHidden()) {
+      tabs->setTabText(0, tabs->tabText(0));
+      return;
+    }
+}
+
+}  // namespace
+
 void ListRecordTabs() {
   wb::Database& db = mw().externalDatabase1();
-  QTabBar* tabs = recordTabs();
-  {
-    // The tabs of the patient before never stay: they would open (and save)
-    // that patient's records under this one.
-    const QSignalBlocker block(tabs);
-    if (tabs->count() == 0) tabs->addTab(QStringLiteral("一般信息"));
-    while (tabs->count() > 1) tabs->removeTab(tabs->count() - 1);
-  }
   listedKinds.clear();
-  if (!OpenMainDatabaseOrSay(db)) return;
-  {
-    const QSignalBlocker block(tabs);
-    const AppState& s = app();
-    const QString table = PatientStatus::recordTable(s.patientStatus);
-    if (!table.isEmpty()) {
-      wb::Query q = db.query(
+  QVector<ListedRecord> records;
+  const bool opened = db.open(app().mainDatabasePath());
+  if (opened) {
+    const QString table = PatientStatus::recordTable(app().patientStatus);
+    if (!table.isEmpty())
+      db.readRows(
           QStringLiteral("select 编号, 病历, 标题 from %1 where 检索=? order by 顺序 ASC, 编号 ASC")
               .arg(table),
-          {currentPatientKey()});
-      while (q.next()) {
-        const int i = tabs->addTab(q.text(QStringLiteral("病历")));
-        const qint64 id = q.integer(QStringLiteral("编号"));
-        tabs->setTabData(i, id);
-        listedKinds.insert(id, q.value(QStringLiteral("标题")));
-      }
-    }
+          {currentPatientKey()}, [&](const wb::RowView& r) {
+            const qint64 id = r.value(1).toLongLong();
+            const QVariant caption = r.value(2);
+            records.push_back({caption.isNull() ? QString("") : caption.toString(), id});
+            listedKinds.insert(id, r.value(3));
+          });
+    db.close();
   }
-  db.close();
+  // The tabs of the patient before never stay, not even behind the message
+  // below: they would open (and save) that patient's records under this one.
+  showRecordTabs(recordTabs(), records);
+  if (!opened) ShowConfirmDialog(DatabaseNotOpenText(), 0);
 }
 
 void ShowRecordTab() {
@@ -304,13 +341,18 @@ void LayoutRecordView() {
   assistant->move(content->x() + content->width(), assistant->y());
   unit("助手选择夹")->move(panel->width(), unit("助手选择夹")->y());
   callHook(hooks().closeTemplateDocumentWindow);
-  if (auto* tree = w.unitAs<QTreeWidget>(QStringLiteral("模板列表框"))) tree->clear();
+  // Cleared only when it lists something: clearing resets the view, which
+  // lays itself out again afterwards, on every choice of a patient.
+  if (auto* tree = w.unitAs<QTreeWidget>(QStringLiteral("模板列表框"));
+      tree && tree->topLevelItemCount() > 0)
+    tree->clear();
 }
 
 void OnPatientListPopupRecordsSelected() {
   QWidget* record = unit("病历外形框");
   record->show();
-  record->raise();
+  // On top, under the assistant pane that the layout keeps over its edge.
+  wb::raiseInOrder({record, unit("助手外形框")});
   SelectRecordTab(0);
   LayoutRecordView();
   ListRecordTabs();

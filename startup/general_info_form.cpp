@@ -36,6 +36,16 @@ std::optional<QDateTime> changedDate(const char* name) {
   return box->dateTime();
 }
 
+// Makes `box` list `text` alone, chosen. A box that does so already is left
+// as it is: filled again, it would choose anew and be laid out again, on every
+// choice of a patient of the same doctor.
+void showAlone(QComboBox* box, const QString& text) {
+  if (box->count() == 1 && box->currentIndex() == 0 && box->itemText(0) == text) return;
+  box->clear();
+  box->addItem(text);
+  box->setCurrentIndex(0);
+}
+
 }  // namespace
 
 void BuildGeneralInfoForm(MainWindow& window, QFrame* frame) {
@@ -153,10 +163,7 @@ void FillGeneralInfoForm() {
   field<QLineEdit>("病室框")->setText(s.patientWard);
   field<QLineEdit>("医疗证号框")->setText(s.patientMedicalCardNo);
   field<QComboBox>("诊断组合框")->setEditText(s.patientDiagnosis);
-  auto* doctor = field<QComboBox>("主管医生组合框");
-  doctor->clear();
-  doctor->addItem(s.patientAttendingDoctor);
-  doctor->setCurrentIndex(0);
+  showAlone(field<QComboBox>("主管医生组合框"), s.patientAttendingDoctor);
   setDate("入院日期框", s.patientAdmissionDate);
   field<QLineEdit>("体温框")->setText(s.patientTemperature);
   field<QLineEdit>("脉搏框")->setText(s.patientPulse);
@@ -167,10 +174,7 @@ void FillGeneralInfoForm() {
   field<QLineEdit>("职业框")->setText(s.patientOccupation);
   field<QLineEdit>("联系人框")->setText(s.patientContact);
   field<QLineEdit>("患者关系框")->setText(s.patientContactRelation);
-  auto* department = field<QComboBox>("科室组合框");
-  department->clear();
-  department->addItem(s.patientDepartment);
-  department->setCurrentIndex(0);
+  showAlone(field<QComboBox>("科室组合框"), s.patientDepartment);
   shownValues = ReadGeneralInfoForm();
 }
 

@@ -493,9 +493,16 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
       return false;
     if (storedNow) {
       storedNow->clear();
-      wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(patients), {id});
-      if (!q.next()) return false;
-      for (int i = 1; i <= q.columnCount(); ++i) storedNow->insert(q.columnName(i), q.value(i));
+      bool found = false;
+      if (!db.readRows(QStringLiteral("select * from %1 where 编号=?").arg(patients), {id},
+                       [&](const wb::RowView& r) {
+                         if (found) return;
+                         found = true;
+                         for (int i = 1; i <= r.columnCount(); ++i)
+                           storedNow->insert(r.columnName(i), r.value(i));
+                       }) ||
+          !found)
+        return false;
     }
     return true;
   });

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "platform/text/text.h"
+#include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -44,10 +45,12 @@ bool temperatureChartLoaded() {
 }
 
 QString infoLabelText(const AppState& s) {
-  const QDateTime admitted = wb::ToDateTime(s.patientAdmissionDate);
-  const QString admittedText = wb::isEmptyDate(admitted)
-                                   ? QString()
-                                   : wb::platformDateText(QDateTime(admitted.date(), QTime(0, 0)));
+  // The admission's day, read without making a local date-time of it.
+  QDate day;
+  QTime unused;
+  const QString admittedText = wb::readDateTime(s.patientAdmissionDate, &day, &unused)
+                                   ? wb::platformDayText(day)
+                                   : QString();
   return QStringLiteral("【姓  名】") + s.patientName + QStringLiteral("\n【性  别】") +
          s.patientSex + QStringLiteral("\n【年  龄】") + s.patientAge +
          QStringLiteral("\n【住院号】") + s.patientInpatientNo + QStringLiteral("\n【床  号】") +
@@ -116,22 +119,21 @@ PatientLoad LoadSelectedPatient() {
   const QString table = PatientStatus::patientTable(app().patientStatus);
   if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
   if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
-  wb::Query q = db.query(QStringLiteral("select * from %1 where 编号=?").arg(table), {id});
-  if (!q.ok()) {
-    q = wb::Query();
-    db.close();
+  QVariantMap row;
+  bool found = false;
+  const bool read = db.readRows(QStringLiteral("select * from %1 where 编号=?").arg(table), {id},
+                                [&](const wb::RowView& r) {
+                                  if (found) return;
+                                  found = true;
+                                  for (int i = 1; i <= r.columnCount(); ++i)
+                                    row.insert(r.columnName(i), r.value(i));
+                                });
+  db.close();
+  if (!read) {
     ShowConfirmDialog(DatabaseNotReadText(), 0);
     return PatientLoad::NotOpen;
   }
-  if (!q.next()) {
-    q = wb::Query();
-    db.close();
-    return PatientLoad::NotFound;
-  }
-  QVariantMap row;
-  for (int i = 1; i <= q.columnCount(); ++i) row.insert(q.columnName(i), q.value(i));
-  q = wb::Query();
-  db.close();
+  if (!found) return PatientLoad::NotFound;
   takeLoadedRow(id, row);
   return PatientLoad::Loaded;
 }
@@ -217,7 +219,8 @@ void OpenSelectedPatient(int cause) {
   const bool chart = temperatureChartLoaded();
   if (!record->isHidden() || !chart) {
     record->show();
-    record->raise();
+    // On top, under the assistant pane that the layout keeps over its edge.
+    wb::raiseInOrder({record, unit("助手外形框")});
     ListRecordTabs();
     SelectRecordTab(0);
     ShowRecordTab();

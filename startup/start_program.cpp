@@ -31,12 +31,16 @@ void InstallDatabaseSchema() {
   wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, newer, ShowDatabaseUpgrade});
 }
 
-int StartProgram(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("wardbook"));
+void InstallProgramLook() {
   wb::installFontSubstitutions();
   wb::installWholeCharacterEditBoxes();
   QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+}
+
+int StartProgram(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("wardbook"));
+  InstallProgramLook();
   // Qt's own dialogs (font, file, print, message buttons) speak the users' language.
   wb::installQtTranslation();
   InitGlobals();

@@ -1,19 +1,26 @@
 // Speed of the temperature chart on a large ward database (600,000 rows in
-// 体温单 by default), in the real chart window (offscreen):
+// 体温单 by default), in the real chart window of the main window (offscreen):
 //   (a) 保存 of one reading for a slot that has no row yet (insert)   target < 50 ms
 //   (b) 保存 of one reading for a stored slot (update)                 target < 50 ms
 //   (c) a week drawn: 下一页 / 上一页 with the page's rows plotted       target < 50 ms
 // Each figure is the whole routine: opening the database, the lookups, the
-// write or the drawing, and the message (answered at once by a script).
+// write or the drawing, and the messages (answered at once by a script). The
+// chart writes only for the patient loaded in the main window, so the patient
+// is chosen in the window's list and the chart opened from the list's menu,
+// as a nurse does; a stored slot's save asks before it replaces the reading,
+// and the script agrees.
 // Usage: QT_QPA_PLATFORM=offscreen bench_chart [runs] [chart rows] [patients].
 // Prints median, p90 and max of each figure against its target; always exits
 // 0 (the figures are the result). The database is built in $TMPDIR.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,10 +29,13 @@
 #include "chart/temperature_chart_window.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "platform/ui/fonts.h"
 #include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
-#include "tests/support/scripted_dialogs.h"
+#include "startup/hooks.h"
+#include "startup/main_window.h"
+#include "startup/patient_selection.h"
+#include "startup/start_program.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -53,7 +63,6 @@ void plan(wb::Database& db, const QString& sql, const QVariantList& values) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  wb::installFontSubstitutions();
   const int runs = argc > 1 ? qMax(3, QString::fromLocal8Bit(argv[1]).toInt()) : 40;
   const qint64 chartRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLongLong() : 600000;
   const int patients = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2500;
@@ -74,25 +83,27 @@ int main(int argc, char** argv) {
               summary.seconds);
 
   // An in-hospital patient with the longest stay, its chart from its admission.
+  wbtest::TestProgram program(false);
+  InstallProgramLook();
+  wbtest::ScriptedDialogs& dialogs = program.dialogs();
   wb::Database db;
   if (!db.open(dir.path() + QStringLiteral("/dzbl.mdb"))) return 1;
-  wb::Query p = db.query(QStringLiteral(
-      "select 姓名, 住院号, 科室, 床号, 入院日期 from 在院病人 order by 入院日期 limit 1"));
+  wb::Query p = db.query(
+      QStringLiteral("select 编号, 姓名, 住院号, 科室, 主管医生, 入院日期 from 在院病人 order by "
+                     "入院日期 limit 1"));
   if (!p.next()) return 1;
-  InitGlobals();
+  const qint64 patientId = p.integer(QStringLiteral("编号"));
+  const QString key = p.text(QStringLiteral("姓名")) + p.text(QStringLiteral("住院号"));
+  const QDate admitted = wb::ToDateTime(p.text(QStringLiteral("入院日期"))).date();
   AppState& s = app();
   s.programFolder = dir.path();
-  s.patientName = p.text(1);
-  s.patientInpatientNo = p.text(2);
-  s.patientDepartment = p.text(3);
-  s.patientBed = p.text(4);
-  s.patientAdmissionDate = p.text(5);
-  s.currentUserName = summary.doctor;
+  // The nurse works as the patient's doctor would: the own-patients list shows the patient.
+  s.currentDepartment = p.text(QStringLiteral("科室"));
+  s.currentUserName = p.text(QStringLiteral("主管医生"));
   s.rightDrawTemperatureChart = true;
   s.hospitalName = QStringLiteral("人民医院");
   s.paperField = QStringLiteral("A4数据");
-  const QDate admitted = wb::ToDateTime(s.patientAdmissionDate).date();
-  const QString key = s.patientName + s.patientInpatientNo;
+  p = wb::Query();
   std::printf("patient %s, admitted %s, %d rows\n", qPrintable(key),
               qPrintable(admitted.toString(Qt::ISODate)),
               db.scalar(QStringLiteral("select count(*) from 体温单 where 检索=?"), {key}).toInt());
@@ -109,13 +120,29 @@ int main(int argc, char** argv) {
   db.close();
   wb::clock::setFixed(QDateTime(admitted.addDays(60), QTime(8, 7, 9)));
 
-  wbtest::ScriptedDialogs dialogs;
-  wb::setDialogSeam(&dialogs);
-  chart::TemperatureChartWindow w;
-  w.resize(836, 527);
-  w.show();
-  w.selectTab(3);
-  w.ShowTemperatureChartTab();
+  // The patient chosen in the main window's list, then the chart opened from the list's menu.
+  hooks() = Hooks();
+  InstallHooks();
+  OpenMainWindow(nullptr);
+  QTreeWidget* tree = mainWindow()->patientTree();
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (tree->topLevelItem(i)->data(0, Qt::UserRole).toLongLong() == patientId)
+      tree->setCurrentItem(tree->topLevelItem(i));
+  if (LoadedPatientId() != patientId) {
+    std::fprintf(stderr, "bench_chart: the patient is not loaded in the main window\n");
+    return 1;
+  }
+  QAction* chartItem = mainWindow()
+                           ->popupMenu(QStringLiteral("列表菜单"))
+                           ->findChild<QAction*>(QStringLiteral("体 温 单"));
+  if (!chartItem) return 1;
+  chartItem->trigger();
+  chart::TemperatureChartWindow* chartWindow = temperatureChartWindow();
+  if (!chartWindow) {
+    std::fprintf(stderr, "bench_chart: the chart did not open\n");
+    return 1;
+  }
+  chart::TemperatureChartWindow& w = *chartWindow;
 
   // (c) paging back and forth over the stay's pages, each drawn in full.
   QVector<double> draw;
@@ -143,19 +170,31 @@ int main(int argc, char** argv) {
                    QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day()));
     g->SetGridCell(1, 2, slots.at((i / 2) % 6));
     g->SetGridCell(1, 4, QString::number(36.5 + (i % 10) / 10.0, 'f', 1));
-    g->SetGridCell(1, 6, QString::number(70 + i % 20));
+    // Above every pulse the fixture stores: a stored slot always holds other values.
+    g->SetGridCell(1, 6, QString::number(100 + i % 20));
+    // A stored slot's readings are replaced only once the question is answered.
+    if (!fresh) dialogs.confirmOk();
     dialogs.confirmOk();
+    const int asked = dialogs.texts().size();
     QElapsedTimer t;
     t.start();
     w.OnSaveTemperatureButtonClicked();
     (fresh ? insert : update) << msSince(t);
-    if (!dialogs.texts().last().endsWith(QStringLiteral("体温数据保存成功"))) {
-      std::fprintf(stderr, "bench_chart: save failed: %s\n", qPrintable(dialogs.texts().last()));
+    const QStringList texts = dialogs.texts().mid(asked);
+    if (dialogs.pending() != 0 || texts.isEmpty() ||
+        !texts.last().endsWith(QStringLiteral("体温数据保存成功")) ||
+        (!fresh && !texts.first().startsWith(QStringLiteral("该时刻已存有数值")))) {
+      std::fprintf(stderr, "bench_chart: save failed: %s\n",
+                   qPrintable(texts.join(QStringLiteral(" | "))));
       return 1;
     }
   }
   report("(a) save a reading, new slot", insert, 50);
   report("(b) save a reading, stored slot", update, 50);
   report("(c) draw a week (page change)", draw, 50);
+  delete mainWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  wb::Database::closeAllOn(dir.path() + QStringLiteral("/dzbl.mdb"));
+  wb::Database::closeAllOn(dir.path() + QStringLiteral("/fwqdz.mdb"));
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "startup/login_window.h"
 #include "startup/main_window.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   QVector<double> ms;
   for (int i = 0; i < runs; ++i) {
     wbtest::TestProgram p;
+    InstallProgramLook();
     p.addDepartment(QStringLiteral("外科"), QStringLiteral("√"));
     p.addUser(QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("外科"),
               {true, true, true, true, true, true, true, true});

@@ -29,6 +29,7 @@
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 21;
 
   wbtest::TestProgram p;
+  InstallProgramLook();
   wbtest::ScriptedDialogs& dialogs = p.dialogs();
   wb::Database& db = p.mainDb();
   QElapsedTimer setup;

@@ -30,6 +30,7 @@
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
 #include "startup/patient_registry.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
 
   wbtest::TestProgram program;
+  InstallProgramLook();
   program.addDepartment(kDepartment, QStringLiteral("√"));
   for (const char* u : {"赵医生", "钱医生", "孙医生", "李医生", "周医生"})
     program.addUser(QString::fromUtf8(u), QStringLiteral("1"), kDepartment,

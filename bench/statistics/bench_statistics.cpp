@@ -33,7 +33,6 @@
 #include "bench/fixture/timing.h"
 #include "bench/fixture/ward_fixture.h"
 #include "platform/db/database.h"
-#include "platform/ui/fonts.h"
 #include "platform/ui/grid_unit.h"
 #include "startup/app_state.h"
 #include "startup/start_program.h"
@@ -172,7 +171,7 @@ void benchSize(const QString& program, const QString& folder, int patients, int 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  wb::installFontSubstitutions();
+  InstallProgramLook();
   InitGlobals();
   // As the program does: a fixture of an older schema gets its indexes on its first open.
   InstallDatabaseSchema();

@@ -56,6 +56,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_selection.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 namespace {
@@ -111,6 +112,8 @@ struct Action {
   bool decodes = false;  // the floor decodes the largest blob read
   // A write: shows again what is stored, after the floor wrote behind the window's back.
   std::function<void()> reload;
+  // Untimed, ahead of each replay of a capture: puts back what its write expects stored.
+  std::function<void(const wbbench::Capture&)> beforeFloor;
   std::function<QString()> note;
 };
 
@@ -138,6 +141,7 @@ void measure(const Action& a) {
   int forced = 0, failed = 0;
   wbbench::Figures after;
   QString failure;
+  QStringList unlikeWrites;
   const auto program = [&] {
     if (a.before) a.before();
     wbbench::settleUntilIdle();
@@ -157,9 +161,14 @@ void measure(const Action& a) {
     into->add(ms);
     failed += r.failed;
     if (failure.isEmpty()) failure = r.firstFailure;
+    // A replayed write that finds other rows than the program did is other work.
+    if (r.written != r.programWrote)
+      unlikeWrites << QStringLiteral("%1 of %2").arg(r.written).arg(r.programWrote);
   };
   const auto raw = [&] {
+    if (a.beforeFloor) a.beforeFloor(captures.at(0));
     floor(wbbench::replayPerOpen(captures.at(0)), &row.raw);
+    if (a.beforeFloor) a.beforeFloor(captures.at(1));
     floor(wbbench::replayWarm(captures.at(1)), &row.warm);
   };
   // By turns, so that a busy moment of the machine (or of its disk) falls on both.
@@ -181,6 +190,11 @@ void measure(const Action& a) {
   if (forced) notes << QStringLiteral("painted by hand in %1 of %2 runs").arg(forced).arg(runs);
   if (failed)
     notes << QStringLiteral("raw: %1 statements refused (%2)").arg(failed).arg(failure.left(120));
+  if (!unlikeWrites.isEmpty())
+    notes << QStringLiteral("raw wrote other rows than the program in %1 of %2 replays (%3)")
+                 .arg(unlikeWrites.size())
+                 .arg(2 * runs)
+                 .arg(unlikeWrites.first());
   row.note = notes.join(QStringLiteral("; "));
   wbbench::printRow(row);
   if (printStatements)
@@ -208,6 +222,7 @@ int main(int argc, char** argv) {
   if (!QFileInfo::exists(mainPath)) fail("no dzbl.mdb in the folder (make one with wbfixture)");
 
   wbtest::TestProgram p(false);
+  InstallProgramLook();
   wbtest::ScriptedDialogs& dialogs = p.dialogs();
   AppState& s = app();
   s.programFolder = folder;
@@ -453,6 +468,24 @@ int main(int argc, char** argv) {
       recordTabs()->setCurrentIndex(recordTab(hugeCaption));
       wbbench::settleUntilIdle();
       if (ShownRecordId() != hugeId) fail("the 5 MB record was not shown again");
+    };
+    // The save writes only over the document it read (its statement compares
+    // the stored bytes): each replay finds stored what its capture's save
+    // expected, so that it writes the same changed bytes as the program did.
+    a.beforeFloor = [&](const wbbench::Capture& c) {
+      for (const wbbench::Event& e : c) {
+        const wbbench::Statement& save = e.statement;
+        if (e.kind != wbbench::Event::Run || !save.sql.startsWith("UPDATE 在院病历 SET 数据="))
+          continue;
+        if (save.values.size() != 5) fail("the record save is not the statement expected");
+        wbbench::Statement expected;
+        expected.sql = "UPDATE 在院病历 SET 数据=? WHERE 编号=?";
+        expected.placeholders = {"?", "?"};
+        expected.values = {save.values.at(4), save.values.at(1)};
+        if (!wbbench::runUntimed(e.path, expected)) fail("the stored record cannot be put back");
+        return;
+      }
+      fail("the record save was not taken down");
     };
     a.goalMs = 40;
     a.goalRatio = 2;

@@ -9,11 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -36,6 +36,17 @@ QAtomicInteger<quint64> unitCounter;
 QSet<Database*>& liveUnits() {
   static QSet<Database*> units;
   return units;
+}
+
+// The name SQLite opens a file by, made once per path: units open and close
+// their files many times an action.
+QString uriOf(const QString& absolutePath) {
+  static QHash<QString, QString> uris;
+  auto it = uris.constFind(absolutePath);
+  if (it == uris.constEnd())
+    it = uris.insert(absolutePath, QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) +
+                                       QStringLiteral("?mode=rw"));
+  return *it;
 }
 
 QString samePathKey(const QString& path) {
@@ -228,6 +239,34 @@ KnownFile& knownFile(const QString& key) {
   return *knownFiles().insert(key, file);
 }
 
+// Lets go of every keeper once the events waiting when the work was done have
+// been handled, the repaint of the window that showed it among them: the
+// thread that folds the log starts after the window is painted, not before.
+class IdleRelease : public QObject {
+ public:
+  using QObject::QObject;
+  void post() {
+    if (pending_) return;
+    pending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(type()), Qt::LowEventPriority - 1);
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != type()) return QObject::event(e);
+    pending_ = false;
+    releaseAll();
+    return true;
+  }
+
+ private:
+  static QEvent::Type type() {
+    static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return t;
+  }
+  bool pending_ = false;
+};
+
 // Holds the file open until the event loop is idle again (not without one:
 // then there is no idle time to let go in).
 void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
@@ -254,16 +293,35 @@ void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
   file.keeper = keeper;
   file.wal = identityOf(key + QStringLiteral("-wal"));
   file.shm = identityOf(key + QStringLiteral("-shm"));
-  static bool pending = false;
-  if (!pending) {
-    pending = true;
-    QTimer::singleShot(0, app, [] {
-      pending = false;
-      releaseAll();
-    });
-  }
+  static QPointer<IdleRelease> release;
+  if (!release) release = new IdleRelease(app);
+  release->post();
   qRemovePostRoutine(releaseAllAtEnd);
   qAddPostRoutine(releaseAllAtEnd);
+}
+}  // namespace
+
+namespace {
+// Runs one statement without values through to its end with SQLite's own
+// calls: opening a unit runs a few, and a Qt query costs more to make than
+// they take. `first` gets the first column of the first row as a number.
+bool runNative(sqlite3* connection, const char* sql, QString* error, qint64* first = nullptr) {
+  if (!connection) {
+    *error = QStringLiteral("no SQLite connection");
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+  bool firstRow = true;
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && firstRow && first) *first = sqlite3_column_int64(statement, 0);
+    firstRow = false;
+  }
+  const bool ok = rc == SQLITE_DONE;
+  if (!ok) *error = QString::fromUtf8(sqlite3_errmsg(connection));
+  sqlite3_finalize(statement);
+  return ok;
 }
 }  // namespace
 
@@ -339,11 +397,11 @@ bool Database::open(const QString& path) {
   key_ = samePathKey(path);
   forgetReplaced(key_);
   // mode=rw: a file that vanished after the check above is not created again.
-  const QString uri = QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                      QStringLiteral("?mode=rw");
+  const QString uri = uriOf(fi.absoluteFilePath());
   bool network = false;
   QString journalError;
-  if (!prepareJournal(path, uri, &network, &journalError)) {
+  // The journal lies beside the real file, wherever the links to it lie.
+  if (!prepareJournal(key_, uri, &network, &journalError)) {
     lastError_ = journalError;
     return false;
   }
@@ -356,17 +414,21 @@ bool Database::open(const QString& path) {
     lastError_ = db_.lastError().text();
     return false;
   }
-  QSqlQuery q(db_);
+  sqlite3* connection = nativeHandle(db_);
+  QString error;
   // The first statement that reads the file tells a damaged or foreign file apart.
-  if (!registerCollations(db_) || !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
-      !checkJournal(q, network, &journalError) ||
-      !q.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
-    lastError_ = journalError.isEmpty() ? q.lastError().text() : journalError;
-    q = QSqlQuery();
+  bool ok = registerCollations(db_) &&
+            runNative(connection, "SELECT count(*) FROM sqlite_master", &error);
+  if (ok && network) {
+    QSqlQuery q(db_);
+    ok = checkJournal(q, network, &journalError);
+  }
+  ok = ok && runNative(connection, "PRAGMA synchronous=FULL", &error);
+  if (!ok) {
+    lastError_ = journalError.isEmpty() ? error : journalError;
     db_.close();
     return false;
   }
-  q = QSqlQuery();
   adoptFile();
   return true;
 }
@@ -379,7 +441,10 @@ void Database::adoptFile() {
   keepUntilIdle(kept, key_, db_.databaseName());
   const Schema& schema = programSchema();
   if (schema.version <= 0) return;
-  const int version = scalar(QStringLiteral("PRAGMA user_version")).toInt();
+  qint64 stored = 0;
+  QString error;
+  runNative(nativeHandle(db_), "PRAGMA user_version", &error, &stored);
+  const int version = int(stored);
   if (version > schema.version) {
     // Written by a newer program: what this one would write might break it.
     newer_ = true;
@@ -528,6 +593,33 @@ bool RowView::isReal(int position) const {
 
 double RowView::real(int position) const {
   return sqlite3_column_double(static_cast<sqlite3_stmt*>(statement_), position - 1);
+}
+
+QVariant RowView::value(int position) const {
+  // The values Qt's driver makes of each kind, so that a row read either way
+  // compares and binds alike.
+  auto* st = static_cast<sqlite3_stmt*>(statement_);
+  const int i = position - 1;
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_BLOB:
+      return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                        sqlite3_column_bytes(st, i));
+    case SQLITE_INTEGER:
+      return qint64(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+      return QVariant(QMetaType::fromType<QString>());
+    default:
+      return QString(static_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                     sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+  }
+}
+
+QString RowView::columnName(int position) const {
+  return QString(static_cast<const QChar*>(
+                     sqlite3_column_name16(static_cast<sqlite3_stmt*>(statement_), position - 1)))
+      .remove(QLatin1Char('"'));
 }
 
 bool Database::readRows(const QString& sql, const QVariantList& values,

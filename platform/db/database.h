@@ -57,6 +57,10 @@ class RowView {
   // A floating-point value (whose text SQLite spells its own way, 1.0e+20).
   bool isReal(int position) const;
   double real(int position) const;
+  // A column's value as a Query gives it (text as text, whole numbers as
+  // qint64, NULL as a null text), and the column's name.
+  QVariant value(int position) const;
+  QString columnName(int position) const;
 
  private:
   friend class Database;

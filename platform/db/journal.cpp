@@ -59,7 +59,8 @@ struct Header {
 Header readHeader(const QString& path) {
   Header header;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return header;
+  // Unbuffered: a buffered read of 100 bytes sets up a buffer of 16 KB first.
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return header;
   const QByteArray bytes = file.read(100);
   if (bytes.size() < 100 || !bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
     return header;
@@ -130,11 +131,7 @@ bool isOnNetworkFileSystem(const QString& folder) {
   return isNetworkType(static_cast<unsigned long>(fs.f_type));
 }
 
-bool prepareJournal(const QString& path, const QString& uri, bool* network, QString* error) {
-  // The journal lies beside the real file, wherever the links to it lie.
-  const QFileInfo given(path);
-  const QString real =
-      given.canonicalFilePath().isEmpty() ? given.absoluteFilePath() : given.canonicalFilePath();
+bool prepareJournal(const QString& real, const QString& uri, bool* network, QString* error) {
   *network = isOnNetworkFileSystem(QFileInfo(real).absolutePath());
   const Header header = readHeader(real);
   if (*network)

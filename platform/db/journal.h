@@ -38,15 +38,16 @@ constexpr int kBusyWaitMs = 5000;
 // True when `folder` lies on a network file system, told by the file system's type.
 bool isOnNetworkFileSystem(const QString& folder);
 
-// Makes the journal mode of the database file at `path` (`uri` names it for
-// SQLite, without creating it) the one its real location (links resolved, on
-// every part of the path) and its mark call for, before a connection of the
-// program opens it; `network` tells whether the file lies in a network folder.
+// Makes the journal mode of the database file at `real` (its real location,
+// links resolved on every part of the path, beside which its journal lies;
+// `uri` names it for SQLite, without creating it) the one that location and
+// its mark call for, before a connection of the program opens it; `network`
+// tells whether the file lies in a network folder.
 // False (with `error`) when a file in a network folder cannot leave
 // write-ahead mode because another connection holds it that way for longer
 // than the busy wait. On a local disk a change that cannot be made at once is
 // left for a later open: the file works in either mode there.
-bool prepareJournal(const QString& path, const QString& uri, bool* network, QString* error);
+bool prepareJournal(const QString& real, const QString& uri, bool* network, QString* error);
 
 // Checked on the program's connection once it has read the file: a connection
 // to a file in a network folder never works in write-ahead mode.

@@ -188,10 +188,31 @@ QDateTime emptyDate() { return QDateTime(QDate(100, 1, 1), QTime(0, 0, 0)); }
 
 bool isEmptyDate(const QDateTime& value) { return !value.isValid() || value == emptyDate(); }
 
+QString platformDayText(const QDate& day) {
+  // Written digit by digit: the lists write thousands of days.
+  QString s;
+  s.reserve(12);
+  const auto put = [&s](int value, char16_t unit) {
+    char16_t digits[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+      digits[n++] = char16_t(u'0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (value < 0) s += u'-';
+    while (n > 0) s += QChar(digits[--n]);
+    s += QChar(unit);
+  };
+  put(day.year(), u'年');
+  put(day.month(), u'月');
+  put(day.day(), u'日');
+  return s;
+}
+
 QString platformDateText(const QDateTime& value) {
-  const QDate d = value.date();
   const QTime t = value.time();
-  QString s = QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+  QString s = platformDayText(value.date());
   if (t.second() != 0)
     s += QStringLiteral("%1时%2分%3秒").arg(t.hour()).arg(t.minute()).arg(t.second());
   else if (t.minute() != 0) s += QStringLiteral("%1时%2分").arg(t.hour()).arg(t.minute());
@@ -251,6 +272,12 @@ class DateReader {
 }  // namespace
 
 QDateTime ToDateTime(const QString& text) {
+  QDate d;
+  QTime t;
+  return readDateTime(text, &d, &t) ? QDateTime(d, t) : emptyDate();
+}
+
+bool readDateTime(const QString& text, QDate* date, QTime* time) {
   QStringView s = QStringView(text);
   auto trim = [](QStringView v) {
     while (!v.isEmpty() && isBlank(v.front())) v = v.sliced(1);
@@ -262,7 +289,7 @@ QDateTime ToDateTime(const QString& text) {
   if (s.size() >= 2 && s.front() == u'#' && s.back() == u'#') s = trim(s.sliced(1, s.size() - 2));
   DateReader r(s);
   int year = 0, month = 0, day = 0;
-  if (!r.number(4, &year)) return emptyDate();
+  if (!r.number(4, &year)) return false;
   // 2013-5-6, 2013/5/6, 2013.5.6 (one separator throughout) or 2013年5月6日.
   bool chinese = false;
   char16_t separator = 0;
@@ -273,47 +300,51 @@ QDateTime ToDateTime(const QString& text) {
     }
   }
   if (!separator) {
-    if (!r.take(u'年')) return emptyDate();
+    if (!r.take(u'年')) return false;
     chinese = true;
   }
   if (!r.number(2, &month) || !(chinese ? r.take(u'月') : r.take(separator)) ||
       !r.number(2, &day) || (chinese && !r.take(u'日')))
-    return emptyDate();
+    return false;
   int hour = 0, minute = 0, second = 0;
   // The time, if any: after blanks (or a T), or straight after 日; 8:07,
   // 08:07:09(.000) or 8时7分9秒, with 上午/下午 or AM/PM before or after it.
   const bool apart = r.blanks() || (!chinese && r.take(u'T'));
   if (!r.atEnd()) {
-    if (!apart && !chinese) return emptyDate();
+    if (!apart && !chinese) return false;
     int half = r.halfDay();
     r.blanks();
-    if (!r.number(2, &hour)) return emptyDate();
+    if (!r.number(2, &hour)) return false;
     if (r.take(u':')) {
-      if (!r.number(2, &minute)) return emptyDate();
+      if (!r.number(2, &minute)) return false;
       if (r.take(u':')) {
-        if (!r.number(2, &second)) return emptyDate();
+        if (!r.number(2, &second)) return false;
         if (r.take(u'.')) r.skipDigits();  // parts of a second are not kept
       }
     } else if (r.take(u'时')) {
       if (r.number(2, &minute)) {
-        if (!r.take(u'分')) return emptyDate();
-        if (r.number(2, &second) && !r.take(u'秒')) return emptyDate();
+        if (!r.take(u'分')) return false;
+        if (r.number(2, &second) && !r.take(u'秒')) return false;
       }
     } else {
-      return emptyDate();
+      return false;
     }
     r.blanks();
     if (half < 0) half = r.halfDay();
-    if (!r.atEnd()) return emptyDate();
+    if (!r.atEnd()) return false;
     if (half >= 0) {
-      if (hour < 1 || hour > 12) return emptyDate();
+      if (hour < 1 || hour > 12) return false;
       hour = hour % 12 + half;
     }
   }
   const QDate d(year, month, day);
   const QTime t(hour, minute, second);
-  if (!d.isValid() || !t.isValid() || d.year() < 100) return emptyDate();
-  return QDateTime(d, t);
+  if (!d.isValid() || !t.isValid() || d.year() < 100) return false;
+  // The empty date read from its text is empty all the same.
+  if (d == QDate(100, 1, 1) && t == QTime(0, 0)) return false;
+  *date = d;
+  *time = t;
+  return true;
 }
 
 QString isoDateTime(const QDateTime& value) {

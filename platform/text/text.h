@@ -58,6 +58,8 @@ bool isEmptyDate(const QDateTime& value);
 // The platform's date text: 2013年5月6日 plus 8时, 8时30分 or 8时30分5秒,
 // as far as the time is not zero. No leading zeros.
 QString platformDateText(const QDateTime& value);
+// The same of a day alone: 2013年5月6日.
+QString platformDayText(const QDate& day);
 
 // The one reader of dates, stored or typed: every form the program writes and
 // an older file or another tool may hold. Year, month and day joined by "-",
@@ -66,6 +68,10 @@ QString platformDateText(const QDateTime& value);
 // second are dropped) or 8时7分9秒, with 上午/下午 or AM/PM before or after it;
 // the whole may stand between "#" characters. Anything else gives emptyDate().
 QDateTime ToDateTime(const QString& text);
+// The same reading as the day and time written, without making a local date
+// and time of them (which looks the time zone up: a list converts thousands):
+// false where ToDateTime gives emptyDate(), the empty date itself included.
+bool readDateTime(const QString& text, QDate* date, QTime* time);
 
 // ISO text "YYYY-MM-DD HH:MM:SS" for storing in date-time columns; a null
 // QString (bound as SQL NULL) for an empty or unreadable date.

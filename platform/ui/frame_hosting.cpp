@@ -34,6 +34,24 @@ QWidget* loadedWindow(const QString& name) {
   return nullptr;
 }
 
+void raiseInOrder(const QList<QWidget*>& widgets) {
+  if (widgets.isEmpty()) return;
+  const QWidget* parent = widgets.first()->parentWidget();
+  bool inPlace = parent != nullptr;
+  // Only the order of the child widgets decides what covers what: other
+  // children (a layout, a timer, a window of their own) are passed over.
+  const QObjectList& children = parent ? parent->children() : QObjectList();
+  qsizetype left = widgets.size();
+  for (qsizetype i = children.size() - 1; inPlace && left > 0 && i >= 0; --i) {
+    QObject* child = children.at(i);
+    if (!child->isWidgetType() || static_cast<QWidget*>(child)->isWindow()) continue;
+    const QWidget* w = widgets.at(--left);
+    inPlace = child == w && w->testAttribute(Qt::WA_WState_Created);
+  }
+  if (inPlace && left == 0) return;
+  for (QWidget* w : widgets) w->raise();
+}
+
 void makeExclusive(const QList<QAbstractButton*>& buttons) {
   for (QAbstractButton* b : buttons) {
     b->setCheckable(true);

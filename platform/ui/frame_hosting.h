@@ -27,6 +27,13 @@ bool isWindowLoaded(const QWidget* window);
 // The loaded window whose object name is `name`, or nullptr.
 QWidget* loadedWindow(const QString& name);
 
+// Raises `widgets` (siblings) over the other widgets beside them, in this
+// order, the last topmost, as raise() on each in turn does. Where they already
+// stand so, nothing is done: raise() on a widget that was not the topmost has
+// its whole area painted again, and a window that raises the same frames on
+// every choice would repaint them all each time.
+void raiseInOrder(const QList<QWidget*>& widgets);
+
 // Makes the buttons exclusive (checking one unchecks the others, a click on
 // the checked one keeps it checked) while still allowing the program to
 // uncheck all of them, which auto-exclusive radio buttons refuse.

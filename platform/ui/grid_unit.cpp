@@ -1,5 +1,7 @@
 #include "platform/ui/grid_unit.h"
 
+#include <QHash>
+
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QDateEdit>
@@ -659,12 +661,22 @@ int GridUnit::usualContentWidth(int column, int sampleRows) const {
   std::vector<std::pair<int, int>> widths;  // text width, grid row
   const int last = qMin(rowCount() - 1, sampleRows);
   const QFontMetrics plain = view_->fontMetrics();
+  // A column repeats its texts (a state, a department, a day): each is laid
+  // out once.
+  QHash<QString, int> plainWidths;
   for (int r = 1; r <= last; ++r) {
     const QModelIndex at = model_->indexOf(r, column);
     const QVariant font = at.data(Qt::FontRole);
     const QString text = at.data(Qt::DisplayRole).toString();
-    const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
-                                     : plain.horizontalAdvance(text);
+    int width = 0;
+    if (font.isValid()) {
+      width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+    } else {
+      auto known = plainWidths.constFind(text);
+      if (known == plainWidths.constEnd())
+        known = plainWidths.insert(text, plain.horizontalAdvance(text));
+      width = *known;
+    }
     widths.emplace_back(width, r);
   }
   if (widths.empty()) return caption;

@@ -1,13 +1,49 @@
 #include "platform/ui/tree_colours.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCache>
+#include <QFont>
+#include <QHashFunctions>
+#include <QPixmap>
+#include <QStyle>
 #include <QPainter>
 #include <QPointer>
+
+#include <array>
+#include <cmath>
 
 namespace wb {
 
 namespace {
 QPointer<QAbstractItemView> target;
+
+// The rows drawn, kept for copying: a few screens of rows of every tree.
+constexpr qsizetype kRowCacheBytes = 4 * 1024 * 1024;
+
+// Everything of an item's option that the style draws it by.
+struct RowKey {
+  QString text;
+  QFont font;
+  qint64 icon = 0;
+  QSize size, decorationSize;
+  QRgb text_ = 0, background = 0;
+  qint64 state = 0;
+  std::array<int, 9> layout{};
+  qreal ratio = 1;
+  const QStyle* style = nullptr;
+  bool operator==(const RowKey& o) const {
+    return text == o.text && icon == o.icon && size == o.size &&
+           decorationSize == o.decorationSize && text_ == o.text_ && background == o.background &&
+           state == o.state && layout == o.layout && ratio == o.ratio && style == o.style &&
+           font == o.font;
+  }
+};
+
+size_t qHash(const RowKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.icon, k.size.width(), k.size.height(), k.text_, k.state,
+                    k.font);
+}
 
 void repaint(QAbstractItemView* view) {
   if (view && view->viewport()) view->viewport()->update();
@@ -45,8 +81,66 @@ void TreeColourDelegate::initStyleOption(QStyleOptionViewItem* option,
 void TreeColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
   QColor text, background;
-  if (colours(index, &text, &background)) painter->fillRect(option.rect, background);
-  QStyledItemDelegate::paint(painter, option, index);
+  if (!colours(index, &text, &background)) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  QStyleOptionViewItem item = option;
+  initStyleOption(&item, index);
+  const QWidget* widget = item.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  // The style lays an item's text out four times for every paint; a list
+  // shows the same rows over and over (each refill, each scroll, each choice),
+  // so a row is drawn once, onto its own background, and copied after. The
+  // background is opaque, so the copy holds the very pixels the style draws
+  // here. Where the painter scales (a printout, a fractional screen scale),
+  // the row is drawn as it is.
+  const qreal ratio = painter->device()->devicePixelRatio();
+  const QTransform& t = painter->deviceTransform();
+  const bool copyable = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) && ratio == std::floor(ratio) &&
+                        !item.rect.isEmpty();
+  if (!copyable) {
+    painter->fillRect(item.rect, background);
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    return;
+  }
+  const RowKey key{
+      item.text,
+      item.font,
+      item.icon.cacheKey(),
+      item.rect.size(),
+      item.decorationSize,
+      text.rgba(),
+      background.rgba(),
+      qint64(item.state),
+      {int(item.features), int(item.displayAlignment), int(item.decorationAlignment),
+       int(item.decorationPosition), int(item.textElideMode), int(item.direction),
+       int(item.viewItemPosition), int(item.checkState), int(item.showDecorationSelected)},
+      ratio,
+      style};
+  static QCache<RowKey, QPixmap> rows(kRowCacheBytes);
+  QPixmap* row = rows.object(key);
+  if (!row) {
+    row = new QPixmap(item.rect.size() * ratio);
+    row->setDevicePixelRatio(ratio);
+    row->fill(background);
+    QStyleOptionViewItem at = item;
+    at.rect.moveTopLeft(QPoint(0, 0));
+    QPainter p(row);
+    p.setRenderHints(painter->renderHints());
+    p.setFont(painter->font());
+    style->drawControl(QStyle::CE_ItemViewItem, &at, &p, widget);
+    p.end();
+    const qsizetype bytes = qsizetype(row->width()) * row->height() * 4;
+    if (!rows.insert(key, row, bytes)) {
+      // Larger than the whole cache: drawn as it is.
+      painter->fillRect(item.rect, background);
+      style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+      return;
+    }
+  }
+  painter->drawPixmap(item.rect.topLeft(), *row);
 }
 
 void installTreeColours(QAbstractItemView* tree) {
@@ -57,6 +151,10 @@ void installTreeColours(QAbstractItemView* tree) {
 
 void setCustomDrawTree(QAbstractItemView* tree) {
   QAbstractItemView* old = target.data();
+  // Still the same tree: its colours follow its current item, whose rows the
+  // view repaints itself when it changes. Painted whole again, a list of
+  // thousands would be drawn on every choice.
+  if (old == tree) return;
   target = tree;
   repaint(old);
   repaint(tree);

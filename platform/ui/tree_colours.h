@@ -34,8 +34,8 @@ class TreeColourDelegate : public QStyledItemDelegate {
 // Gives `tree` the colouring delegate (it colours only while `tree` is the target).
 void installTreeColours(QAbstractItemView* tree);
 
-// The tree whose items are coloured; nullptr for none. Both the old and the
-// new target repaint at once.
+// The tree whose items are coloured; nullptr for none. When it changes, both
+// the old and the new target repaint at once.
 void setCustomDrawTree(QAbstractItemView* tree);
 QAbstractItemView* customDrawTree();
 

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -62,6 +64,39 @@ ItemColours sample(QTreeWidget& tree, QTreeWidgetItem* item) {
     }
   return c;
 }
+
+// The colouring the program's delegate gives, drawn straight by the style
+// every time: what a row copied from its first drawing must look like.
+class StraightColours : public QStyledItemDelegate {
+ public:
+  explicit StraightColours(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    painter->fillRect(option.rect,
+                      current(index) ? wb::kCurrentItemBackground : wb::kOtherItemBackground);
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QColor text = current(index) ? wb::kCurrentItemText : wb::kOtherItemText;
+    const QColor background =
+        current(index) ? wb::kCurrentItemBackground : wb::kOtherItemBackground;
+    option->state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    option->backgroundBrush = background;
+    option->palette.setColor(QPalette::Text, text);
+    option->palette.setColor(QPalette::WindowText, text);
+    option->palette.setColor(QPalette::HighlightedText, text);
+    option->palette.setColor(QPalette::Base, background);
+  }
+
+ private:
+  bool current(const QModelIndex& index) const {
+    return view_->currentIndex().row() == index.row();
+  }
+  QAbstractItemView* view_;
+};
 
 QString visibleUnitsIn(QWidget* frame) {
   QStringList names;
@@ -472,6 +507,74 @@ class TstMainWindowFrame : public QObject {
     tree.setCurrentItem(tree.topLevelItem(0));
     QVERIFY(sample(tree, tree.topLevelItem(0)).background != wb::kCurrentItemBackground);
     wb::setCustomDrawTree(nullptr);
+  }
+
+  // Rows are copied from their first drawing: every copy holds the very
+  // pixels the style draws for the row as it is now (current or not, with its
+  // picture, its text cut short or changed), the first time and the next.
+  void treeRowsCopiedAsDrawn() {
+    QTreeWidget coloured, straight;
+    QPixmap picture(16, 16);
+    picture.fill(QColor(214, 92, 140));
+    for (QTreeWidget* t : {&coloured, &straight}) {
+      t->setHeaderHidden(true);
+      t->resize(160, 120);
+      for (const char* text : {"12床 王一", "3床  李二", "5床  赵三长长长长长长长长长长长长的名字"})
+        (new QTreeWidgetItem(t, {QString::fromUtf8(text)}))->setIcon(0, QIcon(picture));
+      t->show();
+    }
+    wb::installTreeColours(&coloured);
+    straight.setItemDelegate(new StraightColours(&straight));
+    wb::setCustomDrawTree(&coloured);
+    const auto same = [&](const char* what) {
+      QVERIFY2(coloured.viewport()->grab().toImage() == straight.viewport()->grab().toImage(),
+               what);
+    };
+    for (int current : {1, 0, 1}) {
+      coloured.setCurrentItem(coloured.topLevelItem(current));
+      straight.setCurrentItem(straight.topLevelItem(current));
+      same("a choice");
+      same("drawn again");
+    }
+    for (QTreeWidget* t : {&coloured, &straight}) t->topLevelItem(0)->setText(0, "12床 王一一");
+    same("a changed text");
+    wb::setCustomDrawTree(nullptr);
+  }
+
+  // Raising frames that already stand in that order changes nothing (raise()
+  // would move each again and have it painted whole); otherwise it is raise()
+  // on each in turn.
+  void raisingInOrder() {
+    QWidget parent;
+    auto* a = new QWidget(&parent);
+    auto* b = new QWidget(&parent);
+    auto* c = new QWidget(&parent);
+    parent.show();
+    int moves = 0;
+    struct Count : QObject {
+      int* moves;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange) ++*moves;
+        return false;
+      }
+    } count;
+    count.moves = &moves;
+    for (QWidget* w : {a, b, c}) w->installEventFilter(&count);
+    const auto order = [&] {
+      QList<QWidget*> widgets;
+      for (QObject* o : parent.children())
+        if (o->isWidgetType()) widgets << static_cast<QWidget*>(o);
+      return widgets;
+    };
+    wb::raiseInOrder({a, b});
+    QCOMPARE(order(), (QList<QWidget*>{c, a, b}));
+    QVERIFY(moves > 0);
+    moves = 0;
+    wb::raiseInOrder({a, b});
+    QCOMPARE(order(), (QList<QWidget*>{c, a, b}));
+    QCOMPARE(moves, 0);
+    wb::raiseInOrder({b, a});
+    QCOMPARE(order(), (QList<QWidget*>{c, b, a}));
   }
 };
 

@@ -327,6 +327,31 @@ class TstDatabase : public QObject {
     QVERIFY(!db.readIntegers("SELECT 1", {}, &ids));
   }
 
+  // A row read with SQLite's own calls holds the names and values a query
+  // gives (NULL as a null text, whole numbers, reals, text, bytes), so that a
+  // row loaded either way compares and binds alike.
+  void rowReadFastMatchesQuery() {
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    const QString sql =
+        "SELECT NULL AS 空, 42 AS 整数, 36.5 AS 小数, '张三' AS 文字, X'00FF01' AS 数据, "
+        "'' AS \"引\"\"号\"";
+    wb::Query q = db.query(sql);
+    QVERIFY(q.next());
+    int rows = 0;
+    QVERIFY(db.readRows(sql, {}, [&](const wb::RowView& r) {
+      ++rows;
+      QCOMPARE(r.columnCount(), q.columnCount());
+      for (int i = 1; i <= r.columnCount(); ++i) {
+        QCOMPARE(r.columnName(i), q.columnName(i));
+        QCOMPARE(r.value(i).metaType(), q.value(i).metaType());
+        QCOMPARE(r.value(i).isNull(), q.value(i).isNull());
+        QCOMPARE(r.value(i), q.value(i));
+      }
+    }));
+    QCOMPARE(rows, 1);
+  }
+
   void multiStatementWriteIsAllOrNothing() {
     Database db;
     QVERIFY(db.open(mainPath()));

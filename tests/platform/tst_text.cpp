@@ -167,6 +167,7 @@ class TstText : public QObject {
     QTest::newRow("afternoon past 12") << "2013-7-25 下午 13:07" << empty << "100年1月1日";
     QTest::newRow("time alone") << "8:07" << empty << "100年1月1日";
     QTest::newRow("five-digit year") << "20130-7-25" << empty << "100年1月1日";
+    QTest::newRow("the empty date written out") << "0100-01-01 00:00:00" << empty << "100年1月1日";
   }
   void dateTextAndParser() {
     QFETCH(QString, text);
@@ -176,6 +177,11 @@ class TstText : public QObject {
     QCOMPARE(platformDateText(value), written);
     // Whatever the writer produces, the parser reads back.
     QCOMPARE(ToDateTime(platformDateText(value)), value);
+    // The reader of lists gives the same day and time, and nothing for the empty date.
+    QDate date;
+    QTime time;
+    QCOMPARE(readDateTime(text, &date, &time), !isEmptyDate(value));
+    if (!isEmptyDate(value)) QCOMPARE(QDateTime(date, time), value);
   }
 
   void isoForStorage() {

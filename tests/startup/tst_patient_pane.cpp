@@ -498,6 +498,41 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病历").toInt(), action == "存" ? 1 : 0);
   }
 
+  // Each patient's tabs name that patient's records, also where two patients
+  // have records of the same kinds (their tabs are kept, with the new rows),
+  // and the list starts on 一般信息 again.
+  void recordTabsFollowThePatient() {
+    openAs();
+    p->mainDb().exec(
+        "INSERT INTO 在院病历 (编号, 检索, 病历, 标题, 顺序) VALUES "
+        "(50, '张三100', '病程记录', '100病程记录', '1'), "
+        "(51, '张三100', '出院记录', '100出院记录', '2'), "
+        "(60, '张小明102', '病程记录', '102病程记录', '1'), "
+        "(61, '张小明102', '手术记录', '102手术记录', '2'), "
+        "(62, '张小明102', '会诊记录', '102会诊记录', '3')");
+    auto* tabs = unit<QTabBar>("病历选择夹");
+    const auto listed = [&] {
+      QStringList t;
+      for (int i = 1; i < tabs->count(); ++i)
+        t << tabs->tabText(i) + QString::number(tabs->tabData(i).toLongLong());
+      return t;
+    };
+    choose(0);
+    QCOMPARE(listed(), QStringList({"病程记录50", "出院记录51"}));
+    tabs->setCurrentIndex(1);
+    QCOMPARE(ShownRecordId(), 50);
+    choose(1);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(listed(), QStringList({"病程记录60", "手术记录61", "会诊记录62"}));
+    tabs->setCurrentIndex(1);
+    QCOMPARE(ShownRecordId(), 60);
+    choose(0);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(listed(), QStringList({"病程记录50", "出院记录51"}));
+    tabs->setCurrentIndex(2);
+    QCOMPARE(ShownRecordId(), 51);
+  }
+
   // The record tabs are listed afresh or not at all: tabs that cannot be
   // read never leave those of the patient before in place.
   void recordTabsNeverStale() {
