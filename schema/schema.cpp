@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -382,19 +383,22 @@ const std::vector<std::pair<QString, QStringList>>& storedDates() {
   return tables;
 }
 
-bool rewriteStoredDates(wb::Database& db, const QString& table, const QStringList& columns) {
-  // Only what is not shaped as ISO text is looked at one by one. The shape
-  // alone is tested as quickly as the rows are read, and SQLite reads the
-  // column from an index that holds it where there is one (a third of the
-  // table's pages for the log and the chart).
+// The rows of `table` whose stored dates are not shaped as ISO text: only
+// these are looked at one by one. The shape alone is tested as quickly as the
+// rows are read.
+bool offShapeDates(wb::Database& db, const QString& table, const QStringList& columns,
+                   std::vector<qint64>* rows) {
   QStringList offShape;
   for (const QString& c : columns)
     offShape << QStringLiteral("(%1 NOT LIKE '____-__-__ __:__:__' AND %1 <> '')").arg(c);
-  std::vector<qint64> rows;
-  if (!db.readIntegers(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
-                           .arg(table, offShape.join(QStringLiteral(" OR "))),
-                       {}, &rows))
-    return false;
+  return db.readIntegers(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
+                             .arg(table, offShape.join(QStringLiteral(" OR "))),
+                         {}, rows);
+}
+
+// Rewrites the dates of `rows` that the one reader reads in another form.
+bool rewriteStoredDates(wb::Database& db, const QString& table, const QStringList& columns,
+                        const std::vector<qint64>& rows) {
   if (rows.empty()) return true;
   QStringList set;
   for (const QString& c : columns) set << c + QStringLiteral("=coalesce(?,") + c + QLatin1Char(')');
@@ -447,17 +451,20 @@ class UpgradeSettings {
   QVariant threads_;
 };
 
-// Steps that make the hot indexes `table` lacks (or, for an empty `table`,
-// those of the tables without stored dates).
-void addHotIndexSteps(wb::Database& db, Steps& steps, const QString& table) {
-  for (const HotIndex& index : hotIndexes()) {
-    const bool dated = std::any_of(storedDates().cbegin(), storedDates().cend(),
-                                   [&](const auto& t) { return t.first == index.table; });
-    if ((table.isEmpty() ? dated : index.table != table) || hasIndex(db, index.name)) continue;
-    // A record row carries the start of its document on its page: reading
-    // the table takes several times the pages of a row of another table.
-    const double cost = index.table.endsWith(QStringLiteral("病历")) ? 4 : 1;
-    steps.add(index.table, cost, 10, [&db, sql = index.sql()] { return db.exec(sql); });
+// Steps that make the hot indexes the file lacks. The record tables' come
+// first: they read the most pages (each row carries the start of its
+// document), and every page read looks into the write-ahead log, which the
+// upgrade fills as it goes.
+void addHotIndexSteps(wb::Database& db, Steps& steps) {
+  for (const bool records : {true, false}) {
+    for (const HotIndex& index : hotIndexes()) {
+      if (index.table.endsWith(QStringLiteral("病历")) != records || hasIndex(db, index.name))
+        continue;
+      // A record row carries the start of its document on its page: reading
+      // the table takes several times the pages of a row of another table.
+      steps.add(index.table, records ? 4 : 1, 10,
+                [&db, sql = index.sql()] { return db.exec(sql); });
+    }
   }
 }
 
@@ -473,19 +480,25 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
   if (main == format) return false;
   // dzbl.mdb: versions 1 to 4 each added indexes of the frequent actions
   // (whichever the file lacks is made); version 4 also writes its stored
-  // dates in one form. The record tables' indexes come first: they read the most pages
-  // (each row carries the start of its document), and every page read looks
-  // into the write-ahead log, which the upgrade fills as it goes. A table's
-  // dates are looked at after its indexes are made, through the index that
-  // holds them.
+  // dates in one form.
   if (main && fromVersion < 4) {
     const UpgradeSettings settings(db);
+    // The dates to rewrite are looked for by a reader beside the upgrade
+    // while the indexes are made: it reads whole tables, on a core of its
+    // own. The writer changes no date until it has the reader's answer.
+    std::vector<std::vector<qint64>> offShape(storedDates().size());
+    std::future<bool> lookedFor = db.readAside([&offShape](wb::Database& reader) {
+      for (size_t i = 0; i < storedDates().size(); ++i)
+        if (!offShapeDates(reader, storedDates()[i].first, storedDates()[i].second, &offShape[i]))
+          return false;
+      return true;
+    });
     Steps steps(db, progress);
-    addHotIndexSteps(db, steps, QString());
-    for (const auto& [table, columns] : storedDates()) {
-      addHotIndexSteps(db, steps, table);
-      steps.add(table, 0.1, 4, [&db, table = table, columns = columns] {
-        return rewriteStoredDates(db, table, columns);
+    addHotIndexSteps(db, steps);
+    for (size_t i = 0; i < storedDates().size(); ++i) {
+      steps.add(storedDates()[i].first, 0.01, 4, [&, i] {
+        if (lookedFor.valid() && !lookedFor.get()) return false;
+        return rewriteStoredDates(db, storedDates()[i].first, storedDates()[i].second, offShape[i]);
       });
     }
     if (!steps.run()) return false;

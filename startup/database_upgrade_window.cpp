@@ -7,12 +7,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
 
 // The last part of the bar is left for what follows the upgrade's steps: the
-// commit, and the log folded into the file.
+// commit.
 constexpr int kSteps = 950;
 constexpr int kWhole = 1000;
 
@@ -20,6 +21,9 @@ std::unique_ptr<DatabaseUpgradeWindow>& shownWindow() {
   static std::unique_ptr<DatabaseUpgradeWindow> window;
   return window;
 }
+
+// The last percent of the upgrade handed to the window's thread.
+std::atomic<int> handedPercent{0};
 
 }  // namespace
 
@@ -45,30 +49,20 @@ DatabaseUpgradeWindow::DatabaseUpgradeWindow()
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   show();
-  paintNow();
+  // Painted before the upgrade starts; from then on the window's thread
+  // handles its events while the upgrade runs in another.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void DatabaseUpgradeWindow::setDone(double done) {
-  const int value = std::max(bar_->value(), static_cast<int>(kSteps * std::clamp(done, 0.0, 1.0)));
-  bar_->setValue(value);
-  // Painting is not free: at each percent the bar moves, and a few times a
-  // second while it stands (the window stays drawn when something passes over it).
-  if (value - paintedValue_ < kWhole / 100 && sincePainted_.elapsed() < 100) return;
-  paintNow();
-}
-
-void DatabaseUpgradeWindow::paintNow() {
-  sincePainted_.start();
-  paintedValue_ = bar_->value();
-  // The window's own events (shown, exposed, painted) and the timers; no
-  // click or key reaches another window meanwhile.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  bar_->setValue(std::max(bar_->value(), static_cast<int>(kSteps * std::clamp(done, 0.0, 1.0))));
 }
 
 void ShowDatabaseUpgrade(bool started) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   if (started) {
     if (shownWindow()) return;
+    handedPercent = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     shownWindow() = std::make_unique<DatabaseUpgradeWindow>();
     return;
@@ -80,5 +74,19 @@ void ShowDatabaseUpgrade(bool started) {
 }
 
 void ShowDatabaseUpgradeDone(double done) {
-  if (shownWindow()) shownWindow()->setDone(done);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!qobject_cast<QApplication*>(app)) return;
+  // SQLite's ticks come thousands of times a second: only a new percent is
+  // handed over, and painted when the window's thread comes to it.
+  const int percent = static_cast<int>(100 * std::clamp(done, 0.0, 1.0));
+  int handed = handedPercent.load();
+  do {
+    if (percent <= handed) return;
+  } while (!handedPercent.compare_exchange_weak(handed, percent));
+  QMetaObject::invokeMethod(
+      app,
+      [done] {
+        if (shownWindow()) shownWindow()->setDone(done);
+      },
+      Qt::QueuedConnection);
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QWidget>
 
 class QProgressBar;
@@ -10,22 +9,19 @@ class QProgressBar;
 class DatabaseUpgradeWindow : public QWidget {
   Q_OBJECT
  public:
-  // Shows itself at once, before the upgrade starts.
+  // Shows itself at once, painted before the upgrade starts.
   DatabaseUpgradeWindow();
-  // How far the upgrade has come, from 0 to 1. The window is painted anew
-  // now and then (there is no event loop of its own while the upgrade runs).
+  // How far the upgrade has come, from 0 to 1; the bar never goes back.
   void setDone(double done);
   QProgressBar* bar() const { return bar_; }
 
  private:
-  void paintNow();
   QProgressBar* bar_ = nullptr;
-  QElapsedTimer sincePainted_;
-  int paintedValue_ = 0;
 };
 
 // While a database file is upgraded (between `started` true and false): the
 // window and the wait cursor, where the program has windows at all.
 void ShowDatabaseUpgrade(bool started);
-// How far the upgrade has come, from 0 to 1 (see DatabaseUpgradeWindow::setDone).
+// How far the upgrade has come, from 0 to 1. Called from the thread that runs
+// the upgrade: each percent is handed to the window's thread, which paints it.
 void ShowDatabaseUpgradeDone(double done);

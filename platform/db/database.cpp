@@ -6,6 +6,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -14,11 +15,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -375,12 +378,15 @@ int Query::columnCount() const { return columns_.count(); }
 
 QString Query::columnName(int position) const { return columns_.fieldName(position - 1); }
 
-Database::Database() : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)) {
-  liveUnits().insert(this);
+Database::Database() : Database(true) {}
+
+Database::Database(bool listed)
+    : name_(QStringLiteral("wbunit-%1").arg(++unitCounter)), listed_(listed) {
+  if (listed_) liveUnits().insert(this);
 }
 
 Database::~Database() {
-  liveUnits().remove(this);
+  if (listed_) liveUnits().remove(this);
   close();
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(name_);
@@ -405,6 +411,13 @@ bool Database::open(const QString& path) {
     lastError_ = journalError;
     return false;
   }
+  network_ = network;
+  if (!openConnection(uri)) return false;
+  adoptFile();
+  return true;
+}
+
+bool Database::openConnection(const QString& uri) {
   if (!QSqlDatabase::contains(name_))
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   db_.setDatabaseName(uri);
@@ -416,12 +429,13 @@ bool Database::open(const QString& path) {
   }
   sqlite3* connection = nativeHandle(db_);
   QString error;
+  QString journalError;
   // The first statement that reads the file tells a damaged or foreign file apart.
   bool ok = registerCollations(db_) &&
             runNative(connection, "SELECT count(*) FROM sqlite_master", &error);
-  if (ok && network) {
+  if (ok && network_) {
     QSqlQuery q(db_);
-    ok = checkJournal(q, network, &journalError);
+    ok = checkJournal(q, network_, &journalError);
   }
   ok = ok && runNative(connection, "PRAGMA synchronous=FULL", &error);
   if (!ok) {
@@ -429,7 +443,6 @@ bool Database::open(const QString& path) {
     db_.close();
     return false;
   }
-  adoptFile();
   return true;
 }
 
@@ -456,20 +469,71 @@ void Database::adoptFile() {
   } else if (version < schema.version && !kept.upgradeTried && schema.upgrade) {
     kept.upgradeTried = true;
     if (schema.upgrading) schema.upgrading(true);
-    const bool upgraded = transaction([&] {
-      // Another copy of the program may have upgraded the file meanwhile.
-      const int now = scalar(QStringLiteral("PRAGMA user_version")).toInt();
-      if (now >= schema.version) return now == schema.version;
-      return schema.upgrade(*this, now) &&
-             exec(QStringLiteral("PRAGMA user_version=%1").arg(schema.version));
-    });
+    const bool upgraded = upgradeAside(schema);
     if (schema.upgrading) schema.upgrading(false);
+    // The log the upgrade wrote (as large as its indexes) is folded once the
+    // program is idle again, in the keeper's thread: the one held since the
+    // open may have been let go of while the window showed the upgrade.
+    if (isOpen()) keepUntilIdle(knownFile(key_), key_, db_.databaseName());
     // A file that cannot be written now (read-only, busy) still opens, only slower.
     if (!upgraded)
       qWarning("%s stays at schema version %d: %s", qPrintable(path_), version,
                qPrintable(lastError_));
     lastError_.clear();
   }
+}
+
+bool Database::upgradeAside(const Schema& schema) {
+  // What the thread needs is copied: the program's schema may be set anew
+  // while this thread handles its events.
+  const std::function<bool(Database&, int)> upgrade = schema.upgrade;
+  const int target = schema.version;
+  const QString uri = db_.databaseName();
+  const bool network = network_;
+  bool upgraded = false;
+  QString error;
+  const std::unique_ptr<QThread> worker(QThread::create([&] {
+    Database unit(false);
+    unit.network_ = network;
+    if (!unit.openConnection(uri)) {
+      error = unit.lastError_;
+      return;
+    }
+    // The commit leaves the log as it is; the keeper folds it at idle. Nor
+    // does it wait for the log to reach the disk: a power cut before the fold
+    // (which syncs the log first) or another commit loses the upgrade whole,
+    // as the log's checksums end at its last synced commit, and the next
+    // start makes it again. The rollback journal keeps its syncs.
+    QSqlQuery settings(unit.db_);
+    if (settings.exec(QStringLiteral("PRAGMA journal_mode")) && settings.next() &&
+        settings.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+      settings.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+      settings.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    settings = QSqlQuery();
+    upgraded = unit.transaction([&] {
+      // Another copy of the program may have upgraded the file meanwhile.
+      const int now = unit.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+      if (now >= target) return now == target;
+      return upgrade(unit, now) && unit.exec(QStringLiteral("PRAGMA user_version=%1").arg(target));
+    });
+    error = unit.lastError_;
+  }));
+  // The thread that opened the file goes on handling its events (the window
+  // that shows the upgrade is painted) but no user input, until the upgrade
+  // has ended.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread()) {
+    QEventLoop wait;
+    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+  } else {
+    worker->start();
+  }
+  worker->wait();
+  lastError_ = error;
+  return upgraded;
 }
 
 void Database::setProgressHandler(const std::function<void()>& tick) {
@@ -712,6 +776,28 @@ bool Database::transaction(const std::function<bool()>& work) {
   QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
   failedInside_ = false;
   return false;
+}
+
+std::future<bool> Database::readAside(std::function<bool(Database& reader)> read) {
+  const bool wal = scalar(QStringLiteral("PRAGMA journal_mode"))
+                       .toString()
+                       .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  if (!wal || !isOpen()) {
+    std::promise<bool> here;
+    here.set_value(isOpen() && read(*this));
+    return here.get_future();
+  }
+  return std::async(
+      std::launch::async, [uri = db_.databaseName(), network = network_, read = std::move(read)] {
+        Database reader(false);
+        reader.network_ = network;
+        if (!reader.openConnection(uri) || !reader.exec(QStringLiteral("PRAGMA query_only=1")) ||
+            !reader.exec(QStringLiteral("BEGIN")))
+          return false;
+        const bool ok = read(reader);
+        reader.exec(QStringLiteral("COMMIT"));
+        return ok;
+      });
 }
 
 qint64 Database::nextNumber(const QString& sequence) {

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace wb {
@@ -109,6 +110,15 @@ class Database {
   bool optional(const std::function<bool()>& work);
   bool inTransaction() const { return depth_ > 0; }
 
+  // Runs `read` on a connection of its own to this unit's file, in one read
+  // transaction: inside this unit's write transaction, it reads the file as
+  // it was when that began (what this unit wrote is not seen). In write-ahead
+  // mode it runs in a thread of its own, beside this unit's work; in the
+  // rollback journal, where a reader would hold off this unit's writes, it
+  // runs here on this unit, at once. The result says whether it ran and
+  // returned true; the future's end waits for it.
+  std::future<bool> readAside(std::function<bool(Database& reader)> read);
+
   // Draws the next number of a shared sequence (never reused). Call it inside
   // the writing transaction so that a failed insert also gives the number back.
   qint64 nextNumber(const QString& sequence);
@@ -151,6 +161,11 @@ class Database {
   // newer version is opened for reading only, and `newerFile` is told once.
   // `upgrading` is told before an upgrade starts (true) and once it has ended,
   // committed or undone (false), so that the program can show it meanwhile.
+  // `upgrade` runs in a thread of its own on a connection of its own (it must
+  // not touch a window); until it ends, the thread that opens the file waits
+  // in an event loop that handles everything but the user's input, so a
+  // window that shows the upgrade is painted. The commit leaves the log it
+  // wrote to be folded at idle, in another thread.
   struct Schema {
     int version = 0;
     std::function<bool(Database& db, int fileVersion)> upgrade;
@@ -162,6 +177,12 @@ class Database {
   bool newerThanProgram() const { return newer_; }
 
  private:
+  // An unlisted unit (closeAllOn does not reach it) serves another thread.
+  explicit Database(bool listed);
+  // Connects to `uri`, a file prepared by open().
+  bool openConnection(const QString& uri);
+  bool upgradeAside(const Schema& schema);
+
   QString name_;
   QString path_;
   QString key_;  // the file's canonical path, worked out once per open
@@ -170,6 +191,8 @@ class Database {
   int depth_ = 0;
   bool failedInside_ = false;
   bool newer_ = false;
+  bool network_ = false;  // the file lies in a network folder
+  bool listed_ = true;
   std::function<void()> progress_;
 
   void adoptFile();

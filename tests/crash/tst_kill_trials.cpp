@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTextCursor>
 
@@ -18,6 +20,7 @@
 #include "platform/document/document_model.h"
 #include "platform/text/text.h"
 #include "records/document_saves.h"
+#include "schema/schema.h"
 #include "startup/app_state.h"
 #include "startup/backup_restore.h"
 #include "startup/confirm_dialog.h"
@@ -87,6 +90,32 @@ QString unsound(wb::Database& db) {
     }
   }
   return {};
+}
+
+// Runs `sql` on the file at `path` through a connection of the test's own (a
+// unit of the program would upgrade an older file as it opens it); the rows
+// come back as text, columns joined by |.
+QStringList rawRows(const QString& path, const QStringList& sql) {
+  QStringList out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
+    db.setDatabaseName(path);
+    if (db.open()) {
+      QSqlQuery q(db);
+      for (const QString& statement : sql) {
+        if (!q.exec(statement)) out << "failed: " + statement;
+        while (q.next()) {
+          QStringList columns;
+          for (int i = 0; i < q.record().count(); ++i) columns << q.value(i).toString();
+          out << columns.join('|');
+        }
+      }
+    } else {
+      out << "does not open";
+    }
+  }
+  QSqlDatabase::removeDatabase("raw");
+  return out;
 }
 
 int logRows(wb::Database& db, const QString& kind) {
@@ -562,6 +591,51 @@ class TstKillTrials : public QObject {
           if (run == KillRun::Completed && !after) return "not saved: " + now;
           return {};
         });
+  }
+
+  // The first open of a file an earlier build left, with a chart day in
+  // another form: the file is the older one as it was or the upgraded one
+  // (its indexes, its dates and its version), never a part of the upgrade.
+  void upgrade() {
+    const QStringList later = {"体温单_日期", "操作日志_时间住院号", "在院病人_科室检索"};
+    const QString state =
+        "SELECT (SELECT user_version FROM pragma_user_version) || ' ' || "
+        "(SELECT count(*) FROM sqlite_master WHERE name IN ('" +
+        later.join("','") + "')) || ' ' || (SELECT group_concat(日期) FROM 体温单)";
+    const QString older = "3 0 2013-3-4";
+    const QString upgraded =
+        QString("%1 %2 2013-03-04 00:00:00").arg(wb::schema::kSchemaVersion).arg(later.size());
+    QString failure;
+    const int points = wbtest::runKillTrials(
+        [&] {
+          prepare();
+          QStringList sql;
+          for (const QString& index : later) sql << "DROP INDEX " + index;
+          sql << "UPDATE 体温单 SET 日期='2013-3-4'"
+              << "PRAGMA user_version=3";
+          rawRows(live(), sql);
+        },
+        [&] {
+          bool ok = false;
+          {
+            wb::Database db;
+            ok = db.open(live()) &&
+                 db.scalar("PRAGMA user_version").toInt() == wb::schema::kSchemaVersion;
+          }
+          // The log the upgrade wrote is folded at idle.
+          letGo();
+          return ok;
+        },
+        [&](KillRun run, long) -> QString {
+          const QStringList now = rawRows(live(), {"PRAGMA integrity_check", state});
+          if (now.value(0) != "ok") return "integrity check: " + now.join("; ");
+          if (now.value(1) != older && now.value(1) != upgraded)
+            return "half upgraded: " + now.value(1);
+          if (run == KillRun::Completed && now.value(1) != upgraded) return "not upgraded";
+          return {};
+        },
+        &failure);
+    QVERIFY2(points > 1, qPrintable(failure));
   }
 
   // A backup over an older one leaves either that one or a whole new copy.

@@ -3,13 +3,18 @@
 // moves to the end; the window is gone once the file is ready.
 #include <QApplication>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/db/database.h"
 #include "schema/schema.h"
+#include "startup/database_upgrade_window.h"
+#include "startup/start_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -36,6 +41,16 @@ class Watch : public QObject {
   }
 };
 
+// Makes the main file of `p` what an earlier build left: without some of the
+// later indexes and at version 0.
+void makeOlder(TestProgram& p, const QStringList& indexes) {
+  wb::Database& db = p.mainDb();
+  for (const QString& index : indexes) QVERIFY(db.exec("DROP INDEX " + index));
+  QVERIFY(db.exec("PRAGMA user_version=0"));
+  db.close();
+  wb::Database::closeAllOn(p.mainPath());
+}
+
 }  // namespace
 
 class TstDatabaseUpgradeWindow : public QObject {
@@ -52,10 +67,7 @@ class TstDatabaseUpgradeWindow : public QObject {
                 "28 + 1), "
                 "'上4' FROM n"));
     const QStringList later = {"体温单_时刻检索", "体温单_日期", "操作日志_时间住院号"};
-    for (const QString& index : later) QVERIFY(db.exec("DROP INDEX " + index));
-    QVERIFY(db.exec("PRAGMA user_version=0"));
-    db.close();
-    wb::Database::closeAllOn(p.mainPath());
+    makeOlder(p, later);
 
     Watch watch;
     wb::Database opened;
@@ -85,6 +97,45 @@ class TstDatabaseUpgradeWindow : public QObject {
     watch.painted.clear();
     QVERIFY(opened.open(p.mainPath()));
     QVERIFY(watch.painted.isEmpty());
+  }
+
+  // The upgrade runs beside the window's thread: while a step of it goes on,
+  // that thread handles its events (a timer here) and paints the progress the
+  // step has reported so far. Were the step to hold the thread, no timer
+  // would fire until it ended, and the step gives up after a while.
+  void windowThreadGoesOnDuringAStep() {
+    TestProgram p;
+    makeOlder(p, {"体温单_日期"});
+    Watch watch;
+    std::atomic<bool> stepWaits{false};
+    QSemaphore stepMayEnd;
+    bool releasedWhilePainted = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!stepWaits || watch.painted.isEmpty() || watch.painted.last() < 475) return;
+      releasedWhilePainted = true;
+      stepMayEnd.release();
+    });
+    timer.start(10);
+    wb::Database::setSchema({wb::schema::kSchemaVersion,
+                             [&](wb::Database& db, int fromVersion) {
+                               // Half done, and busy until the window's thread has shown it.
+                               ShowDatabaseUpgradeDone(0.5);
+                               stepWaits = true;
+                               return stepMayEnd.tryAcquire(1, 10000) &&
+                                      wb::schema::upgradeWithProgress(db, fromVersion,
+                                                                      ShowDatabaseUpgradeDone);
+                             },
+                             {},
+                             ShowDatabaseUpgrade});
+    wb::Database opened;
+    const bool open = opened.open(p.mainPath());
+    InstallDatabaseSchema();
+    QVERIFY(open);
+    QVERIFY(releasedWhilePainted);
+    QVERIFY(watch.shownAtNone);
+    QCOMPARE(watch.painted.last(), 1000);
+    QCOMPARE(opened.scalar("PRAGMA user_version").toInt(), wb::schema::kSchemaVersion);
   }
 };
 
