@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTextEdit>
@@ -370,11 +371,15 @@ int main(int argc, char** argv) {
   wbbench::settleUntilIdle();
   bool onA = false;
   {
+    // The user clicks a row he sees: the bench's own look-up of the row is
+    // not the program's work, so it is done ahead of the runs.
+    const QPersistentModelIndex rowA = listRowOf(patientA), rowB = listRowOf(patientB);
+    if (!rowA.isValid() || !rowB.isValid()) fail("the chosen patient is not in the list");
     Action a;
     a.name = QStringLiteral("choose a patient (一般信息 shown)");
-    a.click = [&] {
+    a.click = [&, rowA, rowB] {
       onA = !onA;
-      choose(onA ? patientA : patientB);
+      mw().patientTree()->setCurrentIndex(onA ? rowA : rowB);
     };
     a.painted = mw().unit(QStringLiteral("住院号框"));
     measure(a);
