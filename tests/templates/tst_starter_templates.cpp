@@ -59,8 +59,9 @@ class TstStarterTemplates : public QObject {
     QTest::addColumn<QStringList>("cells");
     const QStringList admission{"YYMC*", "姓名*", "性别*", "年龄*",     "CSRQ*",     "KS*",  "BS*",
                                 "CH*",   "ZYH*",  "ZY*",   "入院日期*", "采集时间*", "住址*"};
-    for (const auto& [paper, name] :
-         {std::pair{schema::Paper::A4, "A4"}, {schema::Paper::B5, "B5"}}) {
+    for (const auto& sheet : {std::pair{schema::Paper::A4, "A4"}, {schema::Paper::B5, "B5"}}) {
+      const schema::Paper paper = sheet.first;
+      const char* name = sheet.second;
       const auto row = [&](const char* key, const QStringList& cells) {
         QTest::newRow(qPrintable(QString("%1 %2").arg(name, QString::fromUtf8(key))))
             << int(paper) << QString::fromUtf8(key) << cells;
