@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "platform/db/collation.h"
 #include "platform/document/document_editor.h"
 #include "platform/text/text.h"
 #include "platform/ui/tree_colours.h"
@@ -40,11 +41,7 @@ QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, const QVa
 
 // A LIKE pattern that finds `text` anywhere, its own % and _ taken literally.
 QString containsPattern(const QString& text) {
-  QString escaped = text;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-      .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-      .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
+  return QLatin1Char('%') + wb::likeEscaped(text) + QLatin1Char('%');
 }
 
 void listTemplates(bool personal) {

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <future>
-#include <limits>
 #include <vector>
 
 namespace wb::schema {

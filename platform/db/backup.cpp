@@ -108,7 +108,8 @@ class ReadOnly {
       : name_(QStringLiteral("wbcopy-") + QUuid::createUuid().toString(QUuid::Id128)) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(uriOf(path, "ro"));
-    db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db_.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     ok_ = isPlainFileWithPlainJournals(path) && db_.open() && registerCollations(db_);
     if (ok_) {
       QSqlQuery q(db_);
@@ -283,7 +284,7 @@ std::unique_ptr<SqliteConnection> holdAlone(const QString& path, bool* busy) {
     if (!c->value(QStringLiteral("BEGIN EXCLUSIVE"))) break;
     const std::optional<QString> mode = c->value(QStringLiteral("PRAGMA journal_mode"));
     if (!mode) break;
-    if (mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return c;
+    if (!isWalMode(*mode)) return c;
     c->value(QStringLiteral("ROLLBACK"));
     // SQLite lets only the last holder of the log leave write-ahead mode, and
     // asks no busy wait of it: tried again until the wait is over.

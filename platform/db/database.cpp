@@ -304,30 +304,6 @@ void keepUntilIdle(KnownFile& file, const QString& key, const QString& uri) {
 }
 }  // namespace
 
-namespace {
-// Runs one statement without values through to its end with SQLite's own
-// calls: opening a unit runs a few, and a Qt query costs more to make than
-// they take. `first` gets the first column of the first row as a number.
-bool runNative(sqlite3* connection, const char* sql, QString* error, qint64* first = nullptr) {
-  if (!connection) {
-    *error = QStringLiteral("no SQLite connection");
-    return false;
-  }
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
-  bool firstRow = true;
-  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-    rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW && firstRow && first) *first = sqlite3_column_int64(statement, 0);
-    firstRow = false;
-  }
-  const bool ok = rc == SQLITE_DONE;
-  if (!ok) *error = QString::fromUtf8(sqlite3_errmsg(connection));
-  sqlite3_finalize(statement);
-  return ok;
-}
-}  // namespace
-
 bool Query::next() {
   if (!ok_) return false;
   if (q_.next()) return true;
@@ -404,14 +380,8 @@ bool Database::open(const QString& path) {
   forgetReplaced(key_);
   // mode=rw: a file that vanished after the check above is not created again.
   const QString uri = uriOf(fi.absoluteFilePath());
-  bool network = false;
-  QString journalError;
   // The journal lies beside the real file, wherever the links to it lie.
-  if (!prepareJournal(key_, uri, &network, &journalError)) {
-    lastError_ = journalError;
-    return false;
-  }
-  network_ = network;
+  if (!prepareJournal(key_, uri, &network_, &lastError_)) return false;
   if (!openConnection(uri)) return false;
   adoptFile();
   return true;
@@ -427,19 +397,17 @@ bool Database::openConnection(const QString& uri) {
     lastError_ = db_.lastError().text();
     return false;
   }
-  sqlite3* connection = nativeHandle(db_);
-  QString error;
-  QString journalError;
+  lastError_.clear();
+  // A Qt query costs more to make than these few statements take.
+  const auto run = [this](const QString& sql) { return readRows(sql, {}, [](const RowView&) {}); };
   // The first statement that reads the file tells a damaged or foreign file apart.
-  bool ok = registerCollations(db_) &&
-            runNative(connection, "SELECT count(*) FROM sqlite_master", &error);
+  bool ok = registerCollations(db_) && run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
   if (ok && network_) {
     QSqlQuery q(db_);
-    ok = checkJournal(q, network_, &journalError);
+    ok = checkJournal(q, &lastError_);
   }
-  ok = ok && runNative(connection, "PRAGMA synchronous=FULL", &error);
+  ok = ok && run(QStringLiteral("PRAGMA synchronous=FULL"));
   if (!ok) {
-    lastError_ = journalError.isEmpty() ? error : journalError;
     db_.close();
     return false;
   }
@@ -455,8 +423,8 @@ void Database::adoptFile() {
   const Schema& schema = programSchema();
   if (schema.version <= 0) return;
   qint64 stored = 0;
-  QString error;
-  runNative(nativeHandle(db_), "PRAGMA user_version", &error, &stored);
+  readRows(QStringLiteral("PRAGMA user_version"), {},
+           [&](const RowView& r) { stored = r.integer(1); });
   const int version = int(stored);
   if (version > schema.version) {
     // Written by a newer program: what this one would write might break it.
@@ -506,7 +474,7 @@ bool Database::upgradeAside(const Schema& schema) {
     // start makes it again. The rollback journal keeps its syncs.
     QSqlQuery settings(unit.db_);
     if (settings.exec(QStringLiteral("PRAGMA journal_mode")) && settings.next() &&
-        settings.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+        isWalMode(settings.value(0).toString())) {
       settings.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
       settings.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
@@ -779,9 +747,7 @@ bool Database::transaction(const std::function<bool()>& work) {
 }
 
 std::future<bool> Database::readAside(std::function<bool(Database& reader)> read) {
-  const bool wal = scalar(QStringLiteral("PRAGMA journal_mode"))
-                       .toString()
-                       .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+  const bool wal = isWalMode(scalar(QStringLiteral("PRAGMA journal_mode")).toString());
   if (!wal || !isOpen()) {
     std::promise<bool> here;
     here.set_value(isOpen() && read(*this));

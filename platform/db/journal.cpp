@@ -99,9 +99,9 @@ bool shareOverNetwork(const QString& uri, QString* error) {
     *error = c.busy() ? kInUseInWalMode : c.error();
     return false;
   }
-  if (mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+  if (isWalMode(*mode)) {
     const std::optional<QString> now = c.value(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    if (!now || now->compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+    if (!now || isWalMode(*now)) {
       *error = kInUseInWalMode;
       return false;
     }
@@ -141,15 +141,14 @@ bool prepareJournal(const QString& real, const QString& uri, bool* network, QStr
   return true;
 }
 
-bool checkJournal(QSqlQuery& query, bool network, QString* error) {
-  if (!network) return true;
+bool checkJournal(QSqlQuery& query, QString* error) {
   if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()) {
     *error = query.lastError().text();
     return false;
   }
   // Put back into write-ahead mode since it was prepared, by a program that
   // does not know the mark: writing alongside it would corrupt the file.
-  if (query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0) {
+  if (isWalMode(query.value(0).toString())) {
     *error = kInUseInWalMode;
     return false;
   }

@@ -49,9 +49,14 @@ bool isOnNetworkFileSystem(const QString& folder);
 // left for a later open: the file works in either mode there.
 bool prepareJournal(const QString& real, const QString& uri, bool* network, QString* error);
 
-// Checked on the program's connection once it has read the file: a connection
-// to a file in a network folder never works in write-ahead mode.
-bool checkJournal(QSqlQuery& query, bool network, QString* error);
+// Checked on the program's connection to a file in a network folder once it
+// has read the file: such a connection never works in write-ahead mode.
+bool checkJournal(QSqlQuery& query, QString* error);
+
+// Whether `journalMode`, as PRAGMA journal_mode answers, is write-ahead mode.
+inline bool isWalMode(const QString& journalMode) {
+  return journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
 
 // For tests: tells a network folder by `isNetwork` (given the real folder's
 // path) instead of asking the file system; an empty function asks it again.
