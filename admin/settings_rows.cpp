@@ -4,8 +4,6 @@
 #include "platform/db/stored_row.h"
 #include "platform/text/text.h"
 
-#include <cmath>
-
 namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
@@ -68,9 +66,8 @@ QString NameRefusal(const QString& field, const QString& typed, bool mayBeEmpty)
 }
 
 QString BedsRefusal(const QString& field, const QString& typed, int* beds) {
-  double value = -1;
-  if (!wb::readPlainNumber(typed, &value) || !(value >= 0) || value > kMostBeds ||
-      value != std::floor(value))
+  qint64 value = 0;
+  if (!wb::readWholeNumber(typed, kMostBeds, &value))
     return field + QStringLiteral("“") + typed +
            QStringLiteral("”不是 0 到 %1 之间的整数，没有保存。").arg(kMostBeds);
   if (beds) *beds = static_cast<int>(value);

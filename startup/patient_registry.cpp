@@ -524,15 +524,6 @@ QString notStoredText(const QString& field, const QString& why) {
          QStringLiteral("\r\n\r\n    请检查后重新输入！");
 }
 
-// A whole number of at most `most`, full-width digits read as digits.
-bool readWholeNumber(const QString& typed, double most, qint64* value) {
-  double v = 0;
-  if (!wb::readPlainNumber(typed, &v) || v < 0 || v > most || v != static_cast<qint64>(v))
-    return false;
-  *value = static_cast<qint64>(v);
-  return true;
-}
-
 }  // namespace
 
 QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
@@ -548,17 +539,16 @@ QString CheckPatientNameField(const QString& field, const QString& typed, bool r
 QString CheckAgeNumber(const QString& number, const QString& unit, QString* clean) {
   static const struct {
     const char* unit;
-    double most;
+    qint64 most;
   } units[] = {{"岁", 150}, {"月", 1800}, {"天", 54750}, {"小时", 1314000}};
   const QString u = wb::trimBlanks(unit);
   for (const auto& known : units) {
     if (u != QString::fromUtf8(known.unit)) continue;
     qint64 n = 0;
-    if (!readWholeNumber(number, known.most, &n))
-      return notStoredText(QStringLiteral("年龄"),
-                           QStringLiteral("须是 0 到 %1 之间的整数（单位：%2）。")
-                               .arg(static_cast<qint64>(known.most))
-                               .arg(u));
+    if (!wb::readWholeNumber(number, known.most, &n))
+      return notStoredText(
+          QStringLiteral("年龄"),
+          QStringLiteral("须是 0 到 %1 之间的整数（单位：%2）。").arg(known.most).arg(u));
     *clean = QString::number(n) + u;
     return {};
   }
@@ -580,7 +570,7 @@ QString CheckBedNumber(const QString& typed, QString* clean) {
     *clean = bed;
     return {};
   }
-  if (!readWholeNumber(bed, 99999, &n))
+  if (!wb::readWholeNumber(bed, 99999, &n))
     return notStoredText(QStringLiteral("床号"), QStringLiteral("须是 0 到 99999 之间的整数。"));
   *clean = QString::number(n);
   return {};

@@ -394,6 +394,14 @@ bool readPlainNumber(const QString& text, double* value) {
   return true;
 }
 
+bool readWholeNumber(const QString& text, qint64 most, qint64* value) {
+  double v = 0;
+  if (!readPlainNumber(text, &v) || v < 0 || v > double(most) || v != static_cast<qint64>(v))
+    return false;
+  if (value) *value = static_cast<qint64>(v);
+  return true;
+}
+
 double dayDifference(const QDateTime& from, const QDateTime& to) {
   return static_cast<double>(from.msecsTo(to)) / 86400000.0;
 }

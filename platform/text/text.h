@@ -89,6 +89,9 @@ QString asciiNumberForms(const QString& text);
 // Whether the text is one plain decimal number and nothing else (blanks
 // around it allowed, full-width forms read as ASCII); its value in `value`.
 bool readPlainNumber(const QString& text, double* value);
+// Whether the text is a plain whole number from 0 to `most` (as readPlainNumber
+// reads it, so "12.0" is 12); its value in `value`.
+bool readWholeNumber(const QString& text, qint64 most, qint64* value);
 
 // Days from `from` to `to`, with the time of day as a fraction.
 double dayDifference(const QDateTime& from, const QDateTime& to);
