@@ -24,7 +24,7 @@ namespace wb::schema {
 
 namespace {
 
-// Text columns that compare without case, as the original engine did.
+// Text columns that compare without case, as the stored files' queries expect.
 const char* const kNoCase = " TEXT COLLATE NOCASE";
 
 QString patientColumnsSql() {

@@ -285,7 +285,7 @@ bool readDateTime(const QString& text, QDate* date, QTime* time) {
     return v;
   };
   s = trim(s);
-  // A date literal as the statements of the original engine wrote it: #…#.
+  // A date literal as older statements and files write it: #…#.
   if (s.size() >= 2 && s.front() == u'#' && s.back() == u'#') s = trim(s.sliced(1, s.size() - 2));
   DateReader r(s);
   int year = 0, month = 0, day = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers that reproduce how the records were measured and formatted
-// on the original 8-bit (GBK) platform, independent of the current locale.
+// Text helpers that measure and format text as the stored records expect
+// (widths counted in 8-bit GBK bytes), independent of the current locale.
 
 #include <QByteArray>
 #include <QDateTime>
