@@ -32,7 +32,7 @@ DateForms MakeDateForms(const QDateTime& value) {
   if (!value.isValid() || wb::isEmptyDate(value)) return f;
   const QDate d = value.date();
   const int h = value.time().hour(), m = value.time().minute();
-  f.longDate = QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+  f.longDate = wb::platformDayText(d);
   f.longHour = f.longDate + QString::number(h) + QStringLiteral("时");
   f.longMinute = f.longHour + QString::number(m) + QStringLiteral("分");
   f.shortDate = QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());

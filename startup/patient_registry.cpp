@@ -244,36 +244,39 @@ QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const 
 
 namespace {
 
-// The form's fields, the patient table's column each is stored in, and the
-// admission log's column that follows it (none: nullptr).
+// The form's fields, the patient table's column each is stored in, the
+// admission log's column that follows it (none: nullptr) and the value of an
+// edit it takes (the dates, which are not text, are taken on their own).
 struct InfoField {
   const char* field;
   const char* column;
   const char* logColumn;
+  QString PatientInfoValues::*value;
 };
+using Values = PatientInfoValues;
 constexpr InfoField kInfoFields[] = {
-    {"姓名", "姓名", "姓名"},
-    {"主管医生", "主管医生", "主管医生"},
-    {"年龄", "年龄", "年龄"},
-    {"病室", "病室", nullptr},
-    {"医疗证号", "医疗证号", nullptr},
-    {"住院号", "住院号", "住院号"},
-    {"家庭住址", "住址", "住址"},
-    {"诊断", "诊断", "入院诊断"},
-    {"主诉", "主诉", nullptr},
-    {"性别", "性别", "性别"},
-    {"床号", "床号", nullptr},
-    {"体温", "体温", nullptr},
-    {"脉搏", "脉搏", nullptr},
-    {"呼吸", "呼吸", nullptr},
-    {"血压", "血压", nullptr},
-    {"联系电话", "联系电话", "联系电话"},
-    {"身份证号", "身份证号", nullptr},
-    {"职业", "职业", "职业"},
-    {"联系人", "联系人", nullptr},
-    {"患者关系", "患者关系", nullptr},
-    {"入院日期", "入院日期", "就诊日期"},
-    {"出生日期", "出生日期", nullptr},
+    {"姓名", "姓名", "姓名", &Values::name},
+    {"主管医生", "主管医生", "主管医生", &Values::doctor},
+    {"年龄", "年龄", "年龄", &Values::age},
+    {"病室", "病室", nullptr, &Values::ward},
+    {"医疗证号", "医疗证号", nullptr, &Values::medicalCardNo},
+    {"住院号", "住院号", "住院号", &Values::inpatientNo},
+    {"家庭住址", "住址", "住址", &Values::address},
+    {"诊断", "诊断", "入院诊断", &Values::diagnosis},
+    {"主诉", "主诉", nullptr, &Values::complaint},
+    {"性别", "性别", "性别", &Values::sex},
+    {"床号", "床号", nullptr, &Values::bed},
+    {"体温", "体温", nullptr, &Values::temperature},
+    {"脉搏", "脉搏", nullptr, &Values::pulse},
+    {"呼吸", "呼吸", nullptr, &Values::respiration},
+    {"血压", "血压", nullptr, &Values::bloodPressure},
+    {"联系电话", "联系电话", "联系电话", &Values::phone},
+    {"身份证号", "身份证号", nullptr, &Values::idCardNo},
+    {"职业", "职业", "职业", &Values::occupation},
+    {"联系人", "联系人", nullptr, &Values::contact},
+    {"患者关系", "患者关系", nullptr, &Values::relation},
+    {"入院日期", "入院日期", "就诊日期", nullptr},
+    {"出生日期", "出生日期", nullptr, nullptr},
 };
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
@@ -291,27 +294,9 @@ QString fieldOfColumn(const QString& column) {
 // The columns of the patient table the edit `v` stores, with their values. A
 // date the user did not change is not among them.
 QVariantMap infoColumns(const PatientInfoValues& v) {
-  QVariantMap c{{QStringLiteral("姓名"), v.name},
-                {QStringLiteral("姓名检索"), wb::MakePinyinInitials(v.name)},
-                {QStringLiteral("主管医生"), v.doctor},
-                {QStringLiteral("年龄"), v.age},
-                {QStringLiteral("病室"), v.ward},
-                {QStringLiteral("医疗证号"), v.medicalCardNo},
-                {QStringLiteral("住院号"), v.inpatientNo},
-                {QStringLiteral("住址"), v.address},
-                {QStringLiteral("诊断"), v.diagnosis},
-                {QStringLiteral("主诉"), v.complaint},
-                {QStringLiteral("性别"), v.sex},
-                {QStringLiteral("床号"), v.bed},
-                {QStringLiteral("体温"), v.temperature},
-                {QStringLiteral("脉搏"), v.pulse},
-                {QStringLiteral("呼吸"), v.respiration},
-                {QStringLiteral("血压"), v.bloodPressure},
-                {QStringLiteral("联系电话"), v.phone},
-                {QStringLiteral("身份证号"), v.idCardNo},
-                {QStringLiteral("职业"), v.occupation},
-                {QStringLiteral("联系人"), v.contact},
-                {QStringLiteral("患者关系"), v.relation}};
+  QVariantMap c{{QStringLiteral("姓名检索"), wb::MakePinyinInitials(v.name)}};
+  for (const InfoField& f : kInfoFields)
+    if (f.value) c.insert(u8(f.column), v.*f.value);
   if (v.admitted) {
     c.insert(QStringLiteral("入院日期"), wb::platformDateText(*v.admitted));
     c.insert(QStringLiteral("日期部分"), wb::isoDateTime(*v.admitted));
@@ -491,24 +476,25 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
       return false;
     if (rekey && !RekeyRecords(db, records, oldKey, oldInpatientNo, newKey, v.inpatientNo))
       return false;
-    if (storedNow) {
-      storedNow->clear();
-      bool found = false;
-      if (!db.readRows(QStringLiteral("select * from %1 where 编号=?").arg(patients), {id},
-                       [&](const wb::RowView& r) {
-                         if (found) return;
-                         found = true;
-                         for (int i = 1; i <= r.columnCount(); ++i)
-                           storedNow->insert(r.columnName(i), r.value(i));
-                       }) ||
-          !found)
-        return false;
-    }
+    if (storedNow && (!ReadPatientRow(db, patients, id, storedNow) || storedNow->isEmpty()))
+      return false;
     return true;
   });
   if (ok) return PatientInfoSaveResult::Saved;
   if (refused != PatientInfoSaveResult::Saved) return refused;
   return PatientInfoSaveResult::Failed;
+}
+
+bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantMap* row) {
+  row->clear();
+  bool found = false;
+  return db.readRows(QStringLiteral("select * from %1 where 编号=?").arg(table), {id},
+                     [&](const wb::RowView& r) {
+                       if (found) return;
+                       found = true;
+                       for (int i = 1; i <= r.columnCount(); ++i)
+                         row->insert(r.columnName(i), r.value(i));
+                     });
 }
 
 QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo) {

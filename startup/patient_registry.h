@@ -138,6 +138,10 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
                                             PatientInfoConflict* conflict = nullptr,
                                             QVariantMap* storedNow = nullptr);
 
+// Reads the patient row `id` of `table` whole, column by column, into `row`
+// (left empty when there is no such row). False when the read failed.
+bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantMap* row);
+
 // The patient as a question or a notice names them, so that two patients of
 // one name are told apart: 张三（5床，住院号1001）.
 QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo);

@@ -120,20 +120,13 @@ PatientLoad LoadSelectedPatient() {
   if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
   if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
   QVariantMap row;
-  bool found = false;
-  const bool read = db.readRows(QStringLiteral("select * from %1 where 编号=?").arg(table), {id},
-                                [&](const wb::RowView& r) {
-                                  if (found) return;
-                                  found = true;
-                                  for (int i = 1; i <= r.columnCount(); ++i)
-                                    row.insert(r.columnName(i), r.value(i));
-                                });
+  const bool read = ReadPatientRow(db, table, id, &row);
   db.close();
   if (!read) {
     ShowConfirmDialog(DatabaseNotReadText(), 0);
     return PatientLoad::NotOpen;
   }
-  if (!found) return PatientLoad::NotFound;
+  if (row.isEmpty()) return PatientLoad::NotFound;
   takeLoadedRow(id, row);
   return PatientLoad::Loaded;
 }
