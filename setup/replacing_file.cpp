@@ -136,12 +136,15 @@ QString realLocation(const QString& path) {
   }
 }
 
+bool isBelow(const QString& path, const QString& root) {
+  if (root.isEmpty()) return false;
+  return path.startsWith(root == QLatin1String("/") ? root : root + u'/');
+}
+
 bool liesInside(const QString& path, const QString& canonicalFolder) {
   if (canonicalFolder.isEmpty()) return false;
   const QString real = realLocation(path);
-  if (real.isEmpty()) return false;
-  const QString root = canonicalFolder.endsWith(u'/') ? canonicalFolder : canonicalFolder + u'/';
-  return real == canonicalFolder || real.startsWith(root);
+  return !real.isEmpty() && (real == canonicalFolder || isBelow(real, canonicalFolder));
 }
 
 bool isSameFile(const QString& path, const QString& other) {

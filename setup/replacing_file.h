@@ -43,6 +43,10 @@ bool replaceFileByCopy(const QString& source, const QString& path, bool executab
 // one that passes through a link that leads nowhere.
 QString realLocation(const QString& path);
 
+// Whether the real path `path` lies below the real folder `root` (not the
+// folder itself), on whole path components.
+bool isBelow(const QString& path, const QString& root);
+
 // Whether `path` names a place inside `canonicalFolder` (or the folder itself),
 // by its real location and on whole path components.
 bool liesInside(const QString& path, const QString& canonicalFolder);

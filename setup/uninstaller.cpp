@@ -24,11 +24,6 @@ QString realFolder(const QString& folder) {
   return folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
 }
 
-bool isBelow(const QString& path, const QString& root) {
-  if (root.isEmpty()) return false;
-  return path.startsWith(root == QLatin1String("/") ? root : root + u'/');
-}
-
 // Removes `relative` (parts without links, as found when the path was resolved)
 // below the folder `root`, opening each folder on the way without following a
 // link: a folder swapped for a link in the meantime stops the removal.
