@@ -30,13 +30,11 @@ struct RowKey {
   QRgb text_ = 0, background = 0;
   qint64 state = 0;
   std::array<int, 9> layout{};
-  qreal ratio = 1;
   const QStyle* style = nullptr;
   bool operator==(const RowKey& o) const {
     return text == o.text && icon == o.icon && size == o.size &&
            decorationSize == o.decorationSize && text_ == o.text_ && background == o.background &&
-           state == o.state && layout == o.layout && ratio == o.ratio && style == o.style &&
-           font == o.font;
+           state == o.state && layout == o.layout && style == o.style && font == o.font;
   }
 };
 
@@ -93,16 +91,18 @@ void TreeColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // shows the same rows over and over (each refill, each scroll, each choice),
   // so a row is drawn once, onto its own background, and copied after. The
   // background is opaque, so the copy holds the very pixels the style draws
-  // here. Where the painter scales (a printout, a fractional screen scale),
-  // the row is drawn as it is.
-  const qreal ratio = painter->device()->devicePixelRatio();
-  const QTransform& t = painter->deviceTransform();
-  const bool copyable = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
-                        t.dy() == std::floor(t.dy()) && ratio == std::floor(ratio) &&
-                        !item.rect.isEmpty();
-  if (!copyable) {
+  // here. Where the painter scales (a printout, any screen scale: Qt folds
+  // it into the device transform), the row is drawn as it is.
+  const auto drawAsItIs = [&] {
     painter->fillRect(item.rect, background);
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+  };
+  const QTransform& t = painter->deviceTransform();
+  const bool copyable = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+                        t.dy() == std::floor(t.dy()) &&
+                        painter->device()->devicePixelRatio() == 1 && !item.rect.isEmpty();
+  if (!copyable) {
+    drawAsItIs();
     return;
   }
   const RowKey key{
@@ -117,13 +117,11 @@ void TreeColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
       {int(item.features), int(item.displayAlignment), int(item.decorationAlignment),
        int(item.decorationPosition), int(item.textElideMode), int(item.direction),
        int(item.viewItemPosition), int(item.checkState), int(item.showDecorationSelected)},
-      ratio,
       style};
   static QCache<RowKey, QPixmap> rows(kRowCacheBytes);
   QPixmap* row = rows.object(key);
   if (!row) {
-    row = new QPixmap(item.rect.size() * ratio);
-    row->setDevicePixelRatio(ratio);
+    row = new QPixmap(item.rect.size());
     row->fill(background);
     QStyleOptionViewItem at = item;
     at.rect.moveTopLeft(QPoint(0, 0));
@@ -135,8 +133,7 @@ void TreeColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const qsizetype bytes = qsizetype(row->width()) * row->height() * 4;
     if (!rows.insert(key, row, bytes)) {
       // Larger than the whole cache: drawn as it is.
-      painter->fillRect(item.rect, background);
-      style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+      drawAsItIs();
       return;
     }
   }

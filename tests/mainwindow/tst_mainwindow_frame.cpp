@@ -65,37 +65,18 @@ ItemColours sample(QTreeWidget& tree, QTreeWidgetItem* item) {
   return c;
 }
 
-// The colouring the program's delegate gives, drawn straight by the style
-// every time: what a row copied from its first drawing must look like.
-class StraightColours : public QStyledItemDelegate {
+// The program's colouring drawn straight by the style every time, never
+// copied: what a row copied from its first drawing must look like.
+class StraightColours : public wb::TreeColourDelegate {
  public:
-  explicit StraightColours(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+  using wb::TreeColourDelegate::TreeColourDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    painter->fillRect(option.rect,
-                      current(index) ? wb::kCurrentItemBackground : wb::kOtherItemBackground);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    painter->fillRect(item.rect, item.backgroundBrush);
     QStyledItemDelegate::paint(painter, option, index);
   }
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QColor text = current(index) ? wb::kCurrentItemText : wb::kOtherItemText;
-    const QColor background =
-        current(index) ? wb::kCurrentItemBackground : wb::kOtherItemBackground;
-    option->state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
-    option->backgroundBrush = background;
-    option->palette.setColor(QPalette::Text, text);
-    option->palette.setColor(QPalette::WindowText, text);
-    option->palette.setColor(QPalette::HighlightedText, text);
-    option->palette.setColor(QPalette::Base, background);
-  }
-
- private:
-  bool current(const QModelIndex& index) const {
-    return view_->currentIndex().row() == index.row();
-  }
-  QAbstractItemView* view_;
 };
 
 QString visibleUnitsIn(QWidget* frame) {
@@ -525,11 +506,12 @@ class TstMainWindowFrame : public QObject {
     }
     wb::installTreeColours(&coloured);
     straight.setItemDelegate(new StraightColours(&straight));
-    wb::setCustomDrawTree(&coloured);
-    const auto same = [&](const char* what) {
-      QVERIFY2(coloured.viewport()->grab().toImage() == straight.viewport()->grab().toImage(),
-               what);
+    // One tree is coloured at a time: each is grabbed while it is the one.
+    const auto grab = [](QTreeWidget& t) {
+      wb::setCustomDrawTree(&t);
+      return t.viewport()->grab().toImage();
     };
+    const auto same = [&](const char* what) { QVERIFY2(grab(coloured) == grab(straight), what); };
     for (int current : {1, 0, 1}) {
       coloured.setCurrentItem(coloured.topLevelItem(current));
       straight.setCurrentItem(straight.topLevelItem(current));
