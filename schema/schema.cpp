@@ -296,11 +296,11 @@ bool buildFile(const QString& path, const QStringList& statements,
   return ok;
 }
 
-bool hasTable(wb::Database& db, const QString& table) {
-  return db.scalar(
-               QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"),
-               {table})
-             .toInt() == 1;
+// Whether the file holds a schema object of `type` ("table", "index") named `name`.
+bool hasSchemaObject(wb::Database& db, const char* type, const QString& name) {
+  return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type=? AND name=?"),
+                   {QString::fromLatin1(type), name})
+             .toInt() > 0;
 }
 
 // The upgrade's steps, each weighed by the work it does, so that the progress
@@ -354,13 +354,6 @@ class Steps {
   std::vector<Step> steps_;
   double total_ = 0;
 };
-
-bool hasIndex(wb::Database& db, const QString& name) {
-  return db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND "
-                                  "name=?"),
-                   {name})
-             .toInt() > 0;
-}
 
 // Stored dates in the one form the program writes into their columns, so that
 // every comparison of dates as text sees them: the date-time columns hold ISO
@@ -457,7 +450,8 @@ class UpgradeSettings {
 void addHotIndexSteps(wb::Database& db, Steps& steps) {
   for (const bool records : {true, false}) {
     for (const HotIndex& index : hotIndexes()) {
-      if (index.table.endsWith(QStringLiteral("病历")) != records || hasIndex(db, index.name))
+      if (index.table.endsWith(QStringLiteral("病历")) != records ||
+          hasSchemaObject(db, "index", index.name))
         continue;
       // A record row carries the start of its document on its page: reading
       // the table takes several times the pages of a row of another table.
@@ -474,8 +468,8 @@ bool upgradeDatabase(wb::Database& db, int fromVersion) {
 }
 
 bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgress& progress) {
-  const bool main = hasTable(db, QStringLiteral("在院病人"));
-  const bool format = hasTable(db, QStringLiteral("基础模板"));
+  const bool main = hasSchemaObject(db, "table", QStringLiteral("在院病人"));
+  const bool format = hasSchemaObject(db, "table", QStringLiteral("基础模板"));
   if (main == format) return false;
   // dzbl.mdb: versions 1 to 4 each added indexes of the frequent actions
   // (whichever the file lacks is made); version 4 also writes its stored
