@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QUrl>
 #include <QUuid>
 
 #include <QRegularExpression>
@@ -72,10 +71,8 @@ std::function<void()>& liveHeldHook() {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
-// How SQLite is told the file at `path`, opened in `mode` ("ro" or "rw": never created).
 QString uriOf(const QString& path, const char* mode) {
-  return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-         QStringLiteral("?mode=") + QLatin1String(mode);
+  return sqliteUri(QFileInfo(path).absoluteFilePath(), mode);
 }
 
 bool stat(const QString& path, struct stat* st) {

@@ -3,6 +3,7 @@
 #include "platform/db/collation.h"
 #include "platform/db/journal.h"
 #include "platform/db/native_handle.h"
+#include "platform/db/sqlite_connection.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
-#include <QUrl>
 
 #include <algorithm>
 #include <chrono>
@@ -46,9 +46,7 @@ QSet<Database*>& liveUnits() {
 QString uriOf(const QString& absolutePath) {
   static QHash<QString, QString> uris;
   auto it = uris.constFind(absolutePath);
-  if (it == uris.constEnd())
-    it = uris.insert(absolutePath, QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) +
-                                       QStringLiteral("?mode=rw"));
+  if (it == uris.constEnd()) it = uris.insert(absolutePath, sqliteUri(absolutePath, "rw"));
   return *it;
 }
 

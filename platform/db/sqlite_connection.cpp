@@ -1,8 +1,15 @@
 #include "platform/db/sqlite_connection.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace wb {
+
+QString sqliteUri(const QString& absolutePath, const char* mode) {
+  return QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=") +
+         QLatin1String(mode);
+}
 
 SqliteConnection::SqliteConnection(const QString& uri, int waitMs, const char* setup) {
   ok_ = sqlite3_open_v2(uri.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,

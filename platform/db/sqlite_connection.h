@@ -11,6 +11,10 @@ struct sqlite3;
 
 namespace wb {
 
+// How SQLite is told the file at `absolutePath`, opened in `mode` ("ro" or
+// "rw": never created).
+QString sqliteUri(const QString& absolutePath, const char* mode);
+
 class SqliteConnection {
  public:
   // Opens the file that `uri` names for SQLite; a statement waits up to
