@@ -302,19 +302,20 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
   switch (item) {
     case HospitalName: {
       setColumns(grid_, 2, {{"编号", 40}, {"医 院 名 称", 400}});
-      QVariant key;
+      QVariant key, stored = s.hospitalName;
       if (OpenSettingsDatabase()) {
         wb::Query q = connection_.query(
             QStringLiteral("select rowid, 医院名称 from 备份 order by rowid limit 1"));
         if (q.next()) {
           key = q.value(1);
+          stored = q.value(2);  // a stored NULL stays NULL, not the "" it shows as
           s.hospitalName = q.text(2);
         }
       }
       grid_->SetGridCell(1, 0, QStringLiteral("1"));
       grid_->SetGridCell(1, 1, s.hospitalName);
       grid_->SetGridRangeAlignment(1, 0, 1, 0, centre);
-      rememberRow(1, key, {{QStringLiteral("医院名称"), s.hospitalName}});
+      rememberRow(1, key, {{QStringLiteral("医院名称"), stored}});
       break;
     }
     case Departments: {
@@ -654,7 +655,17 @@ bool SystemSettingsWindow::saveSettings() {
           &rows,
           [&](QVector<SettingsConflict>* conflicts) {
             return connection_.transaction([&] {
-              if (!WriteSettingsRows(connection_, table, rows, conflicts)) return false;
+              // The program takes its hospital name from the first 备份 row: a
+              // grid filled without one (none stored, or the file unread)
+              // writes into the one found now, never a second row that would
+              // not take effect.
+              QVector<SettingsRow> write = rows;
+              if (item == HospitalName && !write.first().key.isValid()) {
+                wb::Query q = connection_.query(QStringLiteral("select min(rowid) from 备份"));
+                if (!q.next()) return false;
+                if (!q.value(1).isNull()) write.first().key = q.value(1);
+              }
+              if (!WriteSettingsRows(connection_, table, write, conflicts)) return false;
               if (item == Departments && !DepartmentNamesFree(connection_, rows, &refusal))
                 return false;
               if (item == Users && !AccountsKeepRules(connection_, rows, &refusal)) return false;
