@@ -518,50 +518,28 @@ bool SystemSettingsWindow::saveSettings() {
 
   if (item == Paper) {
     const bool a4 = grid_->GetGridCell(1, 2) == kMark;
-    bool shownA4 = grid_->rowData(1).toMap().value(QStringLiteral("a4")).toBool();
+    const bool shownA4 = grid_->rowData(1).toMap().value(QStringLiteral("a4")).toBool();
     bool stored = shownA4;
-    SettingsOutcome outcome = SettingsOutcome::Failed;
-    if (connection_.open(s.formatDatabasePath())) {
-      for (;;) {
-        bool someoneElse = false;
-        const bool ok = connection_.transaction([&] {
-          // A file without a 基础模板 row keeps no paper at all: nothing is saved.
-          wb::Query q = connection_.query(
-              QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
-          if (!q.next()) return false;
-          stored = q.boolean(QStringLiteral("纸张数据"));
-          // Only a choice this user made is written, and never over another's.
-          if (a4 == shownA4 || a4 == stored) return true;
-          if (stored != shownA4) {
-            someoneElse = true;
-            return false;
-          }
-          int changed = 0;
-          if (!connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0},
-                                &changed) ||
-              changed == 0)
-            return false;
-          stored = a4;
-          return true;
-        });
-        if (ok) {
-          outcome = SettingsOutcome::Stored;
-        } else if (someoneElse &&
-                   AskReplaceChangedByOthers(caption, fieldName(1) + QStringLiteral("现为“") +
-                                                          (stored ? QStringLiteral("A4 纸张")
-                                                                  : QStringLiteral("16K 纸张")) +
-                                                          QStringLiteral("”"))) {
-          shownA4 = stored;
-          continue;
-        } else if (someoneElse) {
-          outcome = SettingsOutcome::Stayed;
-        }
-        break;
-      }
-    }
+    // Only a choice this user made is written, and never over another's. With
+    // two papers, what someone else stored since is this choice too or the
+    // one shown: there is nothing to ask about.
+    const bool ok = connection_.open(s.formatDatabasePath()) && connection_.transaction([&] {
+      // A file without a 基础模板 row keeps no paper at all: nothing is saved.
+      wb::Query q =
+          connection_.query(QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
+      if (!q.next()) return false;
+      stored = q.boolean(QStringLiteral("纸张数据"));
+      if (a4 == shownA4 || a4 == stored) return true;
+      int changed = 0;
+      if (!connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0},
+                            &changed) ||
+          changed == 0)
+        return false;
+      stored = a4;
+      return true;
+    });
     connection_.close();
-    if (outcome == SettingsOutcome::Stayed) return false;
-    if (outcome == SettingsOutcome::Stored) {
+    if (ok) {
       logAfter();
       s.paperField = stored ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
       s.addMenuFormatTable = stored ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
@@ -570,8 +548,8 @@ bool SystemSettingsWindow::saveSettings() {
       // so that its entries and their keys come from the same table.
       if (mainWindow()) LoadMainMenuBarWindow();
     }
-    showSaveResult(what, outcome == SettingsOutcome::Stored);
-    return outcome == SettingsOutcome::Stored;
+    showSaveResult(what, ok);
+    return ok;
   }
 
   QString refusal;

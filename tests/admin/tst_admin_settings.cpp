@@ -634,6 +634,14 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 0);
     QCOMPARE(app().paperField, QStringLiteral("B5数据"));
+    // Nor is one that someone else made too asked about.
+    clickAt(w, 1, 441);
+    QVERIFY(p->formatDb().exec("update 基础模板 set 纸张数据=1"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("纸张格式保存成功！"));
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 1);
+    QCOMPARE(app().paperField, QStringLiteral("A4数据"));
   }
 
   // Typed values that cannot be stored are refused, naming the field; nothing
