@@ -48,17 +48,16 @@ const char* const kHelp[12] = {
     "此处维护医院病历纸张大小格式",
     "此处维护病历页眉中显示的项目，此处显示项目，前提为格式模版中选中【添加页眉】"};
 
-// 备注 of the dictionary lists (items 3 to 9), their column captions and save messages.
+// 备注 of the dictionary lists (items 3 to 9) and their column captions.
 const char* const kCategories[7] = {"疾病名称", "主诉",     "联系地址", "医嘱用法",
                                     "医嘱频次", "草药用法", "文字医嘱"};
 const char* const kListHeaders[7] = {"常 用 诊 断", "常 用 主 诉", "常 用 地 址", "医 嘱 用 法",
                                      "医 嘱 频 次", "草 药 用 法", "文 字 医 嘱"};
-const char* const kListSaved[7] = {"诊断信息", "主诉信息", "联系地址", "医嘱用法",
-                                   "医嘱频次", "草药用法", "文字医嘱"};
 
-// What the save message of the other items names.
-const char* const kSavedNames[12] = {"医院名称", "科室信息", "用户信息", "",        "", "", "", "",
-                                     "",         "",         "纸张格式", "页眉项目"};
+// What the save message of each item names.
+const char* const kSavedNames[12] = {"医院名称", "科室信息", "用户信息", "诊断信息",
+                                     "主诉信息", "联系地址", "医嘱用法", "医嘱频次",
+                                     "草药用法", "文字医嘱", "纸张格式", "页眉项目"};
 
 const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL",
                                       "HZTW", "YZCF", "YZWH", "TJCX"};
@@ -512,9 +511,7 @@ bool SystemSettingsWindow::saveSettings() {
     wb::Database db;
     if (db.open(s.mainDatabasePath())) log(db);
   };
-  const QString what = item >= FirstList && item <= LastList
-                           ? QString::fromUtf8(kListSaved[item - FirstList])
-                           : QString::fromUtf8(kSavedNames[item]);
+  const QString what = QString::fromUtf8(kSavedNames[item]);
 
   if (item == Paper) {
     const bool a4 = grid_->GetGridCell(1, 2) == kMark;
