@@ -48,17 +48,16 @@ const char* const kHelp[12] = {
     "此处维护医院病历纸张大小格式",
     "此处维护病历页眉中显示的项目，此处显示项目，前提为格式模版中选中【添加页眉】"};
 
-// 备注 of the dictionary lists (items 3 to 9), their column captions and save messages.
+// 备注 of the dictionary lists (items 3 to 9) and their column captions.
 const char* const kCategories[7] = {"疾病名称", "主诉",     "联系地址", "医嘱用法",
                                     "医嘱频次", "草药用法", "文字医嘱"};
 const char* const kListHeaders[7] = {"常 用 诊 断", "常 用 主 诉", "常 用 地 址", "医 嘱 用 法",
                                      "医 嘱 频 次", "草 药 用 法", "文 字 医 嘱"};
-const char* const kListSaved[7] = {"诊断信息", "主诉信息", "联系地址", "医嘱用法",
-                                   "医嘱频次", "草药用法", "文字医嘱"};
 
-// What the save message of the other items names.
-const char* const kSavedNames[12] = {"医院名称", "科室信息", "用户信息", "",        "", "", "", "",
-                                     "",         "",         "纸张格式", "页眉项目"};
+// What the save message of each item names.
+const char* const kSavedNames[12] = {"医院名称", "科室信息", "用户信息", "诊断信息",
+                                     "主诉信息", "联系地址", "医嘱用法", "医嘱频次",
+                                     "草药用法", "文字医嘱", "纸张格式", "页眉项目"};
 
 const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL",
                                       "HZTW", "YZCF", "YZWH", "TJCX"};
@@ -302,19 +301,20 @@ void SystemSettingsWindow::ShowSettingsItem(int) {
   switch (item) {
     case HospitalName: {
       setColumns(grid_, 2, {{"编号", 40}, {"医 院 名 称", 400}});
-      QVariant key;
+      QVariant key, stored = s.hospitalName;
       if (OpenSettingsDatabase()) {
         wb::Query q = connection_.query(
             QStringLiteral("select rowid, 医院名称 from 备份 order by rowid limit 1"));
         if (q.next()) {
           key = q.value(1);
+          stored = q.value(2);  // a stored NULL stays NULL, not the "" it shows as
           s.hospitalName = q.text(2);
         }
       }
       grid_->SetGridCell(1, 0, QStringLiteral("1"));
       grid_->SetGridCell(1, 1, s.hospitalName);
       grid_->SetGridRangeAlignment(1, 0, 1, 0, centre);
-      rememberRow(1, key, {{QStringLiteral("医院名称"), s.hospitalName}});
+      rememberRow(1, key, {{QStringLiteral("医院名称"), stored}});
       break;
     }
     case Departments: {
@@ -511,56 +511,32 @@ bool SystemSettingsWindow::saveSettings() {
     wb::Database db;
     if (db.open(s.mainDatabasePath())) log(db);
   };
-  const QString what = item >= FirstList && item <= LastList
-                           ? QString::fromUtf8(kListSaved[item - FirstList])
-                           : QString::fromUtf8(kSavedNames[item]);
+  const QString what = QString::fromUtf8(kSavedNames[item]);
 
   if (item == Paper) {
     const bool a4 = grid_->GetGridCell(1, 2) == kMark;
-    bool shownA4 = grid_->rowData(1).toMap().value(QStringLiteral("a4")).toBool();
+    const bool shownA4 = grid_->rowData(1).toMap().value(QStringLiteral("a4")).toBool();
     bool stored = shownA4;
-    SettingsOutcome outcome = SettingsOutcome::Failed;
-    if (connection_.open(s.formatDatabasePath())) {
-      for (;;) {
-        bool someoneElse = false;
-        const bool ok = connection_.transaction([&] {
-          // A file without a 基础模板 row keeps no paper at all: nothing is saved.
-          wb::Query q = connection_.query(
-              QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
-          if (!q.next()) return false;
-          stored = q.boolean(QStringLiteral("纸张数据"));
-          // Only a choice this user made is written, and never over another's.
-          if (a4 == shownA4 || a4 == stored) return true;
-          if (stored != shownA4) {
-            someoneElse = true;
-            return false;
-          }
-          int changed = 0;
-          if (!connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0},
-                                &changed) ||
-              changed == 0)
-            return false;
-          stored = a4;
-          return true;
-        });
-        if (ok) {
-          outcome = SettingsOutcome::Stored;
-        } else if (someoneElse &&
-                   AskReplaceChangedByOthers(caption, fieldName(1) + QStringLiteral("现为“") +
-                                                          (stored ? QStringLiteral("A4 纸张")
-                                                                  : QStringLiteral("16K 纸张")) +
-                                                          QStringLiteral("”"))) {
-          shownA4 = stored;
-          continue;
-        } else if (someoneElse) {
-          outcome = SettingsOutcome::Stayed;
-        }
-        break;
-      }
-    }
+    // Only a choice this user made is written, and never over another's. With
+    // two papers, what someone else stored since is this choice too or the
+    // one shown: there is nothing to ask about.
+    const bool ok = connection_.open(s.formatDatabasePath()) && connection_.transaction([&] {
+      // A file without a 基础模板 row keeps no paper at all: nothing is saved.
+      wb::Query q =
+          connection_.query(QStringLiteral("select 纸张数据 from 基础模板 order by 编号 limit 1"));
+      if (!q.next()) return false;
+      stored = q.boolean(QStringLiteral("纸张数据"));
+      if (a4 == shownA4 || a4 == stored) return true;
+      int changed = 0;
+      if (!connection_.exec(QStringLiteral("UPDATE 基础模板 SET 纸张数据=?"), {a4 ? 1 : 0},
+                            &changed) ||
+          changed == 0)
+        return false;
+      stored = a4;
+      return true;
+    });
     connection_.close();
-    if (outcome == SettingsOutcome::Stayed) return false;
-    if (outcome == SettingsOutcome::Stored) {
+    if (ok) {
       logAfter();
       s.paperField = stored ? QStringLiteral("A4数据") : QStringLiteral("B5数据");
       s.addMenuFormatTable = stored ? QStringLiteral("A格式模板") : QStringLiteral("B格式模板");
@@ -569,8 +545,8 @@ bool SystemSettingsWindow::saveSettings() {
       // so that its entries and their keys come from the same table.
       if (mainWindow()) LoadMainMenuBarWindow();
     }
-    showSaveResult(what, outcome == SettingsOutcome::Stored);
-    return outcome == SettingsOutcome::Stored;
+    showSaveResult(what, ok);
+    return ok;
   }
 
   QString refusal;
@@ -654,7 +630,17 @@ bool SystemSettingsWindow::saveSettings() {
           &rows,
           [&](QVector<SettingsConflict>* conflicts) {
             return connection_.transaction([&] {
-              if (!WriteSettingsRows(connection_, table, rows, conflicts)) return false;
+              // The program takes its hospital name from the first 备份 row: a
+              // grid filled without one (none stored, or the file unread)
+              // writes into the one found now, never a second row that would
+              // not take effect.
+              QVector<SettingsRow> write = rows;
+              if (item == HospitalName && !write.first().key.isValid()) {
+                wb::Query q = connection_.query(QStringLiteral("select min(rowid) from 备份"));
+                if (!q.next()) return false;
+                if (!q.value(1).isNull()) write.first().key = q.value(1);
+              }
+              if (!WriteSettingsRows(connection_, table, write, conflicts)) return false;
               if (item == Departments && !DepartmentNamesFree(connection_, rows, &refusal))
                 return false;
               if (item == Users && !AccountsKeepRules(connection_, rows, &refusal)) return false;

@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 #include "admin/settings_rows.h"

@@ -24,6 +24,9 @@ namespace {
 const char* const kRightColumns[8] = {"XTGL", "SXBL", "XGBL", "CYBL",
                                       "HZTW", "YZCF", "YZWH", "TJCX"};
 
+// An account deleted meanwhile is not made again: its password is gone.
+const SettingsTable kAccounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
+
 // Left column: the label before its box; right column: the label above it.
 QRect boxPlace(QLabel* label, int left, int top) {
   if (left < 250) {
@@ -274,6 +277,30 @@ SettingsRow UserRightsWindow::accountRow(const QVariant& id, const QString& labe
   return row;
 }
 
+SettingsOutcome UserRightsWindow::storeAccount(QVector<SettingsRow>* rows,
+                                               const QString& department,
+                                               const std::function<bool()>& before,
+                                               const std::function<bool()>& after,
+                                               QString* refusal) {
+  const QVariant id = rows->first().key;
+  const bool deleting = rows->first().deleted;
+  return StoreSettingsRows(
+      rows,
+      [&](QVector<SettingsConflict>* conflicts) {
+        return db_.transaction([&] {
+          if (db_.scalar(QStringLiteral("select count(*) from 用户 where 编号=? and 科室=?"),
+                         {id, department})
+                      .toInt() != 1 ||
+              (before && !before()) || !WriteSettingsRows(db_, kAccounts, *rows, conflicts) ||
+              (after && !after()))
+            return false;
+          if (CountManagers(db_) == 0) *refusal = NoManagerLeftText(deleting);
+          return refusal->isEmpty();
+        });
+      },
+      asked(*rows));
+}
+
 std::function<bool(const QVector<SettingsConflict>&)> UserRightsWindow::asked(
     const QVector<SettingsRow>& rows) const {
   return [this, &rows](const QVector<SettingsConflict>& conflicts) {
@@ -422,42 +449,32 @@ void UserRightsWindow::OnUserRightsWindowModifyButtonClicked() {
   // someone else stored since the account was shown without a question. The
   // one rule of every stored account is checked again inside the write; the
   // row is written only while it is still one of this department's.
-  const SettingsTable accounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
   QVector<SettingsRow> rows{accountRow(id, storedName, storedNow)};
   const auto write = [&](const QString& password) {
     QString refusal;
     bool passwordChanged = false;
     const SettingsOutcome outcome =
-        !found ? SettingsOutcome::Failed
-               : StoreSettingsRows(
-                     &rows,
-                     [&](QVector<SettingsConflict>* conflicts) {
-                       return db_.transaction([&] {
-                         if (db_.scalar(QStringLiteral(
-                                            "select count(*) from 用户 where 编号=? and 科室=?"),
-                                        {id, department})
-                                     .toInt() != 1 ||
-                             CheckAccountDepartment(db_, chosenDepartment) !=
-                                 AccountDepartment::Exists ||
-                             !nameRefusal().isEmpty() ||
-                             !WriteSettingsRows(db_, accounts, rows, conflicts))
-                           return false;
-                         // A new password replaces only the one the old password was checked
-                         // against.
-                         int changed = 0;
-                         if (!password.isNull()) {
-                           if (!db_.exec(
-                                   QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=? and 密码=?"),
-                                   {password, id, storedPassword}, &changed))
-                             return false;
-                           passwordChanged = changed != 1;
-                           if (passwordChanged) return false;
-                         }
-                         if (CountManagers(db_) == 0) refusal = NoManagerLeftText(false);
-                         return refusal.isEmpty();
-                       });
-                     },
-                     asked(rows));
+        !found
+            ? SettingsOutcome::Failed
+            : storeAccount(
+                  &rows, department,
+                  [&] {
+                    return CheckAccountDepartment(db_, chosenDepartment) ==
+                               AccountDepartment::Exists &&
+                           nameRefusal().isEmpty();
+                  },
+                  [&] {
+                    // A new password replaces only the one the old password was checked
+                    // against.
+                    if (password.isNull()) return true;
+                    int changed = 0;
+                    if (!db_.exec(QStringLiteral("UPDATE 用户 SET 密码=? WHERE 编号=? and 密码=?"),
+                                  {password, id, storedPassword}, &changed))
+                      return false;
+                    passwordChanged = changed != 1;
+                    return !passwordChanged;
+                  },
+                  &refusal);
     if (outcome == SettingsOutcome::Stayed) return;
     if (outcome == SettingsOutcome::Stored) {
       current->setText(0, name);
@@ -510,26 +527,10 @@ void UserRightsWindow::OnUserRightsWindowDeleteButtonClicked() {
     // since is deleted only after a question.
     QVector<SettingsRow> rows{accountRow(id, current->text(0), storedNow)};
     rows.first().deleted = true;
-    const SettingsTable accounts{QStringLiteral("用户"), QStringLiteral("编号"), {}, false};
     QString refusal;
-    const SettingsOutcome outcome =
-        storedNow.isEmpty()
-            ? SettingsOutcome::Failed
-            : StoreSettingsRows(
-                  &rows,
-                  [&](QVector<SettingsConflict>* conflicts) {
-                    return db_.transaction([&] {
-                      if (db_.scalar(QStringLiteral("select count(*) from 用户 where "
-                                                    "编号=? and 科室=?"),
-                                     {id, department})
-                                  .toInt() != 1 ||
-                          !WriteSettingsRows(db_, accounts, rows, conflicts))
-                        return false;
-                      if (CountManagers(db_) == 0) refusal = NoManagerLeftText(true);
-                      return refusal.isEmpty();
-                    });
-                  },
-                  asked(rows));
+    const SettingsOutcome outcome = storedNow.isEmpty()
+                                        ? SettingsOutcome::Failed
+                                        : storeAccount(&rows, department, {}, {}, &refusal);
     if (outcome == SettingsOutcome::Stored) {
       ShowConfirmDialog(QStringLiteral("删除用户") + current->text(0) + QStringLiteral("成功。"),
                         0);

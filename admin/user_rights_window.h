@@ -55,6 +55,13 @@ class UserRightsWindow : public QDialog {
   // with (or, for an account not shown, what is stored now).
   SettingsRow accountRow(const QVariant& id, const QString& label,
                          const QVariantMap& storedNow) const;
+  // Changes or deletes the one account of `rows` while it is still one of
+  // `department`'s, asking as `asked` does when someone else stored over it:
+  // `before` checks what must hold for the write, `after` writes what goes
+  // with it. Some account keeps 系统管理, or `refusal` says why not.
+  SettingsOutcome storeAccount(QVector<SettingsRow>* rows, const QString& department,
+                               const std::function<bool()>& before,
+                               const std::function<bool()>& after, QString* refusal);
   // The question when someone else stored over the account in `rows` since
   // it was shown.
   std::function<bool(const QVector<SettingsConflict>&)> asked(

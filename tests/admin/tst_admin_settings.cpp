@@ -219,9 +219,29 @@ class TstAdminSettings : public QObject {
     QVERIFY(unit("主页工具条")->isVisible());
   }
 
+  // Whatever 备份 held when the grid was filled, the typed name is what the
+  // program reads back: the one 备份 row holds it, and nothing is asked when
+  // nobody else stored another name since.
+  void hospitalName_data() {
+    QTest::addColumn<QString>("setup");  // before the grid is filled
+    QTest::addColumn<QString>("other");  // another computer's save, after it was filled
+    QTest::newRow("stored") << ""
+                            << "";
+    QTest::newRow("stored NULL") << "update 备份 set 医院名称=NULL"
+                                 << "";
+    QTest::newRow("none stored") << "delete from 备份"
+                                 << "";
+    QTest::newRow("none stored, the shown name stored there since")
+        << "delete from 备份"
+        << "insert into 备份 (医院名称, 备份地址) values ('第一医院', '')";
+  }
   void hospitalName() {
+    QFETCH(QString, setup);
+    QFETCH(QString, other);
     openAs(true);
+    if (!setup.isEmpty()) QVERIFY(p->mainDb().exec(setup));
     SystemSettingsWindow* w = enter();
+    if (!other.isEmpty()) QVERIFY(p->mainDb().exec(other));
     // Typed into the cell and saved while the cell is still being edited.
     w->grid()->EditGridCell(1, 1);
     auto* editor = w->grid()->findChild<QLineEdit*>();
@@ -231,8 +251,7 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), QStringLiteral("医院名称保存成功！"));
     QCOMPARE(w->grid()->GetGridCell(1, 1), QStringLiteral("第二医院"));
-    QCOMPARE(p->mainDb().scalar("select 医院名称 from 备份").toString(),
-             QStringLiteral("第二医院"));
+    QCOMPARE(rows(p->mainDb(), "select 医院名称 from 备份"), QStringList{"第二医院"});
     QCOMPARE(app().hospitalName, QStringLiteral("第二医院"));
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第二医院 电子病历书写系统    内科"));
     QCOMPARE(unit("间隔线框")->width(), (8 + 21 + 4) * 21 / 2);
@@ -484,6 +503,13 @@ class TstAdminSettings : public QObject {
                               << "第三医院"
                               << "第二医院"
                               << "\n医院名称现为“第三医院”";
+    QTest::newRow("医院名称, none stored when filled")
+        << 0 << "delete from 备份"
+        << "insert into 备份 (医院名称, 备份地址) values ('第三医院', '')" << 1 << 1 << "第二医院"
+        << "select group_concat(医院名称) from 备份"
+        << "第三医院"
+        << "第二医院"
+        << "\n医院名称现为“第三医院”";
     QTest::newRow("科室设置, beds") << 1 << ""
                                     << "update 科室 set 床位=50 where 科室='外科'" << 2 << 2 << "60"
                                     << "select group_concat(床位) from 科室 where 科室='外科'"
@@ -550,6 +576,8 @@ class TstAdminSettings : public QObject {
       QVERIFY2(question.contains(detail), qPrintable(question));
       QVERIFY(question.contains("已被其他用户修改并保存"));
       QCOMPARE(db.scalar(probe).toString(), replace ? mine : theirs);
+      // The name the program reads back is the one stored.
+      if (item == 0 && replace) QCOMPARE(app().hospitalName, mine);
       if (!replace) {
         // Nothing stored, nothing logged, the typed text still on screen.
         QCOMPARE(settingsLog().size(), logged);
@@ -606,6 +634,14 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 0);
     QCOMPARE(app().paperField, QStringLiteral("B5数据"));
+    // Nor is one that someone else made too asked about.
+    clickAt(w, 1, 441);
+    QVERIFY(p->formatDb().exec("update 基础模板 set 纸张数据=1"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("纸张格式保存成功！"));
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 1);
+    QCOMPARE(app().paperField, QStringLiteral("A4数据"));
   }
 
   // Typed values that cannot be stored are refused, naming the field; nothing
