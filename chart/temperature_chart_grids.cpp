@@ -811,8 +811,9 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
                 << qMakePair(listedEvent, QVariant(QString("")))
                 << qMakePair(listedTime, QVariant(QString("")));
   }
-  if (!modifyListedRow(g, r, change, QStringLiteral("事项数据"), 6)) return;
-  // The row now shows the pair it was written to.
+  // In its own pair the write kept the listed row in step with what is
+  // stored; a moved event shows the pair it was written to, as written.
+  if (!modifyListedRow(g, r, change, QStringLiteral("事项数据"), 6) || type == row.pair) return;
   listedRow(g, r, &row);
   row.pair = type;
   row.stored = {{event, typedEvent}, {time, typedTime}, {kRecorder, g->GetGridCell(r, 6)}};
