@@ -158,7 +158,8 @@ QString temperatureValues(wb::GridUnit* g, int r, ColumnValues* values) {
   const char* columns[] = {"体温1", "体温2", "脉搏", "心率"};
   for (int i = 0; i < 4; ++i) {
     const QString typed = g->GetGridCell(r, 4 + i);
-    const QString value = storedCellText(typed);
+    // Stored in the form the check read: a 。 is a point here wherever it stands.
+    const QString value = wb::trimBlanks(wb::asciiNumberForms(typed));
     if (!value.isEmpty() && !wb::readPlainNumber(value, nullptr))
       return QStringLiteral("第 %1 行“%2”中的“%3”不是数字")
           .arg(r)

@@ -1036,6 +1036,12 @@ class TstGridUnits : public QObject {
     QTest::newRow("respiration") << 0 << "" << 8 << "２０"
                                  << "呼吸"
                                  << "20";
+    QTest::newRow("temperature, full stop last") << 0 << "" << 4 << "38。"
+                                                 << "体温1"
+                                                 << "38.";
+    QTest::newRow("cooled, full stop first") << 0 << "" << 5 << "。5"
+                                             << "体温2"
+                                             << ".5";
     QTest::newRow("weight") << 1 << "体重" << 4 << "６０"
                             << "体重"
                             << "60";
