@@ -181,13 +181,11 @@ StayCheck ChartRows::checkStay(const QDate& date) {
   c.state = StayCheck::InStay;
   if (!date.isValid()) return c;
   // A date that does not read (no admission date, a damaged one) sets no bound.
-  const QDateTime admitted = wb::ToDateTime(q.text(1));
-  const QDateTime discharged = wb::ToDateTime(q.text(2));
+  const QDate admitted = cellDate(q.text(1));
+  const QDate discharged = cellDate(q.text(2));
   const QDate today = wb::clock::now().date();
-  if (!wb::isEmptyDate(admitted) && date < admitted.date())
-    c = {StayCheck::BeforeAdmission, admitted.date()};
-  else if (!wb::isEmptyDate(discharged) && date > discharged.date())
-    c = {StayCheck::AfterDischarge, discharged.date()};
+  if (admitted.isValid() && date < admitted) c = {StayCheck::BeforeAdmission, admitted};
+  else if (discharged.isValid() && date > discharged) c = {StayCheck::AfterDischarge, discharged};
   else if (date > today) c = {StayCheck::AfterToday, today};
   return c;
 }
