@@ -1051,6 +1051,12 @@ class TstGridUnits : public QObject {
     QTest::newRow("allergy") << 1 << "药物过敏" << 4 << "青霉素（－）。"
                              << "药物过敏"
                              << "青霉素（-）。";
+    QTest::newRow("weight, full stop between digits") << 1 << "体重" << 4 << "６０。５"
+                                                      << "体重"
+                                                      << "60.5";
+    QTest::newRow("allergy, full stop after a digit") << 1 << "药物过敏" << 4 << "皮试２。阴性"
+                                                      << "药物过敏"
+                                                      << "皮试2。阴性";
     QTest::newRow("event time") << 2 << "手术" << 4 << "１０时３０分"
                                 << "事项时间1"
                                 << "10时30分";
