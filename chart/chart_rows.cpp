@@ -96,17 +96,14 @@ QDate cellDate(const QString& text) {
 }
 
 QString storedCellText(const QString& typed) {
-  QString text = typed;
+  // Each character converts to one, so the converted text lines up with the
+  // typed one: a full stop not between two digits is put back.
   const QChar fullStop(0x3002);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != fullStop) continue;
-    auto digit = [&](qsizetype at) {
-      return at >= 0 && at < text.size() && wb::asciiNumberForms(QString(text[at])).at(0).isDigit();
-    };
-    // Kept as a mark (U+FFFF never stands in a text) while the others convert.
-    if (!digit(i - 1) || !digit(i + 1)) text[i] = QChar(0xFFFF);
-  }
-  return wb::trimBlanks(wb::asciiNumberForms(text).replace(QChar(0xFFFF), fullStop));
+  QString text = wb::asciiNumberForms(typed);
+  auto digit = [&](qsizetype at) { return at >= 0 && at < text.size() && text[at].isDigit(); };
+  for (qsizetype i = 0; i < typed.size(); ++i)
+    if (typed[i] == fullStop && (!digit(i - 1) || !digit(i + 1))) text[i] = fullStop;
+  return wb::trimBlanks(text);
 }
 
 QString withRecorder(const QString& recorders, const QString& user) {
@@ -181,13 +178,11 @@ StayCheck ChartRows::checkStay(const QDate& date) {
   c.state = StayCheck::InStay;
   if (!date.isValid()) return c;
   // A date that does not read (no admission date, a damaged one) sets no bound.
-  const QDateTime admitted = wb::ToDateTime(q.text(1));
-  const QDateTime discharged = wb::ToDateTime(q.text(2));
+  const QDate admitted = cellDate(q.text(1));
+  const QDate discharged = cellDate(q.text(2));
   const QDate today = wb::clock::now().date();
-  if (!wb::isEmptyDate(admitted) && date < admitted.date())
-    c = {StayCheck::BeforeAdmission, admitted.date()};
-  else if (!wb::isEmptyDate(discharged) && date > discharged.date())
-    c = {StayCheck::AfterDischarge, discharged.date()};
+  if (admitted.isValid() && date < admitted) c = {StayCheck::BeforeAdmission, admitted};
+  else if (discharged.isValid() && date > discharged) c = {StayCheck::AfterDischarge, discharged};
   else if (date > today) c = {StayCheck::AfterToday, today};
   return c;
 }

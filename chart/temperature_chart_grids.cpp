@@ -86,8 +86,6 @@ QString todayText() {
   return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-QString dateText(const QDate& date) { return wb::platformDateText(QDateTime(date, QTime(0, 0))); }
-
 QString listedDate(const QString& stored) {
   const QDateTime d = wb::ToDateTime(stored);
   return wb::isEmptyDate(d) ? QString() : wb::platformDateText(midnight(d));
@@ -135,14 +133,16 @@ QString slotProblem(wb::GridUnit* g, int r) {
 
 // Why grid row r, on `date`, is not on the chart.
 QString outsideStayText(int r, const QDate& date, const StayCheck& stay) {
-  const QString row = QStringLiteral("第 %1 行的日期%2").arg(r).arg(dateText(date));
+  const QString row = QStringLiteral("第 %1 行的日期%2").arg(r).arg(wb::platformDayText(date));
   switch (stay.state) {
     case StayCheck::BeforeAdmission:
-      return row + QStringLiteral("早于入院日期%1，体温单上没有这一天").arg(dateText(stay.limit));
+      return row + QStringLiteral("早于入院日期%1，体温单上没有这一天")
+                       .arg(wb::platformDayText(stay.limit));
     case StayCheck::AfterDischarge:
-      return row + QStringLiteral("晚于出院日期%1，体温单上没有这一天").arg(dateText(stay.limit));
+      return row + QStringLiteral("晚于出院日期%1，体温单上没有这一天")
+                       .arg(wb::platformDayText(stay.limit));
     case StayCheck::AfterToday:
-      return row + QStringLiteral("晚于今天（%1）").arg(dateText(stay.limit));
+      return row + QStringLiteral("晚于今天（%1）").arg(wb::platformDayText(stay.limit));
     default:
       return row;
   }
@@ -158,7 +158,8 @@ QString temperatureValues(wb::GridUnit* g, int r, ColumnValues* values) {
   const char* columns[] = {"体温1", "体温2", "脉搏", "心率"};
   for (int i = 0; i < 4; ++i) {
     const QString typed = g->GetGridCell(r, 4 + i);
-    const QString value = storedCellText(typed);
+    // Stored in the form the check read: a 。 is a point here wherever it stands.
+    const QString value = wb::trimBlanks(wb::asciiNumberForms(typed));
     if (!value.isEmpty() && !wb::readPlainNumber(value, nullptr))
       return QStringLiteral("第 %1 行“%2”中的“%3”不是数字")
           .arg(r)
@@ -208,7 +209,7 @@ bool mayReplace(const QList<Replacement>& replacements) {
   QString text = QStringLiteral("该时刻已存有数值，保存会替换它们：");
   for (const Replacement& r : replacements)
     text += QStringLiteral("\r\n%1 %2 的%3已有 %4，记录者：%5；这次输入 %6")
-                .arg(dateText(r.date), r.slot, readingName(r.column), r.stored,
+                .arg(wb::platformDayText(r.date), r.slot, readingName(r.column), r.stored,
                      r.recorder.isEmpty() ? QStringLiteral("不详") : r.recorder, r.entered);
   text += QStringLiteral(
       "\r\n按“确定”用这次输入的数值替换；按“取消”不保存，您输入的内容仍留在屏幕上。");
@@ -340,7 +341,7 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
       case ModifyOutcome::SlotTaken:
         ShowConfirmDialog(failed + QStringLiteral("：%1 %2 已有该患者的一行记录（编号为 %3），"
                                                   "请修改那一行")
-                                       .arg(dateText(change.date), change.slot)
+                                       .arg(wb::platformDayText(change.date), change.slot)
                                        .arg(out.otherRow),
                           0);
         return false;
@@ -811,8 +812,9 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
                 << qMakePair(listedEvent, QVariant(QString("")))
                 << qMakePair(listedTime, QVariant(QString("")));
   }
-  if (!modifyListedRow(g, r, change, QStringLiteral("事项数据"), 6)) return;
-  // The row now shows the pair it was written to.
+  // In its own pair the write kept the listed row in step with what is
+  // stored; a moved event shows the pair it was written to, as written.
+  if (!modifyListedRow(g, r, change, QStringLiteral("事项数据"), 6) || type == row.pair) return;
   listedRow(g, r, &row);
   row.pair = type;
   row.stored = {{event, typedEvent}, {time, typedTime}, {kRecorder, g->GetGridCell(r, 6)}};

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSet>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -64,12 +64,9 @@ QString instructions() {
 
 const QColor kShadow(128, 128, 128);
 
-// Every chart window alive: asking whether one is loaded (on every choice of
-// a patient) must not walk all the widgets of the program.
-QSet<TemperatureChartWindow*>& liveWindows() {
-  static QSet<TemperatureChartWindow*> windows;
-  return windows;
-}
+// The chart window opened last: asking whether one is loaded (on every choice
+// of a patient) must not walk all the widgets of the program.
+QPointer<TemperatureChartWindow> theWindow;
 
 }  // namespace
 
@@ -115,14 +112,11 @@ wb::GridUnit* TemperatureChartWindow::grid(const char* name) const {
 }
 
 TemperatureChartWindow::TemperatureChartWindow(QWidget* owner) : QWidget(owner) {
-  liveWindows().insert(this);
   setObjectName(QStringLiteral("TemperatureChartWindow"));
   buildUnits();
   resize(836, 527);
   OnTemperatureChartWindowCreated();
 }
-
-TemperatureChartWindow::~TemperatureChartWindow() { liveWindows().remove(this); }
 
 void TemperatureChartWindow::buildUnits() {
   auto* outer = add<QFrame>(this, "体温外形框", QRect(2, 2, 832, 523));
@@ -582,9 +576,7 @@ void TemperatureChartWindow::OnButton9Clicked() {
 }  // namespace chart
 
 chart::TemperatureChartWindow* temperatureChartWindow() {
-  for (chart::TemperatureChartWindow* w : std::as_const(chart::liveWindows()))
-    if (wb::isWindowLoaded(w)) return w;
-  return nullptr;
+  return wb::isWindowLoaded(chart::theWindow.data()) ? chart::theWindow.data() : nullptr;
 }
 
 void OnPatientListPopupTemperatureChartSelected() {
@@ -599,7 +591,7 @@ void OnPatientListPopupTemperatureChartSelected() {
     LayoutListView();
   }
   if (temperatureChartWindow()) return;
-  auto* window = new chart::TemperatureChartWindow(w);
-  window->selectTab(3);
-  window->ShowTemperatureChartTab();
+  chart::theWindow = new chart::TemperatureChartWindow(w);
+  chart::theWindow->selectTab(3);
+  chart::theWindow->ShowTemperatureChartTab();
 }

@@ -53,7 +53,6 @@ class TemperatureChartWindow : public QWidget {
   Q_OBJECT
  public:
   explicit TemperatureChartWindow(QWidget* owner = nullptr);
-  ~TemperatureChartWindow() override;
 
   QWidget* unit(const QString& name) const { return units_.value(name); }
   template <class T>

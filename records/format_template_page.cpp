@@ -28,16 +28,19 @@ namespace {
 const QString kA4Table = QStringLiteral("A格式模板");
 const QString kB5Table = QStringLiteral("B格式模板");
 
-// The table the template in the editor came from. The ticks of the two paper
-// boxes can change while a template is shown (a click on the ticked box ticks
-// the other one), and a save must never write one table's template into a
-// row of the other.
-QString loadedTemplateTable;
-// The key (检索) of that template: with its 编号 it names the row.
-QString loadedTemplateKey;
-// Its document as stored when the editor opened it or last saved it: a save
-// writes only over that one, never over another administrator's save.
-QVariant loadedTemplateDocument;
+// The template in the editor, as it was loaded.
+struct LoadedTemplate {
+  // The table it came from. The ticks of the two paper boxes can change while
+  // a template is shown (a click on the ticked box ticks the other one), and a
+  // save must never write one table's template into a row of the other.
+  QString table;
+  // Its key (检索): with its 编号 it names the row.
+  QString key;
+  // Its document as stored when the editor opened it or last saved it: a save
+  // writes only over that one, never over another administrator's save.
+  QVariant document;
+};
+LoadedTemplate loadedTemplate;
 
 // A template row is named by its 编号 and its key: a file put in place behind
 // the page (a restored copy, another computer's) may hold another template
@@ -103,7 +106,7 @@ SaveEnd saveFormatTemplateImpl() {
     return SaveEnd::Failed;
   }
   if (!app().rightSystemAdmin) return SaveEnd::Failed;
-  const QString table = loadedTemplateTable;
+  const QString table = loadedTemplate.table;
   const QByteArray bytes = editor->GetDocumentBytes();
   wb::Database& db = mw().externalDatabase1();
   if (table.isEmpty() || !db.open(app().formatDatabasePath())) return SaveEnd::Failed;
@@ -119,10 +122,10 @@ SaveEnd saveFormatTemplateImpl() {
   DocumentSaveResult result;
   if (idOk)
     result = SaveDocumentAsking(
-        QStringLiteral("模板【") + title + QStringLiteral("】"), loadedTemplateDocument,
+        QStringLiteral("模板【") + title + QStringLiteral("】"), loadedTemplate.document,
         [&](const QVariant& expected) {
           return SaveDocumentOver(
-              db, {table, QStringLiteral("数据"), kTemplateRow, {id, loadedTemplateKey}}, bytes,
+              db, {table, QStringLiteral("数据"), kTemplateRow, {id, loadedTemplate.key}}, bytes,
               expected, flags);
         });
   db.close();
@@ -139,7 +142,7 @@ SaveEnd saveFormatTemplateImpl() {
       ShowConfirmDialog(title + QStringLiteral("模板保存失败！"), 0);
       return SaveEnd::Failed;
   }
-  loadedTemplateDocument = bytes;
+  loadedTemplate.document = bytes;
   if (db.open(app().mainDatabasePath())) {
     WriteTemplateLogEntry(db, table, LogKind::TemplateSaved,
                           QStringLiteral("保存模版：") + recordTitleBox()->text());
@@ -214,9 +217,7 @@ void forgetLoadedTemplate() {
   listTitleBox()->clear();
   recordTitleBox()->clear();
   app().currentFormatTemplateId.clear();
-  loadedTemplateTable.clear();
-  loadedTemplateKey.clear();
-  loadedTemplateDocument.clear();
+  loadedTemplate = {};
 }
 
 // Keys and the wheel never reach the template list (the chosen template
@@ -412,9 +413,7 @@ void OpenSelectedFormatTemplate(int cause) {
   q = wb::Query();
   listTitleBox()->setText(item->text(0));
   app().currentFormatTemplateId = QString::number(itemId(item));
-  loadedTemplateTable = table;
-  loadedTemplateKey = itemKey(item);
-  loadedTemplateDocument = stored;
+  loadedTemplate = {table, itemKey(item), stored};
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： ") + item->text(0));
   editor->SetDocumentModified(false);
@@ -493,9 +492,7 @@ void OnSplitterMoved(int position) {
 
 void BindFormatTemplatePageUnits() {
   MainWindow& w = mw();
-  loadedTemplateTable.clear();
-  loadedTemplateKey.clear();
-  loadedTemplateDocument.clear();
+  loadedTemplate = {};
   auto* editor = new wb::DocumentEditor;
   editor->setPasteKeepsLocks(true);  // templates are where locks are made
   w.replaceUnit(QStringLiteral("模板组件"), editor);
@@ -659,9 +656,7 @@ void AddFormatTemplate() {
   unit("删除模板按钮")->setEnabled(true);
   setCountLabel();
   app().currentFormatTemplateId = QString::number(k);
-  loadedTemplateTable = table;
-  loadedTemplateKey = keyOf(k);
-  loadedTemplateDocument = bytes;
+  loadedTemplate = {table, keyOf(k), bytes};
   // The new template is chosen and in the editor; a hidden editor (an empty
   // list, or just after a paper switch) would leave it out of reach, since a
   // click on the item already chosen loads nothing.

@@ -895,6 +895,34 @@ class TstGridUnits : public QObject {
     QCOMPARE(daysAfter, QStringList({"手术", "1", "2", "3", "4"}));
   }
 
+  // A correction of an event in its own pair compares the cell it left alone
+  // with what is stored, not with the cleaned-up form a write would give it:
+  // a second correction of the row asks no question and writes both.
+  void aSecondCorrectionOfAnEventFindsItsUntouchedCellAsStored() {
+    open(2);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,记录者,排序4) VALUES "
+        "(5,'张三100','2013-03-03 00:00:00','上8','入院','１０：３０','李护士',2)");
+    auto pair = [&] {
+      return db("SELECT 事项1||'|'||事项时间1 FROM 体温单 WHERE 编号=5").toString();
+    };
+    GridUnit* g = grid("事项表格");
+    button("浏览事项按钮")->click();
+    g->setCurrentCell(1, 3);
+    type(g, 1, 3, "转入");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(pair(), QString("转入|１０：３０"));
+    const qsizetype asked = p->dialogs().texts().size();
+    type(g, 1, 4, "十时");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(p->dialogs().texts().size(), asked + 1);
+    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(pair(), QString("转入|十时"));
+  }
+
   // Every cell of a listed row that can be edited is written by 修改 (the
   // others are read-only), full-width digits, points and signs in ASCII.
   void everyEditableCellOfAListedRowIsWritten_data() {
@@ -1008,6 +1036,12 @@ class TstGridUnits : public QObject {
     QTest::newRow("respiration") << 0 << "" << 8 << "２０"
                                  << "呼吸"
                                  << "20";
+    QTest::newRow("temperature, full stop last") << 0 << "" << 4 << "38。"
+                                                 << "体温1"
+                                                 << "38.";
+    QTest::newRow("cooled, full stop first") << 0 << "" << 5 << "。5"
+                                             << "体温2"
+                                             << ".5";
     QTest::newRow("weight") << 1 << "体重" << 4 << "６０"
                             << "体重"
                             << "60";
@@ -1017,6 +1051,12 @@ class TstGridUnits : public QObject {
     QTest::newRow("allergy") << 1 << "药物过敏" << 4 << "青霉素（－）。"
                              << "药物过敏"
                              << "青霉素（-）。";
+    QTest::newRow("weight, full stop between digits") << 1 << "体重" << 4 << "６０。５"
+                                                      << "体重"
+                                                      << "60.5";
+    QTest::newRow("allergy, full stop after a digit") << 1 << "药物过敏" << 4 << "皮试２。阴性"
+                                                      << "药物过敏"
+                                                      << "皮试2。阴性";
     QTest::newRow("event time") << 2 << "手术" << 4 << "１０时３０分"
                                 << "事项时间1"
                                 << "10时30分";

@@ -175,6 +175,8 @@ class TstText : public QObject {
     QFETCH(QString, written);
     QCOMPARE(ToDateTime(text), value);
     QCOMPARE(platformDateText(value), written);
+    // At midnight the day's text alone is the whole text.
+    if (value.time() == QTime(0, 0)) QCOMPARE(platformDayText(value.date()), written);
     // Whatever the writer produces, the parser reads back.
     QCOMPARE(ToDateTime(platformDateText(value)), value);
     // The reader of lists gives the same day and time, and nothing for the empty date.
