@@ -178,16 +178,14 @@ class TempCopy {
   }
   ~TempCopy() {
     if (fd_ < 0) return;
-    if (!committed_) {
-      QFile::remove(path_);
-      for (const char* journal : kJournals) QFile::remove(path_ + QLatin1String(journal));
-    }
+    QFile::remove(path_);
+    for (const char* journal : kJournals) QFile::remove(path_ + QLatin1String(journal));
     ::close(fd_);
   }
   TempCopy(const TempCopy&) = delete;
   TempCopy& operator=(const TempCopy&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return fd_ >= 0 || committed_; }
   const QString& path() const { return path_; }
   int fd() const { return fd_; }
 
@@ -206,6 +204,11 @@ class TempCopy {
       return false;
     }
     committed_ = true;
+    // The copy is the live file from here on, and the program's connections
+    // will hold SQLite's locks on it: a descriptor of ours closed later would
+    // drop them all, so it goes now, before any connection opens the file.
+    ::close(fd_);
+    fd_ = -1;
     syncFolderOf(target);
     return true;
   }
@@ -512,10 +515,13 @@ bool restoreDatabase(const QString& source, const QString& liveName, const Datab
   if (replacing) held = holdAlone(live, &busy);
   // While another program holds the old file, its changes (still in its log,
   // or in the journal of its write) stay with it. A journal that is no one's
-  // the hold has played into the old file; one beside a file that SQLite
-  // cannot use (gone, or no database) would be played into the copy instead,
-  // so it stays, and the old file with it.
-  if (busy || journalBeside(live)) {
+  // the hold has played into the old file (SQLite settles it before it grants
+  // the first lock, and the held file is out of write-ahead mode); one beside
+  // a file that SQLite cannot use (gone, or no database) would be played into
+  // the copy instead, so it stays, and the old file with it. The journal is
+  // looked into only then: while the hold has the file, a descriptor of ours
+  // on its journal must not be opened and closed.
+  if (busy || (!held && journalBeside(live))) {
     *error = QStringLiteral("%1 is in use by another program").arg(live);
     refuse(why, Refusal::InUse);
     return false;

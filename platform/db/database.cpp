@@ -22,6 +22,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -113,14 +114,31 @@ QHash<QString, KnownFile>& knownFiles() {
   return files;
 }
 
-// An open file whose identity is still `expected`; -1 otherwise.
+// Descriptors of a replaced file's log and index that the program opened
+// itself. They are never closed while the program runs: SQLite's locks are
+// POSIX locks, which belong to the process and the file, and closing any
+// descriptor of a file drops every lock the process holds on it, those of
+// SQLite's own connections included.
+// The fold threads of two files may add to it at once.
+void holdForGood(int fd) {
+  static std::mutex guard;
+  static std::vector<int> fds;
+  const std::lock_guard<std::mutex> lock(guard);
+  fds.push_back(fd);
+}
+
+// An open file whose identity is still `expected`; -1 otherwise. The name is
+// looked at first, so that a file of other numbers (the log of the file now
+// under the name, which this process may hold locked) is never opened here.
 int openSame(const QString& path, int flags, Identity expected) {
-  if (expected.inode == 0) return -1;
+  if (expected.inode == 0 || identityOf(path) != expected) return -1;
   const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  // Kept even when another file took the name in between: closing it could
+  // drop the locks of a connection to that one.
+  holdForGood(fd);
   struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && Identity{st.st_dev, st.st_ino} == expected) return fd;
-  if (fd >= 0) ::close(fd);
-  return -1;
+  return ::fstat(fd, &st) == 0 && Identity{st.st_dev, st.st_ino} == expected ? fd : -1;
 }
 
 // Lets go of `keeper`, a connection to a file that is no longer the one under
@@ -132,32 +150,27 @@ int openSame(const QString& path, int flags, Identity expected) {
 // have passed to other files) and no other program uses them: every
 // connection in write-ahead mode holds a shared lock on one byte of the index
 // for as long as it uses the log, and here that byte is locked for writing
-// first. A log that another program may hold stays as it is.
+// first. A log that another program may hold stays as it is. What is opened
+// here stays open (and the byte locked) until the program ends: both files are
+// out of every other program's reach by then, removed or replaced under their
+// names, and a close would drop locks that this process's connections hold.
 void dropReplaced(sqlite3* keeper, const QString& key, Identity wal, Identity shm) {
   const QString walPath = key + QStringLiteral("-wal");
   const QString shmPath = key + QStringLiteral("-shm");
   const int walFd = openSame(walPath, O_RDONLY, wal);
   const int shmFd = openSame(shmPath, O_RDWR, shm);
   sqlite3_close_v2(keeper);
-  bool unused = false;
-  if (walFd >= 0 && shmFd >= 0) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 128;  // the byte in SQLite's unix VFS
-    lock.l_len = 1;
-    unused = ::fcntl(shmFd, F_SETLK, &lock) == 0 && identityOf(walPath) == wal &&
-             identityOf(shmPath) == shm;
-    if (unused) {
-      ::unlink(QFile::encodeName(walPath).constData());
-      ::unlink(QFile::encodeName(shmPath).constData());
-    }
+  if (walFd < 0 || shmFd < 0) return;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 128;  // the byte in SQLite's unix VFS
+  lock.l_len = 1;
+  if (::fcntl(shmFd, F_SETLK, &lock) == 0 && identityOf(walPath) == wal &&
+      identityOf(shmPath) == shm) {
+    ::unlink(QFile::encodeName(walPath).constData());
+    ::unlink(QFile::encodeName(shmPath).constData());
   }
-  if (walFd >= 0) ::close(walFd);
-  // Closing a file drops every lock this process holds on it, those of its
-  // other connections to the old file too. Where another program may still
-  // use the index, it stays open until the program ends.
-  if (shmFd >= 0 && unused) ::close(shmFd);
 }
 
 // Folds the log into the file and closes the keeper, in a thread of its own.

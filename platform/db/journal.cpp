@@ -7,9 +7,12 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <cstring>
 #include <optional>
 
 #include <sys/vfs.h>
+
+#include <sqlite3.h>
 
 #include "platform/db/sqlite_connection.h"
 
@@ -47,26 +50,36 @@ bool isNetworkType(unsigned long type) {
   }
 }
 
-// What the first bytes of a database file say, read without SQLite and without
-// a lock: a hint that spares the locked look when nothing is to change, never
-// the decision itself.
+// What the first bytes of a database file say, read without a lock: a hint
+// that spares the locked look when nothing is to change, never the decision
+// itself.
 struct Header {
   bool read = false;
   bool wal = false;     // the two format numbers at byte 18 are 2 in write-ahead mode
   bool marked = false;  // the application id at byte 68
 };
 
-Header readHeader(const QString& path) {
+// Read through SQLite's own handle of the file, never through one of ours:
+// SQLite's locks are POSIX locks, which belong to the process and the file,
+// and closing any descriptor of the file would drop every lock this process's
+// connections hold on it (SQLite keeps the descriptors it opens until its last
+// lock on the file is gone, for exactly that reason). Opening a connection
+// reads nothing yet, so this costs no more than opening the file did.
+Header readHeader(const QString& uri) {
   Header header;
-  QFile file(path);
-  // Unbuffered: a buffered read of 100 bytes sets up a buffer of 16 KB first.
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return header;
-  const QByteArray bytes = file.read(100);
-  if (bytes.size() < 100 || !bytes.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-    return header;
+  sqlite3* db = nullptr;
+  sqlite3_file* file = nullptr;
+  unsigned char bytes[100] = {};
+  const bool read =
+      sqlite3_open_v2(uri.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                      nullptr) == SQLITE_OK &&
+      sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+      file->pMethods && file->pMethods->xRead(file, bytes, sizeof bytes, 0) == SQLITE_OK;
+  sqlite3_close_v2(db);
+  if (!read || std::memcmp(bytes, "SQLite format 3", 16) != 0) return header;
   header.read = true;
-  header.wal = bytes.at(18) == 2 && bytes.at(19) == 2;
-  header.marked = qFromBigEndian<qint32>(bytes.constData() + 68) == kOpenedOverNetworkMark;
+  header.wal = bytes[18] == 2 && bytes[19] == 2;
+  header.marked = qFromBigEndian<qint32>(bytes + 68) == kOpenedOverNetworkMark;
   return header;
 }
 
@@ -133,7 +146,7 @@ bool isOnNetworkFileSystem(const QString& folder) {
 
 bool prepareJournal(const QString& real, const QString& uri, bool* network, QString* error) {
   *network = isOnNetworkFileSystem(QFileInfo(real).absolutePath());
-  const Header header = readHeader(real);
+  const Header header = readHeader(uri);
   if (*network)
     return (header.read && !header.wal && header.marked) || shareOverNetwork(uri, error);
   // Write-ahead mode without the mark, the rollback journal with it.

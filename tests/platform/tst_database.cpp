@@ -12,6 +12,7 @@
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
+#include "platform/db/journal.h"
 #include "platform/db/stored_row.h"
 #include "schema/schema.h"
 #include "tests/support/other_program.h"
@@ -770,6 +771,101 @@ class TstDatabase : public QObject {
     Raw raw(mainPath());
     QCOMPARE(raw.rows("SELECT 科室 FROM 科室"), QStringList{"内科"});
     QCOMPARE(raw.rows("PRAGMA integrity_check"), QStringList{"ok"});
+  }
+
+  // SQLite's locks belong to the process and the file, and closing any
+  // descriptor of the file drops them all. Whatever else the program does
+  // while one of its units holds the file, the unit keeps its locks: another
+  // program that reads the file once and closes never takes the log this one
+  // still writes to for a left-over, and what the unit writes next is seen by
+  // every program.
+  void locksOutliveEveryOtherOpen_data() {
+    QTest::addColumn<QString>("open");
+    QTest::newRow("another unit beside the keeper") << "unit";
+    QTest::newRow("the fold thread") << "fold";
+    QTest::newRow("another unit after the fold") << "fold unit";
+    QTest::newRow("a backup") << "backup";
+    QTest::newRow("a restore of the other file, with its checks") << "restore";
+    QTest::newRow("an upgrade on the first open") << "upgrade";
+  }
+
+  void locksOutliveEveryOtherOpen() {
+    QFETCH(QString, open);
+    if (open == "upgrade") makeOlder(mainPath());
+    Database held;
+    QVERIFY(held.open(mainPath()));
+    QVERIFY(held.exec("INSERT INTO 科室 (科室) VALUES ('甲科')"));
+    wbtest::OtherProgram other(mainPath());
+    QVERIFY(other.started());
+    QVERIFY(other.tell("locked"));
+    QVERIFY(other.tell("locked shm"));
+
+    if (open.startsWith("fold")) {
+      QCoreApplication::processEvents();
+      Database::waitForIdleWork();
+    }
+    if (open.endsWith("unit")) {
+      Database beside;
+      QVERIFY(beside.open(mainPath()));
+      QCOMPARE(beside.scalar("SELECT count(*) FROM 科室 WHERE 科室='甲科'").toInt(), 1);
+    }
+    QString error;
+    if (open == "backup")
+      QVERIFY2(wb::copyDatabase(mainPath(), dir.path() + "/copy.mdb", {mainPath(), formatPath()},
+                                &error),
+               qPrintable(error));
+    if (open == "restore") {
+      // A restore checks its source against the live file's schema, then
+      // replaces the other file (which no unit holds).
+      const QString backup = dir.path() + "/copy.mdb",
+                    formatBackup = dir.path() + "/fwqdz-copy.mdb";
+      QVERIFY(wb::copyDatabase(mainPath(), backup, {mainPath(), formatPath()}, &error));
+      QVERIFY(wb::copyDatabase(formatPath(), formatBackup, {mainPath(), formatPath()}, &error));
+      wb::DatabaseRules rules;
+      QVERIFY(wb::readSchema(mainPath(), &rules.allowed, &error));
+      QVERIFY2(wb::checkDatabase(backup, rules, &error), qPrintable(error));
+      QVERIFY(wb::readSchema(formatBackup, &rules.allowed, &error));
+      QVERIFY2(wb::restoreDatabase(formatBackup, formatPath(), rules, &error), qPrintable(error));
+    }
+    if (open == "upgrade") QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+
+    QVERIFY2(other.tell("locked"), "the unit's lock on the file is gone");
+    QVERIFY2(other.tell("locked shm"), "the unit's lock on the log's index is gone");
+    QVERIFY(other.tell("read"));
+    QVERIFY(QFile::exists(mainPath() + "-wal"));
+    QVERIFY(QFile::exists(mainPath() + "-shm"));
+    QVERIFY(held.exec("INSERT INTO 科室 (科室) VALUES ('乙科')"));
+    QVERIFY2(other.tell("has 乙科"), "the write went to a log nobody else sees");
+    held.close();
+    QCoreApplication::processEvents();
+    Database::waitForIdleWork();
+    QVERIFY(other.tell("has 乙科"));
+    QVERIFY(other.tell("sound"));
+  }
+
+  // With the rollback journal (a network folder) a write transaction's lock
+  // keeps every other program from writing until it commits, also while
+  // another unit of the program opens and closes the file meanwhile.
+  void aWriteKeepsOthersOutWhileAnotherUnitOpens() {
+    wb::setNetworkFileSystemOverride([](const QString&) { return true; });
+    Database held;
+    QVERIFY(held.open(mainPath()));
+    QCOMPARE(held.scalar("PRAGMA journal_mode").toString(), QString("delete"));
+    wbtest::OtherProgram other(mainPath());
+    QVERIFY(other.started());
+    QVERIFY(held.transaction([&] {
+      if (!held.exec("INSERT INTO 科室 (科室) VALUES ('甲科')")) return false;
+      {
+        Database beside;
+        if (!beside.open(mainPath())) return false;
+      }
+      // Its write waits for this one and gives up.
+      return other.tell("locked") && other.tell("open rollback") && !other.tell("write 乙科");
+    }));
+    QVERIFY(other.tell("close"));
+    wb::setNetworkFileSystemOverride({});
+    Raw raw(mainPath());
+    QCOMPARE(raw.rows("SELECT 科室 FROM 科室"), QStringList{"甲科"});
   }
 
   // A part of a transaction may fail alone: what it wrote is undone and the

@@ -25,6 +25,7 @@
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::addMenuPosition;
@@ -884,6 +885,40 @@ class TstRecords : public QObject {
     if (!cybl) QCOMPARE(p->dialogs().texts().last(), QString("你无权查阅出院患者的病历！"));
   }
 
+  // While the question about another user's version is on screen, another
+  // program on this computer reads the file once and closes it. The program
+  // still holds its locks on the file, so that program never takes the log for
+  // a left-over: the save the user then agrees to reaches every program.
+  void aSaveAfterTheQuestionReachesEveryProgram() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    wbtest::OtherProgram shell(p->mainPath());
+    QVERIFY(shell.started());
+    {
+      wb::Database other;
+      QVERIFY(other.open(p->mainPath()));
+      QVERIFY(other.exec("UPDATE 在院病历 SET 数据=? WHERE 编号=?",
+                         {documentWith("乙电脑的病程"), id}));
+    }
+    typeIntoRecord("甲电脑的字");
+    okAfter(p->dialogs(), [&] { QVERIFY(shell.tell("read")); });
+    p->dialogs().confirmOk();  // saved
+    SaveCurrentRecord();
+    QVERIFY(p->dialogs().lastText().endsWith("《病程记录》保存成功！"));
+    QVERIFY(QFile::exists(p->mainPath() + "-wal"));
+    QVERIFY(shell.tell("is 1 SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')"));
+    // What this program stored is what another one reads.
+    const QByteArray stored =
+        p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {id}).toByteArray();
+    QVERIFY(documentText(stored).contains("甲电脑的字"));
+    QVERIFY(shell.tell(QString("is 1 SELECT count(*) FROM 在院病历 WHERE 编号=%1 AND 数据=x'%2'")
+                           .arg(id)
+                           .arg(QString::fromLatin1(stored.toHex()))));
+    QVERIFY(shell.tell("sound"));
+  }
+
   void damagedRecordIsNeverSavedOver() {
     openAs("王医生");
     p->mainDb().exec(
@@ -901,5 +936,12 @@ class TstRecords : public QObject {
   }
 };
 
-QTEST_MAIN(TstRecords)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstRecords test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_records.moc"

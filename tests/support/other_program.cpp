@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QFile>
 #include <QTextStream>
+
+#include <fcntl.h>
 
 namespace wbtest {
 
@@ -25,6 +28,43 @@ void closeConnection() {
   if (!QSqlDatabase::contains(kConnection)) return;
   QSqlDatabase::database(kConnection, false).close();
   QSqlDatabase::removeDatabase(kConnection);
+}
+
+// Whether another process holds a lock on `length` bytes of `file` from
+// `start` that a write lock would meet. The file stays open for good: this
+// process may hold SQLite's locks on it, which closing any descriptor of the
+// file would drop.
+bool lockedByAnother(const QString& file, off_t start, off_t length) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  return ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// One look at the file as a plain program would make it (a shell reading a
+// row): a connection of its own, whatever journal the file is in, closed again.
+bool lookOnce(const QString& path, const QString& sql, QString* first,
+              const QVariantList& values = {}) {
+  const QString name = QStringLiteral("other-program-look");
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (db.open()) {
+      QSqlQuery q(db);
+      ok = q.prepare(sql);
+      for (const QVariant& v : values) q.addBindValue(v);
+      ok = ok && q.exec() && q.next();
+      if (ok) *first = q.value(0).toString();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ok;
 }
 
 }  // namespace
@@ -80,6 +120,29 @@ int runAsOtherProgram(int argc, char** argv) {
            result == QLatin1String("0");
     } else if (line.startsWith(QLatin1String("write "))) {
       ok = exec(QStringLiteral("INSERT INTO 科室 (科室) VALUES (?)"), {line.mid(6)});
+    } else if (line == QLatin1String("read")) {
+      QString count;
+      ok = lookOnce(path, QStringLiteral("SELECT count(*) FROM 科室"), &count);
+    } else if (line.startsWith(QLatin1String("has "))) {
+      QString found;
+      ok = lookOnce(path, QStringLiteral("SELECT count(*) FROM 科室 WHERE 科室=?"), &found,
+                    {line.mid(4)}) &&
+           found == QLatin1String("1");
+    } else if (line.startsWith(QLatin1String("is "))) {
+      // "is VALUE SQL": the test's own statement gives VALUE first.
+      const QString expected = line.section(QLatin1Char(' '), 1, 1);
+      QString first;
+      ok = lookOnce(path, line.section(QLatin1Char(' '), 2), &first) && first == expected;
+    } else if (line == QLatin1String("sound")) {
+      QString result;
+      ok = lookOnce(path, QStringLiteral("PRAGMA integrity_check"), &result) &&
+           result == QLatin1String("ok");
+    } else if (line == QLatin1String("locked")) {
+      // SQLite's lock bytes of the database file: pending, reserved and shared.
+      ok = lockedByAnother(path, 0x40000000, 512);
+    } else if (line == QLatin1String("locked shm")) {
+      // The byte of the index that every connection using the log holds.
+      ok = lockedByAnother(path + QStringLiteral("-shm"), 128, 1);
     } else if (line == QLatin1String("close")) {
       closeConnection();
     } else {
