@@ -29,6 +29,13 @@ void InstallDatabaseSchema() {
                              QMessageBox::Ok, QMessageBox::Warning);
   };
   wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, newer, ShowDatabaseUpgrade});
+  // A document, template or picture chosen by the user is never read from or
+  // written to a database file: either would take the locks of the program's
+  // connections away, or put a document in the database's place.
+  wb::setReservedFiles([](const QString& path) {
+    return wb::Database::isDatabaseFile(path,
+                                        {app().mainDatabasePath(), app().formatDatabasePath()});
+  });
 }
 
 void InstallProgramLook() {

@@ -810,6 +810,28 @@ int Database::closeAllOn(const QString& path) {
 }
 
 void Database::waitForIdleWork() { finishLettingGo(); }
+
+bool Database::isDatabaseFile(const QString& path, const QStringList& files) {
+  // A name that does not exist yet is told by its real folder and its name;
+  // a link that leads nowhere yet, by where it leads (a write would make it).
+  QFileInfo fi(path);
+  for (int links = 0; links < 40 && fi.isSymLink() && !fi.exists(); ++links)
+    fi = QFileInfo(fi.symLinkTarget());
+  const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+  const QString real = fi.exists() ? samePathKey(fi.filePath())
+                                   : (folder.isEmpty() ? fi.absolutePath() : folder) +
+                                         QLatin1Char('/') + fi.fileName();
+  const Identity identity = identityOf(path);
+  QStringList names = knownFiles().keys();
+  for (const QString& file : files) names << samePathKey(file);
+  for (const QString& name : std::as_const(names)) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      const QString each = name + QLatin1String(suffix);
+      if (real == each || (identity.inode != 0 && identityOf(each) == identity)) return true;
+    }
+  }
+  return false;
+}
 }  // namespace wb
 
 namespace wb {

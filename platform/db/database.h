@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -148,6 +149,12 @@ class Database {
   // Closes every unit of the program that holds `path` open (before the file
   // is replaced), and lets go of the file. Returns how many units were closed.
   static int closeAllOn(const QString& path);
+
+  // True when `path` names, through any link or under another name, a
+  // database file that a unit has opened (and not yet let go of by
+  // closeAllOn), one of `files`, or a journal of one (-wal, -shm, -journal):
+  // a file that nothing but SQLite may open while the program runs.
+  static bool isDatabaseFile(const QString& path, const QStringList& files = {});
 
   // Waits until the work handed to other threads when the event loop was last
   // idle (folding the logs of the files let go of) is done.

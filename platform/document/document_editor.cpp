@@ -677,6 +677,8 @@ bool DocumentEditor::OpenDocumentFile(const QString& path) {
   ImportedFile imported;
   if (doc_->readOnly) {
     error = QStringLiteral("文档为只读，不能打开文件替换它。");
+  } else if (isReservedFile(path)) {
+    error = QStringLiteral("文件无法打开：%1\r\n这是本程序的数据库文件，不是病历文件。").arg(path);
   } else if (importDocumentFile(path, &imported, &error)) {
     // A file takes the place of everything the document holds: never unasked.
     if (holdsContent() &&
@@ -694,6 +696,13 @@ bool DocumentEditor::OpenDocumentFile(const QString& path) {
 }
 
 bool DocumentEditor::SaveDocumentFile(const QString& path) {
+  if (isReservedFile(path)) {
+    dialogs().messageBox(
+        this, QStringLiteral("保存文件"),
+        QStringLiteral("文件无法保存：%1\r\n这是本程序的数据库文件，请另选文件名。").arg(path),
+        QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+  }
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(GetDocumentBytes()) >= 0 && file.commit())
     return true;
@@ -1664,7 +1673,8 @@ bool DocumentEditor::InsertDocumentObject(int kind) {
     if (path.isEmpty()) return false;
     QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxPictureBytes) bytes = file.readAll();
+    if (!isReservedFile(path) && file.open(QIODevice::ReadOnly) && file.size() <= kMaxPictureBytes)
+      bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -23,6 +23,21 @@ DialogSeam& dialogs() {
 
 void setDialogSeam(DialogSeam* seam) { installed = seam; }
 
+namespace {
+std::function<bool(const QString&)>& reservedFiles() {
+  static std::function<bool(const QString&)> reserved;
+  return reserved;
+}
+}  // namespace
+
+void setReservedFiles(std::function<bool(const QString& path)> reserved) {
+  reservedFiles() = std::move(reserved);
+}
+
+bool isReservedFile(const QString& path) {
+  return reservedFiles() && !path.isEmpty() && reservedFiles()(path);
+}
+
 int RealDialogSeam::runModal(QDialog* dialog, const QString&) { return dialog->exec(); }
 
 int RealDialogSeam::messageBox(QWidget* parent, const QString& title, const QString& text,

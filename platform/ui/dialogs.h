@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QPrinter;
 class QWidget;
@@ -65,6 +67,15 @@ class RealDialogSeam : public DialogSeam {
   void beep() override;
   bool openUrl(const QString& url) override;
 };
+
+// Files that a chooser's answer must never lead the program to read or write
+// as a document or picture: the program's own database files and their
+// journals. Read or written outside the database layer, such a file would lose
+// the locks that the program's connections hold on it, or be replaced.
+// `reserved` says whether a path names one (through any link or name); the
+// program installs it, and nothing is reserved until then.
+void setReservedFiles(std::function<bool(const QString& path)> reserved);
+bool isReservedFile(const QString& path);
 
 // The one clock of the program; tests fix it.
 namespace clock {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTabBar>
@@ -150,6 +151,58 @@ class TstRecordCommands : public QObject {
     QVERIFY(copy.fromBytes(f.readAll()));
     // The record itself is still to be saved.
     QVERIFY(recordEditor()->IsDocumentModified());
+  }
+
+  // The program's database files are never read or written as a document,
+  // however the chooser names them (a link, a journal, the other file).
+  void databaseFilesAreNeverDocuments_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("target");  // what a link of that name leads to
+    QTest::newRow("open the main file") << "open"
+                                        << "dzbl.mdb"
+                                        << "";
+    QTest::newRow("open its log") << "open"
+                                  << "dzbl.mdb-wal"
+                                  << "";
+    QTest::newRow("open the other file by a link") << "open"
+                                                   << "note.txt"
+                                                   << "fwqdz.mdb";
+    QTest::newRow("save over the main file by a link") << "save"
+                                                       << "copy.wbd"
+                                                       << "dzbl.mdb";
+    QTest::newRow("save as the other file's journal") << "save"
+                                                      << "fwqdz.mdb-journal.wbd"
+                                                      << "fwqdz.mdb-journal";
+  }
+  void databaseFilesAreNeverDocuments() {
+    QFETCH(QString, kind);
+    QFETCH(QString, chosen);
+    QFETCH(QString, target);
+    openRecord();
+    typeIntoRecord("字");
+    const QString chosenPath = p->folder() + "/" + chosen;
+    if (!target.isEmpty()) QVERIFY(QFile::link(p->folder() + "/" + target, chosenPath));
+    const QString record = recordEditor()->GetSheetText();
+    const auto sizeOf = [&](const QString& name) {
+      return QFileInfo(p->folder() + "/" + name).size();
+    };
+    const qint64 mainSize = sizeOf("dzbl.mdb"), formatSize = sizeOf("fwqdz.mdb");
+    p->dialogs().chooseFile(kind, chosenPath);
+    p->dialogs().message(QMessageBox::Ok);
+    if (kind == "open") {
+      click("打开按钮");
+    } else {
+      p->dialogs().confirmOk();
+      OnFileMenuSaveAsSelected();
+      QCOMPARE(p->dialogs().texts().last(), QString("文件保存失败！"));
+    }
+    QVERIFY(p->dialogs().texts().join("\n").contains("这是本程序的数据库文件"));
+    QCOMPARE(recordEditor()->GetSheetText(), record);
+    QCOMPARE(sizeOf("dzbl.mdb"), mainSize);
+    QCOMPARE(sizeOf("fwqdz.mdb"), formatSize);
+    QVERIFY(!QFile::exists(p->folder() + "/fwqdz.mdb-journal"));
+    QCOMPARE(p->mainDb().scalar("SELECT 姓名 FROM 在院病人").toString(), QString("张三"));
   }
 
   void revisionsAccepted() {
