@@ -365,21 +365,41 @@ class TstKillTrials : public QObject {
 
   // A record save checks the stored document inside its write: the new
   // document with its log entry, or the old one without.
+  // The record save is all there with its log row, or not at all.
+  QString recordSavedWhole(wb::Database& db, KillRun run) {
+    const QByteArray stored = storedRecord(db);
+    const int logged = logRows(db, LogKind::RecordModified);
+    const bool before = stored == recordBytes(0) && logged == 0;
+    const bool after = stored == recordBytes(9) && logged == 1;
+    if (!before && !after)
+      return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
+    if (run == KillRun::Completed && !after) return "not saved";
+    return {};
+  }
+
   void recordSave() {
     trial(
         [&](wb::Database& db) {
           return saveRecord(db, recordBytes(0)).outcome == DocumentSaveOutcome::Saved;
         },
-        [&](wb::Database& db, KillRun run) -> QString {
-          const QByteArray stored = storedRecord(db);
-          const int logged = logRows(db, LogKind::RecordModified);
-          const bool before = stored == recordBytes(0) && logged == 0;
-          const bool after = stored == recordBytes(9) && logged == 1;
-          if (!before && !after)
-            return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
-          if (run == KillRun::Completed && !after) return "not saved";
-          return {};
-        });
+        [&](wb::Database& db, KillRun run) { return recordSavedWhole(db, run); });
+  }
+
+  // The same save while other units of the program open the file and close it
+  // again beside the one that writes (as a window's look-up does): the writer
+  // keeps its locks and its log throughout.
+  void recordSaveBesideOtherUnits() {
+    const auto openBeside = [&] {
+      wb::Database beside;
+      return beside.open(live()) && beside.scalar("SELECT count(*) FROM 在院病人").toInt() == 1;
+    };
+    trial(
+        [&](wb::Database& db) {
+          return openBeside() &&
+                 saveRecord(db, recordBytes(0)).outcome == DocumentSaveOutcome::Saved &&
+                 openBeside();
+        },
+        [&](wb::Database& db, KillRun run) { return recordSavedWhole(db, run); });
   }
 
   // A chart save into a stored slot and a new one, with the patient check,

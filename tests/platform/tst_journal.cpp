@@ -12,6 +12,10 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
@@ -43,10 +47,15 @@ class TstJournal : public QObject {
   }
 
   // The file's own header: 2 in write-ahead mode, 1 with the rollback journal.
+  // Read through a descriptor that stays open: closing one would drop the
+  // locks that the units of this process hold on the file.
   static int headerMode(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return f.read(20).at(18);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    static std::vector<int> kept;
+    kept.push_back(fd);
+    char header[20] = {};
+    return ::pread(fd, header, sizeof header, 0) == sizeof header ? header[18] : -1;
   }
 
   static QString journalOf(wb::Database& db) {
