@@ -404,10 +404,6 @@ void ChartPage::PlotCooledTemperature(ChartRow& row, int k) {
 
 namespace {
 
-// The smallest size the panel's face stays readable at (that of the
-// respiration numbers).
-constexpr int kSmallestReadable = 6;
-
 // `text` cut into lines no wider than `width` at `size`; nothing is left out.
 // A line breaks between Chinese characters or before a run of ASCII
 // characters ("(+)", "120/80"), which is cut only when it is wider than a
@@ -448,40 +444,114 @@ QStringList wrapped(const QString& text, int width, int size) {
   return lines;
 }
 
+// The width a line takes on the panel and on the printed sheet, whichever is
+// wider: the sheet draws the face unhinted at its own resolution, a little
+// wider or narrower than the panel's pixel glyphs.
+int lineWidth(const QString& line, int size) {
+  QFont printed = panelFont(size, false);
+  printed.setHintingPreference(QFont::PreferNoHinting);
+  printed.setStyleStrategy(QFont::PreferAntialias);
+  const qreal sheet = QFontMetricsF(printed).horizontalAdvance(line);
+  return qMax(drawnWidth(line, size, false), static_cast<int>(std::ceil(sheet)));
+}
+
+bool linesFit(const QStringList& lines, int size, const RowPlace& place) {
+  const int room = place.right - place.x;
+  for (const QString& line : lines)
+    if (lineWidth(line, size) > room) return false;
+  const int spacing = QFontMetrics(panelFont(size, false)).lineSpacing();
+  return static_cast<int>(lines.size()) * spacing <= place.bottom - place.top;
+}
+
 }  // namespace
 
-void ChartPage::drawRowValue(const QString& value, int x, int y, int font, int right, int rowTop,
-                             int rowBottom) {
+RowPlace lowerRowPlace(const QString& column, int k, int slot, int respirationY) {
+  // Each value stays between its row's lines and inside its day: up to the
+  // day's right line (2 px wide, ending on the line's own x), on the seventh
+  // day the page's border (2 px on x 588 and 589).
+  const int dayRight = k == 7 ? 588 : 128 + 66 * k - 1;
+  const int dx = k == 7 ? 536 : dayX(k);
+  // A line of text reaches a pixel below its box; the row's lines stay clear.
+  auto inRow = [&](int x, int rowLine, int size) {
+    return RowPlace{x, rowLine + 6, size, dayRight, rowLine + 1, rowLine + 19};
+  };
+  if (column == QStringLiteral("呼吸"))
+    // Neighbouring numbers alternate up and down and may pass into the next
+    // slot; the page's border holds them.
+    return {slotX(k, slot) - 3, respirationY, 6, 588, 647, 665};
+  if (column == QStringLiteral("血压")) {
+    const int bx = bloodPressureDayX(k);
+    return slot >= 4 ? RowPlace{bx + 15, 673, 7, dayRight, 667, 685}
+                     : RowPlace{bx - 17, 669, 7, dayRight, 667, 685};
+  }
+  if (column == QStringLiteral("总入量")) return inRow(dx + 20, 686, 8);
+  if (column == QStringLiteral("大便次数")) return inRow(dx + 20, 706, 8);
+  if (column == QStringLiteral("小便次数")) return inRow(dx + 20, 726, 8);
+  if (column == QStringLiteral("总出量")) return inRow(dx + 20, 746, 8);
+  if (column == QStringLiteral("体重")) return inRow(dx + 20, 766, 8);
+  if (column == QStringLiteral("药物过敏")) return inRow((k == 7 ? 526 : dayX(k)) - 2, 786, 8);
+  if (column == QStringLiteral("扩展1")) {
+    // The last row ends on the border's 2 px at y 829.
+    RowPlace place = inRow(dx - 2, 806, 7);
+    place.bottom = 827;
+    return place;
+  }
+  return {};
+}
+
+bool isLowerRowColumn(const QString& column) { return lowerRowPlace(column, 1, 0).right > 0; }
+
+FittedRowValue fitRowValue(const QString& value, const RowPlace& place, int smallest) {
+  // On one line where the row puts it when it fits there, else smaller, or
+  // on further lines centred in the row, down to `smallest`.
+  const int room = qMax(1, place.right - place.x);
+  for (int size = place.size; size >= smallest; --size) {
+    if (lineWidth(value, size) <= room) return {{value}, size, place.y, true};
+    const QStringList lines = wrapped(value, room, size);
+    if (linesFit(lines, size, place)) {
+      const int height =
+          static_cast<int>(lines.size()) * QFontMetrics(panelFont(size, false)).lineSpacing();
+      return {lines, size, place.top + (place.bottom - place.top - height) / 2, true};
+    }
+  }
+  return {{}, smallest, place.top, false};
+}
+
+qsizetype readableLength(const QString& value, const RowPlace& place) {
+  qsizetype n = 0;
+  while (n < value.size()) {
+    const qsizetype next = n + (value[n].isHighSurrogate() && n + 1 < value.size() ? 2 : 1);
+    if (!fitRowValue(value.left(next), place, kSmallestReadable).whole) break;
+    n = next;
+  }
+  return n;
+}
+
+void ChartPage::drawRowValue(const QString& value, const RowPlace& place) {
   c_.textColor = kRed;
-  // What a nurse wrote is never cut. A value too wide for its place is
-  // written smaller, or on further lines within its row, down to the
-  // smallest readable size; one that cannot fit even so is written in full
-  // all the same, running on below its row.
-  const int room = qMax(1, right - x);
-  const QString cr(QLatin1Char('\r'));
-  QStringList lines;
-  int size = font;
-  int top = y;
-  for (; size >= kSmallestReadable; --size) {
-    if (x + drawnWidth(value, size, false) <= right) {
-      lines = {value};
-      break;
-    }
-    lines = wrapped(value, room, size);
-    const int height =
-        static_cast<int>(lines.size()) * QFontMetrics(panelFont(size, false)).lineSpacing();
-    if (height <= rowBottom - rowTop) {
-      top = rowTop + (rowBottom - rowTop - height) / 2;
-      break;
-    }
+  // A value too wide for its place is written smaller or on further lines
+  // within it. Entry refuses what cannot be read so; a value stored before
+  // that is written at the smallest size the printed sheet still shows
+  // clearly, on as many lines as the row holds, and the end of what does not
+  // fit is left off behind a … (the grid's list shows it whole).
+  FittedRowValue fitted = fitRowValue(value, place, kSmallestReadable);
+  if (!fitted.whole) fitted = fitRowValue(value, place, kSmallestPrinted);
+  if (!fitted.whole) {
+    const int size = kSmallestPrinted;
+    const int room = qMax(1, place.right - place.x);
+    const int spacing = QFontMetrics(panelFont(size, false)).lineSpacing();
+    const int held = qMax(1, (place.bottom - place.top) / spacing);
+    QStringList lines = wrapped(value, room, size).mid(0, held);
+    const QString mark = QStringLiteral("…");
+    QString& last = lines.last();
+    while (!last.isEmpty() && lineWidth(last + mark, size) > room) last.chop(1);
+    if (!last.isEmpty() && last.back().isHighSurrogate()) last.chop(1);
+    last += mark;
+    fitted = {lines, size, place.top + (place.bottom - place.top - held * spacing) / 2, false};
   }
-  if (size < kSmallestReadable) {
-    size = kSmallestReadable;
-    lines = wrapped(value, room, size);
-    top = rowTop + 1;
-  }
-  c_.fontSize = size;
-  c_.text(x, top, lines.join(cr));
+  const int font = c_.fontSize;
+  c_.fontSize = fitted.size;
+  c_.text(place.x, fitted.top, fitted.lines.join(QLatin1Char('\r')));
   c_.fontSize = font;
 }
 
@@ -519,33 +589,18 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   if (!v(row, "体温1").isEmpty() && !v(row, "体温2").isEmpty()) PlotCooledTemperature(row, k);
 
   const int s = slotIndex(slotColumnText(v(row, "时刻")));
-  const int dx = k == 7 ? 536 : dayX(k);
-  // Each value has its day's place in its row, up to the day's right line
-  // (the page's border on the seventh day).
-  const int dayRight = 128 + 66 * k - 1;
   const QString respiration = v(row, "呼吸");
   if (!respiration.isEmpty()) {
     // Neighbouring numbers alternate up and down; the row's lines hold both.
     const int y = st_.lastRespirationY != 646 ? 646 : 656;
-    drawRowValue(respiration, slotXOf(row, k) - 3, y, 6, 589, 646, 666);
+    drawRowValue(respiration, lowerRowPlace(QStringLiteral("呼吸"), k, s, y));
     st_.lastRespirationY = y;
   }
-  auto rowValue = [&](const char* column, int x, int top, int font) {
+  for (const char* column :
+       {"药物过敏", "大便次数", "小便次数", "总入量", "总出量", "体重", "血压", "扩展1"}) {
     const QString value = v(row, column);
-    if (!value.isEmpty()) drawRowValue(value, x, top + 6, font, dayRight, top, top + 20);
-  };
-  rowValue("药物过敏", (k == 7 ? 526 : dayX(k)) - 2, 786, 8);
-  rowValue("大便次数", dx + 20, 706, 8);
-  rowValue("小便次数", dx + 20, 726, 8);
-  rowValue("总入量", dx + 20, 686, 8);
-  rowValue("总出量", dx + 20, 746, 8);
-  rowValue("体重", dx + 20, 766, 8);
-  if (!v(row, "血压").isEmpty()) {
-    const int bx = bloodPressureDayX(k);
-    if (s >= 4) drawRowValue(v(row, "血压"), bx + 15, 673, 7, dayRight, 666, 686);
-    else drawRowValue(v(row, "血压"), bx - 17, 669, 7, dayRight, 666, 686);
+    if (!value.isEmpty()) drawRowValue(value, lowerRowPlace(QString::fromUtf8(column), k, s));
   }
-  if (!v(row, "扩展1").isEmpty()) drawRowValue(v(row, "扩展1"), dx - 2, 812, 7, dayRight, 806, 830);
 }
 
 void ChartPage::resetForPage() {

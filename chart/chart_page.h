@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 namespace wb {
 class Database;
@@ -16,6 +17,37 @@ class Database;
 namespace chart {
 
 class ChartCanvas;
+
+// Where a value of a lower row (呼吸 to 其他) is written: on one line at
+// `size` with its top left at (x, y) as the row puts it, and all of it
+// between x and `right` (exclusive) and between `top` and `bottom`, clear
+// of the lines around it.
+struct RowPlace {
+  int x = 0, y = 0, size = 8;
+  int right = 0, top = 0, bottom = 0;
+};
+// The place of a value of `column` (a 体温单 column) on day place k (1–7),
+// in time slot `slot` (0–5); the respiration at the height it alternates to.
+RowPlace lowerRowPlace(const QString& column, int k, int slot, int respirationY = 646);
+// Whether `column` is written in a lower row of the page.
+bool isLowerRowColumn(const QString& column);
+
+// The smallest size a value is written at on screen and on paper alike, and
+// the smallest at which the printed sheet still shows one clearly.
+inline constexpr int kSmallestReadable = 6;
+inline constexpr int kSmallestPrinted = 5;
+
+// A value laid out in its place: its lines, their size and the first one's
+// top; `whole` false when it does not fit at any size down to the smallest.
+struct FittedRowValue {
+  QStringList lines;
+  int size = 0;
+  int top = 0;
+  bool whole = false;
+};
+FittedRowValue fitRowValue(const QString& value, const RowPlace& place, int smallest);
+// How many characters from the start of `value` fit its place at a readable size.
+qsizetype readableLength(const QString& value, const RowPlace& place);
 
 // What the page shows of the patient and where the page stands.
 struct ChartPageInputs {
@@ -78,10 +110,8 @@ class ChartPage {
   void DrawLowTemperatureArrow(ChartRow& row, int k);
   void PlotTemperature(ChartRow& row, int k);
   void PlotCooledTemperature(ChartRow& row, int k);
-  // A value of a lower row written at (x, y) in size `font`, within its place:
-  // from x to `right`, between the row's lines `rowTop` and `rowBottom`.
-  void drawRowValue(const QString& value, int x, int y, int font, int right, int rowTop,
-                    int rowBottom);
+  // A value of a lower row, within its place.
+  void drawRowValue(const QString& value, const RowPlace& place);
   void resetForPage();
   void writeInDay(int i, int x, int y, const QString& text);
   int slotXOf(ChartRow& row, int k);

@@ -39,6 +39,29 @@ const Reading* reading(const QString& column) {
   return nullptr;
 }
 
+// Every reading's column and the column that belongs to it.
+QStringList readingAndCompanionColumns() {
+  QStringList columns;
+  for (const Reading& r : kReadings) {
+    columns << QString::fromUtf8(r.column);
+    if (r.with) columns << QString::fromUtf8(r.with);
+  }
+  return columns;
+}
+
+// 记录者 of a row after `user` wrote the readings `written` into it; `q`
+// holds the row as it was. Only a reading left in place can be another
+// nurse's: when none is, the row holds what `user` wrote alone.
+QString recordersAfter(const wb::Query& q, const QString& recorders, const QStringList& written,
+                       const QString& user) {
+  for (const Reading& r : kReadings) {
+    const QString column = QString::fromUtf8(r.column);
+    if (!written.contains(column) && !wb::trimBlanks(q.text(column)).isEmpty())
+      return withRecorder(recorders, user);
+  }
+  return user.isEmpty() ? recorders : user;
+}
+
 bool isCompanion(const QString& column) {
   for (const Reading& r : kReadings)
     if (r.with && column == QString::fromUtf8(r.with)) return true;
@@ -199,12 +222,13 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
         return false;
       }
       if (stay.state != StayCheck::InStay) {
-        out = {SaveOutcome::OutsideStay, i, stay, {}};
+        out = {SaveOutcome::OutsideStay, i, stay, {}, {}};
         return false;
       }
     }
     QList<Replacement> unagreed;
-    for (const SlotWrite& w : writes) {
+    for (int i = 0; i < writes.size(); ++i) {
+      const SlotWrite& w = writes[i];
       const qint64 id = slotRowId(w.date, w.slot);
       if (id < 0) return false;
       if (id == 0) {
@@ -221,13 +245,16 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
           return false;
         continue;
       }
-      // The stored row: what each reading of the entry meets there.
-      QStringList read{kRecorder};
+      // An entry that holds no reading changes nothing of a stored slot.
+      bool entered = false;
       for (const auto& [column, value] : w.values)
-        if (const Reading* r = reading(column)) {
-          read << column;
-          if (r->with) read << QString::fromUtf8(r->with);
-        }
+        if (reading(column) && !wb::trimBlanks(value.toString()).isEmpty()) entered = true;
+      if (!entered) {
+        out.nothingEntered << i;
+        continue;
+      }
+      // The stored row: what each reading of the entry meets there.
+      const QStringList read = QStringList{kRecorder} + readingAndCompanionColumns();
       wb::Query q = db_.query(
           QStringLiteral("select %1 from 体温单 where 编号=?").arg(read.join(QLatin1Char(','))),
           {id});
@@ -236,7 +263,7 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
       // The stored row keeps its day counts; its key takes the one form.
       ColumnValues values = {
           {QStringLiteral("时刻检索"), slotKey(w.date, w.slot, patient_.inpatientNo)}};
-      bool wroteReading = false;
+      QStringList wroteReadings;
       for (const auto& [column, value] : w.values) {
         if (isCompanion(column)) continue;  // goes with its reading
         const Reading* r = reading(column);
@@ -264,11 +291,16 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
         }
         values << qMakePair(column, value);
         if (enteredHasWith) values << qMakePair(with, enteredWith);
-        wroteReading = true;
+        wroteReadings << column;
       }
-      if (wroteReading)
-        values << qMakePair(kRecorder, QVariant(withRecorder(recorders, w.recorder)));
+      if (!wroteReadings.isEmpty())
+        values << qMakePair(kRecorder,
+                            QVariant(recordersAfter(q, recorders, wroteReadings, w.recorder)));
       if (!update(id, values)) return false;
+    }
+    if (out.nothingEntered.size() == writes.size()) {
+      out.state = SaveOutcome::NothingEntered;
+      return false;
     }
     // Written so far only to see each write meet what the ones before it
     // left: nothing stays unless every replacement was agreed to.
@@ -281,6 +313,8 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
     return true;
   });
   if (!written && out.state == SaveOutcome::Saved) out.state = SaveOutcome::NotWritten;
+  if (out.state != SaveOutcome::Saved && out.state != SaveOutcome::NothingEntered)
+    out.nothingEntered.clear();
   return out;
 }
 
@@ -312,7 +346,8 @@ ModifyOutcome ChartRows::modifyRow(qint64 id, const RowChange& change) {
       out.stored = s.stored;
       return false;
     }
-    const QStringList read = QStringList{kRecorder} + change.mustBeEmpty;
+    const QStringList read =
+        QStringList{kRecorder} + change.mustBeEmpty + readingAndCompanionColumns();
     wb::Query q = db_.query(
         QStringLiteral("select %1 from 体温单 where 编号=?").arg(read.join(QLatin1Char(','))),
         {id});
@@ -338,7 +373,9 @@ ModifyOutcome ChartRows::modifyRow(qint64 id, const RowChange& change) {
     }
     out.recorders = q.text(kRecorder);
     if (!change.mine.isEmpty()) {
-      out.recorders = withRecorder(out.recorders, change.recorder);
+      QStringList written;
+      for (const auto& [column, value] : change.mine) written << column;
+      out.recorders = recordersAfter(q, out.recorders, written, change.recorder);
       ColumnValues values = change.mine;
       values << qMakePair(kRecorder, QVariant(out.recorders));
       if (!update(id, values)) return false;

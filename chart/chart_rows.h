@@ -43,8 +43,9 @@ QDate cellDate(const QString& text);
 // decimal point; elsewhere it ends a sentence), blanks trimmed at both ends.
 QString storedCellText(const QString& typed);
 
-// 记录者 of a row: every user who stored values in it, in the order they
-// first did, joined by 、. `recorders` with `user` added when it lacks it.
+// 记录者 of a row: every user whose values it holds, in the order they
+// first stored them, joined by 、. `recorders` with `user` added when it
+// lacks it.
 QString withRecorder(const QString& recorders, const QString& user);
 
 // What the nurse calls a column's value in messages (体温, 小便量, 事项).
@@ -94,11 +95,15 @@ struct Replacement {
 };
 
 struct SaveOutcome {
-  enum State { Saved, NotWritten, PatientGone, OutsideStay, Replaces };
+  // NothingEntered: every write met a stored row with no reading to write.
+  enum State { Saved, NotWritten, PatientGone, OutsideStay, Replaces, NothingEntered };
   State state = NotWritten;
   int write = -1;                   // OutsideStay: the write (index) whose day is outside
   StayCheck stay;                   // OutsideStay: why
   QList<Replacement> replacements;  // Replaces: what the entry would replace
+  // Saved, NothingEntered: the writes (indexes) that held no reading for
+  // their stored row and wrote nothing.
+  QList<int> nothingEntered;
 };
 
 // A correction of one listed row: the columns this user changed, with what
@@ -155,9 +160,10 @@ class ChartRows {
   StayCheck checkStay(const QDate& date);
 
   // Writes every row in one transaction: the first write of a slot without a
-  // row inserts it, the others update it. A stored slot keeps every value the
-  // entry leaves empty; a stored value the entry would replace is replaced
-  // only when it is among `agreed` exactly as stored now (otherwise nothing is
+  // row inserts it, the others update it; one that holds no reading leaves
+  // a stored row as it is. A stored slot keeps every value the entry leaves
+  // empty, and its 记录者 keeps those whose values are left in it; a stored value the entry would
+  // replace is replaced only when it is among `agreed` exactly as stored now (otherwise nothing is
   // written and the outcome lists what would be replaced). Nothing is written
   // either when the patient's row is gone, a day is outside the stay or the
   // database refused.

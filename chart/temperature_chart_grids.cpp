@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "chart/chart_geometry.h"
+#include "chart/chart_page.h"
 #include "chart/chart_rows.h"
 #include "chart/temperature_chart_window.h"
 #include "platform/text/text.h"
@@ -148,6 +149,31 @@ QString outsideStayText(int r, const QDate& date, const StayCheck& stay) {
   }
 }
 
+// Why grid row r, which holds no value, wrote nothing into its stored slot.
+QString nothingEnteredText(int r) {
+  return QStringLiteral("第 %1 行没有输入任何数值，该时刻已存的记录没有改动").arg(r);
+}
+
+// Why row r's value of a lower-row column cannot be written in its place on
+// the chart, on its day and slot (empty when it can): what a nurse enters is
+// refused here rather than drawn too small to read or over its neighbours.
+QString chartPlaceProblem(int r, const QString& column, const QDate& date, const QString& slot,
+                          const QString& value) {
+  if (value.isEmpty() || !date.isValid() || !isLowerRowColumn(column)) return QString();
+  const int day = stayDay(wb::ToDateTime(app().patientAdmissionDate), QDateTime(date, QTime(0, 0)));
+  if (day < 1) return QString();  // on no page: the stay check says why
+  const RowPlace place = lowerRowPlace(column, dayPlace(day), qMax(0, slotNumber(slot) - 1));
+  if (fitRowValue(value, place, kSmallestReadable).whole) return QString();
+  const qsizetype fits = readableLength(value, place);
+  return QStringLiteral(
+             "第 %1 行的%2“%3”在体温单上那一格写不下：最多写得下 %4 个字（“%5”），"
+             "请写短一些")
+      .arg(r)
+      .arg(readingName(column), value)
+      .arg(fits)
+      .arg(value.left(fits));
+}
+
 // The values of a temperature-grid row (columns 3 to 8) as they are stored:
 // the plotted ones must be numbers (full-width digits taken as ASCII); the
 // respiration stays free text (a ventilated patient's is written as a sign).
@@ -168,6 +194,12 @@ QString temperatureValues(wb::GridUnit* g, int r, ColumnValues* values) {
   }
   *values << qMakePair(QStringLiteral("呼吸"), QVariant(storedCellText(g->GetGridCell(r, 8))));
   return QString();
+}
+
+// Why row r's respiration cannot be written in its place (empty when it can).
+QString respirationPlaceProblem(wb::GridUnit* g, int r, const ColumnValues& values) {
+  return chartPlaceProblem(r, QStringLiteral("呼吸"), cellDate(g->GetGridCell(r, 1)),
+                           g->GetGridCell(r, 2), values.last().second.toString());
 }
 
 // The sort keys of a day and slot.
@@ -250,6 +282,17 @@ QString eventType(const QString& event) {
   const bool second = event == QStringLiteral("拒测") || event == QStringLiteral("请假") ||
                       event == QStringLiteral("外出");
   return second ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+// Why `type` cannot hold `event` (empty when it can). An event is drawn
+// where its item belongs (a 手术 above 42 ℃ and counted as the operation, a
+// 外出 below 35 ℃), so its type follows its item. Type 3 selects the extra
+// item's name and value (扩展名称1, 扩展1), which no item of the list sets:
+// it holds a name that is no event, never an event of the list.
+QString eventTypeProblem(const QString& event, const QString& type) {
+  if (type == eventType(event)) return QString();
+  if (type == QStringLiteral("3") && !kAddEvents.contains(event)) return QString();
+  return QStringLiteral("“%1”的事项类型是%2，不能是“%3”").arg(event, eventType(event), type);
 }
 
 }  // namespace
@@ -407,10 +450,17 @@ void TemperatureChartWindow::saveEntryRows(
     if (out.state == SaveOutcome::Replaces) return;
   }
   const bool written = out.state == SaveOutcome::Saved;
+  // Rows that held no value for a stored slot wrote nothing and stay.
+  QList<SlotWrite> done;
+  for (int i = 0; i < writes.size(); ++i)
+    if (out.nothingEntered.contains(i)) problems << nothingEnteredText(writes[i].gridRow);
+    else done << writes[i];
   QString saved;
-  for (const SlotWrite& w : writes) saved += QStringLiteral(" ") + w.label;
+  for (const SlotWrite& w : done) saved += QStringLiteral(" ") + w.label;
   QString text;
-  if (written) {
+  if (out.state == SaveOutcome::NothingEntered) {
+    text = QStringLiteral("患者 数据没有保存：") + problems.join(QStringLiteral("；"));
+  } else if (written) {
     text = QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
     if (!problems.isEmpty())
       text += QStringLiteral("\r\n未保存：") + problems.join(QStringLiteral("；"));
@@ -430,8 +480,7 @@ void TemperatureChartWindow::saveEntryRows(
   ShowConfirmDialog(text, 0);
   if (!written) return;
   // The saved rows leave the grid; the others stay as typed, numbered afresh.
-  for (int i = static_cast<int>(writes.size()) - 1; i >= 0; --i)
-    g->DeleteGridRow(writes[i].gridRow);
+  for (int i = static_cast<int>(done.size()) - 1; i >= 0; --i) g->DeleteGridRow(done[i].gridRow);
   for (int r = 1; r < g->rowCount(); ++r) g->SetGridCell(r, 0, QString::number(r));
 }
 
@@ -492,7 +541,10 @@ void TemperatureChartWindow::OnModifyTemperatureButtonClicked() {
   ListedRow row;
   listedRow(g, r, &row);
   ColumnValues values;
-  const QString problem = temperatureValues(g, r, &values);
+  QString problem = temperatureValues(g, r, &values);
+  // A stored respiration left as it is stays as it is drawn.
+  if (problem.isEmpty() && cellChanged(g, r, 8, row))
+    problem = respirationPlaceProblem(g, r, values);
   if (!problem.isEmpty()) {
     ShowConfirmDialog(listedRowPrefix(row) + QStringLiteral(" 体温数据修改失败：") + problem, 0);
     return;
@@ -542,6 +594,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   ColumnValues values;
   QString problem =
       hasPatient() ? temperatureValues(g, r, &values) : QStringLiteral("没有选中患者");
+  if (problem.isEmpty()) problem = respirationPlaceProblem(g, r, values);
   if (!problem.isEmpty()) {
     ShowConfirmDialog(failed + QStringLiteral("：") + problem, 0);
     return;
@@ -568,6 +621,11 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
       g->setRowCount(1);
       return;
     case SaveOutcome::Replaces:
+      return;
+    case SaveOutcome::NothingEntered:
+      ShowConfirmDialog(QStringLiteral("患者") + s.patientName +
+                            QStringLiteral("体温数据没有保存：") + nothingEnteredText(r),
+                        0);
       return;
     case SaveOutcome::OutsideStay:
       ShowConfirmDialog(failed + QStringLiteral("：") + outsideStayText(r, w.date, out.stay), 0);
@@ -682,6 +740,15 @@ void TemperatureChartWindow::OnModifyDataButtonClicked() {
     take(QStringLiteral("扩展1"),
          storedCellText(join < 0 ? text : text.mid(join + kExtraJoin.size())));
   }
+  const QDate date = cellDate(g->GetGridCell(r, 1));
+  for (const auto& [column, value] : change.mine) {
+    const QString problem =
+        chartPlaceProblem(r, column, date, g->GetGridCell(r, 2), value.toString());
+    if (!problem.isEmpty()) {
+      ShowConfirmDialog(listedRowPrefix(row) + QStringLiteral(" 数据修改失败：") + problem, 0);
+      return;
+    }
+  }
   modifyListedRow(g, r, change, QStringLiteral("数据"), -1);
 }
 
@@ -698,7 +765,8 @@ void TemperatureChartWindow::OnSaveDataButtonClicked() {
                             : QStringLiteral("第 %1 行的项目“%2”不是可选的项目").arg(i).arg(item);
     w->label = item;
     w->values = {{column, storedCellText(g->GetGridCell(i, 4))}};
-    return QString();
+    return chartPlaceProblem(i, column, cellDate(g->GetGridCell(i, 1)), g->GetGridCell(i, 2),
+                             w->values.first().second.toString());
   });
 }
 
@@ -780,16 +848,24 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
   listedRow(g, r, &row);
   const QString type = g->GetGridCell(r, 5);
   const auto [event, time] = eventPair(type);
+  const QString failed = listedRowPrefix(row) + QStringLiteral(" 事项数据修改失败：");
   if (event.isEmpty()) {
-    ShowConfirmDialog(listedRowPrefix(row) +
-                          QStringLiteral(" 事项数据修改失败：事项类型“%1”不是1、2或3").arg(type),
-                      0);
+    ShowConfirmDialog(failed + QStringLiteral("事项类型“%1”不是1、2或3").arg(type), 0);
     return;
   }
   RowChange change;
   const auto [listedEvent, listedTime] = eventPair(row.pair);
   const QString typedEvent = storedCellText(g->GetGridCell(r, 3));
   const QString typedTime = storedCellText(g->GetGridCell(r, 4));
+  QString problem = eventTypeProblem(typedEvent, type);
+  // The extra item's value is drawn in the 其他 row.
+  if (problem.isEmpty() && type == QStringLiteral("3"))
+    problem =
+        chartPlaceProblem(r, time, cellDate(g->GetGridCell(r, 1)), g->GetGridCell(r, 2), typedTime);
+  if (!problem.isEmpty()) {
+    ShowConfirmDialog(failed + problem, 0);
+    return;
+  }
   if (type == row.pair) {
     if (cellChanged(g, r, 3, row)) {
       change.shown.insert(event, row.stored.value(event));
@@ -831,6 +907,8 @@ void TemperatureChartWindow::OnSaveEventButtonClicked() {
     if (event.isEmpty()) return QStringLiteral("第 %1 行没有选择事项").arg(i);
     if (type != QStringLiteral("1") && type != QStringLiteral("2"))
       return QStringLiteral("第 %1 行的事项类型“%2”不是1或2").arg(i).arg(type);
+    const QString problem = eventTypeProblem(event, type);
+    if (!problem.isEmpty()) return QStringLiteral("第 %1 行").arg(i) + problem;
     const auto [eventColumn, timeColumn] = eventPair(type);
     w->label = event;
     w->values = {{eventColumn, event}, {timeColumn, storedCellText(g->GetGridCell(i, 4))}};

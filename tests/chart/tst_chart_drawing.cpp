@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 
 #include "chart/chart_canvas.h"
 #include "chart/chart_geometry.h"
 #include "chart/chart_page.h"
+#include "chart/temperature_chart_window.h"
 #include "platform/ui/fonts.h"
 #include "tests/support/test_program.h"
 
@@ -353,44 +355,110 @@ class TstChartDrawing : public QObject {
     QVERIFY(textsAt(*canvas, 812).contains("534:腹围80"));
   }
 
-  // Nothing a nurse wrote is cut: a value too wide for its place in its row
-  // is written smaller or on further lines within the row, and one that
-  // cannot fit even so is written in full below it.
-  void longValuesAreWrappedNotCut_data() {
+  // A value too wide for its place is written smaller or on further lines
+  // within its row and day; a stored one that cannot fit even at the
+  // smallest size keeps to its place as well, its end left off behind a …,
+  // on screen and on the printed A4 and B5 sheets. Nothing it draws touches
+  // the lines around it or another row or day.
+  void lowerRowValuesStayInTheirPlace_data() {
+    QTest::addColumn<QString>("column");
     QTest::addColumn<int>("day");
-    QTest::addColumn<QString>("allergy");
-    QTest::addColumn<bool>("fits");  // within its place at a readable size
-    QTest::addColumn<int>("left");
-    QTest::newRow("day 7") << 7 << "青霉素(-)头孢(+)链霉素(-)" << true << 524;
-    QTest::newRow("day 3") << 3 << "青霉素(-)头孢(+)链霉素(-)" << true << 262;
-    QTest::newRow("far too long") << 7
-                                  << "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)"
-                                  << false << 524;
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("rowLine");  // the y of the line above the row
+    QTest::addColumn<bool>("whole");
+    const QString allergies = "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)";
+    QTest::newRow("allergy wrapped, day 7") << "药物过敏" << 7 << "上4"
+                                            << "青霉素(-)头孢(+)链霉素(-)" << 786 << true;
+    QTest::newRow("allergy wrapped, day 3") << "药物过敏" << 3 << "上4"
+                                            << "青霉素(-)头孢(+)链霉素(-)" << 786 << true;
+    QTest::newRow("allergy far too long, day 3")
+        << "药物过敏" << 3 << "上4" << allergies << 786 << false;
+    QTest::newRow("allergy far too long, day 7")
+        << "药物过敏" << 7 << "上4" << allergies << 786 << false;
+    QTest::newRow("other above the border, day 7")
+        << "扩展1" << 7 << "上4"
+        << "腹围八十二厘米，腹胀明显，肠鸣音弱，已通知医生处理" << 806 << false;
+    QTest::newRow("other, day 1") << "扩展1" << 1 << "上4"
+                                  << "腹胀明显已通知医生处理" << 806 << true;
+    QTest::newRow("weight, day 6") << "体重" << 6 << "上4"
+                                   << "卧床未测，家属诉约六十公斤左右" << 766 << false;
+    QTest::newRow("evening blood pressure, day 7")
+        << "血压" << 7 << "下8"
+        << "120/80mmHg 右上肢卧位复测 118/78mmHg" << 666 << false;
+    QTest::newRow("respiration at the border")
+        << "呼吸" << 7 << "上4"
+        << "机械通气辅助呼吸，模式为同步间歇指令通气，自主呼吸十二次每分" << 646 << false;
   }
-  void longValuesAreWrappedNotCut() {
+  void lowerRowValuesStayInTheirPlace() {
+    QFETCH(QString, column);
     QFETCH(int, day);
-    QFETCH(QString, allergy);
-    QFETCH(bool, fits);
-    QFETCH(int, left);
-    page().DrawChartFrame(inputs());
-    const QImage frame = canvas->picture();
-    draw({row(day, "上4", {{"药物过敏", allergy}})});
+    QFETCH(QString, slot);
+    QFETCH(QString, value);
+    QFETCH(int, rowLine);
+    QFETCH(bool, whole);
+    // The same page without the value.
+    ChartCanvas frame;
+    ChartDrawState frameState;
+    ChartPage(frame, frameState).DrawChartFrame(inputs());
+    ChartPage(frame, frameState).PlotRows(inputs(), {});
+    draw({row(day, slot, {{column, value}})});
     DrawnText drawn;
     for (const DrawnText& d : canvas->drawnTexts())
-      if (d.at.x() == left && d.colour == QColor(kRed)) drawn = d;
-    QCOMPARE(QString(drawn.text).remove('\r'), allergy);
-    QVERIFY(drawn.size >= 6);
-    // Its place: from the value's left to the day's right line (the page's
-    // border on day 7), between the 皮试 row's lines at y 786 and 806.
-    const int right = 128 + 66 * day;
-    const QRect place(left, 787, right - left, 19);
-    bool inside = true;
-    for (int y = 640; y < 868; ++y)
-      for (int x = 0; x < 620; ++x)
-        if (canvas->picture().pixel(x, y) != frame.pixel(x, y) && !place.contains(x, y))
-          inside = false;
-    QCOMPARE(inside, fits);
-    QVERIFY(anyPixel(canvas->picture(), place, kRed));
+      if (d.colour == QColor(kRed)) drawn = d;
+    const QString shown = QString(drawn.text).remove('\r');
+    if (whole) {
+      QCOMPARE(shown, value);
+      QVERIFY(drawn.size >= kSmallestReadable);
+    } else {
+      QVERIFY2(shown.endsWith("…") && value.startsWith(shown.chopped(1)) && shown.size() > 4,
+               qPrintable(shown));
+      QCOMPARE(drawn.size, kSmallestPrinted);
+    }
+    // Its place: between the row's lines, inside its day's lines (the
+    // page's border on day 7; the respiration's, whose numbers may pass
+    // into the next slot, is its row up to the border). The day lines are
+    // 2 px wide, ending on their x; the border's 2 px end on x 589 and y 829.
+    const int left = column == "呼吸" ? 129 : 128 + 66 * (day - 1) + 1;
+    const int right = column == "呼吸" || day == 7 ? 587 : 128 + 66 * day - 2;
+    const int bottom = rowLine == 806 ? 827 : rowLine + 19;
+    const QRectF place(QPointF(left, rowLine + 1), QPointF(right + 1, bottom + 1));
+    QVERIFY(anyPixel(canvas->picture(), place.toRect(), kRed));
+    for (int y = 0; y < kPageHeight; ++y)
+      for (int x = 0; x < kPageWidth; ++x)
+        if (canvas->picture().pixel(x, y) != frame.picture().pixel(x, y))
+          QVERIFY2(place.contains(x + 0.5, y + 0.5), qPrintable(QString("%1,%2").arg(x).arg(y)));
+    // The printed sheets, drawn afresh at the printer's resolution.
+    for (const QString& paper : {QString("A4数据"), QString("B5数据")}) {
+      const PrintLayout layout = printLayoutFor(paper);
+      const double dpi = 300, perTenth = dpi / 254;
+      auto sheetOf = [&](const ChartCanvas& c) {
+        QImage sheet(qRound(layout.sheet.width() * perTenth),
+                     qRound(layout.sheet.height() * perTenth), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        TemperatureChartWindow::PaintChartSheet(painter, c, layout, dpi);
+        return sheet;
+      };
+      const QImage with = sheetOf(*canvas), without = sheetOf(frame);
+      const QRect& r = layout.picture;
+      // The place on the sheet, its edges eased by half a dot for the
+      // smoothing of the glyphs' outlines.
+      const QRectF dots(QPointF((r.x() + place.left() * r.width() / 620.0) * perTenth - 0.5,
+                                (r.y() + place.top() * r.height() / 868.0) * perTenth - 0.5),
+                        QPointF((r.x() + place.right() * r.width() / 620.0) * perTenth + 0.5,
+                                (r.y() + place.bottom() * r.height() / 868.0) * perTenth + 0.5));
+      bool inked = false;
+      for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+          const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
+          if (qAbs(qGreen(a) - qGreen(b)) < 96) continue;  // a faint edge of a stroke
+          inked = true;
+          QVERIFY2(dots.contains(x + 0.5, y + 0.5),
+                   qPrintable(QString("%1 %2,%3").arg(paper).arg(x).arg(y)));
+        }
+      QVERIFY(inked);
+    }
   }
 
   void damagedRowsAndPageTextsDrawWithoutHarm() {

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -923,6 +924,233 @@ class TstGridUnits : public QObject {
     QCOMPARE(pair(), QString("转入|十时"));
   }
 
+  // An event's type follows its item, listed or new: a type that would
+  // store it in another pair (a 手术 below 35 ℃, out of the operation count)
+  // is refused and nothing changes. Type 3 is the extra item's pair, which
+  // takes a name that is no event of the list.
+  void anEventsTypeFollowsItsItem_data() {
+    QTest::addColumn<int>("row");  // the listed row, 0 for a new one
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    const QString kept = "手术|十时|||| / ||||外出|十六时";
+    QTest::newRow("listed 手术 as 2")
+        << 1 << ""
+        << "2"
+        << "患者 张三 编号为 7 事项数据修改失败：“手术”的事项类型是1，不能是“2”" << kept;
+    QTest::newRow("listed 手术 as 3")
+        << 1 << ""
+        << "3"
+        << "患者 张三 编号为 7 事项数据修改失败：“手术”的事项类型是1，不能是“3”" << kept;
+    QTest::newRow("listed 外出 as 1")
+        << 2 << ""
+        << "1"
+        << "患者 张三 编号为 8 事项数据修改失败：“外出”的事项类型是2，不能是“1”" << kept;
+    QTest::newRow("listed, a name that is no event, as 3") << 1 << "腹围"
+                                                           << "3"
+                                                           << "患者 张三 编号为 7 事项数据修改成功"
+                                                           << "||腹围|十时|| / ||||外出|十六时";
+    QTest::newRow("new 手术 as 2")
+        << 0 << "手术"
+        << "2"
+        << "患者 数据保存失败：第 1 行“手术”的事项类型是1，不能是“2”" << kept;
+  }
+  void anEventsTypeFollowsItsItem() {
+    QFETCH(int, row);
+    QFETCH(QString, event);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    open(2);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,记录者,排序4) "
+        "VALUES (7,'张三100','2013-03-03 00:00:00','上8','手术','十时',NULL,NULL,'李护士',2),"
+        "(8,'张三100','2013-03-04 00:00:00','下4',NULL,NULL,'外出','十六时','李护士',4)");
+    GridUnit* g = grid("事项表格");
+    if (row > 0) {
+      button("浏览事项按钮")->click();
+      g->setCurrentCell(row, 5);
+      type(g, row, 5, typed);
+      if (!event.isEmpty()) g->SetGridCell(row, 3, event);
+      p->dialogs().confirmOk();
+      button("修改事项按钮")->click();
+    } else {
+      button("新增事项按钮")->click();
+      type(g, 1, 3, event);
+      g->SetGridCell(1, 5, typed);  // read-only on screen
+      p->dialogs().confirmOk();
+      button("保存事项按钮")->click();
+    }
+    QCOMPARE(last(), message);
+    QCOMPARE(db("SELECT group_concat(ifnull(事项1,'')||'|'||ifnull(事项时间1,'')||'|'||"
+                "ifnull(扩展名称1,'')||'|'||ifnull(扩展1,'')||'|'||ifnull(事项2,'')||'|'||"
+                "ifnull(事项时间2,''), ' / ') FROM (SELECT * FROM 体温单 ORDER BY 编号)")
+                 .toString(),
+             stored);
+    QCOMPARE(g->GetGridCell(row > 0 ? row : 1, 5), typed);
+  }
+
+  // 记录者 names those whose values the row holds: a nurse whose every value
+  // was replaced, by a new entry after the question or by a correction, is
+  // no longer named; one whose other values remain still is.
+  void recordersAreThoseWhoseValuesTheRowHolds_data() {
+    QTest::addColumn<bool>("correction");
+    QTest::addColumn<QString>("temperature");  // 李护士's, beside her 入院
+    QTest::addColumn<QString>("recorders");
+    QTest::newRow("entry over her only value") << false << ""
+                                               << "王医生";
+    QTest::newRow("entry, her temperature remains") << false << "37"
+                                                    << "李护士、王医生";
+    QTest::newRow("correction of her only value") << true << ""
+                                                  << "王医生";
+    QTest::newRow("correction, her temperature remains") << true << "37"
+                                                         << "李护士、王医生";
+  }
+  void recordersAreThoseWhoseValuesTheRowHolds() {
+    QFETCH(bool, correction);
+    QFETCH(QString, temperature);
+    QFETCH(QString, recorders);
+    open(2);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,事项1,事项时间1,记录者,排序4) "
+        "VALUES "
+        "(7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8',?,'入院','八时','李护士',2)",
+        {temperature});
+    GridUnit* g = grid("事项表格");
+    if (correction) {
+      button("浏览事项按钮")->click();
+      g->setCurrentCell(1, 3);
+      type(g, 1, 3, "手术");
+      type(g, 1, 4, "九时");
+      p->dialogs().confirmOk();
+      button("修改事项按钮")->click();
+      QCOMPARE(g->GetGridCell(1, 6), recorders);
+    } else {
+      button("新增事项按钮")->click();
+      type(g, 1, 3, "手术");
+      p->dialogs().confirmOk();  // replaces 入院
+      p->dialogs().confirmOk();
+      button("保存事项按钮")->click();
+    }
+    QVERIFY2(last().endsWith("成功"), qPrintable(last()));
+    QCOMPARE(db("SELECT 事项1||'|'||记录者 FROM 体温单").toString(), "手术|" + recorders);
+  }
+
+  // A new entry that holds no value says so instead of a success: it leaves
+  // the stored slot as it was and stays on screen; in a save of several
+  // rows the others are saved.
+  void anEntryOfNothingIntoAStoredSlotSaysSo_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>(
+        "values");  // one new row each (the other-data grid's 体重 or 血压)
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("left");  // rows left in the grid
+    QTest::addColumn<QString>("stored");
+    const QString none = "第 1 行没有输入任何数值，该时刻已存的记录没有改动";
+    QTest::newRow("temperature") << 0 << QStringList{""} << "患者张三体温数据没有保存：" + none << 1
+                                 << "2013-3-5上8100|37|60||李护士";
+    QTest::newRow("other data") << 1 << QStringList{""} << "患者 数据没有保存：" + none << 1
+                                << "2013-3-5上8100|37|60||李护士";
+    QTest::newRow("other data, one row of two")
+        << 1 << QStringList{"", "120/80"} << "患者 血压 数据保存成功\n未保存：" + none << 1
+        << "2013-3-5上8100|37|60|120/80|李护士、王医生";
+  }
+  void anEntryOfNothingIntoAStoredSlotSaysSo() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, values);
+    QFETCH(QString, message);
+    QFETCH(int, left);
+    QFETCH(QString, stored);
+    open(tab);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温1,体重,记录者,排序4) VALUES "
+        "('张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','37','60','李护士',2)");
+    GridUnit* g = gridOf(tab);
+    for (int i = 0; i < values.size(); ++i) {
+      op("新增", tab)->click();
+      if (tab == 1) {
+        g->SetGridCell(i + 1, 3, i == 0 ? "体重" : "血压");
+        g->SetGridCell(i + 1, 4, values[i]);
+      }
+    }
+    p->dialogs().confirmOk();
+    op("保存", tab)->click();
+    QCOMPARE(last(), message);
+    QCOMPARE(g->rowCount() - 1, left);
+    QCOMPARE(
+        db("SELECT 时刻检索||'|'||体温1||'|'||体重||'|'||ifnull(血压,'')||'|'||记录者 FROM 体温单")
+            .toString(),
+        stored);
+  }
+
+  // A value that cannot be written legibly in its place on the chart is
+  // refused at entry and at 修改, with the start of it that fits; that
+  // start is taken, one character more is not.
+  void aValueTooLongForItsPlaceIsRefused_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    const QString allergies =
+        "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)红霉素(-)";
+    QTest::newRow("allergy entered") << 1 << false << "药物过敏" << allergies;
+    QTest::newRow("allergy corrected") << 1 << true << "药物过敏" << allergies;
+    QTest::newRow("other entered") << 1 << false << "其他"
+                                   << "腹围八十二厘米，腹胀明显，肠鸣音弱，已通知医生处理";
+    QTest::newRow("respiration entered")
+        << 0 << false << "呼吸"
+        << "机械通气辅助呼吸，模式为同步间歇指令通气，自主呼吸十二次每分，潮气量四百五十毫升，"
+           "血氧饱和度九十八，双肺呼吸音清，未闻及干湿啰音，痰少色白易咳出";
+  }
+  void aValueTooLongForItsPlaceIsRefused() {
+    QFETCH(int, tab);
+    QFETCH(bool, listed);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    open(tab);
+    GridUnit* g = gridOf(tab);
+    const int column = tab == 0 ? 8 : listed ? 9 : 4;
+    auto attempt = [&](const QString& text) {
+      if (listed) {
+        type(g, 1, column, text);
+        p->dialogs().confirmOk();
+        op("修改", tab)->click();
+        return;
+      }
+      op("取消", tab)->click();
+      op("新增", tab)->click();
+      if (tab == 1) g->SetGridCell(1, 3, name);
+      g->SetGridCell(1, column, text);
+      p->dialogs().confirmOk();
+      op("保存", tab)->click();
+    };
+    if (listed) {
+      p->mainDb().exec(
+          "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,药物过敏,记录者) VALUES "
+          "(7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','青霉素(-)','李护士')");
+      op("浏览", tab)->click();
+      g->setCurrentCell(1, column);
+    }
+    attempt(value);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QString("第 1 行的%1“(.*)”在体温单上那一格写不下：最多写得下 (\\d+) "
+                                   "个字（“(.*)”），请写短一些$")
+                               .arg(name))
+            .match(last());
+    QVERIFY2(m.hasMatch(), qPrintable(last()));
+    QCOMPARE(m.captured(1), value);
+    const int fits = m.captured(2).toInt();
+    QVERIFY(fits > 4 && fits < value.size());
+    QCOMPARE(m.captured(3), value.left(fits));
+    QCOMPARE(g->GetGridCell(1, column), value);  // kept as typed
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 记录者 LIKE '%王医生%'").toInt(), 0);
+    attempt(value.left(fits + 1));
+    QVERIFY2(last().contains("写不下：最多写得下"), qPrintable(last()));
+    attempt(value.left(fits));
+    QVERIFY2(last().endsWith("成功"), qPrintable(last()));
+  }
+
   // Every cell of a listed row that can be edited is written by 修改 (the
   // others are read-only), full-width digits, points and signs in ASCII.
   void everyEditableCellOfAListedRowIsWritten_data() {
@@ -988,9 +1216,6 @@ class TstGridUnits : public QObject {
     QTest::newRow("event time") << 2 << 4 << "１０时３０分"
                                 << "事项时间1"
                                 << "10时30分";
-    QTest::newRow("event type") << 2 << 5 << "3"
-                                << "扩展名称1||'|'||扩展1||'|'||事项1"
-                                << "入院|八时|";
   }
   void everyEditableCellOfAListedRowIsWritten() {
     QFETCH(int, tab);

@@ -428,7 +428,8 @@ class TstKillTrials : public QObject {
           fresh.slot = "上8";
           fresh.insertValues = {{"日期", chart::dayStart(day)}, {"时刻", "上8"}};
           // The question's road: the first save finds the stored 38.6 and
-          // writes nothing; the second, agreed to, writes.
+          // writes nothing; the second, agreed to, writes (and 王护士, none
+          // of whose values remain, leaves 记录者).
           const chart::SaveOutcome asked = rows.saveSlots({stored, fresh});
           if (asked.state != chart::SaveOutcome::Replaces) return false;
           return rows.saveSlots({stored, fresh}, asked.replacements).state ==
@@ -445,7 +446,7 @@ class TstKillTrials : public QObject {
           const int fresh =
               count(db, "SELECT count(*) FROM 体温单 WHERE 检索=? AND 时刻='上8'", {key});
           const bool before = slot == "38.6||王护士" && fresh == 0;
-          const bool after = slot == "37.2|20|王护士、李护士" && fresh == 1;
+          const bool after = slot == "37.2|20|李护士" && fresh == 1;
           if (!before && !after) return QString("stored slot %1, new rows %2").arg(slot).arg(fresh);
           if (run == KillRun::Completed && !after) return "not saved";
           return {};
