@@ -817,13 +817,14 @@ class TstPatientPane : public QObject {
       row("number blanks", "住院号", " 777 ", "777");
       row("contact right-to-left", "联系人", "李\u202e四", refused);
     }
-    // The number compares without letter case with every patient's.
+    // The number compares without letter case with every patient's: each
+    // typed number differs from the stored one by its case alone.
     QTest::newRow("登记 number in another case") << "登记"
                                                  << "住院号"
                                                  << "A300" << refused;
     QTest::newRow("修改 number in another case") << "修改"
                                                  << "住院号"
-                                                 << "a300" << refused;
+                                                 << "b301" << refused;
   }
   void typedValuesChecked() {
     QFETCH(QString, road);
@@ -832,7 +833,7 @@ class TstPatientPane : public QObject {
     QFETCH(QString, stored);
     openAs();
     p->mainDb().exec("UPDATE 出院病人 SET 住院号='a300'");
-    p->mainDb().exec("UPDATE 待结病人 SET 住院号='A300'");
+    p->mainDb().exec("UPDATE 待结病人 SET 住院号='B301'");
     const QString column = field;
     QString kept;
     if (road == "登记") {
