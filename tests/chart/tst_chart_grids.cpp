@@ -795,8 +795,11 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38.5");
     p->dialogs().confirmCancel();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), ChangedByOthersText("患者 张三 编号为 7 体温数据", "现在存的是 体温：39.2")
-                         .replace("\r\n", "\n"));
+    QCOMPARE(
+        last(),
+        QString("患者 张三 编号为 7 体温数据在您打开之后已被其他用户修改并保存，这次没有保存。\n"
+                "现在存的是 体温：39.2\n"
+                "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
     QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
     p->dialogs().confirmOk();
@@ -827,14 +830,18 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") + PatientGoneText());
+    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") +
+                         "此患者的资料已不存在，请重新打开患者。");
     enterAndSave(0);
-    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(),
+             QString("患者张三体温数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
-    QCOMPARE(last(), QString("患者 体重 数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(),
+             QString("患者 体重 数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
     enterAndSave(2);
-    QCOMPARE(last(), QString("患者 手术 数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(),
+             QString("患者 手术 数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(grid("事项表格")->rowCount(), 2);
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
@@ -1174,7 +1181,7 @@ class TstGridUnits : public QObject {
         "('张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37','入院','110/70',2)");
     refuseChartWrites(true);
     // The dialog seam shows CR LF as a line break.
-    const QString refused = DatabaseNotWrittenText().replace("\r\n", "\n");
+    const QString refused = "数据库无法写入，没有做任何更改。\n请稍后再试。";
     GridUnit* g = grid("体温表格");
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "38.1");
