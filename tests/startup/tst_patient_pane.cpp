@@ -818,6 +818,8 @@ class TstPatientPane : public QObject {
       row("name invisible ends", "姓名", "\u00a0张三\u200b ", "张三");
       row("number TAB", "住院号", "10\t1", refused);
       row("number blanks", "住院号", " 777 ", "777");
+      row("number full-width blanks only", "住院号", "\u3000\u3000", refused);
+      row("number no-break spaces only", "住院号", "\u00a0 \u00a0", refused);
       row("contact right-to-left", "联系人", "李\u202e四", refused);
     }
     // The number compares without letter case with every patient's: each
