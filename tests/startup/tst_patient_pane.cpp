@@ -808,6 +808,8 @@ class TstPatientPane : public QObject {
       row("bed NaN", "床号", "NaN", refused);
       row("bed negative", "床号", "-3", refused);
       row("bed full-width", "床号", "０７", "7");
+      row("bed 99999", "床号", "99999", "99999");
+      row("bed 100000", "床号", "100000", refused);
       row("name TAB", "姓名", "张\t三", refused);
       row("name line break", "姓名", "张\n三", refused);
       row("name ESC", "姓名", "张\x1b三", refused);
@@ -822,6 +824,14 @@ class TstPatientPane : public QObject {
       row("number no-break spaces only", "住院号", "\u00a0 \u00a0", refused);
       row("contact right-to-left", "联系人", "李\u202e四", refused);
     }
+    // Only the form takes hours: 150 years are 1314000 of them.
+    QTest::newRow("修改 age 150 years in hours") << "修改"
+                                                 << "年龄"
+                                                 << "1314000小时"
+                                                 << "1314000小时";
+    QTest::newRow("修改 age an hour past 150 years") << "修改"
+                                                     << "年龄"
+                                                     << "1314001小时" << refused;
     // The number compares without letter case with every patient's: each
     // typed number differs from the stored one by its case alone.
     QTest::newRow("登记 number in another case") << "登记"
