@@ -850,14 +850,17 @@ class TstGridUnits : public QObject {
 
   // An edited event is stored in the pair its item belongs to and leaves its
   // old pair empty; an edited 手术 counts as an operation; an event that
-  // would land in a pair another event holds is refused.
+  // would land in a pair another event holds, or in the extra item where its
+  // value alone is stored, is refused.
   void anEditedEventMovesToTheFieldOfItsItem() {
     open(2);
     p->mainDb().exec(
-        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,记录者,排序4) "
-        "VALUES (5,'张三100','2013-03-03 00:00:00','上8','入院','八时',NULL,NULL,'李护士',2),"
-        "(6,'张三100','2013-03-04 00:00:00','下4',NULL,NULL,'拒测','十六时','李护士',4),"
-        "(8,'张三100','2013-03-04 00:00:00','下8','转入','二十时','外出','二十时','李护士',5)");
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,扩展1,记录者,"
+        "排序4) VALUES (5,'张三100','2013-03-03 00:00:00','上8','入院','八时',NULL,NULL,NULL,"
+        "'李护士',2),"
+        "(6,'张三100','2013-03-04 00:00:00','下4',NULL,NULL,'拒测','十六时',NULL,'李护士',4),"
+        "(8,'张三100','2013-03-04 00:00:00','下8','转入','二十时','外出','二十时','腹胀','李护士',"
+        "5)");
     auto pairs = [&](int id) {
       return db("SELECT "
                 "ifnull(事项1,'-')||'|'||ifnull(事项时间1,'-')||'|'||ifnull(事项2,'-')||'|'||"
@@ -895,6 +898,16 @@ class TstGridUnits : public QObject {
                              "一栏只能写一项"));
     QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     QCOMPARE(g->GetGridCell(4, 3), QString("手术"));
+    // The same row typed as the extra item, whose value 腹胀 is stored without
+    // a name: refused, the value kept.
+    type(g, 4, 5, "3");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 8 事项数据修改失败：该时刻的这一栏已有“腹胀”，"
+                             "一栏只能写一项"));
+    QCOMPARE(db("SELECT ifnull(扩展名称1,'-')||'|'||扩展1 FROM 体温单 WHERE 编号=8").toString(),
+             QString("-|腹胀"));
+    QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     win()->tabs()->setCurrentIndex(3);
     QStringList daysAfter;
     for (const chart::DrawnText& d : win()->canvas()->drawnTexts())
