@@ -254,7 +254,7 @@ class TstAdminSettings : public QObject {
     QCOMPARE(rows(p->mainDb(), "select 医院名称 from 备份"), QStringList{"第二医院"});
     QCOMPARE(app().hospitalName, QStringLiteral("第二医院"));
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("第二医院 电子病历书写系统    内科"));
-    QCOMPARE(unit("间隔线框")->width(), (8 + 21 + 4) * 21 / 2);
+    QCOMPARE(unit("间隔线框")->width(), 346);  // 33 bytes × 10.5, the fraction cut
     QCOMPARE(settingsLog(), QStringList{"系统设置|王医生|保存设置：医院名称|内科"});
   }
 
@@ -685,7 +685,11 @@ class TstAdminSettings : public QObject {
                                                   << "该用户已存在。";
     QTest::newRow("用户 department alone") << 2 << 3 << 3 << "内科"
                                            << "该用户已存在。";
-    QTest::newRow("用户 last manager") << 2 << 1 << 4 << "0" << NoManagerLeftText(false);
+    QTest::newRow("用户 last manager")
+        << 2 << 1 << 4 << "0"
+        << QString(
+               "这样将没有任何用户拥有系统管理权限，以后无人能进入系统设置、格式模板和用户管理。\n"
+               "至少要有一个用户拥有系统管理权限，这次没有保存。");
     // 诊断名称: a row added for the entry.
     QTest::newRow("诊断 ESC inside") << 3 << 1 << 1 << "感\x1B冒"
                                      << "第 1 行的常用诊断" + control;
@@ -922,7 +926,8 @@ class TstAdminSettings : public QObject {
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(),
-             AccountDepartmentUnknownText("王医生", "旧科").replace("\r\n", "\n"));
+             QString("用户【王医生】的科室【旧科】不在科室设置中，用户信息没有保存。\n请先在系统设"
+                     "置中添加科室，或为该用户选择已有的科室。"));
     QCOMPARE(p->mainDb().scalar("select TJCX from 用户 where 用户='王医生'").toInt(), 0);
     g->SetGridCell(1, 3, "外科");
     p->dialogs().confirmOk();
@@ -944,7 +949,8 @@ class TstAdminSettings : public QObject {
     p->dialogs().confirmOk();
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(),
-             AccountDepartmentUnknownText("赵医生", "").replace("\r\n", "\n"));
+             QString("用户【赵医生】的科室【】不在科室设置中，用户信息没有保存。\n请先在系统设置中"
+                     "添加科室，或为该用户选择已有的科室。"));
     QCOMPARE(rows(p->mainDb(), "select 用户, 科室 from 用户 order by 编号"),
              QStringList({"王医生|内科", "赵医生|外科"}));
   }

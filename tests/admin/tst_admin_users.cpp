@@ -204,8 +204,9 @@ class TstAdminUsers : public QObject {
     if (modify) w.OnUserRightsWindowModifyButtonClicked();
     else w.OnAddButtonClicked();
     QCOMPARE(p->dialogs().texts().last(),
-             modify ? AccountDepartmentUnknownText("钱医生", "内科").replace("\r\n", "\n")
-                    : AccountNeedsDepartmentText());
+             modify ? QString("用户【钱医生】的科室【内科】不在科室设置中，用户信息没有保存。\n请先"
+                              "在系统设置中添加科室，或为该用户选择已有的科室。")
+                    : QString("请先在系统设置中添加科室，再添加用户。"));
     QCOMPARE(users(), 1);
     QCOMPARE(p->mainDb().scalar("select 用户 from 用户 where 编号=?", {other}).toString(),
              QStringLiteral("赵医生"));
@@ -464,7 +465,9 @@ class TstAdminUsers : public QObject {
       w.levelBox()->setCurrentIndex(0);
       p->dialogs().confirmOk();
       w.OnAddButtonClicked();
-      QCOMPARE(p->dialogs().texts().last(), NoManagerLeftText(false).replace("\r\n", "\n"));
+      QCOMPARE(p->dialogs().texts().last(),
+               QString("这样将没有任何用户拥有系统管理权限，以后无人能进入系统设置、格式模板和用户"
+                       "管理。\n至少要有一个用户拥有系统管理权限，这次没有保存。"));
       QCOMPARE(users(), 0);
       return;
     }
@@ -481,7 +484,9 @@ class TstAdminUsers : public QObject {
       w.OnUserRightsWindowModifyButtonClicked();
     }
     QCOMPARE(p->dialogs().texts().last(),
-             NoManagerLeftText(action == "delete").replace("\r\n", "\n"));
+             QString("这样将没有任何用户拥有系统管理权限，以后无人能进入系统设置、格式模板和用户管"
+                     "理。\n至少要有一个用户拥有系统管理权限，") +
+                 (action == "delete" ? "这次没有删除。" : "这次没有保存。"));
     QCOMPARE(users(), 2);
     QCOMPARE(p->mainDb().scalar("select count(*) from 用户 where XTGL=1").toInt(), 1);
   }
@@ -536,7 +541,7 @@ class TstAdminUsers : public QObject {
     choose(w, "赵医生");
     w.nameBox()->setText("赵主任");
     QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
-    const QString notOpen = DatabaseNotOpenText().replace("\r\n", "\n");
+    const QString notOpen = "数据库无法打开，没有做任何更改。\n请确认服务器连接真确或服务器开启。";
     p->dialogs().confirmOk();
     w.OnUserRightsWindowModifyButtonClicked();
     QCOMPARE(p->dialogs().texts().last(), notOpen);

@@ -301,7 +301,7 @@ class TstChartDrawing : public QObject {
     page().DrawChartFrame(inputs());
     QVERIFY(page().PlotChartData(db, inputs()));
     QVERIFY(state.rowDrawn);
-    QCOMPARE(at(slotX(4, 1), temperatureY(39.0)), kBlue);
+    QCOMPARE(at(342, 345), kBlue);  // oral dot: day 4, 上8, 39 ℃
   }
 
   void eventsAndDaysAfterTheOperation() {
@@ -570,16 +570,25 @@ class TstChartDrawing : public QObject {
     QTest::addColumn<int>("day");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("x");  // the 上4 slot's centre
-    QTest::newRow("day 1") << 1 << 1 << 133;
-    QTest::newRow("day 7") << 7 << 1 << 529;
-    QTest::newRow("day 8") << 8 << 2 << 133;
-    QTest::newRow("day 14") << 14 << 2 << 529;
-    QTest::newRow("day 15") << 15 << 3 << 133;
+    QTest::addColumn<QString>("firstDay");
+    QTest::addColumn<QString>("lastDay");  // place:text of the page's seventh day
+    QTest::newRow("day 1") << 1 << 1 << 133 << "1"
+                           << "558:7";
+    QTest::newRow("day 7") << 7 << 1 << 529 << "1"
+                           << "558:7";
+    QTest::newRow("day 8") << 8 << 2 << 133 << "8"
+                           << "554:14";
+    QTest::newRow("day 14") << 14 << 2 << 529 << "8"
+                            << "554:14";
+    QTest::newRow("day 15") << 15 << 3 << 133 << "15"
+                            << "554:21";
   }
   void stayDaysAtTheWeekBoundaries() {
     QFETCH(int, day);
     QFETCH(int, page);
     QFETCH(int, x);
+    QFETCH(QString, firstDay);
+    QFETCH(QString, lastDay);
     const QList<ChartRow> rows = {row(day, "上4", {{"脉搏", "80"}})};
     for (int other : {page - 1, page + 1}) {
       if (other < 1) continue;
@@ -592,8 +601,8 @@ class TstChartDrawing : public QObject {
     // The day row names the page's seven stay days.
     QStringList days = textsAt(*canvas, 108);
     days.removeAll("55:住院日数");
-    QCOMPARE(days.first().section(':', 1), QString::number(page * 7 - 6));
-    QCOMPARE(days.last(), QString("%1:%2").arg(page == 1 ? 558 : 554).arg(page * 7));
+    QCOMPARE(days.first().section(':', 1), firstDay);
+    QCOMPARE(days.last(), lastDay);
   }
 
   void rowsOffThePageAreNotDrawn() {

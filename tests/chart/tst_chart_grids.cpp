@@ -796,8 +796,11 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38.5");
     p->dialogs().confirmCancel();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), ChangedByOthersText("患者 张三 编号为 7 体温数据", "现在存的是 体温：39.2")
-                         .replace("\r\n", "\n"));
+    QCOMPARE(
+        last(),
+        QString("患者 张三 编号为 7 体温数据在您打开之后已被其他用户修改并保存，这次没有保存。\n"
+                "现在存的是 体温：39.2\n"
+                "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
     QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
     p->dialogs().confirmOk();
@@ -828,14 +831,18 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") + PatientGoneText());
+    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") +
+                         "此患者的资料已不存在，请重新打开患者。");
     enterAndSave(0);
-    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(),
+             QString("患者张三体温数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
-    QCOMPARE(last(), QString("患者 体重 数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(),
+             QString("患者 体重 数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
     enterAndSave(2);
-    QCOMPARE(last(), QString("患者 手术 数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(),
+             QString("患者 手术 数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(grid("事项表格")->rowCount(), 2);
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
@@ -844,14 +851,17 @@ class TstGridUnits : public QObject {
 
   // An edited event is stored in the pair its item belongs to and leaves its
   // old pair empty; an edited 手术 counts as an operation; an event that
-  // would land in a pair another event holds is refused.
+  // would land in a pair another event holds, or in the extra item where its
+  // value alone is stored, is refused.
   void anEditedEventMovesToTheFieldOfItsItem() {
     open(2);
     p->mainDb().exec(
-        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,记录者,排序4) "
-        "VALUES (5,'张三100','2013-03-03 00:00:00','上8','入院','八时',NULL,NULL,'李护士',2),"
-        "(6,'张三100','2013-03-04 00:00:00','下4',NULL,NULL,'拒测','十六时','李护士',4),"
-        "(8,'张三100','2013-03-04 00:00:00','下8','转入','二十时','外出','二十时','李护士',5)");
+        "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,扩展1,记录者,"
+        "排序4) VALUES (5,'张三100','2013-03-03 00:00:00','上8','入院','八时',NULL,NULL,NULL,"
+        "'李护士',2),"
+        "(6,'张三100','2013-03-04 00:00:00','下4',NULL,NULL,'拒测','十六时',NULL,'李护士',4),"
+        "(8,'张三100','2013-03-04 00:00:00','下8','转入','二十时','外出','二十时','腹胀','李护士',"
+        "5)");
     auto pairs = [&](int id) {
       return db("SELECT "
                 "ifnull(事项1,'-')||'|'||ifnull(事项时间1,'-')||'|'||ifnull(事项2,'-')||'|'||"
@@ -889,6 +899,16 @@ class TstGridUnits : public QObject {
                              "一栏只能写一项"));
     QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     QCOMPARE(g->GetGridCell(4, 3), QString("手术"));
+    // The same row typed as the extra item, whose value 腹胀 is stored without
+    // a name: refused, the value kept.
+    type(g, 4, 5, "3");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(last(), QString("患者 张三 编号为 8 事项数据修改失败：该时刻的这一栏已有“腹胀”，"
+                             "一栏只能写一项"));
+    QCOMPARE(db("SELECT ifnull(扩展名称1,'-')||'|'||扩展1 FROM 体温单 WHERE 编号=8").toString(),
+             QString("-|腹胀"));
+    QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     win()->tabs()->setCurrentIndex(3);
     QStringList daysAfter;
     for (const chart::DrawnText& d : win()->canvas()->drawnTexts())
@@ -1399,7 +1419,7 @@ class TstGridUnits : public QObject {
         "('张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37','入院','110/70',2)");
     refuseChartWrites(true);
     // The dialog seam shows CR LF as a line break.
-    const QString refused = DatabaseNotWrittenText().replace("\r\n", "\n");
+    const QString refused = "数据库无法写入，没有做任何更改。\n请稍后再试。";
     GridUnit* g = grid("体温表格");
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "38.1");

@@ -243,20 +243,22 @@ class TstChartWindow : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("forward");
     QTest::addColumn<int>("page");
-    QTest::newRow("0, back") << "0" << false << 1;
-    QTest::newRow("0, forward") << "0" << true << 1;
-    QTest::newRow("negative, back") << "-5" << false << 1;
-    QTest::newRow("a word, forward") << "abc" << true << 1;
-    QTest::newRow("the last, forward") << "3" << true << 3;
-    QTest::newRow("far beyond, forward") << "2147483647" << true << 3;
-    QTest::newRow("far beyond, back") << "99" << false << 3;
-    QTest::newRow("full-width, forward") << "２" << true << 3;
-    QTest::newRow("2, back") << "2" << false << 1;
+    QTest::addColumn<QString>("firstDay");  // the page's first stay day
+    QTest::newRow("0, back") << "0" << false << 1 << "1";
+    QTest::newRow("0, forward") << "0" << true << 1 << "1";
+    QTest::newRow("negative, back") << "-5" << false << 1 << "1";
+    QTest::newRow("a word, forward") << "abc" << true << 1 << "1";
+    QTest::newRow("the last, forward") << "3" << true << 3 << "15";
+    QTest::newRow("far beyond, forward") << "2147483647" << true << 3 << "15";
+    QTest::newRow("far beyond, back") << "99" << false << 3 << "15";
+    QTest::newRow("full-width, forward") << "２" << true << 3 << "15";
+    QTest::newRow("2, back") << "2" << false << 1 << "1";
   }
   void typedPageNumbers() {
     QFETCH(QString, typed);
     QFETCH(bool, forward);
     QFETCH(int, page);
+    QFETCH(QString, firstDay);
     openChart("2013-02-18 08:00:00");
     button("按钮6")->click();  // page 2: both buttons enabled
     chartWindow()->unitAs<QLineEdit>("页码编辑框")->setText(typed);
@@ -270,7 +272,7 @@ class TstChartWindow : public QObject {
       if (d.at.y() == 108 && d.text != "住院日数") days << d.text;
     }
     QCOMPARE(shown, QStringList({QString("第 %1 页").arg(page)}));
-    QCOMPARE(days.first(), QString::number(page * 7 - 6));
+    QCOMPARE(days.first(), firstDay);
     // Back and forth from there stays on the pages too.
     for (int i = 0; i < 4; ++i) button("按钮7")->click();
     QCOMPARE(pageText(), QString("1"));

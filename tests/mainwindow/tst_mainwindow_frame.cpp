@@ -119,7 +119,7 @@ class TstMainWindowFrame : public QObject {
     const QString caption = "人民医院 电子病历书写系统    外科";
     QCOMPARE(w->titleLabel()->text(), caption);
     QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->unit("间隔线框")->width(), wb::gbkLength(caption) * 21 / 2);
+    QCOMPARE(w->unit("间隔线框")->width(), 346);  // 33 bytes × 10.5, the fraction cut
     QCOMPARE(w->unitAs<QLabel>("用户标签")->text(), QString("当前用户：张三"));
     QCOMPARE(w->unitAs<QLabel>("医生标签")->text(), QString());
     QVERIFY(w->inHospitalButton()->isChecked());

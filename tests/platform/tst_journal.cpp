@@ -32,14 +32,17 @@ class TstJournal : public QObject {
   QString at(const QString& relative) const { return dir_->filePath(relative); }
 
   // A database file: left in write-ahead mode by a program on this disk, or
-  // as shipped (rollback journal, never opened over the network).
-  static void makeFile(const QString& path, bool wal) {
+  // as shipped (rollback journal, never opened over the network); `marked` as
+  // a file once opened over the network is.
+  static void makeFile(const QString& path, bool wal, bool marked = false) {
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
       db.setDatabaseName(path);
       QVERIFY(db.open());
       QSqlQuery q(db);
       if (wal) QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+      if (marked)
+        QVERIFY(q.exec(QStringLiteral("PRAGMA application_id=%1").arg(wb::kOpenedOverNetworkMark)));
       QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (x)")));
       db.close();
     }
@@ -87,16 +90,19 @@ class TstJournal : public QObject {
   }
 
   // The journal follows where the file really lies, through a link to the
-  // file or to a folder on its way.
+  // file or to a folder on its way; a file once opened over the network keeps
+  // the rollback journal on a local disk too, even where a tool has put it in
+  // write-ahead mode.
   void journalFollowsTheRealFile_data() {
     QTest::addColumn<QString>("file");    // where the file lies
     QTest::addColumn<QString>("link");    // a link to it, or to its folder, opened instead
     QTest::addColumn<QString>("target");  // what the link leads to
     QTest::addColumn<bool>("wal");        // left in write-ahead mode
+    QTest::addColumn<bool>("marked");     // marked as opened over the network
     QTest::addColumn<QString>("journal");
     auto row = [](const char* name, const char* file, const char* link, const char* target,
-                  bool wal, const char* journal) {
-      QTest::newRow(name) << QString(file) << QString(link) << QString(target) << wal
+                  bool wal, const char* journal, bool marked = false) {
+      QTest::newRow(name) << QString(file) << QString(link) << QString(target) << wal << marked
                           << QString(journal);
     };
     row("local disk, as shipped", "local/db.mdb", "", "", false, "wal");
@@ -107,14 +113,17 @@ class TstJournal : public QObject {
     row("folder linked into a network folder", "net/db.mdb", "local/ward", "net", true, "delete");
     row("link from a network folder to a local disk", "local/db.mdb", "net/db.mdb", "local/db.mdb",
         true, "wal");
+    row("local disk, marked, put in write-ahead mode by a tool", "local/db.mdb", "", "", true,
+        "delete", true);
   }
   void journalFollowsTheRealFile() {
     QFETCH(QString, file);
     QFETCH(QString, link);
     QFETCH(QString, target);
     QFETCH(bool, wal);
+    QFETCH(bool, marked);
     QFETCH(QString, journal);
-    makeFile(at(file), wal);
+    makeFile(at(file), wal, marked);
     QString opened = at(file);
     if (!link.isEmpty()) {
       QVERIFY(QFile::link(at(target), at(link)));
@@ -127,6 +136,7 @@ class TstJournal : public QObject {
     QVERIFY(b.open(opened));
     QCOMPARE(journalOf(a), journal);
     QCOMPARE(journalOf(b), journal);
+    QCOMPARE(headerMode(at(file)), network ? 1 : 2);
     QCOMPARE(a.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
     QCOMPARE(
         a.scalar(QStringLiteral("PRAGMA application_id")).toInt() == wb::kOpenedOverNetworkMark,

@@ -408,7 +408,7 @@ class TstRecords : public QObject {
     const auto saves = [&] {
       return count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')");
     };
-    const QString question = ChangedByOthersText("《病程记录》").section("\r\n", 0, 0);
+    const QString question = "《病程记录》在您打开之后已被其他用户修改并保存，这次没有保存。";
     const auto questions = [&] { return p->dialogs().texts().filter(question).size(); };
 
     storeAs("乙电脑的病程");
@@ -507,7 +507,7 @@ class TstRecords : public QObject {
     for (const char* key : {"病程记录", "出院记录"}) {
       p->dialogs().confirmOk();
       OnAddMenuItemSelected(addMenuPosition(key));
-      QCOMPARE(p->dialogs().lastText(), PatientGoneText());
+      QCOMPARE(p->dialogs().lastText(), QString("此患者的资料已不存在，请重新打开患者。"));
     }
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);

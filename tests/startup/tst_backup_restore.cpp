@@ -415,10 +415,10 @@ class TstBackupRestore : public QObject {
   }
 
   // A file with our tables and schema objects of its own, one that lacks one
-  // of our tables, and one of a newer or an unknown schema version are refused
-  // with their reason and the live file stays; one that lacks some of our
-  // indexes or is of an older version (an older copy) or carries SQLite's own
-  // statistics is ours.
+  // of our tables or views, and one of a newer or an unknown schema version
+  // are refused with their reason and the live file stays; one that lacks some
+  // of our indexes or is of an older version (an older copy) or carries
+  // SQLite's own statistics is ours.
   void restoreAcceptsOnlyOurSchemaObjects_data() {
     QTest::addColumn<QStringList>("change");
     QTest::addColumn<QString>("said");
@@ -482,6 +482,9 @@ class TstBackupRestore : public QObject {
     QTest::newRow("statistics") << QStringList{"ANALYZE"} << accepted;
     QTest::newRow("lacking one of our tables")
         << QStringList{"DROP TABLE 住院日志"} << refused(kNotOurs);
+    for (const char* view : {"病人查询", "床位查询", "科室查询", "结构查询", "相关病历"})
+      QTest::addRow("lacking the view %s", view)
+          << QStringList{QString("DROP VIEW ") + view} << refused(kNotOurs);
     QTest::newRow("newer version") << QStringList{"PRAGMA user_version=99"} << refused(kNewer);
     QTest::newRow("negative version")
         << QStringList{"PRAGMA user_version=-5"} << refused(kInvalidVersion);

@@ -433,7 +433,7 @@ class TstPatientPane : public QObject {
     if (action == "存") writeUnsavedRecord("未存的字");
     unit<QLineEdit>("姓名框")->setText("张三丰");
     QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
-    const QString notOpen = shown(DatabaseNotOpenText());
+    const QString notOpen = "数据库无法打开，没有做任何更改。\n请确认服务器连接真确或服务器开启。";
     if (action == "登记") {
       // No sheet opens on a database that is not there (the script has none)…
       p->dialogs().confirmOk();
@@ -545,7 +545,8 @@ class TstPatientPane : public QObject {
     QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
     p->dialogs().confirmOk();
     ListRecordTabs();
-    QCOMPARE(p->dialogs().lastText(), shown(DatabaseNotOpenText()));
+    QCOMPARE(p->dialogs().lastText(),
+             QString("数据库无法打开，没有做任何更改。\n请确认服务器连接真确或服务器开启。"));
     QCOMPARE(unit<QTabBar>("病历选择夹")->count(), 1);
     QVERIFY(QFile::rename(p->mainPath() + ".away", p->mainPath()));
   }
@@ -556,7 +557,8 @@ class TstPatientPane : public QObject {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("failed");
     QTest::addColumn<QString>("done");
-    QTest::newRow("修改") << "修改" << shown("病人信息修改失败\r\n" + DatabaseNotWrittenText())
+    QTest::newRow("修改") << "修改"
+                          << "病人信息修改失败\n数据库无法写入，没有做任何更改。\n请稍后再试。"
                           << "病人信息修改成功";
     QTest::newRow("存") << "存"
                         << "》保存失败！"
@@ -606,7 +608,8 @@ class TstPatientPane : public QObject {
       w->edit("编辑框5")->setText("8");
       p->dialogs().confirmOk();
       w->registerButton()->click();
-      QCOMPARE(p->dialogs().lastText(), shown("病人登记失败!\r\n" + DatabaseNotWrittenText()));
+      QCOMPARE(p->dialogs().lastText(),
+               QString("病人登记失败!\n数据库无法写入，没有做任何更改。\n请稍后再试。"));
       QCOMPARE(w->result(), 0);
       QCOMPARE(w->edit("编辑框5")->text(), QString("8"));
       QVERIFY(p->mainDb().exec("DROP TRIGGER 拒绝"));
@@ -770,7 +773,7 @@ class TstPatientPane : public QObject {
     unit<QComboBox>("诊断组合框")->setEditText("支气管炎");
     p->dialogs().confirmOk();
     unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(p->dialogs().lastText(), PatientGoneText());
+    QCOMPARE(p->dialogs().lastText(), QString("此患者的资料已不存在，请重新打开患者。"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(), 0);
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
     QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
@@ -805,6 +808,8 @@ class TstPatientPane : public QObject {
       row("bed NaN", "床号", "NaN", refused);
       row("bed negative", "床号", "-3", refused);
       row("bed full-width", "床号", "０７", "7");
+      row("bed 99999", "床号", "99999", "99999");
+      row("bed 100000", "床号", "100000", refused);
       row("name TAB", "姓名", "张\t三", refused);
       row("name line break", "姓名", "张\n三", refused);
       row("name ESC", "姓名", "张\x1b三", refused);
@@ -815,15 +820,26 @@ class TstPatientPane : public QObject {
       row("name invisible ends", "姓名", "\u00a0张三\u200b ", "张三");
       row("number TAB", "住院号", "10\t1", refused);
       row("number blanks", "住院号", " 777 ", "777");
+      row("number full-width blanks only", "住院号", "\u3000\u3000", refused);
+      row("number no-break spaces only", "住院号", "\u00a0 \u00a0", refused);
       row("contact right-to-left", "联系人", "李\u202e四", refused);
     }
-    // The number compares without letter case with every patient's.
+    // Only the form takes hours: 150 years are 1314000 of them.
+    QTest::newRow("修改 age 150 years in hours") << "修改"
+                                                 << "年龄"
+                                                 << "1314000小时"
+                                                 << "1314000小时";
+    QTest::newRow("修改 age an hour past 150 years") << "修改"
+                                                     << "年龄"
+                                                     << "1314001小时" << refused;
+    // The number compares without letter case with every patient's: each
+    // typed number differs from the stored one by its case alone.
     QTest::newRow("登记 number in another case") << "登记"
                                                  << "住院号"
                                                  << "A300" << refused;
     QTest::newRow("修改 number in another case") << "修改"
                                                  << "住院号"
-                                                 << "a300" << refused;
+                                                 << "b301" << refused;
   }
   void typedValuesChecked() {
     QFETCH(QString, road);
@@ -832,7 +848,7 @@ class TstPatientPane : public QObject {
     QFETCH(QString, stored);
     openAs();
     p->mainDb().exec("UPDATE 出院病人 SET 住院号='a300'");
-    p->mainDb().exec("UPDATE 待结病人 SET 住院号='A300'");
+    p->mainDb().exec("UPDATE 待结病人 SET 住院号='B301'");
     const QString column = field;
     QString kept;
     if (road == "登记") {
