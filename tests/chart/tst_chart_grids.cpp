@@ -899,8 +899,9 @@ class TstGridUnits : public QObject {
                              "一栏只能写一项"));
     QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     QCOMPARE(g->GetGridCell(4, 3), QString("手术"));
-    // The same row typed as the extra item, whose value 腹胀 is stored without
-    // a name: refused, the value kept.
+    // The same row as an extra item (a name that is no event, typed 3), whose
+    // value 腹胀 is stored without a name: refused, the value kept.
+    type(g, 4, 3, "腹围");
     type(g, 4, 5, "3");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();

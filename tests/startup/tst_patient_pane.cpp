@@ -79,9 +79,6 @@ void writeUnsavedRecord(const QString& text) {
   QVERIFY(recordEditor()->IsDocumentModified());
 }
 
-// A message as the confirm dialog shows it: CR LF breaks a line.
-QString shown(QString text) { return text.replace("\r\n", "\n"); }
-
 // A user's right click on the list item `i`.
 void rightClick(int i) {
   QTreeWidget* tree = mainWindow()->patientTree();
