@@ -816,7 +816,24 @@ class TstPatientPane : public QObject {
       row("number TAB", "住院号", "10\t1", refused);
       row("number blanks", "住院号", " 777 ", "777");
       row("contact right-to-left", "联系人", "李\u202e四", refused);
+      row("name Hangul filler inside", "姓名", "张\u3164三", refused);
+      row("name Braille blank inside", "姓名", "张\u2800三", refused);
+      row("name variation selector inside", "姓名", "张\ufe0f三", refused);
+      // A name holds 20 Chinese characters or 40 letters; a pasted paragraph is no name.
+      row("name of 20 characters", "姓名", QString(20, QChar(u'张')), QString(20, QChar(u'张')));
+      row("name of 21 characters", "姓名", QString(21, QChar(u'张')), refused);
+      row("name pasted paragraph", "姓名", QString(228, QChar(u'张')), refused);
+      row("contact of 41 letters", "联系人", QString(41, QChar(u'a')), refused);
+      row("number of 41 digits", "住院号", QString(41, QChar(u'7')), refused);
+      // Typed in full width, the number is stored and compared in ASCII.
+      row("number full-width", "住院号", "ＺＸ９００１", "ZX9001");
     }
+    QTest::newRow("登记 full-width number of another patient") << "登记"
+                                                               << "住院号"
+                                                               << "Ａ３００" << refused;
+    QTest::newRow("修改 full-width number of another patient") << "修改"
+                                                               << "住院号"
+                                                               << "ａ３００" << refused;
     // The number compares without letter case with every patient's.
     QTest::newRow("登记 number in another case") << "登记"
                                                  << "住院号"
