@@ -642,6 +642,24 @@ class TstPatientPane : public QObject {
              QString("2013.7.25 8:07|2013-07-25 08:07:00|7月|1980年2月3日|8"));
   }
 
+  // The form shows the admission to the minute: a day the user changes is
+  // stored with the time shown, not with seconds the form never showed.
+  void changedAdmissionKeepsTheTimeShown() {
+    openAs();
+    p->mainDb().exec(
+        "UPDATE 在院病人 SET 入院日期='2013年7月25日8时7分54秒', 日期部分='2013-07-25 08:07:54' "
+        "WHERE 姓名='张三'");
+    choose(0);
+    unit<QDateTimeEdit>("入院日期框")->setDate(QDate(2013, 7, 26));
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
+    QCOMPARE(p->mainDb()
+                 .scalar("SELECT 入院日期||'|'||日期部分 FROM 在院病人 WHERE 住院号='100'")
+                 .toString(),
+             QString("2013年7月26日8时7分|2013-07-26 08:07:00"));
+  }
+
   // A field pasted longer than its edit box's limit is cut there without
   // splitting a character: an emoji at the limit is left out whole, and what
   // is stored is valid text.
