@@ -105,11 +105,24 @@ QString PatientItemText(const PatientListRow& row, const QString& shownField) {
 
 int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus,
                      qint64 exceptId) {
+  const QString number = wb::asciiForms(inpatientNo);
+  const QString except = exceptStatus.isNull() ? QString("") : exceptStatus;
   const QVariant n = db.scalar(
       QStringLiteral(
           "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"),
-      {wb::asciiForms(inpatientNo), exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
-  return n.isValid() ? n.toInt() : -1;
+      {number, except, exceptId});
+  if (!n.isValid()) return -1;
+  // A number an older file holds with full-width characters is compared in
+  // its ASCII form as well: only such numbers are read, from the number's index.
+  int count = n.toInt();
+  const bool read =
+      db.readRows(QStringLiteral("select 住院号 from 病人查询 where 住院号 glob '*[！-～]*' "
+                                 "and not (ZT=? and 编号=?)"),
+                  {except, exceptId}, [&](const wb::RowView& r) {
+                    if (wb::asciiForms(r.text(1)).compare(number, Qt::CaseInsensitive) == 0)
+                      ++count;
+                  });
+  return read ? count : -1;
 }
 
 int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus,

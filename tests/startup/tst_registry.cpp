@@ -394,6 +394,11 @@ class TstRegistry : public QObject {
       QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三丰", "101", v, "内科"),
                PatientInfoSaveResult::DuplicateInpatientNo);
     }
+    // A number an older file holds in full width is that number in ASCII.
+    addPatient(db, "出院", "旧人", "ＺＸ９００２");
+    v.inpatientNo = "zx9002";
+    QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三丰", "101", v, "内科"),
+             PatientInfoSaveResult::DuplicateInpatientNo);
     AdmissionValues a;
     a.name = "新人";
     a.inpatientNo = "１０１";
