@@ -385,6 +385,9 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(found.size(), 2);
     // 待结 sorts before 在院.
     QVERIFY(found.at(0).contains("张四") && found.at(1).contains("张三"));
+    // Initials typed in full width are the same letters.
+    w->nameBox()->setText("ＺＳ");
+    QCOMPARE(run(w, 4, 4), found);
     // A quote, a % and a _ are only text here.
     w->nameBox()->setText("z'");
     QCOMPARE(run(w, 4, 4), QStringList());
