@@ -53,9 +53,7 @@ bool SettingsRowChanged(const SettingsRow& row) {
   return row.deleted || !wb::ChangedColumns(row.shown, row.mine).isEmpty();
 }
 
-bool SameName(const QString& a, const QString& b) {
-  return wb::trimName(a).compare(wb::trimName(b), Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString& a, const QString& b) { return wb::sameName(a, b); }
 
 QString NameRefusal(const QString& field, const QString& typed, bool mayBeEmpty) {
   const QString name = wb::trimName(typed);

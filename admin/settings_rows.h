@@ -73,7 +73,8 @@ bool SettingsColumnChanged(const SettingsRow& row, const QString& column);
 
 // Names (of departments, users, list entries) are compared without every kind
 // of white space and invisible character at their ends, and without case, as
-// the name columns compare: "王医生" and "王医生\u200B" are one name.
+// the name columns compare, in their compatibility form: "王医生" and
+// "王医生\u200B" are one name, and so are 李医生 with the ideograph U+F9E1 and 李医生.
 bool SameName(const QString& a, const QString& b);
 
 // Why a typed name cannot be stored: empty (unless `mayBeEmpty`) once

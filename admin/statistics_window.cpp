@@ -114,14 +114,26 @@ QString cellText(const QVariant& v) {
 }
 QString cellText(const wb::Query& q, const QString& column) { return cellText(q.value(column)); }
 
-const QString kInRange = QStringLiteral("日期部分 between ? and ?");
-const QString kDischargedInRange = QStringLiteral("出院日期 between ? and ?");
+// A date in a range is a readable one: an impossible day or hour shaped like
+// the stored form is in no range, as no other reader reads it either.
+QString inRange(const char* column) {
+  const QString c = QString::fromUtf8(column);
+  return QStringLiteral("(%1 between ? and ? and %2)").arg(c, wb::readableIsoDateSql(c));
+}
+const QString kInRange = inRange("日期部分");
+const QString kDischargedInRange = inRange("出院日期");
+// 费用 where it is a number: a text that an older file or another tool left
+// in the column is never added (SQLite would add the number it starts with).
+const QString kCost =
+    QStringLiteral("(CASE WHEN typeof(费用) IN ('integer','real') THEN 费用 END)");
 QString countOf(const char* state, const char* alias) {
   return QStringLiteral("SUM(CASE WHEN ZT='%1' THEN 1 ELSE 0 END) AS %2")
       .arg(QString::fromUtf8(state), QString::fromUtf8(alias));
 }
 // Admitted stay in whole days from the admission day to the discharge day.
-const QString kStayDays = QStringLiteral("(julianday(date(出院日期)) - julianday(date(日期部分)))");
+const QString kStayDays =
+    QStringLiteral("(CASE WHEN ") + wb::readableIsoDateSql(QStringLiteral("日期部分")) +
+    QStringLiteral(" THEN julianday(date(出院日期)) - julianday(date(日期部分)) END)");
 // The number and the unit of 年龄 ("30岁", "5月", "3天", "12小时").
 const QString kAgeNumber = QStringLiteral("CAST(substr(年龄, 1, length(年龄) - 1) AS REAL)");
 const QString kAgeInYears = QStringLiteral("substr(年龄, -1, 1) = '岁'");
@@ -373,8 +385,8 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
   if (g == 4) {
     if (!db_.open(app().mainDatabasePath())) return;
     const AppState& s = app();
-    const QString recent = QStringLiteral(
-        "(日期部分 between ? and ? or 出院日期 between ? and ? or 出院日期 is NULL)");
+    const QString recent = QStringLiteral("(") + kInRange + QStringLiteral(" or ") +
+                           kDischargedInRange + QStringLiteral(" or 出院日期 is NULL)");
     PatientRowsSource rows;
     // Each state's rows are read on their own (the view's ZT is the state).
     for (int state = 0; state < static_cast<int>(PatientRowsSource::states().size()); ++state) {
@@ -391,7 +403,8 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
           v = {start, end, start, end, s.currentDepartment};
           break;
         case 2:
-          condition = QStringLiteral("(出院日期 between ? and ? or ?='待结') and 科室=?");
+          condition =
+              QStringLiteral("(") + kDischargedInRange + QStringLiteral(" or ?='待结') and 科室=?");
           v = {start, end, PatientRowsSource::states()[static_cast<size_t>(state)],
                s.currentDepartment};
           break;
@@ -399,7 +412,8 @@ void StatisticsWindow::OnStatisticsButtonClicked() {
           // The typed text matches as it stands: a % or _ in it is no wildcard.
           if (!name_->text().isEmpty()) {
             condition = QStringLiteral("姓名检索 like ? escape '\\'");
-            v = {QStringLiteral("%") + wb::likeEscaped(name_->text()) + QStringLiteral("%")};
+            v = {QStringLiteral("%") + wb::likeEscaped(wb::asciiForms(name_->text())) +
+                 QStringLiteral("%")};
           }
           break;
         default:
@@ -505,8 +519,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 12:
-      sql = QStringLiteral("SELECT 科室,SUM(费用) AS FY FROM 病人查询") + dischargedOnly +
-            QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
+      sql = QStringLiteral("SELECT 科室,SUM") + kCost + QStringLiteral(" AS FY FROM 病人查询") +
+            dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
       aligned = {{2, Qt::AlignRight}};
       cells = [=](QStringList& row, const wb::Query& q) {
@@ -553,8 +567,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       break;
     }
     case 15:
-      sql = QStringLiteral(
-                "SELECT 科室,count(ZT) AS CY,SUM(费用) AS ZFY,avg(费用) AS PJFY FROM 病人查询") +
+      sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,SUM") + kCost +
+            QStringLiteral(" AS ZFY,avg") + kCost + QStringLiteral(" AS PJFY FROM 病人查询") +
             dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
       aligned = {{3, Qt::AlignRight}, {4, Qt::AlignRight}};
@@ -567,8 +581,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       break;
     case 20:
       sql =
-          QStringLiteral("SELECT 诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
-          kInRange +
+          QStringLiteral("SELECT 诊断,count(ZT) AS SL,SUM") + kCost +
+          QStringLiteral(" AS ZFY FROM 病人查询 where ") + kInRange +
           QStringLiteral(" and 科室=? GROUP BY 诊断 ORDER BY count(ZT) DESC, 诊断 COLLATE pinyin");
       v = {start, end, s.currentDepartment};
       aligned = {{1, Qt::AlignLeft}, {3, Qt::AlignRight}};
@@ -579,12 +593,11 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 21:
-      sql =
-          QStringLiteral("SELECT 科室,诊断,count(ZT) AS SL,SUM(费用) AS ZFY FROM 病人查询 where ") +
-          kInRange +
-          QStringLiteral(
-              " GROUP BY 科室,诊断 ORDER BY 科室 COLLATE pinyin, count(ZT) DESC, 诊断 COLLATE "
-              "pinyin");
+      sql = QStringLiteral("SELECT 科室,诊断,count(ZT) AS SL,SUM") + kCost +
+            QStringLiteral(" AS ZFY FROM 病人查询 where ") + kInRange +
+            QStringLiteral(
+                " GROUP BY 科室,诊断 ORDER BY 科室 COLLATE pinyin, count(ZT) DESC, 诊断 COLLATE "
+                "pinyin");
       v = range;
       aligned = {{2, Qt::AlignLeft}, {4, Qt::AlignRight}};
       cells = [=](QStringList& row, const wb::Query& q) {
@@ -660,10 +673,10 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
       valueColumns = {QStringLiteral("SL")};
       break;
     case 3:
-      sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange +
+      sql = QStringLiteral("SELECT 科室,SUM(CASE WHEN ") + kInRange + QStringLiteral(" THEN ") +
+            kCost +
             QStringLiteral(
-                " THEN 费用 ELSE 0 END) AS FY FROM 结构查询 GROUP BY 科室 order by 科室 COLLATE "
-                "pinyin");
+                " ELSE 0 END) AS FY FROM 结构查询 GROUP BY 科室 order by 科室 COLLATE pinyin");
       v = {start, end};
       valueColumns = {QStringLiteral("FY")};
       break;

@@ -421,6 +421,50 @@ bool rewriteStoredDates(wb::Database& db, const QString& table, const QStringLis
   return true;
 }
 
+// The patient rows of `table` whose 费用 is a text that reads as a number get
+// the number (a text that does not read stays as it is: no statistic adds
+// it), and those whose 日期部分 is empty get their 入院日期 where it reads:
+// the statistics of admissions find a patient by 日期部分 alone.
+bool readStoredPatientValues(wb::Database& db, const QString& table) {
+  struct Change {
+    qint64 row;
+    QVariant cost;  // null: left as it is
+    QString day;    // null: left as it is
+  };
+  std::vector<Change> changes;
+  {
+    QSqlQuery read(db.handle());
+    if (!read.exec(QStringLiteral("SELECT rowid, 费用, typeof(费用), 日期部分, 入院日期 FROM %1 "
+                                  "WHERE typeof(费用)='text' OR trim(coalesce(日期部分,''))=''")
+                       .arg(table)))
+      return false;
+    while (read.next()) {
+      Change c{read.value(0).toLongLong(), QVariant(), QString()};
+      double cost = 0;
+      if (read.value(2).toString() == QStringLiteral("text") &&
+          wb::readPlainNumber(read.value(1).toString(), &cost))
+        c.cost = cost;
+      if (wb::trimBlanks(read.value(3).toString()).isEmpty())
+        c.day = wb::isoDateTimeFromText(read.value(4).toString());
+      if (c.cost.isValid() || !c.day.isNull()) changes.push_back(c);
+    }
+    if (read.lastError().isValid()) return false;
+  }
+  QSqlQuery write(db.handle());
+  if (!write.prepare(
+          QStringLiteral("UPDATE %1 SET 费用=coalesce(?,费用), 日期部分=coalesce(?,日期部分) "
+                         "WHERE rowid=?")
+              .arg(table)))
+    return false;
+  for (const Change& c : changes) {
+    write.bindValue(0, c.cost.isValid() ? c.cost : QVariant(QMetaType(QMetaType::Double)));
+    write.bindValue(1, c.day);
+    write.bindValue(2, c.row);
+    if (!write.exec()) return false;
+  }
+  return true;
+}
+
 // For the length of an upgrade: SQLite sorts the rows of an index on worker
 // threads while it reads on, which makes a large file's indexes in a good
 // deal less time where the computer has cores to spare. Put back afterwards.
@@ -473,28 +517,42 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
   if (main == format) return false;
   // dzbl.mdb: versions 1 to 4 each added indexes of the frequent actions
   // (whichever the file lacks is made); version 4 also writes its stored
-  // dates in one form.
-  if (main && fromVersion < 4) {
+  // dates in one form; version 5 stores numbers and admission days that older
+  // files hold in a form the statistics cannot count. One run of steps, so
+  // that the progress goes one way.
+  if (main && fromVersion < 5) {
     const UpgradeSettings settings(db);
+    Steps steps(db, progress);
     // The dates to rewrite are looked for by a reader beside the upgrade
     // while the indexes are made: it reads whole tables, on a core of its
     // own. The writer changes no date until it has the reader's answer.
     std::vector<std::vector<qint64>> offShape(storedDates().size());
-    std::future<bool> lookedFor = db.readAside([&offShape](wb::Database& reader) {
-      for (size_t i = 0; i < storedDates().size(); ++i)
-        if (!offShapeDates(reader, storedDates()[i].first, storedDates()[i].second, &offShape[i]))
-          return false;
-      return true;
-    });
-    Steps steps(db, progress);
-    addHotIndexSteps(db, steps);
-    for (size_t i = 0; i < storedDates().size(); ++i) {
-      steps.add(storedDates()[i].first, 0.01, 4, [&, i] {
-        if (lookedFor.valid() && !lookedFor.get()) return false;
-        return rewriteStoredDates(db, storedDates()[i].first, storedDates()[i].second, offShape[i]);
+    std::future<bool> lookedFor;
+    if (fromVersion < 4) {
+      lookedFor = db.readAside([&offShape](wb::Database& reader) {
+        for (size_t i = 0; i < storedDates().size(); ++i)
+          if (!offShapeDates(reader, storedDates()[i].first, storedDates()[i].second, &offShape[i]))
+            return false;
+        return true;
       });
+      addHotIndexSteps(db, steps);
+      for (size_t i = 0; i < storedDates().size(); ++i) {
+        steps.add(storedDates()[i].first, 0.01, 4, [&, i] {
+          if (lookedFor.valid() && !lookedFor.get()) return false;
+          return rewriteStoredDates(db, storedDates()[i].first, storedDates()[i].second,
+                                    offShape[i]);
+        });
+      }
     }
-    if (!steps.run()) return false;
+    // After the dates' rewrite: an admission day is filled in the one form.
+    for (const char* state : {"在院", "待结", "出院"}) {
+      const QString table = QString::fromUtf8(state) + QStringLiteral("病人");
+      steps.add(table, 0.01, 4, [&db, table] { return readStoredPatientValues(db, table); });
+    }
+    const bool ok = steps.run();
+    // A failed step leaves the reader beside it to finish before its data goes.
+    if (lookedFor.valid()) lookedFor.wait();
+    if (!ok) return false;
   }
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.

@@ -20,7 +20,9 @@ namespace wb::schema {
 // 4: stored dates in the one form each column is written in; starter
 //    templates whose value cells carry their field names again; a
 //    department's patients by initials (the search by name).
-constexpr int kSchemaVersion = 4;
+// 5: 费用 stored as a number where an older file holds a text that reads as
+//    one; an empty 日期部分 filled from a readable 入院日期.
+constexpr int kSchemaVersion = 5;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what

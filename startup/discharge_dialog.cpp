@@ -1,7 +1,6 @@
 #include "startup/discharge_dialog.h"
 
 #include <QDateTimeEdit>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/edit_boxes.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/main_window.h"
@@ -28,9 +28,6 @@ DischargeDialog::DischargeDialog(const QDateTime& admitted, QWidget* parent)
   cost_ = new QLineEdit(this);
   cost_->setObjectName(QStringLiteral("费用框"));
   cost_->setPlaceholderText(QStringLiteral("不填则保持原费用"));
-  auto* validator = new QDoubleValidator(0, 1e9, 2, cost_);
-  validator->setNotation(QDoubleValidator::StandardNotation);
-  cost_->setValidator(validator);
   form->addRow(QStringLiteral("总费用："), cost_);
   auto* buttons = new QHBoxLayout;
   auto* ok = new QPushButton(QStringLiteral("确  定"), this);
@@ -46,8 +43,10 @@ DischargeDialog::DischargeDialog(const QDateTime& admitted, QWidget* parent)
 }
 
 void DischargeDialog::OnOkClicked() {
-  if (!cost_->text().isEmpty() && !cost_->hasAcceptableInput()) {
-    ShowConfirmDialog(QStringLiteral("请正确填写总费用！"), 0);
+  // Refused with the typed text left in the box for the correction.
+  std::optional<double> cost;
+  if (const QString refusal = CheckDischargeCost(cost_->text(), &cost); !refusal.isEmpty()) {
+    ShowConfirmDialog(refusal, 0);
     return;
   }
   if (admitted_.isValid() && DischargeBeforeAdmission(details().when, admitted_)) {
@@ -60,9 +59,9 @@ void DischargeDialog::OnOkClicked() {
 }
 
 DischargeDetails DischargeDialog::details() const {
-  QDateTime when = date_->dateTime();
-  when.setTime(QTime(when.time().hour(), when.time().minute()));
-  return {when, wb::trimBlanks(cost_->text())};
+  std::optional<double> cost;
+  CheckDischargeCost(cost_->text(), &cost);
+  return {wb::shownDateTime(date_), cost ? QString::number(*cost, 'g', 15) : QString()};
 }
 
 bool AskDischargeDetails(const QDateTime& admitted, DischargeDetails* details) {

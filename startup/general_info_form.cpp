@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "platform/text/text.h"
+#include "platform/ui/edit_boxes.h"
 #include "startup/app_state.h"
 #include "startup/main_window.h"
 #include "startup/patient_selection.h"
@@ -33,7 +34,7 @@ PatientInfoValues shownValues;
 std::optional<QDateTime> changedDate(const char* name) {
   auto* box = field<QDateTimeEdit>(name);
   if (box->dateTime() == box->property(kFilledDate).toDateTime()) return std::nullopt;
-  return box->dateTime();
+  return wb::shownDateTime(box);
 }
 
 // Makes `box` list `text` alone, chosen. A box that does so already is left

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 #include "platform/db/database.h"
 #include "platform/text/text.h"
 #include "startup/app_state.h"
@@ -24,6 +26,20 @@ MoveLog logFor(const QString& to, const QString& name) {
 
 }  // namespace
 
+QString CheckDischargeCost(const QString& typed, std::optional<double>* cost) {
+  cost->reset();
+  if (wb::trimBlanks(typed).isEmpty()) return {};
+  double value = 0;
+  // Money has whole cents: a third decimal is a typing slip, not a price.
+  if (!wb::readPlainNumber(typed, &value) || !(value >= 0 && value <= kMostDischargeCost) ||
+      std::abs(value * 100 - std::round(value * 100)) > 1e-6)
+    return QStringLiteral(
+        "“总费用”须是 0 到 999999999.99 之间的金额，最多两位小数。\r\n\r\n    "
+        "请检查后重新输入！");
+  *cost = value;
+  return {};
+}
+
 bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
                      const MovingPatient& patient, const DischargeDetails* discharge,
                      const QString& department) {
@@ -34,6 +50,9 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
   if (fromPatients.isEmpty() || toPatients.isEmpty() || from == to || patient.id <= 0) return false;
   const bool discharging = to == PatientStatus::Discharged;
   if (discharging && (!discharge || !discharge->when.isValid())) return false;
+  // 费用 is a number: a cost that does not read as one is never stored as text.
+  std::optional<double> cost;
+  if (discharging && !CheckDischargeCost(discharge->cost, &cost).isEmpty()) return false;
   // A stay never ends before it began (the statistics count its days).
   if (discharging) {
     const QDateTime admitted = AdmissionTime(db, from, patient.id);
@@ -54,9 +73,8 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
       if (!db.exec(QStringLiteral("update 出院病人 set 出院日期=? where 编号=?"),
                    {wb::isoDateTime(discharge->when), patient.id}))
         return false;
-      if (!discharge->cost.isEmpty() &&
-          !db.exec(QStringLiteral("update 出院病人 set 费用=? where 编号=?"),
-                   {discharge->cost, patient.id}))
+      if (cost &&
+          !db.exec(QStringLiteral("update 出院病人 set 费用=? where 编号=?"), {*cost, patient.id}))
         return false;
     } else if (!db.exec(QStringLiteral("update %1 set 出院日期=NULL where 编号=?").arg(toPatients),
                         {patient.id})) {

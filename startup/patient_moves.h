@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace wb {
 class Database;
 }
@@ -21,12 +23,23 @@ struct MovingPatient {
 // What a discharge adds: the date, and the total cost when one was given.
 struct DischargeDetails {
   QDateTime when;
-  QString cost;  // empty keeps 费用 as it is
+  QString cost;  // empty keeps 费用 as it is; else as CheckDischargeCost reads it
 };
+
+// The largest total cost a discharge takes.
+constexpr double kMostDischargeCost = 999999999.99;
+
+// Checks the total cost typed for a discharge: empty (费用 stays as it is) or
+// an amount from 0 to kMostDischargeCost with at most two decimals, read by
+// the one number reader (full-width digits, thousands grouped, blanks around).
+// The refusal to show, naming the field, or an empty text with the amount in
+// `cost` (std::nullopt when nothing was typed).
+QString CheckDischargeCost(const QString& typed, std::optional<double>* cost);
 
 // Moves the patient row and every record row from `from` to `to`, keeping
 // their 编号, and writes the log row. A discharge (to 出院) needs `discharge`,
-// not earlier than the admission; a return from 出院 clears the discharge date.
+// not earlier than the admission, with a cost CheckDischargeCost takes (stored
+// as a number); a return from 出院 clears the discharge date.
 bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
                      const MovingPatient& patient, const DischargeDetails* discharge,
                      const QString& department);

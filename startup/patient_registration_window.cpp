@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "platform/text/text.h"
+#include "platform/ui/edit_boxes.h"
 #include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -235,7 +236,7 @@ AdmissionValues PatientRegistrationWindow::typedValues() const {
   v.address = combo("编辑框4")->currentText();
   v.diagnosis = combo("组合框1")->currentText();
   v.sex = combo("组合框2")->currentText();
-  v.admitted = admission_->dateTime();
+  v.admitted = wb::shownDateTime(admission_);
   v.born = birth_->dateTime();
   v.bed = edit("编辑框5")->text();
   v.ward = edit("编辑框6")->text();

@@ -38,7 +38,9 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   QString sql =
       QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
   QVariantList values{department};
-  const QString k = upperAscii(wb::trimBlanks(searchText));
+  // Initials are ASCII letters: typed in full width they are the same letters.
+  const QString k = upperAscii(wb::trimBlanks(
+      search == PatientSearch::NameInitials ? wb::asciiForms(searchText) : searchText));
   if (search == PatientSearch::NameInitials && !k.isEmpty()) {
     // The initials' own column, so that its index finds the few patients who
     // have them. (No initials typed: every patient, NULL initials too.)
@@ -103,11 +105,24 @@ QString PatientItemText(const PatientListRow& row, const QString& shownField) {
 
 int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus,
                      qint64 exceptId) {
+  const QString number = wb::asciiForms(inpatientNo);
+  const QString except = exceptStatus.isNull() ? QString("") : exceptStatus;
   const QVariant n = db.scalar(
       QStringLiteral(
           "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"),
-      {inpatientNo, exceptStatus.isNull() ? QString("") : exceptStatus, exceptId});
-  return n.isValid() ? n.toInt() : -1;
+      {number, except, exceptId});
+  if (!n.isValid()) return -1;
+  // A number an older file holds with full-width characters is compared in
+  // its ASCII form as well: only such numbers are read, from the number's index.
+  int count = n.toInt();
+  const bool read =
+      db.readRows(QStringLiteral("select 住院号 from 病人查询 where 住院号 glob '*[！-～]*' "
+                                 "and not (ZT=? and 编号=?)"),
+                  {except, exceptId}, [&](const wb::RowView& r) {
+                    if (wb::asciiForms(r.text(1)).compare(number, Qt::CaseInsensitive) == 0)
+                      ++count;
+                  });
+  return read ? count : -1;
 }
 
 int CountPatientKey(wb::Database& db, const QString& key, const QString& exceptStatus,
@@ -131,8 +146,9 @@ enum class NumberAndKey { Free, NotRead, NumberTaken, KeyTaken };
 NumberAndKey CheckNumberAndKey(wb::Database& db, const QString& name, const QString& inpatientNo,
                                const QString& exceptStatus = QString(), qint64 exceptId = 0) {
   const int sameNumber = CountInpatientNo(db, inpatientNo, exceptStatus, exceptId);
-  const int sameKey =
-      sameNumber == 0 ? CountPatientKey(db, name + inpatientNo, exceptStatus, exceptId) : 0;
+  const int sameKey = sameNumber == 0 ? CountPatientKey(db, name + wb::asciiForms(inpatientNo),
+                                                        exceptStatus, exceptId)
+                                      : 0;
   if (sameNumber < 0 || sameKey < 0) return NumberAndKey::NotRead;
   if (sameNumber > 0) return NumberAndKey::NumberTaken;
   if (sameKey > 0) return NumberAndKey::KeyTaken;
@@ -513,13 +529,22 @@ QString notStoredText(const QString& field, const QString& why) {
 }  // namespace
 
 QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
-                              QString* clean) {
+                              QString* clean, int mostBytes) {
   const QString name = wb::trimName(typed);
   if (wb::forbiddenInName(name) >= 0)
     return notStoredText(field, QStringLiteral("中有控制字符或看不见的字符，不能保存。"));
   if (required && name.isEmpty()) return notStoredText(field, QStringLiteral("不能为空。"));
+  if (mostBytes > 0 && wb::gbkLength(name) > mostBytes)
+    return notStoredText(field, QStringLiteral("最长 %1 个汉字或 %2 个字母、数字，不能保存。")
+                                    .arg(mostBytes / 2)
+                                    .arg(mostBytes));
   *clean = name;
   return {};
+}
+
+QString CheckInpatientNumber(const QString& typed, QString* clean) {
+  return CheckPatientNameField(QStringLiteral("住院号"), wb::asciiForms(typed), true, clean,
+                               kMostIdentityBytes);
 }
 
 QString CheckAgeNumber(const QString& number, const QString& unit, QString* clean) {
@@ -563,13 +588,16 @@ QString CheckBedNumber(const QString& typed, QString* clean) {
 }
 
 QString CheckAdmissionInput(AdmissionValues* v) {
-  for (const auto& [field, value, required] :
-       {std::tuple{QStringLiteral("姓名"), &v->name, true},
-        std::tuple{QStringLiteral("住院号"), &v->inpatientNo, true},
-        std::tuple{QStringLiteral("主管医生"), &v->doctor, false},
-        std::tuple{QStringLiteral("联系人"), &v->contact, false}})
-    if (QString refusal = CheckPatientNameField(field, *value, required, value); !refusal.isEmpty())
+  // The doctor is one of the accounts, whatever length its name has.
+  for (const auto& [field, value, required, most] :
+       {std::tuple{QStringLiteral("姓名"), &v->name, true, kMostIdentityBytes},
+        std::tuple{QStringLiteral("主管医生"), &v->doctor, false, 0},
+        std::tuple{QStringLiteral("联系人"), &v->contact, false, kMostIdentityBytes}})
+    if (QString refusal = CheckPatientNameField(field, *value, required, value, most);
+        !refusal.isEmpty())
       return refusal;
+  if (QString refusal = CheckInpatientNumber(v->inpatientNo, &v->inpatientNo); !refusal.isEmpty())
+    return refusal;
   QString age;
   if (QString refusal = CheckAgeNumber(v->ageNumber, v->ageUnit, &age); !refusal.isEmpty())
     return refusal;
@@ -582,12 +610,15 @@ QString CheckAdmissionInput(AdmissionValues* v) {
 QString CheckPatientInfoInput(const PatientInfoValues& shown, PatientInfoValues* v) {
   for (const auto& [field, value, was, required] :
        {std::tuple{QStringLiteral("姓名"), &v->name, shown.name, true},
-        std::tuple{QStringLiteral("住院号"), &v->inpatientNo, shown.inpatientNo, true},
         std::tuple{QStringLiteral("联系人"), &v->contact, shown.contact, false}})
     if (*value != was)
-      if (QString refusal = CheckPatientNameField(field, *value, required, value);
+      if (QString refusal =
+              CheckPatientNameField(field, *value, required, value, kMostIdentityBytes);
           !refusal.isEmpty())
         return refusal;
+  if (v->inpatientNo != shown.inpatientNo)
+    if (QString refusal = CheckInpatientNumber(v->inpatientNo, &v->inpatientNo); !refusal.isEmpty())
+      return refusal;
   if (v->age != shown.age)
     if (QString refusal = CheckAgeText(v->age, &v->age); !refusal.isEmpty()) return refusal;
   if (v->bed != shown.bed)

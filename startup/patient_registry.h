@@ -152,8 +152,18 @@ QString PatientIdentityText(const QString& name, const QString& bed, const QStri
 //   A name (of the patient, a contact, a doctor) or the in-patient number:
 //   trimmed of every blank and invisible character at its ends, and holding no
 //   control or invisible character; `required` refuses it empty.
+//   Beyond `mostBytes` GBK bytes (when not 0) it is refused as well.
 QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
-                              QString* clean);
+                              QString* clean, int mostBytes = 0);
+// The most a patient's name, in-patient number or contact may take, in GBK
+// bytes: 20 Chinese characters or 40 letters. A Chinese name takes 2 to 4
+// characters, a transcribed minority or foreign name up to some 15, so a
+// longer text is a paste gone wrong, and it would not fit the list row and
+// the information panel that show the patient.
+constexpr int kMostIdentityBytes = 40;
+//   The in-patient number: as a name, in its ASCII form (a full-width "ＺＸ９００１"
+//   is ZX9001), the form it is stored and compared in.
+QString CheckInpatientNumber(const QString& typed, QString* clean);
 //   The age: a whole number for its unit, at most 150 岁, 1800 月, 54750 天
 //   or 1314000 小时 (150 years in each); full-width digits read as digits.
 QString CheckAgeNumber(const QString& number, const QString& unit, QString* clean);

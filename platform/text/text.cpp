@@ -11,7 +11,9 @@
 #include <iterator>
 #include <memory>
 
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace wb {
@@ -146,14 +148,27 @@ QString trimName(const QString& text) {
   return text.mid(b, e - b);
 }
 
+namespace {
+// Characters that take no ink though they are letters or marks to Unicode: a
+// name holding one looks like another name. The default-ignorable ones
+// (variation selectors, the grapheme joiner, the Hangul fillers) and the
+// Braille blank, which shows as a blank.
+bool showsNothing(char32_t cp) {
+  return cp == 0x2800 ||
+         u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+}  // namespace
+
 qsizetype forbiddenInName(const QString& text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text.at(i);
     if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      if (showsNothing(QChar::surrogateToUcs4(c, text.at(i + 1)))) return i;
       ++i;
       continue;
     }
     if (c.isSurrogate()) return i;
+    if (showsNothing(c.unicode())) return i;
     switch (c.category()) {
       case QChar::Other_Control:
       case QChar::Other_Format:
@@ -168,6 +183,25 @@ qsizetype forbiddenInName(const QString& text) {
     }
   }
   return -1;
+}
+
+QString nameForComparison(const QString& text) {
+  const QString name = trimName(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status) || !nfkc) return name;
+  const icu::UnicodeString in(reinterpret_cast<const UChar*>(name.utf16()),
+                              static_cast<int32_t>(name.size()));
+  const icu::UnicodeString out = nfkc->normalize(in, status);
+  if (U_FAILURE(status)) return name;
+  // The compatibility form of a blank of another width is a plain blank,
+  // which may now stand at an end.
+  return trimName(QString(reinterpret_cast<const QChar*>(out.getBuffer()),
+                          static_cast<qsizetype>(out.length())));
+}
+
+bool sameName(const QString& a, const QString& b) {
+  return nameForComparison(a).compare(nameForComparison(b), Qt::CaseInsensitive) == 0;
 }
 
 QByteArray toGb18030(const QString& text) {
@@ -347,6 +381,14 @@ bool readDateTime(const QString& text, QDate* date, QTime* time) {
   return true;
 }
 
+QString readableIsoDateSql(const QString& column) {
+  // SQLite's reader takes day 31 of any month; a modifier moves such a day on
+  // into the next month: only a value that comes back unchanged names a real
+  // day (an impossible hour gives none at all).
+  return QStringLiteral("(datetime(%1, '+0 seconds') = %1 AND %1 >= '0100-01-01 00:00:01')")
+      .arg(column);
+}
+
 QString isoDateTime(const QDateTime& value) {
   if (isEmptyDate(value)) return QString();
   return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -383,9 +425,27 @@ QString asciiNumberForms(const QString& text) {
   return out;
 }
 
+QString asciiForms(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    const char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) c = QChar(u - 0xFF01 + 0x21);
+    else if (u == kFullWidthBlank) c = QLatin1Char(' ');
+  }
+  return out;
+}
+
 bool readPlainNumber(const QString& text, double* value) {
   static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(?:\d+\.?\d*|\.\d+)$)"));
-  const QString s = trimBlanks(asciiNumberForms(text));
+  // Thousands grouped as an accounting program or a bill writes them; a comma
+  // anywhere else (a decimal comma, "12,34") is no number.
+  static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(?:,\d{3})+(?:\.\d*)?$)"));
+  QString s = trimBlanks(asciiNumberForms(text));
+  s.replace(QChar(0xFF0C), QLatin1Char(','));
+  if (s.contains(QLatin1Char(','))) {
+    if (!grouped.match(s).hasMatch()) return false;
+    s.remove(QLatin1Char(','));
+  }
   if (!plain.match(s).hasMatch()) return false;
   bool ok = false;
   const double v = s.toDouble(&ok);

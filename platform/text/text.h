@@ -43,8 +43,16 @@ QString trimName(const QString& text);
 // The position of the first character a name may not hold (a control
 // character such as TAB, a line break, ESC or NUL, a format character such as
 // a zero-width space or a right-to-left override, a separator other than the
-// plain and the full-width blank, half of a broken character pair), or -1.
+// plain and the full-width blank, half of a broken character pair, a character
+// that shows nothing though it is no format character: a variation selector,
+// the combining grapheme joiner, a Hangul filler, the Braille blank), or -1.
 qsizetype forbiddenInName(const QString& text);
+// A name in the form two names are compared in: trimmed as trimName does and
+// in its compatibility form (NFKC), so that a compatibility ideograph, a
+// full-width letter or a ligature is the character it stands for.
+QString nameForComparison(const QString& text);
+// Whether `a` and `b` are one name: equal in the form above, case aside.
+bool sameName(const QString& a, const QString& b);
 
 // Strict conversion to GB18030 (the same bytes as GBK for every GBK character).
 QByteArray toGb18030(const QString& text);
@@ -73,6 +81,12 @@ QDateTime ToDateTime(const QString& text);
 // false where ToDateTime gives emptyDate(), the empty date itself included.
 bool readDateTime(const QString& text, QDate* date, QTime* time);
 
+// An SQL condition that holds where `column` holds a date-time in the stored
+// ISO form that is a real day and time: text comparisons of dates use it, so
+// that "2013-02-30 08:00:00" or "2013-07-30 25:00:00" is as unreadable there
+// as it is to readDateTime. `column` is a name from the program's own list.
+QString readableIsoDateSql(const QString& column);
+
 // ISO text "YYYY-MM-DD HH:MM:SS" for storing in date-time columns; a null
 // QString (bound as SQL NULL) for an empty or unreadable date.
 QString isoDateTime(const QDateTime& value);
@@ -86,8 +100,13 @@ int toInt(const QString& text);
 // Full-width digits, decimal point and signs (as a Chinese input method
 // types them: ０-９, ．or 。, －, ＋) in their ASCII forms; the rest unchanged.
 QString asciiNumberForms(const QString& text);
+// Full-width ASCII characters (Ａ-Ｚ, ０-９, －, ．...) and the full-width blank
+// in their ASCII forms; the rest unchanged. Numbers and codes a Chinese input
+// method may type in full width are kept and compared in this form.
+QString asciiForms(const QString& text);
 // Whether the text is one plain decimal number and nothing else (blanks
-// around it allowed, full-width forms read as ASCII); its value in `value`.
+// around it allowed, full-width forms read as ASCII, the whole part grouped by
+// thousands with "," or "，" allowed); its value in `value`.
 bool readPlainNumber(const QString& text, double* value);
 // Whether the text is a plain whole number from 0 to `most` (as readPlainNumber
 // reads it, so "12.0" is 12); its value in `value`.

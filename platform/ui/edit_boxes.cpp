@@ -1,6 +1,7 @@
 #include "platform/ui/edit_boxes.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -44,6 +45,17 @@ void installWholeCharacterEditBoxes() {
   if (filter || !qApp) return;
   filter = new WholeCharacterFilter(qApp);
   qApp->installEventFilter(filter);
+}
+
+QDateTime shownDateTime(const QDateTimeEdit* box) {
+  const QDateTime value = box->dateTime();
+  const QDateTimeEdit::Sections shown = box->displayedSections();
+  const QTime t = value.time();
+  const auto part = [&](QDateTimeEdit::Section section, int v) { return shown & section ? v : 0; };
+  return QDateTime(value.date(), QTime(part(QDateTimeEdit::HourSection, t.hour()),
+                                       part(QDateTimeEdit::MinuteSection, t.minute()),
+                                       part(QDateTimeEdit::SecondSection, t.second()),
+                                       part(QDateTimeEdit::MSecSection, t.msec())));
 }
 
 }  // namespace wb

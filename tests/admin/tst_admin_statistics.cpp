@@ -255,6 +255,46 @@ class TstAdminStatistics : public QObject {
     }
   }
 
+  // A fee another tool left as text is never added, and a date shaped like
+  // the stored form that names no real day or hour is in no range, as it is
+  // unreadable everywhere else: 李五 paid 1234.5 and left on 3月2日, 李六 paid
+  // 1000 and left on 3月3日; 张四 was admitted on 2月20日.
+  void textsAndImpossibleDatesCountForNothing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("rows");
+    const QDate march(2013, 3, 1), february(2013, 2, 1);
+    const QString textFee = "update 出院病人 set 费用='1,234.50' where 姓名='李六'";
+    QTest::newRow("fee as text, income")
+        << textFee << march << 1 << 2 << QStringList{"1|内科|1234.5", "2|外科|500"};
+    QTest::newRow("fee as text, average")
+        << textFee << march << 1 << 5
+        << QStringList{"1|内科|2|1234.5|1234.50", "2|外科|1|500|500.00"};
+    QTest::newRow("discharged at hour 25")
+        << "update 出院病人 set 出院日期='2013-03-02 25:00:00' where 姓名='李五'" << march << 1 << 2
+        << QStringList{"1|内科|1000", "2|外科|500"};
+    QTest::newRow("admitted on 30 February")
+        << "update 待结病人 set 日期部分='2013-02-30 08:00:00' where 姓名='张四'" << february << 2
+        << 0 << QStringList{"1|肺炎|1|0", "2|感冒|1|1234.5"};
+    // 李五's stay of 5 days has no readable start: 李六's 57 days alone.
+    QTest::newRow("stay from 30 February")
+        << "update 出院病人 set 日期部分='2013-02-30 08:00:00' where 姓名='李五'" << march << 1 << 3
+        << QStringList{"1|内科|2|57", "2|外科|1|0"};
+  }
+  void textsAndImpossibleDatesCountForNothing() {
+    QFETCH(QString, change);
+    QFETCH(QDate, first);
+    QFETCH(int, group);
+    QFETCH(int, item);
+    QFETCH(QStringList, rows);
+    StatisticsWindow* w = open();
+    QVERIFY(p->mainDb().exec(change));
+    w->startDateBox()->setDate(first);
+    QCOMPARE(run(w, group, item), rows);
+  }
+
   // The rate is 100 × t ÷ (b × (d + 1)): b beds, t stay days of the patients
   // discharged in the range, d whole days from the first to the last day.
   // 内科 has 40 beds; 李五 stayed 5 days (out 3月2日), 李六 57 (out 3月3日);
@@ -345,6 +385,9 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(found.size(), 2);
     // 待结 sorts before 在院.
     QVERIFY(found.at(0).contains("张四") && found.at(1).contains("张三"));
+    // Initials typed in full width are the same letters.
+    w->nameBox()->setText("ＺＳ");
+    QCOMPARE(run(w, 4, 4), found);
     // A quote, a % and a _ are only text here.
     w->nameBox()->setText("z'");
     QCOMPARE(run(w, 4, 4), QStringList());

@@ -149,6 +149,16 @@ class TstAdminUsers : public QObject {
                                                  << "a"
                                                  << "a"
                                                  << "该用户已存在。";
+    // Compared in their compatibility form: an ideograph of the compatibility
+    // block is the character it stands for.
+    QTest::newRow("same name, compatibility ideograph") << "\U0002F929医生"
+                                                        << "a"
+                                                        << "a"
+                                                        << "该用户已存在。";
+    QTest::newRow("Hangul filler inside") << "钱\u3164医生"
+                                          << "a"
+                                          << "a"
+                                          << "用户名含有控制字符或不可见字符，没有保存。";
     QTest::newRow("passwords differ") << "钱医生"
                                       << "a"
                                       << "b"

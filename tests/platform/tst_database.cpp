@@ -665,6 +665,71 @@ class TstDatabase : public QObject {
     QCOMPARE(db.scalar(QString("SELECT %1 FROM %2").arg(column, table)).toString(), upgraded);
   }
 
+  // An older file's fee held as a text that reads as a number becomes the
+  // number (a text that does not read stays), and an empty admission day gets
+  // the admission date where that reads, in the stored form.
+  void olderFileNumbersAndAdmissionDays_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QVariant>("cost");
+    QTest::addColumn<QVariant>("day");      // 日期部分
+    QTest::addColumn<QString>("admitted");  // 入院日期
+    QTest::addColumn<QVariant>("costAfter");
+    QTest::addColumn<QVariant>("dayAfter");
+    const QVariant none;
+    QTest::newRow("grouped fee") << 4 << QVariant("1,234.50") << none << "" << QVariant(1234.5)
+                                 << none;
+    QTest::newRow("full-width fee")
+        << 4 << QVariant("１２３．５") << none << "" << QVariant(123.5) << none;
+    QTest::newRow("fee that is no number")
+        << 4 << QVariant("免费") << none << "" << QVariant("免费") << none;
+    QTest::newRow("empty day, date text") << 4 << none << QVariant("") << "2013年7月25日8时7分"
+                                          << none << QVariant("2013-07-25 08:07:00");
+    QTest::newRow("no day, dotted date")
+        << 4 << none << none << "2013.7.25" << none << QVariant("2013-07-25 00:00:00");
+    QTest::newRow("no day, unreadable date")
+        << 4 << none << QVariant("") << "上周一" << none << QVariant("");
+    QTest::newRow("day of its own") << 4 << none << QVariant("2013-07-20 08:00:00")
+                                    << "2013年7月25日" << none << QVariant("2013-07-20 08:00:00");
+    QTest::newRow("from before the dates' rewrite")
+        << 3 << QVariant("2,000") << QVariant("") << "2013/7/25 8:07" << QVariant(2000.0)
+        << QVariant("2013-07-25 08:07:00");
+  }
+  void olderFileNumbersAndAdmissionDays() {
+    QFETCH(int, version);
+    QFETCH(QVariant, cost);
+    QFETCH(QVariant, day);
+    QFETCH(QString, admitted);
+    QFETCH(QVariant, costAfter);
+    QFETCH(QVariant, dayAfter);
+    {
+      Raw raw(mainPath());
+      QSqlQuery q(raw.db);
+      QVERIFY(q.prepare(
+          "INSERT INTO 出院病人 (姓名, 费用, 日期部分, 入院日期) VALUES ('甲', ?, ?, ?)"));
+      q.addBindValue(cost);
+      q.addBindValue(day);
+      q.addBindValue(admitted);
+      QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+      QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
+    }
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    const QVariant costNow = db.scalar("SELECT 费用 FROM 出院病人");
+    const QString costType = db.scalar("SELECT typeof(费用) FROM 出院病人").toString();
+    if (costAfter.typeId() == QMetaType::Double) {
+      QVERIFY2(costType == "real" || costType == "integer", qPrintable(costType));
+      QCOMPARE(costNow.toDouble(), costAfter.toDouble());
+    } else {
+      QCOMPARE(costNow.isNull(), costAfter.isNull());
+      if (!costAfter.isNull())
+        QCOMPARE(costNow.toString() + costType, costAfter.toString() + "text");
+    }
+    const QVariant dayNow = db.scalar("SELECT 日期部分 FROM 出院病人");
+    QCOMPARE(dayNow.isNull(), dayAfter.isNull());
+    if (!dayAfter.isNull()) QCOMPARE(dayNow.toString(), dayAfter.toString());
+  }
+
   // A restored copy of an older file is brought up to date like any other.
   void restoredOlderFileIsUpgraded() {
     const QString older = dir.path() + "/older.mdb";

@@ -90,6 +90,21 @@ class TstText : public QObject {
     QTest::newRow("broken pair") << QString("王") + QChar(0xD83D) << QString("王") + QChar(0xD83D)
                                  << 1;
     QTest::newRow("whole pair") << QString("王\U0001F600") << QString("王\U0001F600") << -1;
+    // Letters and marks that take no ink: the name would look like another.
+    for (const auto& [name, c] :
+         {std::pair{"variation selector", u'\uFE0F'}, std::pair{"grapheme joiner", u'\u034F'},
+          std::pair{"Hangul filler", u'\u3164'}, std::pair{"half-width Hangul filler", u'\uFFA0'},
+          std::pair{"Hangul choseong filler", u'\u115F'}, std::pair{"Braille blank", u'\u2800'}}) {
+      const QString typed = QString("李") + QChar(c) + "医生";
+      QTest::addRow("%s inside", name) << typed << typed << 1;
+    }
+    QTest::newRow("variation selector of a pair")
+        << QString("李医生") + QChar(0xDB40) + QChar(0xDD00)
+        << QString("李医生") + QChar(0xDB40) + QChar(0xDD00) << 3;
+    // A compatibility ideograph is a character of its own: it is compared as
+    // the one it stands for, not refused.
+    QTest::newRow("compatibility ideograph")
+        << QString("\uF9E1医生") << QString("\uF9E1医生") << -1;
   }
   void namesTrimAndRefuseInvisibleCharacters() {
     QFETCH(QString, typed);
@@ -97,6 +112,34 @@ class TstText : public QObject {
     QFETCH(int, forbiddenAt);
     QCOMPARE(wb::trimName(typed), trimmed);
     QCOMPARE(int(wb::forbiddenInName(typed)), forbiddenAt);
+  }
+
+  // Names are one name when their compatibility forms are, case aside.
+  void namesCompareInCompatibilityForm_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("compatibility ideograph") << "\uF9E1医生"
+                                             << "李医生" << true;
+    QTest::newRow("full-width letters") << "Ｍａｒｙ"
+                                        << "mary" << true;
+    QTest::newRow("ligature") << "\uFB01sher"
+                              << "fisher" << true;
+    QTest::newRow("invisible end") << "李医生\u200B"
+                                   << "李医生" << true;
+    QTest::newRow("ideographic blank end") << "李医生\u3000"
+                                           << "李医生" << true;
+    QTest::newRow("another character") << "季医生"
+                                       << "李医生" << false;
+    QTest::newRow("blank inside") << "李 医生"
+                                  << "李医生" << false;
+  }
+  void namesCompareInCompatibilityForm() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(sameName(a, b), same);
+    QCOMPARE(sameName(b, a), same);
   }
 
   void trimmingRemovesFullWidthBlank() {
@@ -168,6 +211,10 @@ class TstText : public QObject {
     QTest::newRow("time alone") << "8:07" << empty << "100年1月1日";
     QTest::newRow("five-digit year") << "20130-7-25" << empty << "100年1月1日";
     QTest::newRow("the empty date written out") << "0100-01-01 00:00:00" << empty << "100年1月1日";
+    // Shaped like the stored form, yet no day or time of a clock.
+    QTest::newRow("stored form, hour 25") << "2013-07-30 25:00:00" << empty << "100年1月1日";
+    QTest::newRow("stored form, 30 February") << "2013-02-30 08:00:00" << empty << "100年1月1日";
+    QTest::newRow("stored form, minute 60") << "2013-07-30 08:60:00" << empty << "100年1月1日";
   }
   void dateTextAndParser() {
     QFETCH(QString, text);
@@ -232,6 +279,14 @@ class TstText : public QObject {
     QTest::newRow("sign alone") << "-" << false << 0.0;
     QTest::newRow("empty") << "" << false << 0.0;
     QTest::newRow("too large") << QString(400, '9') << false << 0.0;
+    // Thousands grouped as a bill writes them; any other comma is no number.
+    QTest::newRow("grouped") << "1,234.50" << true << 1234.5;
+    QTest::newRow("grouped twice") << "-1,234,567" << true << -1234567.0;
+    QTest::newRow("grouped in full width") << "１，２３４．５" << true << 1234.5;
+    QTest::newRow("decimal comma") << "12,5" << false << 0.0;
+    QTest::newRow("group of two") << "1,23,456" << false << 0.0;
+    QTest::newRow("comma after the point") << "1.234,5" << false << 0.0;
+    QTest::newRow("comma first") << ",123" << false << 0.0;
   }
   void plainNumbers() {
     QFETCH(QString, text);

@@ -129,9 +129,14 @@ class TstMoves : public QObject {
     DischargeDetails early{QDateTime(QDate(2013, 6, 1), QTime(9, 29)), ""};
     QVERIFY(!MovePatientRows(db, "在院", "出院", m, &early, "内科"));
     QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
-    DischargeDetails d{QDateTime(QDate(2013, 6, 1), QTime(9, 30)), "2345.5"};
+    // A cost that is no amount is never stored, as text or otherwise.
+    DischargeDetails words{QDateTime(QDate(2013, 6, 1), QTime(9, 30)), "两千"};
+    QVERIFY(!MovePatientRows(db, "在院", "出院", m, &words, "内科"));
+    QCOMPARE(count(db, "SELECT count(*) FROM 在院病人"), 1);
+    DischargeDetails d{QDateTime(QDate(2013, 6, 1), QTime(9, 30)), "2,345.5"};
     QVERIFY(MovePatientRows(db, "在院", "出院", m, &d, "内科"));
     QCOMPARE(db.scalar("SELECT 费用 FROM 出院病人").toDouble(), 2345.5);
+    QCOMPARE(db.scalar("SELECT typeof(费用) FROM 出院病人").toString(), QString("real"));
   }
 
   // The admission is read in every form a file may hold it in: a discharge

@@ -109,6 +109,50 @@ class TstMovesWindows : public QObject {
     WB_VERIFY_DIALOGS(p);
   }
 
+  // The total cost is read as a bill writes it; anything else is refused
+  // naming the field, and the typed text stays for the correction.
+  void dischargeCostTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cost");  // as the discharge gets it; null: refused
+    const QString refused;
+    QTest::newRow("grouped") << "1,234.50"
+                             << "1234.5";
+    QTest::newRow("full width") << "１２３４．５"
+                                << "1234.5";
+    QTest::newRow("blanks around") << " 88 "
+                                   << "88";
+    QTest::newRow("empty keeps the stored cost") << ""
+                                                 << "";
+    QTest::newRow("decimal comma") << "12,5" << refused;
+    QTest::newRow("words") << "一千元" << refused;
+    QTest::newRow("negative") << "-5" << refused;
+    QTest::newRow("three decimals") << "1.234" << refused;
+    QTest::newRow("exponent") << "1e3" << refused;
+    QTest::newRow("too large") << "1000000000" << refused;
+  }
+  void dischargeCostTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, cost);
+    TestProgram p;
+    DischargeDetails d;
+    p.dialogs().modal("DischargeDialog", [&](QDialog* w) {
+      auto* box = w->findChild<QLineEdit*>("费用框");
+      box->setText(typed);
+      if (cost.isNull()) {
+        p.dialogs().confirmOk();
+        w->findChild<QPushButton*>("确定按钮")->click();
+        QVERIFY(p.dialogs().texts().last().startsWith("“总费用”"));
+        QCOMPARE(box->text(), typed);
+        w->findChild<QPushButton*>("取消按钮")->click();
+      } else {
+        w->findChild<QPushButton*>("确定按钮")->click();
+      }
+    });
+    QCOMPARE(AskDischargeDetails(QDateTime(), &d), !cost.isNull());
+    if (!cost.isNull()) QCOMPARE(d.cost, cost);
+    WB_VERIFY_DIALOGS(p);
+  }
+
   void backupRemembersThePath() {
     TestProgram p;
     const QString target = p.folder() + "/out/第一次";

@@ -642,6 +642,24 @@ class TstPatientPane : public QObject {
              QString("2013.7.25 8:07|2013-07-25 08:07:00|7月|1980年2月3日|8"));
   }
 
+  // The form shows the admission to the minute: a day the user changes is
+  // stored with the time shown, not with seconds the form never showed.
+  void changedAdmissionKeepsTheTimeShown() {
+    openAs();
+    p->mainDb().exec(
+        "UPDATE 在院病人 SET 入院日期='2013年7月25日8时7分54秒', 日期部分='2013-07-25 08:07:54' "
+        "WHERE 姓名='张三'");
+    choose(0);
+    unit<QDateTimeEdit>("入院日期框")->setDate(QDate(2013, 7, 26));
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
+    QCOMPARE(p->mainDb()
+                 .scalar("SELECT 入院日期||'|'||日期部分 FROM 在院病人 WHERE 住院号='100'")
+                 .toString(),
+             QString("2013年7月26日8时7分|2013-07-26 08:07:00"));
+  }
+
   // A field pasted longer than its edit box's limit is cut there without
   // splitting a character: an emoji at the limit is left out whole, and what
   // is stored is valid text.
@@ -820,7 +838,24 @@ class TstPatientPane : public QObject {
       row("number full-width blanks only", "住院号", "\u3000\u3000", refused);
       row("number no-break spaces only", "住院号", "\u00a0 \u00a0", refused);
       row("contact right-to-left", "联系人", "李\u202e四", refused);
+      row("name Hangul filler inside", "姓名", "张\u3164三", refused);
+      row("name Braille blank inside", "姓名", "张\u2800三", refused);
+      row("name variation selector inside", "姓名", "张\ufe0f三", refused);
+      // A name holds 20 Chinese characters or 40 letters; a pasted paragraph is no name.
+      row("name of 20 characters", "姓名", QString(20, QChar(u'张')), QString(20, QChar(u'张')));
+      row("name of 21 characters", "姓名", QString(21, QChar(u'张')), refused);
+      row("name pasted paragraph", "姓名", QString(228, QChar(u'张')), refused);
+      row("contact of 41 letters", "联系人", QString(41, QChar(u'a')), refused);
+      row("number of 41 digits", "住院号", QString(41, QChar(u'7')), refused);
+      // Typed in full width, the number is stored and compared in ASCII.
+      row("number full-width", "住院号", "ＺＸ９００１", "ZX9001");
     }
+    QTest::newRow("登记 full-width number of another patient") << "登记"
+                                                               << "住院号"
+                                                               << "Ａ３００" << refused;
+    QTest::newRow("修改 full-width number of another patient") << "修改"
+                                                               << "住院号"
+                                                               << "ａ３００" << refused;
     // Only the form takes hours: 150 years are 1314000 of them.
     QTest::newRow("修改 age 150 years in hours") << "修改"
                                                  << "年龄"

@@ -147,6 +147,9 @@ class TstRegistry : public QObject {
              QStringList({"张三", "赵四"}));
     QCOMPARE(names(QueryPatientList(db, "在院", "内科", "王医生", S::NameInitials, " z ")),
              QStringList({"张三", "张小山"}));
+    // Initials typed in full width are the same letters.
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "ｚｓ")),
+             QStringList({"张三", "赵四"}));
     QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "肺炎")),
              QStringList({"张三", "赵四"}));
     QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::Diagnosis, "")).size(), 4);
@@ -287,6 +290,23 @@ class TstRegistry : public QObject {
     WB_VERIFY_DIALOGS(p);
   }
 
+  // The sheet opens at the clock's moment (8:07:09) and shows it to the
+  // minute: what is stored is the 8:07 the user saw, not its hidden seconds.
+  void admissionTimeAsShown() {
+    TestProgram p;
+    app().currentDepartment = "内科";
+    PatientRegistrationWindow w;
+    w.edit("编辑框1")->setText("新病人");
+    w.edit("编辑框2")->setText("30");
+    w.edit("编辑框3")->setText("A-9");
+    p.dialogs().confirmOk();
+    w.registerButton()->click();
+    QCOMPARE(p.dialogs().texts().last(), QString("病人登记成功"));
+    QCOMPARE(p.mainDb().scalar("SELECT 入院日期 || '|' || 日期部分 FROM 在院病人").toString(),
+             QString("2013年3月5日8时7分|2013-03-05 08:07:00"));
+    WB_VERIFY_DIALOGS(p);
+  }
+
   void admissionRefusals() {
     TestProgram p;
     app().currentDepartment = "内科";
@@ -367,10 +387,23 @@ class TstRegistry : public QObject {
     QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人 WHERE 住院号='200' AND 姓名='他人'").toInt(),
              1);
 
-    // Another patient's number is refused, whatever state holds it.
-    v.inpatientNo = "200";
+    // Another patient's number is refused, whatever state holds it and in
+    // whatever width it is typed.
+    for (const QString& taken : {QString("200"), QString("２００")}) {
+      v.inpatientNo = taken;
+      QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三丰", "101", v, "内科"),
+               PatientInfoSaveResult::DuplicateInpatientNo);
+    }
+    // A number an older file holds in full width is that number in ASCII.
+    addPatient(db, "出院", "旧人", "ＺＸ９００２");
+    v.inpatientNo = "zx9002";
     QCOMPARE(SavePatientInfoValues(db, "在院", id, "张三丰", "101", v, "内科"),
              PatientInfoSaveResult::DuplicateInpatientNo);
+    AdmissionValues a;
+    a.name = "新人";
+    a.inpatientNo = "１０１";
+    a.admitted = TestProgram::fixedNow();
+    QCOMPARE(InsertAdmittedPatient(db, a, "内科"), AdmissionResult::DuplicateInpatientNo);
     QCOMPARE(db.scalar("SELECT 住院号 FROM 在院病人 WHERE 编号=?", {id}).toString(),
              QString("101"));
   }
