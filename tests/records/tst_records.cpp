@@ -407,7 +407,8 @@ class TstRecords : public QObject {
     const auto saves = [&] {
       return count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')");
     };
-    const QString question = ChangedByOthersText("《病程记录》").section("\r\n", 0, 0);
+    const QString question =
+        ChangedByOthersText("患者张三（1床，住院号100）的《病程记录》").section("\r\n", 0, 0);
     const auto questions = [&] { return p->dialogs().texts().filter(question).size(); };
 
     storeAs("乙电脑的病程");

@@ -7,7 +7,11 @@
 // journal), "fold" (folds the log into the file and empties it), "write TEXT"
 // (writes a department named TEXT, committed unless inside "begin"), "begin"
 // (starts a transaction and reads, so that it holds the file), "commit",
-// "close".
+// "close"; as another user's save would: "document TABLE COLUMN ID FILE"
+// (stores the bytes of FILE in COLUMN of the row whose 编号 is ID), "text
+// TABLE COLUMN ID FILE" (the same with FILE's UTF-8 text), and
+// "log<TAB>CZSJ<TAB>ZYH<TAB>HZXM<TAB>CZSX<TAB>CZRY<TAB>CZNR" (adds an
+// operation-log row).
 
 #include <QProcess>
 #include <QString>

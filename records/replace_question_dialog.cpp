@@ -1,0 +1,61 @@
+#include "records/replace_question_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "platform/ui/dialogs.h"
+#include "startup/database_access.h"
+#include "startup/main_window.h"
+
+ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("ReplaceQuestionDialog"));
+  setWindowTitle(QStringLiteral("提示"));
+  resize(480, 320);
+
+  // The message is as long as what it names: it scrolls rather than being cut.
+  message_ = new QLabel(this);
+  message_->setObjectName(QStringLiteral("透明标签"));
+  message_->setWordWrap(true);
+  message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  message_->setTextFormat(Qt::PlainText);
+  message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QString shown = text;
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  message_->setText(shown);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(message_);
+
+  ok_ = new QPushButton(QStringLiteral("确定"), this);
+  ok_->setObjectName(QStringLiteral("确定按钮"));
+  cancel_ = new QPushButton(QStringLiteral("取消"), this);
+  cancel_->setObjectName(QStringLiteral("取消按钮"));
+  // Enter alone never replaces another user's words.
+  cancel_->setDefault(true);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(scroll);
+  layout->addLayout(buttons);
+
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  wb::dialogs().beep();
+}
+
+bool AskReplaceStoredVersion(const ReplaceQuestion& question, const QVariant& stored) {
+  Q_UNUSED(stored);
+  const bool logged = static_cast<bool>(question.storedBy);
+  const StoredBy by = logged ? question.storedBy() : StoredBy();
+  ReplaceQuestionDialog dialog(ChangedByOthersText(question.what, ReplaceDetails(by, logged)),
+                               mainWindow());
+  return wb::dialogs().runModal(&dialog, dialog.objectName()) == QDialog::Accepted;
+}
