@@ -1,7 +1,8 @@
 #pragma once
 // What the question before replacing another user's document says: whose
-// version is stored and when it was saved (as the operation log holds it). No
-// window: the question itself is ReplaceQuestionDialog.
+// version is stored and when it was saved (as the operation log holds it), and
+// paragraph by paragraph what the replacement would remove and add. No window:
+// the question itself is ReplaceQuestionDialog.
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,20 @@ StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QStr
 // record title is `recordTitle`.
 StoredBy LastFormatTemplateSave(wb::Database& db, const QString& table, const QString& recordTitle);
 
+// The paragraphs of a stored document (document bytes) or of a stored text
+// (a QString). `readable` is false for bytes that are no document.
+QStringList ContentParagraphs(const QVariant& content, bool* readable = nullptr);
+
+// What replacing `stored` by `mine` removes and adds, each in its document's
+// order. Blank paragraphs are left out; a changed paragraph is removed in its
+// old form and added in its new one.
+struct ParagraphChanges {
+  QStringList removed, added;
+};
+ParagraphChanges CompareParagraphs(const QStringList& stored, const QStringList& mine);
+
 // The lines of the question below its first: who saved the stored version and
-// when. `logged` false: saves of this kind of document are never logged.
-QString ReplaceDetails(const StoredBy& by, bool logged);
+// when (`logged` false: saves of this kind of document are never logged), and
+// short lists of the paragraphs replacing `stored` by `mine` removes and adds.
+QString ReplaceDetails(const StoredBy& by, bool logged, const QVariant& stored,
+                       const QVariant& mine);

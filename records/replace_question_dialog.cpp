@@ -52,10 +52,10 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, QWidget* paren
 }
 
 bool AskReplaceStoredVersion(const ReplaceQuestion& question, const QVariant& stored) {
-  Q_UNUSED(stored);
   const bool logged = static_cast<bool>(question.storedBy);
   const StoredBy by = logged ? question.storedBy() : StoredBy();
-  ReplaceQuestionDialog dialog(ChangedByOthersText(question.what, ReplaceDetails(by, logged)),
-                               mainWindow());
+  ReplaceQuestionDialog dialog(
+      ChangedByOthersText(question.what, ReplaceDetails(by, logged, stored, question.mine)),
+      mainWindow());
   return wb::dialogs().runModal(&dialog, dialog.objectName()) == QDialog::Accepted;
 }

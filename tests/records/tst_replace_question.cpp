@@ -19,6 +19,7 @@
 #include "platform/document/document_model.h"
 #include "records/assistant_templates.h"
 #include "records/format_template_page.h"
+#include "records/replace_question.h"
 #include "records/record_view.h"
 #include "records/template_document_window.h"
 #include "startup/app_state.h"
@@ -230,6 +231,74 @@ class TstReplaceQuestion : public QObject {
     p.reset();
   }
 
+  void paragraphChanges_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("mine");
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("added");
+    const QStringList abc{"甲", "乙", "丙"};
+    QTest::newRow("same") << abc << abc << QStringList() << QStringList();
+    QTest::newRow("one changed") << abc << QStringList{"甲", "乙乙", "丙"} << QStringList{"乙"}
+                                 << QStringList{"乙乙"};
+    QTest::newRow("each side added one")
+        << QStringList{"甲", "乙", "丙"} << QStringList{"甲", "丙", "丁"} << QStringList{"乙"}
+        << QStringList{"丁"};
+    QTest::newRow("moved") << abc << QStringList{"丙", "甲", "乙"} << QStringList{"丙"}
+                           << QStringList{"丙"};
+    QTest::newRow("blank paragraphs are no change")
+        << QStringList{"甲", "", "乙"} << QStringList{"甲", "乙", "  ", ""} << QStringList()
+        << QStringList();
+    QTest::newRow("a repeated paragraph counts each time")
+        << QStringList{"甲", "甲"} << QStringList{"甲"} << QStringList{"甲"} << QStringList();
+    QTest::newRow("stored empty") << QStringList() << abc << QStringList() << abc;
+    QTest::newRow("mine empty") << abc << QStringList() << abc << QStringList();
+    // Too long for the table of common runs: matched by count, still exact here.
+    QStringList many, manyMine;
+    for (int i = 0; i < 2100; ++i) {
+      many << QString("旧%1").arg(i);
+      manyMine << QString("新%1").arg(i);
+    }
+    QTest::newRow("long documents")
+        << QStringList(many + abc) << QStringList(manyMine + abc) << many << manyMine;
+  }
+  void paragraphChanges() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, mine);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, added);
+    const ParagraphChanges changes = CompareParagraphs(stored, mine);
+    QCOMPARE(changes.removed, removed);
+    QCOMPARE(changes.added, added);
+  }
+
+  // A document image gives its paragraphs, a stored text its lines; bytes that
+  // are no document are told, not read as an empty one.
+  void storedParagraphs() {
+    bool readable = false;
+    QCOMPARE(ContentParagraphs(documentWith("甲\n乙"), &readable), QStringList({"甲", "乙"}));
+    QVERIFY(readable);
+    QCOMPARE(ContentParagraphs(QString("甲\r\n乙\r丙"), &readable),
+             QStringList({"甲", "乙", "丙"}));
+    QVERIFY(readable);
+    QCOMPARE(ContentParagraphs(QByteArray("not a document"), &readable), QStringList());
+    QVERIFY(!readable);
+    QVERIFY(ReplaceDetails({"王医生", "2026-12-13 10:00:00"}, true, QByteArray("not a document"),
+                           documentWith("甲"))
+                .endsWith("现存的版本已损坏，读不出它的文字。"));
+  }
+
+  // Many changed paragraphs: the first few, each cut to a line, and how many more.
+  void longListsAreShort() {
+    QStringList theirs;
+    for (int i = 1; i <= 8; ++i) theirs << QString("第%1段").arg(i) + QString(50, QChar(u'字'));
+    const QStringList lines =
+        ReplaceDetails({}, false, QString(theirs.join("\r\n")), QString("我的一段")).split("\r\n");
+    QCOMPARE(lines.value(1), QString("替换它将删去现存版本中的8段："));
+    QCOMPARE(lines.value(2), "    “第1段" + QString(37, QChar(u'字')) + "…”");
+    QCOMPARE(lines.value(7), QString("    ……另有3段"));
+    QCOMPARE(lines.value(8), QString("将加入您的1段："));
+  }
+
   void theQuestionSaysWhatItDecides_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("storedBy");
@@ -263,6 +332,15 @@ class TstReplaceQuestion : public QObject {
     const QStringList lines = asked.split('\n');
     QCOMPARE(lines.value(0), o.what + "在您打开之后已被其他用户修改并保存，这次没有保存。");
     QVERIFY2(lines.contains(storedBy), qPrintable(asked));
+    // What 确定 would remove of theirs and add of hers, and nothing they share.
+    const QStringList listedChanges{"替换它将删去现存版本中的2段：",
+                                    "    “既往史：既往体健”",
+                                    "    “个人史：”",
+                                    "将加入您的2段：",
+                                    "    “既往史：”",
+                                    "    “个人史：吸烟10年”"};
+    QCOMPARE(lines.mid(lines.indexOf(storedBy) + 1, listedChanges.size()), listedChanges);
+    QVERIFY(!asked.contains("主诉"));
     QCOMPARE(lines.last(),
              QString("按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(stored(o), theirs);
