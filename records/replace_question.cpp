@@ -156,15 +156,18 @@ QString ReplaceDetails(const StoredBy& by, bool logged, const QVariant& stored,
   const QStringList storedParagraphs = ContentParagraphs(stored, &readable);
   if (!readable) return text + QStringLiteral("\r\n现存的版本已损坏，读不出它的文字。");
   const ParagraphChanges changes = CompareParagraphs(storedParagraphs, ContentParagraphs(mine));
-  if (changes.removed.isEmpty() && changes.added.isEmpty())
-    return text + QStringLiteral("\r\n两个版本的文字相同，只是格式不同。");
-  text += changes.removed.isEmpty()
-              ? QStringLiteral("\r\n替换它不会删去现存版本中的文字。")
-              : QStringLiteral("\r\n替换它将删去现存版本中的%1段：").arg(changes.removed.size()) +
-                    listed(changes.removed);
-  text += changes.added.isEmpty()
-              ? QStringLiteral("\r\n您的版本没有现存版本之外的文字。")
-              : QStringLiteral("\r\n将加入您的%1段：").arg(changes.added.size()) +
-                    listed(changes.added);
-  return text;
+  if (changes.removed.isEmpty() && changes.added.isEmpty()) {
+    text += QStringLiteral("\r\n两个版本的文字相同，只是格式不同。");
+  } else {
+    text += changes.removed.isEmpty()
+                ? QStringLiteral("\r\n替换它不会删去现存版本中的文字。")
+                : QStringLiteral("\r\n替换它将删去现存版本中的%1段：").arg(changes.removed.size()) +
+                      listed(changes.removed);
+    text += changes.added.isEmpty()
+                ? QStringLiteral("\r\n您的版本没有现存版本之外的文字。")
+                : QStringLiteral("\r\n将加入您的%1段：").arg(changes.added.size()) +
+                      listed(changes.added);
+  }
+  // The lists are short; the whole of the stored version is one press away.
+  return text + QStringLiteral("\r\n按“查看现存版本”可在旁边打开它的全文（只读），从中复制。");
 }

@@ -7,10 +7,12 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/dialogs.h"
+#include "records/stored_version_window.h"
 #include "startup/database_access.h"
 #include "startup/main_window.h"
 
-ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, QWidget* parent)
+ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, const QString& what,
+                                             const QVariant& stored, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("ReplaceQuestionDialog"));
   setWindowTitle(QStringLiteral("提示"));
@@ -31,6 +33,12 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, QWidget* paren
   scroll->setWidgetResizable(true);
   scroll->setWidget(message_);
 
+  view_ = new QPushButton(QStringLiteral("查看现存版本"), this);
+  view_->setObjectName(QStringLiteral("查看按钮"));
+  view_->setAutoDefault(false);
+  bool readable = true;
+  ContentParagraphs(stored, &readable);
+  view_->setEnabled(readable);
   ok_ = new QPushButton(QStringLiteral("确定"), this);
   ok_->setObjectName(QStringLiteral("确定按钮"));
   cancel_ = new QPushButton(QStringLiteral("取消"), this);
@@ -39,6 +47,7 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, QWidget* paren
   cancel_->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(view_);
   buttons->addStretch();
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
@@ -46,6 +55,10 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, QWidget* paren
   layout->addWidget(scroll);
   layout->addLayout(buttons);
 
+  // A child of the question while it is asked, so that the modal question
+  // does not shut it out; it outlives the answer (AskReplaceStoredVersion).
+  connect(view_, &QPushButton::clicked, this,
+          [this, what, stored] { OpenStoredVersionWindow(what, stored, this); });
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   wb::dialogs().beep();
@@ -56,6 +69,14 @@ bool AskReplaceStoredVersion(const ReplaceQuestion& question, const QVariant& st
   const StoredBy by = logged ? question.storedBy() : StoredBy();
   ReplaceQuestionDialog dialog(
       ChangedByOthersText(question.what, ReplaceDetails(by, logged, stored, question.mine)),
-      mainWindow());
-  return wb::dialogs().runModal(&dialog, dialog.objectName()) == QDialog::Accepted;
+      question.what, stored, mainWindow());
+  const bool replace = wb::dialogs().runModal(&dialog, dialog.objectName()) == QDialog::Accepted;
+  // The stored version stays open beside the user's own after she answered:
+  // what she replaced or kept can still be copied from it.
+  if (StoredVersionWindow* view = storedVersionWindow();
+      view && view->parentWidget() == &dialog && mainWindow()) {
+    view->setParent(mainWindow(), Qt::Window);
+    view->show();
+  }
+  return replace;
 }

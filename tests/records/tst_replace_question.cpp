@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -20,6 +21,7 @@
 #include "records/assistant_templates.h"
 #include "records/format_template_page.h"
 #include "records/replace_question.h"
+#include "records/stored_version_window.h"
 #include "records/record_view.h"
 #include "records/template_document_window.h"
 #include "startup/app_state.h"
@@ -321,14 +323,31 @@ class TstReplaceQuestion : public QObject {
     QCOMPARE(textOf(theirs).replace("\r\n", "\n"), kTheirs);
     typeAtEnd(o.editor, kTyped);
 
-    // 取消: nothing written, what she typed stays.
-    QString asked;
-    p->dialogs().expect("modal", [&](wbtest::Request& r) {
-      asked = r.text;
-      r.dialog->findChild<QPushButton*>("取消按钮")->click();
-      return QVariant(r.dialog->result());
-    });
+    // She looks at the stored version, then answers 取消: nothing written,
+    // what she typed stays, and the stored version stays open beside it.
+    const QString theirText = QString(kTheirs).replace("\n", "\r\n");
+    QPointer<StoredVersionWindow> view;
+    p->dialogs().pressThenAnswer(
+        "查看按钮",
+        [&](QDialog* question) {
+          view = storedVersionWindow();
+          QVERIFY(view);
+          QCOMPARE(view->parentWidget(), question);  // not shut out by the question
+          QVERIFY(view->isVisible());
+          QCOMPARE(view->editor()->GetSheetText(), theirText);
+          typeAtEnd(view->editor(), "改");
+          view->editor()->textEdit()->selectAll();
+          QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+          QApplication::sendEvent(view->editor()->textEdit(), &del);
+          QCOMPARE(view->editor()->GetSheetText(), theirText);
+          QVERIFY(!view->editor()->IsDocumentModified());
+        },
+        false);
     o.save();
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->parentWidget(), static_cast<QWidget*>(mainWindow()));
+    const QString asked = p->dialogs().lastText();
     const QStringList lines = asked.split('\n');
     QCOMPARE(lines.value(0), o.what + "在您打开之后已被其他用户修改并保存，这次没有保存。");
     QVERIFY2(lines.contains(storedBy), qPrintable(asked));
@@ -341,8 +360,9 @@ class TstReplaceQuestion : public QObject {
                                     "    “个人史：吸烟10年”"};
     QCOMPARE(lines.mid(lines.indexOf(storedBy) + 1, listedChanges.size()), listedChanges);
     QVERIFY(!asked.contains("主诉"));
-    QCOMPARE(lines.last(),
-             QString("按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
+    QCOMPARE(lines.mid(lines.size() - 2),
+             QStringList({"按“查看现存版本”可在旁边打开它的全文（只读），从中复制。",
+                          "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"}));
     QCOMPARE(stored(o), theirs);
     QVERIFY(o.editor->GetSheetText().contains(kTyped));
     QVERIFY(o.editor->IsDocumentModified());
