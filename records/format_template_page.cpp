@@ -128,7 +128,7 @@ SaveEnd saveFormatTemplateImpl() {
            wb::Database log;
            return log.open(app().mainDatabasePath())
                       ? LastFormatTemplateSave(log, table, recordTitleBox()->text())
-                      : StoredBy();
+                      : StoredBy{{}, {}, false};
          }},
         loadedTemplate.document, [&](const QVariant& expected) {
           return SaveDocumentOver(

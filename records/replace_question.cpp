@@ -23,6 +23,7 @@ StoredBy lastLogged(wb::Database& db, const QString& where, const QVariantList& 
     by.user = q.text(QStringLiteral("CZRY"));
     by.time = q.text(QStringLiteral("CZSJ"));
   }
+  by.logRead = q.ok();
   return by;
 }
 
@@ -141,6 +142,7 @@ QString listed(const QStringList& paragraphs) {
 
 QString storedByText(const StoredBy& by, bool logged) {
   if (!logged) return QStringLiteral("这类模板的保存不记入操作日志，不知是谁、何时保存的。");
+  if (!by.logRead) return QStringLiteral("操作日志读不出，不知是谁、何时保存的。");
   if (by.user.isEmpty() && by.time.isEmpty())
     return QStringLiteral("操作日志中没有它的保存记录，不知是谁、何时保存的。");
   return QStringLiteral("现存的版本由【") + by.user + QStringLiteral("】于") + by.time +

@@ -18,6 +18,7 @@ class Database;
 struct StoredBy {
   QString user;
   QString time;
+  bool logRead = true;  // false: the log could not be read
 };
 
 // The question before a document of this user's replaces the one stored now.
