@@ -26,6 +26,7 @@ StoredVersionWindow::StoredVersionWindow(const QString& what, const QVariant& st
   } else if (!editor_->LoadDocumentBytes(stored.toByteArray())) {
     editor_->StartBlankDocument();
   }
+  editor_->RenameSheet(QStringLiteral("现存版本（只读）"));
   editor_->SetDocumentProtection(1);
   editor_->SetDocumentModified(false);
   // Beside the user's own document: the right half of the main window.
