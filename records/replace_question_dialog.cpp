@@ -8,6 +8,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "records/stored_version_window.h"
+#include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
 #include "startup/main_window.h"
 
@@ -25,10 +26,7 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, const QString&
   message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   message_->setTextFormat(Qt::PlainText);
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  QString shown = text;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-      .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  message_->setText(shown);
+  message_->setText(MessageLines(text));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setWidget(message_);
