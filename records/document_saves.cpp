@@ -4,8 +4,8 @@
 
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
-#include "startup/confirm_dialog.h"
 #include "records/replace_question_dialog.h"
+#include "startup/confirm_dialog.h"
 
 DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
                                     const QVariant& document, const QVariant& expected,
