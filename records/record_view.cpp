@@ -93,7 +93,8 @@ SaveEnd saveShownRecord() {
       QStringLiteral("患者") +
           PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
           QStringLiteral("的《") + title + QStringLiteral("》"),
-      save.document, [&] { return LastRecordSave(db, s.patientInpatientNo, title); }};
+      save.document,
+      [&] { return LastRecordSave(db, s.patientInpatientNo, s.patientName, title); }};
   const DocumentSaveResult result = SaveDocumentAsking(
       question, shown.stored,
       [&](const QVariant& expected) { return SaveRecordDocument(db, save, expected); });

@@ -29,10 +29,12 @@ StoredBy lastLogged(wb::Database& db, const QString& where, const QVariantList& 
 
 }  // namespace
 
-StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QString& title) {
+StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QString& patientName,
+                        const QString& title) {
+  // Two patients may share a number: the name, as the record's key, tells them apart.
   return lastLogged(
-      db, QStringLiteral("ZYH=? AND CZSX IN (?,?) AND CZNR IN (?,?)"),
-      {inpatientNo, LogKind::RecordSaved, LogKind::RecordModified,
+      db, QStringLiteral("ZYH=? AND HZXM=? AND CZSX IN (?,?) AND CZNR IN (?,?)"),
+      {inpatientNo, patientName, LogKind::RecordSaved, LogKind::RecordModified,
        QStringLiteral("保存病历：") + title, QStringLiteral("修改并保存病历：") + title});
 }
 

@@ -29,8 +29,9 @@ struct ReplaceQuestion {
 };
 
 // The last save of a patient's record in the operation log: the log names the
-// record by its title and the patient by the in-patient number.
-StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QString& title);
+// record by its title and the patient by in-patient number and name.
+StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QString& patientName,
+                        const QString& title);
 // The last save of a format template of `table` (A格式模板, B格式模板) whose
 // record title is `recordTitle`.
 StoredBy LastFormatTemplateSave(wb::Database& db, const QString& table, const QString& recordTitle);

@@ -290,20 +290,21 @@ class TstReplaceQuestion : public QObject {
   }
 
   // Who saved is the newest save of that record of that patient in the log
-  // (another record, another patient or another kind of entry never answers),
+  // (another record, another patient, even of the same number, or another kind
+  // of entry never answers),
   // and a log that cannot be read is not taken for one without that save.
   void whoSavedIsTheNewestSaveOfThatRecord() {
     p = std::make_unique<TestProgram>();
     wb::Database& db = p->mainDb();
     const auto log = [&](const QString& time, const QString& no, const QString& kind,
-                         const QString& user, const QString& text) {
+                         const QString& user, const QString& text, const QString& name = "张三") {
       QVERIFY(
           db.exec("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR) "
-                  "VALUES (?,?,?,'张三',?,?,?)",
-                  {time, no, no, kind, user, text}));
+                  "VALUES (?,?,?,?,?,?,?)",
+                  {time, no, no, name, kind, user, text}));
     };
     const auto line = [&] {
-      return ReplaceDetails(LastRecordSave(db, "1001", "住院病历"), true, QString("甲"),
+      return ReplaceDetails(LastRecordSave(db, "1001", "张三", "住院病历"), true, QString("甲"),
                             QString("甲"))
           .section("\r\n", 0, 0);
     };
@@ -313,6 +314,8 @@ class TstReplaceQuestion : public QObject {
     log("2026-12-13 09:30:00", "1001", "修改病历", "钱医生", "修改并保存病历：病程记录");
     log("2026-12-13 09:40:00", "1002", "修改病历", "孙医生", "修改并保存病历：住院病历");
     log("2026-12-13 09:50:00", "1001", "删除病历", "周医生", "删除病历：住院病历");
+    // Another patient of the same number.
+    log("2026-12-13 09:55:00", "1001", "修改病历", "吴医生", "修改并保存病历：住院病历", "李四");
     QCOMPARE(line(), QString("现存的版本由【赵医生】于2026-12-13 09:00:00保存。"));
     QVERIFY(db.exec("DROP TABLE 操作日志"));
     QCOMPARE(line(), QString("操作日志读不出，不知是谁、何时保存的。"));
