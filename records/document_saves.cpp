@@ -4,8 +4,8 @@
 
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
+#include "records/replace_question_dialog.h"
 #include "startup/confirm_dialog.h"
-#include "startup/database_access.h"
 
 DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
                                     const QVariant& document, const QVariant& expected,
@@ -54,11 +54,12 @@ DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
 }
 
 DocumentSaveResult SaveDocumentAsking(
-    const QString& what, QVariant expected,
+    const ReplaceQuestion& question, QVariant expected,
     const std::function<DocumentSaveResult(const QVariant& expected)>& save) {
   for (;;) {
     const DocumentSaveResult result = save(expected);
-    if (result.outcome != DocumentSaveOutcome::ChangedByOthers || !AskReplaceChangedByOthers(what))
+    if (result.outcome != DocumentSaveOutcome::ChangedByOthers ||
+        !AskReplaceStoredVersion(question, result.stored))
       return result;
     // The user chose this version over the one stored now, and only over that one.
     expected = result.stored;

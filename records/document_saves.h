@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include "records/replace_question.h"
+
 namespace wb {
 class Database;
 }
@@ -49,11 +51,11 @@ DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
                                     const std::function<bool()>& alsoInside = {});
 
 // Runs `save` with `expected`. When someone else stored the document since,
-// asks whether to replace `what` (AskReplaceChangedByOthers): OK saves again
-// over what is stored now (asking again should yet another version come in
-// between), Cancel gives ChangedByOthers back with nothing written.
+// asks `question` (AskReplaceStoredVersion): OK saves again over what is
+// stored now (asking again should yet another version come in between),
+// Cancel gives ChangedByOthers back with nothing written.
 DocumentSaveResult SaveDocumentAsking(
-    const QString& what, QVariant expected,
+    const ReplaceQuestion& question, QVariant expected,
     const std::function<DocumentSaveResult(const QVariant& expected)>& save);
 
 // How a save that the user started ended, for the road that started it.

@@ -122,8 +122,15 @@ SaveEnd saveFormatTemplateImpl() {
   DocumentSaveResult result;
   if (idOk)
     result = SaveDocumentAsking(
-        QStringLiteral("模板【") + title + QStringLiteral("】"), loadedTemplate.document,
-        [&](const QVariant& expected) {
+        {QStringLiteral("模板【") + title + QStringLiteral("】"), bytes,
+         [&] {
+           // The log lies in the main database, beside the templates' file.
+           wb::Database log;
+           return log.open(app().mainDatabasePath())
+                      ? LastFormatTemplateSave(log, table, recordTitleBox()->text())
+                      : StoredBy{{}, {}, false};
+         }},
+        loadedTemplate.document, [&](const QVariant& expected) {
           return SaveDocumentOver(
               db, {table, QStringLiteral("数据"), kTemplateRow, {id, loadedTemplate.key}}, bytes,
               expected, flags);

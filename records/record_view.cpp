@@ -89,8 +89,14 @@ SaveEnd saveShownRecord() {
   save.department = s.currentDepartment;
   // Written only over what this editor opened or last saved: another user's
   // save in between is never replaced unasked.
+  const ReplaceQuestion question{
+      QStringLiteral("患者") +
+          PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+          QStringLiteral("的《") + title + QStringLiteral("》"),
+      save.document,
+      [&] { return LastRecordSave(db, s.patientInpatientNo, s.patientName, title); }};
   const DocumentSaveResult result = SaveDocumentAsking(
-      QStringLiteral("《") + title + QStringLiteral("》"), shown.stored,
+      question, shown.stored,
       [&](const QVariant& expected) { return SaveRecordDocument(db, save, expected); });
   db.close();
   const QString patient =

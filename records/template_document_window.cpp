@@ -247,8 +247,10 @@ void SaveAssistantTemplate() {
                         QStringLiteral("%1 and (ifnull(加密,'')<>'是' or %2=?)")
                             .arg(assistantRowCondition(tab), assistantOwnerColumn(tab)),
                         assistantRowValues(item, tab) << app().currentUserName};
+  // Saves of these templates are not logged: the question cannot say who saved one.
   const DocumentSaveResult result = SaveDocumentAsking(
-      QStringLiteral("模板【") + item->text(0) + QStringLiteral("】"), window->storedContent(),
+      {QStringLiteral("模板【") + item->text(0) + QStringLiteral("】"), content, {}},
+      window->storedContent(),
       [&](const QVariant& expected) { return SaveDocumentOver(db, row, content, expected); });
   db.close();
   switch (result.outcome) {

@@ -44,12 +44,14 @@ ConfirmDialog::ConfirmDialog(QWidget* parent) : QDialog(parent) {
   OnConfirmDialogCreated();
 }
 
-void ConfirmDialog::OnConfirmDialogCreated() {
-  // Callers break lines with CR LF or a lone CR.
-  QString text = app().confirmText;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+QString MessageLines(const QString& message) {
+  QString text = message;
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
       .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  message_->setText(text);
+}
+
+void ConfirmDialog::OnConfirmDialogCreated() {
+  message_->setText(MessageLines(app().confirmText));
   cancel_->setVisible(app().confirmKind == 1);
   wb::dialogs().beep();
 }

@@ -30,6 +30,9 @@ class ConfirmDialog : public QDialog {
   QPushButton* cancel_ = nullptr;
 };
 
+// A message as a window shows it: callers break lines with CR LF or a lone CR.
+QString MessageLines(const QString& message);
+
 // Shows `message` modally; withCancel 1 adds the cancel button. Returns 1 for
 // OK, 0 for cancel or for a dialog closed without either button.
 int ShowConfirmDialog(const QString& message, int withCancel);

@@ -470,6 +470,33 @@ class TstKillTrials : public QObject {
         });
   }
 
+  // The same save after the question, answered 确定: the question reads the
+  // log and both documents, and the save then replaces the version it named,
+  // whole with its log entry, or not at all.
+  void recordSaveAgreedAfterTheQuestion() {
+    trial(
+        [&](wb::Database& db) {
+          wbtest::ScriptedDialogs dialogs;
+          dialogs.confirmOk();
+          const ReplaceQuestion question{
+              "《记录0》", recordBytes(9),
+              [&] { return LastRecordSave(db, kPatient.inpatientNo, kPatient.name, "记录0"); }};
+          const DocumentSaveResult r = SaveDocumentAsking(
+              question, recordBytes(5),
+              [&](const QVariant& expected) { return saveRecord(db, expected.toByteArray()); });
+          return r.outcome == DocumentSaveOutcome::Saved && dialogs.asked().size() == 1;
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QByteArray stored = storedRecord(db);
+          const int logged = logRows(db, LogKind::RecordModified);
+          const bool saved = stored == recordBytes(9) && logged == 1;
+          if (!saved && !(stored == recordBytes(0) && logged == 0))
+            return QString("half written: %1 log rows").arg(logged);
+          if (run == KillRun::Completed && !saved) return "not saved";
+          return {};
+        });
+  }
+
   // The information save that carries what the form showed: its check of the
   // stored row and its writes (the patient row, the re-keyed records and chart
   // row, the log entry) land whole or not at all; a field someone else changed

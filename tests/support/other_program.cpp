@@ -1,9 +1,9 @@
 #include "tests/support/other_program.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QFile>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -15,13 +15,20 @@ namespace {
 const char* const kArgument = "--other-program";
 const QString kConnection = QStringLiteral("other-program");
 
-bool exec(const QString& sql, const QVariantList& values = {}, QString* first = nullptr) {
+bool exec(const QString& sql, const QVariantList& values = {}, QString* first = nullptr,
+          int* changed = nullptr) {
   QSqlQuery q(QSqlDatabase::database(kConnection, false));
   if (!q.prepare(sql)) return false;
   for (const QVariant& v : values) q.addBindValue(v);
   if (!q.exec()) return false;
+  if (changed) *changed = q.numRowsAffected();
   if (first) *first = q.next() ? q.value(0).toString() : QString();
   return true;
+}
+
+QString quoted(const QString& name) {
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+         QLatin1Char('"');
 }
 
 void closeConnection() {
@@ -143,6 +150,27 @@ int runAsOtherProgram(int argc, char** argv) {
     } else if (line == QLatin1String("locked shm")) {
       // The byte of the index that every connection using the log holds.
       ok = lockedByAnother(path + QStringLiteral("-shm"), 128, 1);
+    } else if (line.startsWith(QLatin1String("document ")) ||
+               line.startsWith(QLatin1String("text "))) {
+      const QStringList a = line.split(QLatin1Char(' '));
+      QFile file(a.value(4));
+      ok = a.size() == 5 && file.open(QIODevice::ReadOnly);
+      if (ok) {
+        const QByteArray bytes = file.readAll();
+        const QVariant value =
+            a.at(0) == QLatin1String("text") ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes);
+        int changed = 0;
+        ok = exec(QStringLiteral("UPDATE %1 SET %2=? WHERE 编号=?")
+                      .arg(quoted(a.at(1)), quoted(a.at(2))),
+                  {value, a.at(3).toLongLong()}, nullptr, &changed) &&
+             changed == 1;
+      }
+    } else if (line.startsWith(QLatin1String("log\t"))) {
+      const QStringList f = line.split(QLatin1Char('\t'));
+      ok = f.size() == 7 &&
+           exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR) "
+                               "VALUES (?,?,?,?,?,?,?)"),
+                {f.at(1), f.at(2), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6)});
     } else if (line == QLatin1String("close")) {
       closeConnection();
     } else {

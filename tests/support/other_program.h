@@ -7,11 +7,16 @@
 // journal), "fold" (folds the log into the file and empties it), "write TEXT"
 // (writes a department named TEXT, committed unless inside "begin"), "begin"
 // (starts a transaction and reads, so that it holds the file), "commit",
-// "close"; and, each on a connection of its own that it closes again as a
-// plain program reading the file would, "read" (reads a row), "has TEXT" (a
-// department named TEXT is stored), "sound" (the integrity check passes), "is VALUE SQL" (the
-// test's own statement SQL gives VALUE first); "locked" and "locked shm": another process holds a
-// lock on SQLite's lock bytes of the file, or on the byte of its log's index that every connection
+// "close"; as another user's save would: "document TABLE COLUMN ID FILE"
+// (stores the bytes of FILE in COLUMN of the row whose 编号 is ID), "text
+// TABLE COLUMN ID FILE" (the same with FILE's UTF-8 text), and
+// "log<TAB>CZSJ<TAB>ZYH<TAB>HZXM<TAB>CZSX<TAB>CZRY<TAB>CZNR" (adds an
+// operation-log row); and, each on a connection of its own that it closes
+// again as a plain program reading the file would, "read" (reads a row), "has
+// TEXT" (a department named TEXT is stored), "sound" (the integrity check
+// passes), "is VALUE SQL" (the test's own statement SQL gives VALUE first);
+// "locked" and "locked shm": another process holds a lock on SQLite's lock
+// bytes of the file, or on the byte of its log's index that every connection
 // using the log holds.
 
 #include <QProcess>

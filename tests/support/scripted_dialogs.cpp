@@ -50,6 +50,15 @@ void ScriptedDialogs::confirmClose() {
     return QVariant(r.dialog->result());
   });
 }
+void ScriptedDialogs::pressThenAnswer(const QString& button, std::function<void(QDialog*)> look,
+                                      bool ok) {
+  expect(QStringLiteral("modal"), [button, look, ok](Request& r) {
+    auto* b = r.dialog->findChild<QPushButton*>(button);
+    if (b && !b->isHidden() && b->isEnabled()) b->click();
+    look(r.dialog);
+    return pressButton(r, ok ? "确定按钮" : "取消按钮");
+  });
+}
 void ScriptedDialogs::message(int button) {
   expect(QStringLiteral("message"), [button](Request&) { return QVariant(button); });
 }

@@ -42,6 +42,10 @@ class ScriptedDialogs : public wb::DialogSeam {
   void confirmClose();                                        // closes the window without a button
   void message(int button);                                   // answers the next message box
   void chooseFile(const QString& kind, const QString& path);  // "open", "save" or "folder"
+  // Presses the button named `button` of the next modal window while it waits
+  // for an answer, lets `look` see the window (and what the press opened), then
+  // presses 确定按钮 (`ok`) or 取消按钮.
+  void pressThenAnswer(const QString& button, std::function<void(QDialog*)> look, bool ok);
   // Acts on the next modal window named `name` and then returns its result.
   void modal(const QString& name, std::function<void(QDialog*)> act);
 
