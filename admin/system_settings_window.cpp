@@ -516,9 +516,10 @@ bool SystemSettingsWindow::saveSettings() {
       if (!WriteSettingsLogEntry(db, LogKind::Settings, entry)) return false;
     return true;
   };
-  // The entries of an item kept in dzbl.mdb are written in the item's own
-  // transaction: a save is never stored without them. Those of fwqdz.mdb
-  // follow its commit, and a save whose entries could not follow says so.
+  // The entries of an item kept in dzbl.mdb (the page-header items too) are
+  // written in the item's own transaction: a save is never stored without
+  // them. Those of fwqdz.mdb alone follow its commit, and a save whose
+  // entries could not follow says so.
   bool logged = true;
   auto logAfter = [&] {
     wb::Database db;
@@ -608,12 +609,11 @@ bool SystemSettingsWindow::saveSettings() {
                              changed != 1)
                            return false;
                        }
-                       return true;
+                       return log(main);
                      });
             });
           },
           replace);
-    if (outcome == SettingsOutcome::Stored) logAfter();
   } else {
     const bool inMain = item == HospitalName || item == Departments || item == Users;
     SettingsTable table;

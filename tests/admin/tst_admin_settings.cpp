@@ -590,10 +590,10 @@ class TstAdminSettings : public QObject {
   }
 
   // A deletion is logged under the name it was stored with, only when this
-  // save deleted the row, and never apart from its save: a save of dzbl.mdb
-  // whose log rows cannot be written stores nothing; one of fwqdz.mdb says
-  // that its log is missing.
-  void deletionsLogWhatWasStored_data() {
+  // save deleted the row, and never apart from its save: a save that writes
+  // dzbl.mdb (the page-header items too) stores nothing when its log rows
+  // cannot be written; one of fwqdz.mdb alone says that its log is missing.
+  void saveLogsWhatItStored_data() {
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("setup");  // on the file of the item, before the grid is filled
     QTest::addColumn<QString>("typed");  // typed over row 2 before it is deleted
@@ -629,8 +629,13 @@ class TstAdminSettings : public QObject {
     QTest::newRow("diagnosis, log refused")
         << 3 << twoDiagnoses << ""
         << "" << true << "诊断信息保存成功，但操作日志没有写入！" << QStringList() << "发热";
+    // Row 2 of the page-header items is not deleted but unticked.
+    QTest::newRow("page-header items, log refused")
+        << 11 << ""
+        << ""
+        << "" << true << "页眉项目保存失败！" << QStringList() << "1,1,1,1,1";
   }
-  void deletionsLogWhatWasStored() {
+  void saveLogsWhatItStored() {
     QFETCH(int, item);
     QFETCH(QString, setup);
     QFETCH(QString, typed);
@@ -645,7 +650,8 @@ class TstAdminSettings : public QObject {
     SystemSettingsWindow* w = enter();
     chooseItem(w, item);
     if (!typed.isEmpty()) edit(w, 2, 1, typed);
-    edit(w, 2, 1, "<delete>");
+    if (item == 11) clickAt(w, 2, 441);
+    else edit(w, 2, 1, "<delete>");
     if (!other.isEmpty()) QVERIFY(db.exec(other));
     if (logRefused)
       QVERIFY(
@@ -655,10 +661,11 @@ class TstAdminSettings : public QObject {
     press("保存项目按钮");
     QCOMPARE(p->dialogs().texts().last(), message);
     QCOMPARE(rows(p->mainDb(), "select CZNR from 操作日志 order by ID"), logged);
-    QCOMPARE(db.scalar(item >= 3 ? "select group_concat(项目) from 系统设置 order by rowid"
-                                 : "select group_concat(科室) from 科室 order by 编号")
-                 .toString(),
-             left);
+    const char* probe = item == 11  ? "select group_concat(选中) from 抬头 order by 编号"
+                        : item >= 3 ? "select group_concat(项目) from 系统设置 order by rowid"
+                                    : "select group_concat(科室) from 科室 order by 编号";
+    QCOMPARE(db.scalar(probe).toString(), left);
+    if (item == 11) QCOMPARE(p->mainDb().scalar(probe).toString(), left);
   }
 
   // What someone else changed beside this user's changes is kept: only the
