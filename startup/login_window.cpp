@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "platform/db/file_state.h"
 #include "platform/text/text.h"
@@ -158,6 +159,10 @@ bool LoginWindow::showFirstRunHint() {
 }
 
 void LoginWindow::OnLoginWindowCreated() {
+  listsRead_ = false;
+  // Filling the department list is no choice of the user's (when it is read
+  // again at 确定): the users are listed below, on this connection.
+  const QSignalBlocker quiet(departments_);
   // Another program that holds the file is named at once, before the wait
   // for it, not after every list has waited for it in turn.
   if (wb::databaseFileTrouble(app().mainDatabasePath(), kInUseProbeMs, false) ==
@@ -199,6 +204,7 @@ void LoginWindow::OnLoginWindowCreated() {
   departments_->setCurrentIndex(defaultIndex);
   if (listUsers() < 0) return listsNotRead();
   showFirstRunHint();
+  listsRead_ = true;
 }
 
 void LoginWindow::listsNotRead() {
@@ -235,6 +241,13 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
                                QMessageBox::Ok);
   };
   told_ = wb::FileTrouble::None;  // each try of the user is answered
+  if (!listsRead_) {
+    // The lists could not be read before (the file was held or could not be
+    // read), so no account was chosen: they are read now to choose from.
+    OnLoginWindowCreated();
+    if (!listsRead_ && told_ == wb::FileTrouble::None) cannotLogIn();
+    return;
+  }
   if (!OpenLoginDatabase()) {
     cannotLogIn();
     return;

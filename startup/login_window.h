@@ -53,4 +53,5 @@ class LoginWindow : public QWidget {
   QPushButton* cancel_ = nullptr;
   wb::Database db_;                               // 外部数据库1
   wb::FileTrouble told_ = wb::FileTrouble::None;  // what the user was told of the file
+  bool listsRead_ = false;                        // the lists were read through from the file
 };

@@ -319,23 +319,30 @@ class TstLogin : public QObject {
 
   // A file that cannot be used is named with its cause, at once and again at
   // 确定, never taken for a wrong password; another program that holds it is
-  // named before the wait for it, and no list waits for it again.
+  // named before the wait for it, no list waits for it again, and once it
+  // lets go the lists are read at 确定.
   void databaseTroubleIsNamed_data() {
     QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("afterListing");  // the lists were read before the file went bad
     QTest::addColumn<QString>("told");
-    QTest::newRow("damaged pages of 用户") << "pages"
-                                           << "数据库文件已损坏：";
-    QTest::newRow("not a database") << "whole"
-                                    << "数据库文件已损坏：";
-    QTest::newRow("held by another program") << "held"
-                                             << "数据库文件正被其他程序使用：";
+    const QString damaged = "数据库文件已损坏：";
+    QTest::newRow("damaged pages of 用户") << "pages" << false << damaged;
+    QTest::newRow("damaged pages of 用户, after listing") << "pages" << true << damaged;
+    QTest::newRow("not a database") << "whole" << false << damaged;
+    QTest::newRow("held by another program") << "held" << false << "数据库文件正被其他程序使用：";
   }
   void databaseTroubleIsNamed() {
     QFETCH(QString, trouble);
+    QFETCH(bool, afterListing);
     QFETCH(QString, told);
     TestProgram p;
     p.addDepartment("外科", "√");
     p.addUser("王", "1", "外科", {true});
+    std::unique_ptr<LoginWindow> listed;
+    if (afterListing) {
+      listed = std::make_unique<LoginWindow>();
+      QCOMPARE(listed->userBox()->count(), 1);
+    }
     std::unique_ptr<wbtest::OtherProgram> other;
     if (trouble == "held") {
       // Let go of the file here, so that the other program can take it for itself.
@@ -362,6 +369,15 @@ class TstLogin : public QObject {
       f.close();
     }
     const QString where = QDir::toNativeSeparators(QFileInfo(p.mainPath()).absoluteFilePath());
+    if (afterListing) {
+      p.dialogs().message(QMessageBox::Ok);
+      listed->passwordBox()->setText("1");
+      QVERIFY(!pressOk(*listed));
+      QVERIFY(p.dialogs().lastText().startsWith(told));
+      QVERIFY(p.dialogs().lastText().contains(where));
+      WB_VERIFY_DIALOGS(p);
+      return;
+    }
     QElapsedTimer clock;
     qint64 toldAfter = -1;
     clock.start();
@@ -378,11 +394,21 @@ class TstLogin : public QObject {
     QCOMPARE(w.userBox()->count(), 0);
     QVERIFY(w.firstRunHint()->isHidden());
     const int asked = p.dialogs().asked().size();
-    p.dialogs().message(QMessageBox::Ok);
     w.passwordBox()->setText("1");
-    QVERIFY(!pressOk(w));
-    QCOMPARE(p.dialogs().asked().size(), asked + 1);
-    QVERIFY(p.dialogs().lastText().startsWith(told));
+    if (other) {
+      // Once the other program has let go, 确定 reads the lists to choose
+      // from (no account was chosen), and the next 确定 logs in.
+      QVERIFY(other->tell("close"));
+      QVERIFY(!pressOk(w));
+      QCOMPARE(p.dialogs().asked().size(), asked);
+      QCOMPARE(w.userBox()->currentText(), QString("王"));
+      QVERIFY(pressOk(w));
+    } else {
+      p.dialogs().message(QMessageBox::Ok);
+      QVERIFY(!pressOk(w));
+      QCOMPARE(p.dialogs().asked().size(), asked + 1);
+      QVERIFY(p.dialogs().lastText().startsWith(told));
+    }
     WB_VERIFY_DIALOGS(p);
   }
 
