@@ -189,7 +189,10 @@ void LoginWindow::OnLoginWindowCreated() {
         defaultIndex = departments_->count() - 1;
       }
     }
-    if (!q.ok()) return listsNotRead();
+    if (!q.ok()) {
+      q = wb::Query();  // done with before the connection closes
+      return listsNotRead();
+    }
   }
   {
     // A department that only accounts name (its row was removed from 科室)
@@ -199,7 +202,10 @@ void LoginWindow::OnLoginWindowCreated() {
                        "where k.科室 = u.科室) group by 1 "
                        "order by ifnull(科室,'') = '', ifnull(科室,'') COLLATE pinyin"));
     while (q.next()) departments_->addItem(q.text(1), -1);
-    if (!q.ok()) return listsNotRead();
+    if (!q.ok()) {
+      q = wb::Query();  // done with before the connection closes
+      return listsNotRead();
+    }
   }
   departments_->setCurrentIndex(defaultIndex);
   if (listUsers() < 0) return listsNotRead();
