@@ -66,10 +66,11 @@ QByteArray readRegularFile(const QString& path) {
 class Remover {
  public:
   Remover(QString installRoot, QString programsRoot, QStringList shortcutRoots,
-          UninstallReport* report)
+          QStringList systemFolders, UninstallReport* report)
       : installRoot_(std::move(installRoot)),
         programsRoot_(std::move(programsRoot)),
         shortcutRoots_(std::move(shortcutRoots)),
+        systemFolders_(std::move(systemFolders)),
         report_(report) {}
 
   void remove(const QString& listed) {
@@ -95,9 +96,13 @@ class Remover {
     bool ok = false;
     if (isBelow(real, installRoot_)) {
       ok = removeBelow(installRoot_, real.mid(installRoot_.size()), isFolder);
-    } else if (isFolder && real == installRoot_) {
-      // The install folder goes when it is empty.
+    } else if (isFolder && real == installRoot_ && !holdsSystemFolder(real)) {
+      // The install folder goes when it is empty, unless the install went
+      // straight into the desktop, the Programs folder or the home folder.
       ok = ::rmdir(QFile::encodeName(real).constData()) == 0;
+    } else if (isFolder && real == installRoot_) {
+      report_->kept << listed;
+      return;
     } else if (isFolder && isBelow(installRoot_, real)) {
       // A folder above the install folder stays, even one the install made:
       // nothing tells it from a folder the user had there before (the
@@ -134,9 +139,16 @@ class Remover {
     return !target.isEmpty() && liesInside(target, installRoot_) ? *root : QString();
   }
 
+  // Whether `folder` is one of the user's own folders or lies above one.
+  bool holdsSystemFolder(const QString& folder) const {
+    return std::any_of(systemFolders_.begin(), systemFolders_.end(),
+                       [&](const QString& f) { return f == folder || isBelow(f, folder); });
+  }
+
   QString installRoot_;
   QString programsRoot_;
   QStringList shortcutRoots_;
+  QStringList systemFolders_;
   QHash<QString, QString> heldShortcuts_;  // folder -> the root it lies in
   UninstallReport* report_;
 };
@@ -152,7 +164,11 @@ UninstallReport RunUninstall(const QString& iniPath, SetupServices& services) {
   const QString programsRoot = realFolder(services.folders->programsFolder());
   QStringList shortcutRoots{programsRoot, realFolder(services.folders->desktopFolder())};
   shortcutRoots.removeAll(QString());
-  Remover remover(installRoot, programsRoot, shortcutRoots, &report);
+  QStringList systemFolders = shortcutRoots;
+  systemFolders << realFolder(services.folders->homeFolder())
+                << realFolder(services.folders->programBase());
+  systemFolders.removeAll(QString());
+  Remover remover(installRoot, programsRoot, shortcutRoots, systemFolders, &report);
 
   QVector<QString> keys = ini.keys(QStringLiteral("uninstall"));
   std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {

@@ -783,6 +783,10 @@ class TestSetupEngine : public QObject {
         << "{K}病历"
         << "" << QStringList{"{K}病历系统.desktop", "{K}"} << QStringList{"{K}"}
         << QStringList{"{K}病历", "{K}病历系统.desktop", "{Q}病历组"};
+    QTest::newRow("installed straight onto the desktop")
+        << "{K}"
+        << "" << QStringList{"{K}病历系统.desktop", "{K}"} << QStringList{"{K}"}
+        << QStringList{"{K}wardbook", "{K}病历系统.desktop", "{Q}病历组"};
     QTest::newRow("folders the install made above it")
         << "{B}/x/y"
         << "" << QStringList{} << QStringList{"{B}/x"} << QStringList{"{B}/x/y"};
