@@ -27,8 +27,9 @@ struct UninstallReport {
 // then the start-menu folders that held them and the install folder itself once
 // they are empty, and the uninstall entry whose uninstaller is this one. No
 // folder above the install folder is removed, nor the desktop, Programs, home
-// or program-base folder (or one above them) that the install went into. Paths are judged by the
-// real folders they lie in; a link is removed as a link, never followed.
+// or program-base folder (or one above them) that the install went into.
+// Paths are judged by the real folders they lie in; a link is removed as a
+// link, never followed.
 UninstallReport RunUninstall(const QString& iniPath, SetupServices& services);
 
 // What the uninstaller tells its user when it has finished.
