@@ -155,7 +155,7 @@ bool DepartmentNamesFree(wb::Database& db, const QVector<SettingsRow>& rows, QSt
 }
 
 bool WriteSettingsRows(wb::Database& db, const SettingsTable& t, const QVector<SettingsRow>& rows,
-                       QVector<SettingsConflict>* conflicts) {
+                       QVector<SettingsConflict>* conflicts, QVector<int>* deleted) {
   const QString byKey = quoted(t.key) + QStringLiteral("=?");
   for (int i = 0; i < rows.size(); ++i) {
     const SettingsRow& row = rows.at(i);
@@ -194,6 +194,7 @@ bool WriteSettingsRows(wb::Database& db, const SettingsTable& t, const QVector<S
                    &done) ||
           done != 1)
         return false;
+      if (deleted) deleted->append(i);
       continue;
     }
     if (write.isEmpty()) continue;

@@ -48,9 +48,12 @@ struct SettingsTable {
 // what is stored and writes the changed columns, the added rows and the
 // deletions. False when a write failed, or a changed row is gone from a table
 // that does not add rows again, or someone else changed a row this user also
-// changed (listed in `conflicts`, and then nothing is to be kept).
+// changed (listed in `conflicts`, and then nothing is to be kept). The rows
+// it deleted go to `deleted` (a row someone else deleted first is not among
+// them: this save did not delete it).
 bool WriteSettingsRows(wb::Database& db, const SettingsTable& table,
-                       const QVector<SettingsRow>& rows, QVector<SettingsConflict>* conflicts);
+                       const QVector<SettingsRow>& rows, QVector<SettingsConflict>* conflicts,
+                       QVector<int>* deleted = nullptr);
 
 // The user chose to replace what someone else stored: their values become
 // what the rows were shown with, a gone row is added again.

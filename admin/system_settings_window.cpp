@@ -87,8 +87,13 @@ QPointer<SystemSettingsWindow>& theSettingsWindow() {
   return window;
 }
 
-// "…保存成功！" when the write went through, "…保存失败！" when it did not.
-void showSaveResult(const QString& what, bool ok) {
+// "…保存成功！" when the write went through, "…保存失败！" when it did not;
+// a save whose log rows could not be written says so.
+void showSaveResult(const QString& what, bool ok, bool logged = true) {
+  if (ok && !logged) {
+    ShowConfirmDialog(what + QStringLiteral("保存成功，但操作日志没有写入！"), 0);
+    return;
+  }
   ShowConfirmDialog(what + (ok ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！")), 0);
 }
 
@@ -282,7 +287,7 @@ SettingsRow SystemSettingsWindow::rowAt(int r, QString* refusal) const {
 QVector<SettingsRow> SystemSettingsWindow::changedRows(int lastRow, QString* refusal) const {
   QVector<SettingsRow> rows;
   for (int r = 1; r <= lastRow && r < grid_->rowCount(); ++r) rows << rowAt(r, refusal);
-  for (const DeletedRow& d : deleted_) rows << d.row;
+  rows << deleted_;
   return rows;
 }
 
@@ -482,8 +487,7 @@ void SystemSettingsWindow::OnDeleteItemButtonClicked() {
   SettingsRow deleted = rowAt(row, nullptr);
   if (deleted.key.isValid()) {
     deleted.deleted = true;
-    deleted_.push_back(DeletedRow{deleted, QStringLiteral("删除设置：") + itemCaption() +
-                                               QStringLiteral("—") + grid_->GetGridCell(row, 1)});
+    deleted_ << deleted;
   }
   grid_->DeleteGridRow(row);
 }
@@ -495,21 +499,31 @@ bool SystemSettingsWindow::saveSettings() {
   const int item = currentItem();
   if (item < 0 || item > 11) return false;
   const QString caption = itemCaption();
-  // The log rows of this save: the deletions it stores, then the save itself.
-  QStringList entries;
-  for (const DeletedRow& d : deleted_) entries << d.logText;
-  entries << QStringLiteral("保存设置：") + caption;
+  QVector<SettingsRow> rows;
+  // The rows the save really deleted (not those someone else deleted first).
+  QVector<int> deletedNow;
+  // The log rows of this save: the deletions it stored, named as they were
+  // stored (not as typed over since), then the save itself.
   auto log = [&](wb::Database& db) {
+    QStringList entries;
+    for (int i : std::as_const(deletedNow))
+      for (const SettingsColumn& c : columns())
+        if (c.grid == 1)
+          entries << QStringLiteral("删除设置：") + caption + QStringLiteral("—") +
+                         c.spoken(rows.at(i).shown.value(c.column));
+    entries << QStringLiteral("保存设置：") + caption;
     for (const QString& entry : std::as_const(entries))
-      db.optional([&] { return WriteSettingsLogEntry(db, LogKind::Settings, entry); });
+      if (!WriteSettingsLogEntry(db, LogKind::Settings, entry)) return false;
+    return true;
   };
-  // The entries of an item kept in dzbl.mdb are written in the item's own
-  // commit, so that no stop of the program between the two leaves a save
-  // unlogged; those of fwqdz.mdb follow its commit. They stay best effort
-  // and never undo the save.
+  // The entries of an item kept in dzbl.mdb (the page-header items too) are
+  // written in the item's own transaction: a save is never stored without
+  // them. Those of fwqdz.mdb alone follow its commit, and a save whose
+  // entries could not follow says so.
+  bool logged = true;
   auto logAfter = [&] {
     wb::Database db;
-    if (db.open(s.mainDatabasePath())) log(db);
+    logged = db.open(s.mainDatabasePath()) && db.transaction([&] { return log(db); });
   };
   const QString what = QString::fromUtf8(kSavedNames[item]);
 
@@ -545,13 +559,13 @@ bool SystemSettingsWindow::saveSettings() {
       // so that its entries and their keys come from the same table.
       if (mainWindow()) LoadMainMenuBarWindow();
     }
-    showSaveResult(what, ok);
+    showSaveResult(what, ok, logged);
     return ok;
   }
 
   QString refusal;
   const int lastRow = item == Header ? qMin(5, grid_->rowCount() - 1) : grid_->rowCount() - 1;
-  QVector<SettingsRow> rows = changedRows(lastRow, &refusal);
+  rows = changedRows(lastRow, &refusal);
   // A typed value that cannot be stored is named, and stays on screen.
   if (!refusal.isEmpty()) {
     ShowConfirmDialog(refusal, 0);
@@ -595,12 +609,11 @@ bool SystemSettingsWindow::saveSettings() {
                              changed != 1)
                            return false;
                        }
-                       return true;
+                       return log(main);
                      });
             });
           },
           replace);
-    if (outcome == SettingsOutcome::Stored) logAfter();
   } else {
     const bool inMain = item == HospitalName || item == Departments || item == Users;
     SettingsTable table;
@@ -629,6 +642,7 @@ bool SystemSettingsWindow::saveSettings() {
       outcome = StoreSettingsRows(
           &rows,
           [&](QVector<SettingsConflict>* conflicts) {
+            deletedNow.clear();
             return connection_.transaction([&] {
               // The program takes its hospital name from the first 备份 row: a
               // grid filled without one (none stored, or the file unread)
@@ -640,12 +654,12 @@ bool SystemSettingsWindow::saveSettings() {
                 if (!q.next()) return false;
                 if (!q.value(1).isNull()) write.first().key = q.value(1);
               }
-              if (!WriteSettingsRows(connection_, table, write, conflicts)) return false;
+              if (!WriteSettingsRows(connection_, table, write, conflicts, &deletedNow))
+                return false;
               if (item == Departments && !DepartmentNamesFree(connection_, rows, &refusal))
                 return false;
               if (item == Users && !AccountsKeepRules(connection_, rows, &refusal)) return false;
-              if (inMain) log(connection_);
-              return true;
+              return !inMain || log(connection_);
             });
           },
           replace);
@@ -683,7 +697,7 @@ bool SystemSettingsWindow::saveSettings() {
       s.headerShowsInpatientNo = shown[4];
     }
   }
-  showSaveResult(what, outcome == SettingsOutcome::Stored);
+  showSaveResult(what, outcome == SettingsOutcome::Stored, logged);
   return outcome == SettingsOutcome::Stored;
 }
 

@@ -68,12 +68,8 @@ class SystemSettingsWindow : public QWidget {
   // Writes the chosen item back and says how it went; true when it was written.
   bool saveSettings();
 
-  // A stored row deleted in the grid, with its log text: both go with the save.
-  struct DeletedRow {
-    SettingsRow row;
-    QString logText;
-  };
-  std::vector<DeletedRow> deleted_;
+  // The stored rows deleted in the grid: they go, and into the log, with the save.
+  QVector<SettingsRow> deleted_;
   wb::Units units_;
   QTreeWidget* tree_ = nullptr;
   wb::GridUnit* grid_ = nullptr;

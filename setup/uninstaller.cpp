@@ -65,9 +65,12 @@ QByteArray readRegularFile(const QString& path) {
 
 class Remover {
  public:
-  Remover(QString installRoot, QStringList shortcutRoots, UninstallReport* report)
+  Remover(QString installRoot, QString programsRoot, QStringList shortcutRoots,
+          QStringList systemFolders, UninstallReport* report)
       : installRoot_(std::move(installRoot)),
+        programsRoot_(std::move(programsRoot)),
         shortcutRoots_(std::move(shortcutRoots)),
+        systemFolders_(std::move(systemFolders)),
         report_(report) {}
 
   void remove(const QString& listed) {
@@ -93,18 +96,30 @@ class Remover {
     bool ok = false;
     if (isBelow(real, installRoot_)) {
       ok = removeBelow(installRoot_, real.mid(installRoot_.size()), isFolder);
-    } else if (isFolder && (real == installRoot_ || isBelow(installRoot_, real))) {
-      // The install folder and those the install made above it go when they are empty.
+    } else if (isFolder && real == installRoot_ && !holdsSystemFolder(real)) {
+      // The install folder goes when it is empty, unless the install went
+      // straight into the desktop, the Programs folder or the home folder.
       ok = ::rmdir(QFile::encodeName(real).constData()) == 0;
+    } else if (isFolder && real == installRoot_) {
+      report_->kept << listed;
+      return;
+    } else if (isFolder && isBelow(installRoot_, real)) {
+      // A folder above the install folder stays, even one the install made:
+      // nothing tells it from a folder the user had there before (the
+      // desktop, a home), whatever the ini says.
+      report_->kept << listed;
+      return;
     } else if (isFolder && heldShortcuts_.contains(real)) {
       const QString& root = heldShortcuts_.value(real);
       ok = removeBelow(root, real.mid(root.size()), true);
     } else if (const QString root = shortcutRootOf(real, st); !root.isEmpty()) {
       ok = removeBelow(root, real.mid(root.size()), false);
-      // The folders it lay in were this installation's start-menu group.
-      for (QString folder = QFileInfo(real).path(); ok && isBelow(folder, root);
-           folder = QFileInfo(folder).path())
-        heldShortcuts_.insert(folder, root);
+      // The folders it lay in below the Programs folder were this
+      // installation's start-menu group; the desktop's folders are the user's.
+      if (root == programsRoot_)
+        for (QString folder = QFileInfo(real).path(); ok && isBelow(folder, root);
+             folder = QFileInfo(folder).path())
+          heldShortcuts_.insert(folder, root);
     } else {
       report_->foreign << listed;
       return;
@@ -124,8 +139,16 @@ class Remover {
     return !target.isEmpty() && liesInside(target, installRoot_) ? *root : QString();
   }
 
+  // Whether `folder` is one of the user's own folders or lies above one.
+  bool holdsSystemFolder(const QString& folder) const {
+    return std::any_of(systemFolders_.begin(), systemFolders_.end(),
+                       [&](const QString& f) { return f == folder || isBelow(f, folder); });
+  }
+
   QString installRoot_;
+  QString programsRoot_;
   QStringList shortcutRoots_;
+  QStringList systemFolders_;
   QHash<QString, QString> heldShortcuts_;  // folder -> the root it lies in
   UninstallReport* report_;
 };
@@ -138,10 +161,14 @@ UninstallReport RunUninstall(const QString& iniPath, SetupServices& services) {
   if (!ini.load(iniPath)) return report;
   report.iniRead = true;
   const QString installRoot = realFolder(QFileInfo(iniPath).absolutePath());
-  QStringList shortcutRoots{realFolder(services.folders->programsFolder()),
-                            realFolder(services.folders->desktopFolder())};
+  const QString programsRoot = realFolder(services.folders->programsFolder());
+  QStringList shortcutRoots{programsRoot, realFolder(services.folders->desktopFolder())};
   shortcutRoots.removeAll(QString());
-  Remover remover(installRoot, shortcutRoots, &report);
+  QStringList systemFolders = shortcutRoots;
+  systemFolders << realFolder(services.folders->homeFolder())
+                << realFolder(services.folders->programBase());
+  systemFolders.removeAll(QString());
+  Remover remover(installRoot, programsRoot, shortcutRoots, systemFolders, &report);
 
   QVector<QString> keys = ini.keys(QStringLiteral("uninstall"));
   std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {

@@ -11,7 +11,8 @@ namespace wardsetup {
 struct UninstallReport {
   bool iniRead = false;
   QStringList removed;
-  QStringList kept;  // this installation's, but not removed (a folder not empty, a failure)
+  QStringList kept;  // this installation's, but not removed (a folder not empty or above
+                     // the install folder, a failure)
   // Listed but not made by this installation, so left where they are: anyone who
   // may run the program may also edit uninstall.ini.
   QStringList foreign;
@@ -23,9 +24,12 @@ struct UninstallReport {
 // installation's folder (the ini's own folder) every listed file goes but the
 // ward's databases. Outside it, only what this installation made: desktop entries
 // in the Programs or desktop folder that open something inside the installation,
-// then the folders that held them or the installation once they are empty, and
-// the uninstall entry whose uninstaller is this one. Paths are judged by the real
-// folders they lie in; a link is removed as a link, never followed.
+// then the start-menu folders that held them and the install folder itself once
+// they are empty, and the uninstall entry whose uninstaller is this one. No
+// folder above the install folder is removed, nor the desktop, Programs, home
+// or program-base folder (or one above them) that the install went into.
+// Paths are judged by the real folders they lie in; a link is removed as a
+// link, never followed.
 UninstallReport RunUninstall(const QString& iniPath, SetupServices& services);
 
 // What the uninstaller tells its user when it has finished.

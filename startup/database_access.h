@@ -7,7 +7,8 @@
 
 namespace wb {
 class Database;
-}
+enum class FileTrouble;
+}  // namespace wb
 
 // The database file could not be opened: nothing was changed.
 QString DatabaseNotOpenText();
@@ -15,7 +16,13 @@ QString DatabaseNotOpenText();
 QString DatabaseNotReadText();
 // The database refused a write (busy for longer than the wait, read-only,
 // full): nothing was changed. What was typed stays on screen for a retry.
+// When files of the databases cannot be written (a file, a journal beside it,
+// their folder), it names them: waiting would not help.
 QString DatabaseNotWrittenText();
+// Why the database file at `path` cannot be used, naming it: another program
+// holds it, or it is damaged. Empty for any other cause (the caller's own
+// message stands).
+QString DatabaseTroubleText(const QString& path, wb::FileTrouble trouble);
 
 // Someone else stored `what` (a record's title, a template, a patient's
 // information) since this window showed it, so nothing was written. `details`

@@ -9,10 +9,13 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSignalBlocker>
 
+#include "platform/db/file_state.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
+#include "startup/database_access.h"
 #include "startup/main_window.h"
 
 namespace {
@@ -34,6 +37,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
   l->setAttribute(Qt::WA_TranslucentBackground);
   return l;
 }
+
+// How long the login looks for another program's lock before it says that
+// one holds the file: a commit of another computer takes less.
+constexpr int kInUseProbeMs = 250;
 
 }  // namespace
 
@@ -106,6 +113,23 @@ void LoginWindow::paintEvent(QPaintEvent*) {
 
 bool LoginWindow::OpenLoginDatabase() { return db_.open(app().mainDatabasePath()); }
 
+bool LoginWindow::sayDatabaseTrouble(wb::FileTrouble trouble) {
+  const QString text = DatabaseTroubleText(app().mainDatabasePath(), trouble);
+  if (text.isEmpty()) return false;
+  told_ = trouble;
+  wb::dialogs().messageBox(this, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                           QMessageBox::Warning);
+  return true;
+}
+
+bool LoginWindow::sayWhyDatabaseFailed() {
+  db_.close();
+  const wb::FileTrouble trouble = wb::databaseFileTrouble(app().mainDatabasePath(), 0, true);
+  // Said once: a second look found what the first one told.
+  if (trouble == told_ && trouble != wb::FileTrouble::None) return true;
+  return sayDatabaseTrouble(trouble);
+}
+
 int LoginWindow::listUsers() {
   users_->clear();
   int n = 0;
@@ -119,6 +143,7 @@ int LoginWindow::listUsers() {
     users_->addItem(q.text(QStringLiteral("用户")), q.integer(QStringLiteral("编号")));
     ++n;
   }
+  if (!q.ok()) return -1;
   // Filling the list chooses its first user, as a choice list does.
   users_->setCurrentIndex(n > 0 ? 0 : -1);
   return n;
@@ -134,8 +159,18 @@ bool LoginWindow::showFirstRunHint() {
 }
 
 void LoginWindow::OnLoginWindowCreated() {
+  listsRead_ = false;
+  // Filling the department list is no choice of the user's (when it is read
+  // again at 确定): the users are listed below, on this connection.
+  const QSignalBlocker quiet(departments_);
+  // Another program that holds the file is named at once, before the wait
+  // for it, not after every list has waited for it in turn.
+  if (wb::databaseFileTrouble(app().mainDatabasePath(), kInUseProbeMs, false) ==
+      wb::FileTrouble::InUse)
+    sayDatabaseTrouble(wb::FileTrouble::InUse);
   if (!OpenLoginDatabase()) {
     hint_->setVisible(false);
+    sayWhyDatabaseFailed();
     return;
   }
   int defaultIndex = -1;
@@ -154,6 +189,10 @@ void LoginWindow::OnLoginWindowCreated() {
         defaultIndex = departments_->count() - 1;
       }
     }
+    if (!q.ok()) {
+      q = wb::Query();  // done with before the connection closes
+      return listsNotRead();
+    }
   }
   {
     // A department that only accounts name (its row was removed from 科室)
@@ -163,26 +202,60 @@ void LoginWindow::OnLoginWindowCreated() {
                        "where k.科室 = u.科室) group by 1 "
                        "order by ifnull(科室,'') = '', ifnull(科室,'') COLLATE pinyin"));
     while (q.next()) departments_->addItem(q.text(1), -1);
+    if (!q.ok()) {
+      q = wb::Query();  // done with before the connection closes
+      return listsNotRead();
+    }
   }
   departments_->setCurrentIndex(defaultIndex);
-  listUsers();
+  if (listUsers() < 0) return listsNotRead();
   showFirstRunHint();
+  listsRead_ = true;
+}
+
+void LoginWindow::listsNotRead() {
+  // No list is offered from a file that could not be read through, and no
+  // further list waits for it.
+  departments_->clear();
+  users_->clear();
+  hint_->setVisible(false);
+  sayWhyDatabaseFailed();
 }
 
 void LoginWindow::OnLoginWindowComboBox1SelectionChanged() {
   if (!OpenLoginDatabase()) {
     users_->clear();
     hint_->setVisible(false);
+    sayWhyDatabaseFailed();
     return;
   }
-  listUsers();
+  if (listUsers() < 0) {
+    users_->clear();
+    hint_->setVisible(false);
+    sayWhyDatabaseFailed();
+    return;
+  }
   showFirstRunHint();
 }
 
 void LoginWindow::OnLoginWindowButton1Clicked() {
+  auto cannotLogIn = [&] {
+    // The file's own trouble is named; any other failure is the server's.
+    if (!sayWhyDatabaseFailed())
+      wb::dialogs().messageBox(this, QStringLiteral("服务器登录失败"),
+                               QStringLiteral("请确认服务器连接真确或服务器开启。"),
+                               QMessageBox::Ok);
+  };
+  told_ = wb::FileTrouble::None;  // each try of the user is answered
+  if (!listsRead_) {
+    // The lists could not be read before (the file was held or could not be
+    // read), so no account was chosen: they are read now to choose from.
+    OnLoginWindowCreated();
+    if (!listsRead_ && told_ == wb::FileTrouble::None) cannotLogIn();
+    return;
+  }
   if (!OpenLoginDatabase()) {
-    wb::dialogs().messageBox(this, QStringLiteral("服务器登录失败"),
-                             QStringLiteral("请确认服务器连接真确或服务器开启。"), QMessageBox::Ok);
+    cannotLogIn();
     return;
   }
   AppState& s = app();
@@ -199,7 +272,14 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
     // Normal road: the account chosen in the user box, checked by its password.
     const QVariant id = users_->currentIndex() >= 0 ? users_->currentData() : QVariant(-1);
     wb::Query q = db_.query(QStringLiteral("select * from 用户 where 编号=?"), {id});
-    if (!q.next() || users_->currentText().isEmpty() ||
+    const bool found = q.next();
+    // A file that cannot be read is no wrong password.
+    if (!q.ok()) {
+      q = wb::Query();
+      cannotLogIn();
+      return;
+    }
+    if (!found || users_->currentText().isEmpty() ||
         q.text(QStringLiteral("密码")) != PasswordDigestSlice(password_->text())) {
       refuse();
       return;
@@ -224,6 +304,10 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
 
   // First-run road: only a database without any account lets one in, as administrator.
   const QVariant accounts = db_.scalar(QStringLiteral("select count(*) from 用户"));
+  if (!accounts.isValid()) {
+    cannotLogIn();
+    return;
+  }
   if (accounts.isNull() || accounts.toLongLong() > 0) {
     refuse();
     return;

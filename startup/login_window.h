@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "platform/db/database.h"
+#include "platform/db/file_state.h"
 
 class QComboBox;
 class QLabel;
@@ -34,7 +35,14 @@ class LoginWindow : public QWidget {
   void OnLoginWindowComboBox1SelectionChanged();
   void OnLoginWindowButton1Clicked();
   void OnLoginWindowButton2Clicked();
+  // The users of the chosen department; -1 when they could not be read.
   int listUsers();
+  void listsNotRead();
+  // Says what keeps the database file from being used, when it is another
+  // program or a damaged file; false when it is neither.
+  bool sayDatabaseTrouble(wb::FileTrouble trouble);
+  // Looks for that after a failure, and says it unless it was said already.
+  bool sayWhyDatabaseFailed();
   bool showFirstRunHint();
 
   QComboBox* departments_ = nullptr;
@@ -43,5 +51,7 @@ class LoginWindow : public QWidget {
   QLabel* hint_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  wb::Database db_;  // 外部数据库1
+  wb::Database db_;                               // 外部数据库1
+  wb::FileTrouble told_ = wb::FileTrouble::None;  // what the user was told of the file
+  bool listsRead_ = false;                        // the lists were read through from the file
 };

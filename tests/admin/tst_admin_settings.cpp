@@ -589,6 +589,85 @@ class TstAdminSettings : public QObject {
              "系统设置|王医生|保存设置：" + w->itemTree()->currentItem()->text(0) + "|内科");
   }
 
+  // A deletion is logged under the name it was stored with, only when this
+  // save deleted the row, and never apart from its save: a save that writes
+  // dzbl.mdb (the page-header items too) stores nothing when its log rows
+  // cannot be written; one of fwqdz.mdb alone says that its log is missing.
+  void saveLogsWhatItStored_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("setup");  // on the file of the item, before the grid is filled
+    QTest::addColumn<QString>("typed");  // typed over row 2 before it is deleted
+    QTest::addColumn<QString>("other");  // another computer's save, after the grid was filled
+    QTest::addColumn<bool>("logRefused");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QString>("left");  // the names stored afterwards
+    const QString twoDiagnoses =
+        "insert into 系统设置 (项目, 备注) values ('发热', '疾病名称'), ('肺炎', '疾病名称')";
+    QTest::newRow("department typed over, then deleted")
+        << 1 << ""
+        << "骨科"
+        << "" << false << "科室信息保存成功！"
+        << QStringList({"删除设置：科室设置—外科", "保存设置：科室设置"}) << "内科";
+    QTest::newRow("department deleted there first")
+        << 1 << ""
+        << ""
+        << "delete from 科室 where 科室='外科'" << false << "科室信息保存成功！"
+        << QStringList({"保存设置：科室设置"}) << "内科";
+    QTest::newRow("diagnosis typed over, then deleted")
+        << 3 << twoDiagnoses << "肺部感染"
+        << "" << false << "诊断信息保存成功！"
+        << QStringList({"删除设置：诊断名称—肺炎", "保存设置：诊断名称"}) << "发热";
+    QTest::newRow("diagnosis deleted there first")
+        << 3 << twoDiagnoses << ""
+        << "delete from 系统设置 where 项目='肺炎'" << false << "诊断信息保存成功！"
+        << QStringList({"保存设置：诊断名称"}) << "发热";
+    QTest::newRow("department, log refused")
+        << 1 << ""
+        << ""
+        << "" << true << "科室信息保存失败！" << QStringList() << "内科,外科";
+    QTest::newRow("diagnosis, log refused")
+        << 3 << twoDiagnoses << ""
+        << "" << true << "诊断信息保存成功，但操作日志没有写入！" << QStringList() << "发热";
+    // Row 2 of the page-header items is not deleted but unticked.
+    QTest::newRow("page-header items, log refused")
+        << 11 << ""
+        << ""
+        << "" << true << "页眉项目保存失败！" << QStringList() << "1,1,1,1,1";
+  }
+  void saveLogsWhatItStored() {
+    QFETCH(int, item);
+    QFETCH(QString, setup);
+    QFETCH(QString, typed);
+    QFETCH(QString, other);
+    QFETCH(bool, logRefused);
+    QFETCH(QString, message);
+    QFETCH(QStringList, logged);
+    QFETCH(QString, left);
+    openAs(true);
+    wb::Database& db = item >= 3 ? p->formatDb() : p->mainDb();
+    if (!setup.isEmpty()) QVERIFY(db.exec(setup));
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, item);
+    if (!typed.isEmpty()) edit(w, 2, 1, typed);
+    if (item == 11) clickAt(w, 2, 441);
+    else edit(w, 2, 1, "<delete>");
+    if (!other.isEmpty()) QVERIFY(db.exec(other));
+    if (logRefused)
+      QVERIFY(
+          p->mainDb().exec("CREATE TRIGGER refuse BEFORE INSERT ON 操作日志 BEGIN SELECT "
+                           "RAISE(ABORT, 'no'); END"));
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), message);
+    QCOMPARE(rows(p->mainDb(), "select CZNR from 操作日志 order by ID"), logged);
+    const char* probe = item == 11  ? "select group_concat(选中) from 抬头 order by 编号"
+                        : item >= 3 ? "select group_concat(项目) from 系统设置 order by rowid"
+                                    : "select group_concat(科室) from 科室 order by 编号";
+    QCOMPARE(db.scalar(probe).toString(), left);
+    if (item == 11) QCOMPARE(p->mainDb().scalar(probe).toString(), left);
+  }
+
   // What someone else changed beside this user's changes is kept: only the
   // cells this user changed are written, and nothing is asked.
   void savesKeepOthersChanges() {

@@ -409,7 +409,8 @@ class TstRecords : public QObject {
       return count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')");
     };
     const QString question =
-        "患者张三（1床，住院号100）的《病程记录》在您打开之后已被其他用户修改并保存，这次没有保存。";
+        "患者张三（1床，住院号100）的《病程记录》在您打开之后已被其他用户修改并保存，这次没有保存"
+        "。";
     const auto questions = [&] { return p->dialogs().texts().filter(question).size(); };
 
     storeAs("乙电脑的病程");

@@ -168,15 +168,16 @@ class TestSetupEngine : public QObject {
     QCOMPARE(ui.progress.last(), 100);
 
     // The uninstaller removes what the install made and keeps what it found.
-    const UninstallReport report =
-        RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
+    UninstallReport report = RunUninstall(dir + QStringLiteral("/uninstall.ini"), desk.services);
     QVERIFY(report.iniRead);
+    // The folder it made above the install folder stays: no folder above it goes.
+    report.kept.removeAll(desk.folders.base + QStringLiteral("/x"));
     QVERIFY2(report.kept.isEmpty() ||
                  report.kept.count(desk.folders.programs + QStringLiteral("病历组")) ==
                      report.kept.size(),
              qPrintable(report.kept.join(u'\n')));
-    QVERIFY(!QFileInfo::exists(desk.folders.base + QStringLiteral("/x")));
-    QVERIFY(QFileInfo::exists(desk.folders.base));
+    QVERIFY(!QFileInfo::exists(dir));
+    QVERIFY(QFileInfo::exists(desk.folders.base + QStringLiteral("/x")));
     QVERIFY(!QFileInfo::exists(desk.folders.programs + QStringLiteral("病历组")));
     QVERIFY(!QFileInfo::exists(desk.folders.desktop + QStringLiteral("病历系统.desktop")));
     QVERIFY(desk.registry.entries.isEmpty());
@@ -767,6 +768,72 @@ class TestSetupEngine : public QObject {
     for (const QString& path : others) QVERIFY2(summary.contains(path), qPrintable(summary));
     // Nor does it send the user to the desktop to delete the ward's records.
     QVERIFY2(!summary.contains(QStringLiteral("病历数据库")), qPrintable(summary));
+  }
+
+  // No folder above the install folder goes, even one the install made, and
+  // outside it only the start-menu group does: the desktop and the folders a
+  // user keeps on it stay, empty or not, whatever the ini lists.
+  void foldersOutsideTheGroupStay_data() {
+    QTest::addColumn<QString>("installDir");     // {K} the desktop, {B} a base folder, {Q} Programs
+    QTest::addColumn<QString>("linkMovedInto");  // a desktop folder the user moved the link into
+    QTest::addColumn<QStringList>("listed");     // added to the end of the ini's list
+    QTest::addColumn<QStringList>("stay");
+    QTest::addColumn<QStringList>("gone");
+    QTest::newRow("install folder on the desktop")
+        << "{K}病历"
+        << "" << QStringList{"{K}病历系统.desktop", "{K}"} << QStringList{"{K}"}
+        << QStringList{"{K}病历", "{K}病历系统.desktop", "{Q}病历组"};
+    QTest::newRow("installed straight onto the desktop")
+        << "{K}"
+        << "" << QStringList{"{K}病历系统.desktop", "{K}"} << QStringList{"{K}"}
+        << QStringList{"{K}wardbook", "{K}病历系统.desktop", "{Q}病历组"};
+    QTest::newRow("folders the install made above it")
+        << "{B}/x/y"
+        << "" << QStringList{} << QStringList{"{B}/x"} << QStringList{"{B}/x/y"};
+    QTest::newRow("desktop folder holding the moved link")
+        << "{B}/inst"
+        << "收纳" << QStringList{"{K}收纳/病历系统.desktop", "{K}收纳"} << QStringList{"{K}收纳"}
+        << QStringList{"{K}收纳/病历系统.desktop", "{Q}病历组"};
+  }
+  void foldersOutsideTheGroupStay() {
+    QFETCH(QString, installDir);
+    QFETCH(QString, linkMovedInto);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, stay);
+    QFETCH(QStringList, gone);
+    const QString root = freshRoot();
+    setuptest::FakeDesktop desk(root);
+    auto at = [&](QString path) {
+      path.replace(QStringLiteral("{K}"), desk.folders.desktop)
+          .replace(QStringLiteral("{Q}"), desk.folders.programs)
+          .replace(QStringLiteral("{B}"), desk.folders.base);
+      if (path.endsWith(u'/')) path.chop(1);
+      return path;
+    };
+    Package p = basic();
+    p.entries = {{QStringLiteral("病历组"), QStringLiteral("病历组"), 0},
+                 {QStringLiteral("病历组\\说明"), QStringLiteral("readme.txt"), 1}};
+    p.uninstallSupport = 1;
+    p.desktopShortcutOn = 1;
+    const QString dir = at(installDir);
+    QCOMPARE(installWithStartMenu(p, root, dir, desk).outcome.status, InstallOutcome::Finished);
+    if (!linkMovedInto.isEmpty()) {
+      QVERIFY(QDir().mkpath(at("{K}" + linkMovedInto)));
+      QVERIFY(QFile::rename(at("{K}病历系统.desktop"),
+                            at("{K}" + linkMovedInto + "/病历系统.desktop")));
+    }
+    const QString iniPath = dir + QStringLiteral("/uninstall.ini");
+    IniFile ini;
+    QVERIFY(ini.load(iniPath));
+    int last = 0;
+    for (const QString& key : ini.keys(QStringLiteral("uninstall"))) last = qMax(last, key.toInt());
+    for (const QString& path : listed)
+      ini.setValue(QStringLiteral("uninstall"), QString::number(++last), at(path));
+    QVERIFY(ini.save(iniPath));
+    for (const QString& path : stay + gone) QVERIFY2(QFileInfo::exists(at(path)), qPrintable(path));
+    RunUninstall(iniPath, desk.services);
+    for (const QString& path : stay) QVERIFY2(QFileInfo::exists(at(path)), qPrintable(path));
+    for (const QString& path : gone) QVERIFY2(!QFileInfo::exists(at(path)), qPrintable(path));
   }
 
   // The uninstall entry that the ini names belongs to another installation of

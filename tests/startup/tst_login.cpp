@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include "startup/hooks.h"
 #include "startup/login_window.h"
 #include "startup/main_window.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -314,6 +317,101 @@ class TstLogin : public QObject {
     WB_VERIFY_DIALOGS(p);
   }
 
+  // A file that cannot be used is named with its cause, at once and again at
+  // 确定, never taken for a wrong password; another program that holds it is
+  // named before the wait for it, no list waits for it again, and once it
+  // lets go the lists are read at 确定.
+  void databaseTroubleIsNamed_data() {
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("afterListing");  // the lists were read before the file went bad
+    QTest::addColumn<QString>("told");
+    const QString damaged = "数据库文件已损坏：";
+    QTest::newRow("damaged pages of 用户") << "pages" << false << damaged;
+    QTest::newRow("damaged pages of 用户, after listing") << "pages" << true << damaged;
+    QTest::newRow("not a database") << "whole" << false << damaged;
+    QTest::newRow("held by another program") << "held" << false << "数据库文件正被其他程序使用：";
+  }
+  void databaseTroubleIsNamed() {
+    QFETCH(QString, trouble);
+    QFETCH(bool, afterListing);
+    QFETCH(QString, told);
+    TestProgram p;
+    p.addDepartment("外科", "√");
+    p.addUser("王", "1", "外科", {true});
+    std::unique_ptr<LoginWindow> listed;
+    if (afterListing) {
+      listed = std::make_unique<LoginWindow>();
+      QCOMPARE(listed->userBox()->count(), 1);
+    }
+    std::unique_ptr<wbtest::OtherProgram> other;
+    if (trouble == "held") {
+      // Let go of the file here, so that the other program can take it for itself.
+      p.mainDb().close();
+      QTest::qWait(200);
+      other = std::make_unique<wbtest::OtherProgram>(p.mainPath());
+      QVERIFY(other->tell("open rollback"));
+      QVERIFY(other->tell("hold"));
+    } else {
+      wb::Database& db = p.mainDb();
+      QVERIFY(db.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+      const qint64 pageSize = db.scalar("PRAGMA page_size").toLongLong();
+      const qint64 page =
+          db.scalar("select rootpage from sqlite_master where name='用户'").toLongLong();
+      db.close();
+      QFile f(p.mainPath());
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      if (trouble == "pages") {
+        QVERIFY(f.seek((page - 1) * pageSize));
+        f.write(QByteArray(int(pageSize), '\xA5'));
+      } else {
+        f.write(QByteArray(int(f.size()), '\xA5'));
+      }
+      f.close();
+    }
+    const QString where = QDir::toNativeSeparators(QFileInfo(p.mainPath()).absoluteFilePath());
+    if (afterListing) {
+      p.dialogs().message(QMessageBox::Ok);
+      listed->passwordBox()->setText("1");
+      QVERIFY(!pressOk(*listed));
+      QVERIFY(p.dialogs().lastText().startsWith(told));
+      QVERIFY(p.dialogs().lastText().contains(where));
+      WB_VERIFY_DIALOGS(p);
+      return;
+    }
+    QElapsedTimer clock;
+    qint64 toldAfter = -1;
+    clock.start();
+    p.dialogs().expect("message", [&](wbtest::Request&) {
+      toldAfter = clock.elapsed();
+      return QVariant(QMessageBox::Ok);
+    });
+    LoginWindow w;
+    QVERIFY(p.dialogs().lastText().startsWith(told));
+    QVERIFY(p.dialogs().lastText().contains(where));
+    // Told before the wait for the other program, not after it.
+    if (trouble == "held") QVERIFY2(toldAfter < 2000, qPrintable(QString::number(toldAfter)));
+    QVERIFY(clock.elapsed() < 8000);
+    QCOMPARE(w.userBox()->count(), 0);
+    QVERIFY(w.firstRunHint()->isHidden());
+    const int asked = p.dialogs().asked().size();
+    w.passwordBox()->setText("1");
+    if (other) {
+      // Once the other program has let go, 确定 reads the lists to choose
+      // from (no account was chosen), and the next 确定 logs in.
+      QVERIFY(other->tell("close"));
+      QVERIFY(!pressOk(w));
+      QCOMPARE(p.dialogs().asked().size(), asked);
+      QCOMPARE(w.userBox()->currentText(), QString("王"));
+      QVERIFY(pressOk(w));
+    } else {
+      p.dialogs().message(QMessageBox::Ok);
+      QVERIFY(!pressOk(w));
+      QCOMPARE(p.dialogs().asked().size(), asked + 1);
+      QVERIFY(p.dialogs().lastText().startsWith(told));
+    }
+    WB_VERIFY_DIALOGS(p);
+  }
+
   void loginWindowGoesOnceMainWindowOpens() {
     TestProgram p;
     QPointer<LoginWindow> w = new LoginWindow;
@@ -339,5 +437,12 @@ class TstLogin : public QObject {
   }
 };
 
-QTEST_MAIN(TstLogin)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstLogin test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_login.moc"

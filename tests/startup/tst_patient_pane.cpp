@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -589,6 +590,42 @@ class TstPatientPane : public QObject {
     QVERIFY(other.exec("ROLLBACK"));
     run();
     QVERIFY2(p->dialogs().lastText().endsWith(done), qPrintable(p->dialogs().lastText()));
+  }
+
+  // A refused write where files of the database cannot be written names them
+  // (the file, its log and index beside it, their folder) instead of asking
+  // the user to try again later; what was typed stays.
+  void unwritableFilesAreNamed_data() {
+    QTest::addColumn<QStringList>("locked");  // endings of dzbl.mdb's path; "/" its folder
+    QTest::newRow("log and index left read-only") << QStringList{"-wal", "-shm"};
+    QTest::newRow("database file") << QStringList{""};
+    QTest::newRow("folder") << QStringList{"/"};
+  }
+  void unwritableFilesAreNamed() {
+    QFETCH(QStringList, locked);
+    openAs();
+    choose(0);
+    unit<QLineEdit>("姓名框")->setText("张三丰");
+    // A user whom the system lets write anyway is refused here by the file.
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病人 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    QStringList names;
+    for (const QString& ending : locked) {
+      const QString name = ending == "/" ? QFileInfo(p->mainPath()).absolutePath()
+                                         : QFileInfo(p->mainPath()).absoluteFilePath() + ending;
+      QVERIFY2(QFileInfo::exists(name), qPrintable(name));
+      QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::ExeOwner));
+      names << QDir::toNativeSeparators(name);
+    }
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    const QString said = p->dialogs().lastText();
+    for (const QString& name : names) QCOMPARE(said.count(name + "\n"), 1);
+    QVERIFY2(!said.contains("请稍后再试"), qPrintable(said));
+    QVERIFY(said.startsWith("病人信息修改失败"));
+    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
+    for (const QString& name : names)
+      QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   }
 
   // A refused admission keeps the sheet open with everything typed; the

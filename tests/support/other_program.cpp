@@ -118,6 +118,11 @@ int runAsOtherProgram(int argc, char** argv) {
                                  : QStringLiteral("PRAGMA journal_mode=WAL"));
     } else if (line == QLatin1String("begin")) {
       ok = exec(QStringLiteral("BEGIN")) && exec(QStringLiteral("SELECT count(*) FROM 科室"));
+    } else if (line == QLatin1String("hold")) {
+      // Keeps the file locked for itself until "commit": no other program reads it.
+      ok = exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) &&
+           exec(QStringLiteral("BEGIN EXCLUSIVE")) &&
+           exec(QStringLiteral("UPDATE 科室 SET 床位=床位 WHERE 0"));
     } else if (line == QLatin1String("commit")) {
       ok = exec(QStringLiteral("COMMIT"));
     } else if (line == QLatin1String("fold")) {

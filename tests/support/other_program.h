@@ -6,7 +6,8 @@
 // and puts it in write-ahead mode), "open rollback" (opens it in the rollback
 // journal), "fold" (folds the log into the file and empties it), "write TEXT"
 // (writes a department named TEXT, committed unless inside "begin"), "begin"
-// (starts a transaction and reads, so that it holds the file), "commit",
+// (starts a transaction and reads, so that it holds the file), "hold" (locks
+// the file for itself, so that no other program reads it), "commit",
 // "close"; as another user's save would: "document TABLE COLUMN ID FILE"
 // (stores the bytes of FILE in COLUMN of the row whose 编号 is ID), "text
 // TABLE COLUMN ID FILE" (the same with FILE's UTF-8 text), and
