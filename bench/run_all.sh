@@ -10,7 +10,8 @@
 # generated wards (several GB; 100,000 patients with their records take about
 # 4 GB) are kept under build-rel/bench-data (or $WB_BENCH_DATA) for later runs:
 # delete that folder to free the disk. Each benchmark's whole output, with its
-# notes, is kept beside the table in build-rel/bench-results/.
+# notes, is kept beside the table in build-rel/bench-results/. JOBS: the
+# build's jobs (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_TYPE=Release BUILD_DIR=build-rel scripts/build.sh
@@ -38,10 +39,11 @@ run statistics build-rel/bench/bench_statistics ${runs:-5} "$TMPDIR"
 
 {
   echo "Release build, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD)."
-  echo "Program: from the click to the window repainted (a save: until the window's thread is idle),"
-  echo "the time the window's thread was busy. Raw SQLite: the statements the program ran, replayed"
-  echo "with the same values and rows on the program's connections (opened per action as it does)"
-  echo "and on one warm connection; the log's fold never timed. Median (worst) of the runs, ms."
+  echo "Program: from the click until the window's thread is idle, the time it was busy (the first"
+  echo "paint of what the action shows is noted). Raw SQLite: the statements the program ran, replayed"
+  echo "with the same values and rows on the program's connections (opened and closed per action as"
+  echo "it does, nothing else holding the file) and on one warm connection; the log's fold timed only"
+  echo "where the window's thread folds it. Median (worst) of the runs, ms."
   echo
   grep -h -m1 -A1 '^| size |' "$results/ward-20000.txt"
   for f in ward-20000 ward-100000 first-20000 first-100000 older-20000 older-100000 statistics; do

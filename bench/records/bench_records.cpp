@@ -1,5 +1,8 @@
-// Speed of the record view on a large record, in the real main window (offscreen):
-//   (a) record tab change -> first page of a 1 MB record painted     target < 100 ms
+// Speed of the record view on a large record, in the real main window (offscreen),
+// each action from its start until the window's thread is idle again (see
+// bench/fixture/timing.h):
+//   (a) record tab change -> a 1 MB record shown (its first page painted: noted)
+//                                                                      target < 100 ms
 //   (b) SaveCurrentRecord of that record, its confirm answered          target < 100 ms
 //   (c) OnAddMenuItemSelected on a starter template, with the fill     target < 200 ms
 // (c) is timed three ways: from the general information (the editor holds a small
@@ -21,7 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "bench/fixture/paint_watch.h"
+#include "bench/fixture/timing.h"
 #include "bench/fixture/ward_fixture.h"
 #include "platform/document/document.h"
 #include "records/record_add.h"
@@ -95,8 +98,6 @@ void choosePatient(int row) {
 
 using wbtest::addMenuPosition;
 
-using wbfixture::PaintWatch;
-
 // Drops the rows a timed add made and shows tab `show` (outside the timing).
 void undoAdds(wbtest::TestProgram& p, const QString& patientKey, qint64 keepAbove, int show) {
   p.mainDb().exec(QStringLiteral("DELETE FROM 在院病历 WHERE 检索=? AND 编号>?"),
@@ -160,10 +161,8 @@ int main(int argc, char** argv) {
   // record: the add alone.
   choosePatient(1 - bigRow);
   for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    OnAddMenuItemSelected(admission);
-    addAdmissionFromInfo << msSince(t);
+    wbbench::settleUntilIdle();
+    addAdmissionFromInfo << wbbench::timeUntilIdle([&] { OnAddMenuItemSelected(admission); }).ms;
     if (ShownRecordId() <= 0) qFatal("the add did not show a new record");
     undoAdds(p, smallKey, 0, 0);
   }
@@ -172,30 +171,20 @@ int main(int argc, char** argv) {
   QTabBar* tabs = recordTabs();
   if (tabs->count() != 2) qFatal("expected the large record's tab, got %d tabs", tabs->count());
   QTextEdit* body = recordEditor()->textEdit();
-  PaintWatch watch;
-  watch.target = body->viewport();
-  application.installEventFilter(&watch);
 
-  // (a) 一般信息 -> the large record: load, lay out, first page painted.
+  // (a) 一般信息 -> the large record: load, lay out, paint, until idle.
   int forced = 0;
+  QVector<double> firstPaint;
   for (int i = 0; i < runs; ++i) {
     tabs->setCurrentIndex(0);
-    QCoreApplication::processEvents();
-    watch.painted = false;
-    QElapsedTimer t;
-    t.start();
-    tabs->setCurrentIndex(1);
-    QCoreApplication::processEvents();
-    if (!watch.painted) {
-      ++forced;
-      body->viewport()->repaint();
-    }
-    open << msSince(t);
-    if (!watch.painted || ShownRecordId() != bigId)
-      qFatal("the large record was not shown and painted");
-    QCoreApplication::processEvents();
+    wbbench::settleUntilIdle();
+    const wbbench::Timed t =
+        wbbench::timeUntilIdle([&] { tabs->setCurrentIndex(1); }, body->viewport());
+    forced += t.forcedPaint;
+    open << t.ms;
+    firstPaint << t.toPaint;
+    if (ShownRecordId() != bigId) qFatal("the large record was not shown");
   }
-  application.removeEventFilter(&watch);
 
   // (b) one typed character, then the save with its success message.
   for (int i = 0; i < runs; ++i) {
@@ -206,10 +195,8 @@ int main(int argc, char** argv) {
     if (!recordEditor()->IsDocumentModified())
       qFatal("the typed character did not modify the record");
     dialogs.confirmOk();
-    QElapsedTimer t;
-    t.start();
-    SaveCurrentRecord();
-    save << msSince(t);
+    wbbench::settleUntilIdle();
+    save << wbbench::timeUntilIdle([] { SaveCurrentRecord(); }).ms;
     if (!dialogs.texts().last().endsWith(QStringLiteral("保存成功！")))
       qFatal("the save did not succeed");
     QCoreApplication::processEvents();
@@ -217,14 +204,11 @@ int main(int argc, char** argv) {
 
   // (c) with the large record on show: the add keeps it for a rollback.
   for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    OnAddMenuItemSelected(admission);
-    addAdmission << msSince(t);
+    wbbench::settleUntilIdle();
+    addAdmission << wbbench::timeUntilIdle([&] { OnAddMenuItemSelected(admission); }).ms;
     undoAdds(p, bigKey, bigId, 1);
-    t.restart();
-    OnAddMenuItemSelected(discharge);
-    addDischarge << msSince(t);
+    wbbench::settleUntilIdle();
+    addDischarge << wbbench::timeUntilIdle([&] { OnAddMenuItemSelected(discharge); }).ms;
     undoAdds(p, bigKey, bigId, 1);
   }
 
@@ -244,9 +228,9 @@ int main(int argc, char** argv) {
 
   std::printf("\n");
   std::printf("editor viewport %dx%d\n", body->viewport()->width(), body->viewport()->height());
-  report("(a) tab change -> 1 MB record, first page painted", open, 100);
-  if (forced)
-    std::printf("    (%d of %d runs painted by repaint() after processEvents)\n", forced, runs);
+  report("(a) tab change -> 1 MB record, until idle", open, 100);
+  report("    of which to the first page painted", firstPaint, 0);
+  if (forced) std::printf("    (%d of %d runs painted by hand: no paint came)\n", forced, runs);
   report("(b) SaveCurrentRecord of the 1 MB record, confirm answered", save, 100);
   report("(c) add 成人住院病历 + fill, from 一般信息 (small editor doc)", addAdmissionFromInfo,
          200);

@@ -3,7 +3,8 @@
 // department holds 40 % of the patients, the log rows of every kind), made by
 // the ward-database generator in bench/fixture, each beside raw SQLite running
 // the statements the statistic ran:
-//   each statistic, from the 统计 click to the first screen painted     < 1 s
+//   each statistic, from the 统计 click to the window's thread idle      < 1 s
+//   (the first screen painted on the way: noted)
 //   在院患者, 待结患者 and 科室患者                                  ≤ 1.5 x raw
 //   peak memory of the process with the largest statistic shown         < 300 MB
 // Also timed: scrolling the grid to its last row and painting it.
@@ -103,7 +104,7 @@ void benchOne(const QString& folder, int patients, int g, int i, int runs) {
   row.action = QString::fromUtf8(StatisticCaptions()[g][i]);
   row.goalMs = 1000;
   if (g == 4 && i >= 1 && i <= 3) row.goalRatio = 1.5;
-  wbbench::Figures scrolls;
+  wbbench::Figures scrolls, firstPaint;
   wbbench::Capture capture;
   int shownRows = 0, failed = 0;
   // The first run is taken down for the floor and warms up; the others are timed.
@@ -120,7 +121,9 @@ void benchOne(const QString& folder, int patients, int g, int i, int runs) {
       capture = wbbench::stopRecording();
       continue;
     }
-    row.program.add(wbbench::timeUntilIdle(click, painted).ms);
+    const wbbench::Timed t = wbbench::timeUntilIdle(click, painted);
+    row.program.add(t.ms);
+    firstPaint.add(t.toPaint);
     if (w->grid()->isVisible()) {
       shownRows = w->grid()->rowCount() - 1;
       scrolls.add(wbbench::timeUntilIdle([&] { w->grid()->scrollToRow(w->grid()->rowCount() - 1); },
@@ -137,8 +140,9 @@ void benchOne(const QString& folder, int patients, int g, int i, int runs) {
     failed += own.failed + warm.failed;
   }
   row.note =
-      QStringLiteral("%1 rows; to the end %2 ms; peak %3 MB")
+      QStringLiteral("%1 rows; first painted at %2 ms; to the end %3 ms; peak %4 MB")
           .arg(shownRows)
+          .arg(firstPaint.median(), 0, 'f', 1)
           .arg(scrolls.isEmpty() ? QStringLiteral("-") : QString::number(scrolls.median(), 'f', 1))
           .arg(peakMb(), 0, 'f', 0);
   if (failed) row.note += QStringLiteral("; raw: %1 statements refused").arg(failed);

@@ -19,15 +19,14 @@
 // Run on a release build with QT_QPA_PLATFORM=offscreen. Prints a Markdown
 // table (median and worst run of each figure); always exits 0.
 //
-// The program's figure: from the click to the window repainted (a save: to
-// the window's thread idle again, the folding of the log included while it
-// runs there); what the thread does after the repaint is noted apart. See
-// bench/fixture/timing.h. Raw SQLite: the statements the program ran in two
-// runs of the action, taken down as SQLite ran them and replayed with the same
-// values and rows, by turns, so that every replayed write changes what is
-// stored as the program's did; see bench/fixture/statements.h. The program's
-// runs and the floor's take turns; after the floor of a write the window shows
-// again what is stored, untimed, as it would after another user's save.
+// The program's figure: from the click until the window's thread is idle
+// again (the repaint, the document laid out further, the folding of the log
+// while it runs there); the time to the first repaint of what the action
+// shows is noted apart. See bench/fixture/timing.h. Raw SQLite: the statements the program ran in
+// two runs of the action, taken down as SQLite ran them and replayed with the same values and rows,
+// by turns, so that every replayed write changes what is stored as the program's did; see
+// bench/fixture/statements.h. The program's runs and the floor's take turns; after the floor of a
+// write the window shows again what is stored, untimed, as it would after another user's save.
 // Opening a record also decodes the bytes read with our codec, as the program
 // must.
 #include <QAbstractButton>
@@ -140,7 +139,7 @@ void measure(const Action& a) {
     captures << wbbench::stopRecording();
   }
   int forced = 0, failed = 0;
-  wbbench::Figures after;
+  wbbench::Figures firstPaint;
   QString failure;
   QStringList unlikeWrites;
   const auto program = [&] {
@@ -148,7 +147,7 @@ void measure(const Action& a) {
     wbbench::settleUntilIdle();
     const wbbench::Timed t = wbbench::timeUntilIdle(a.click, a.painted);
     row.program.add(t.ms);
-    after.add(t.after);
+    firstPaint.add(t.toPaint);
     forced += t.forcedPaint;
   };
   const auto floor = [&](const wbbench::Replay& r, wbbench::Figures* into) {
@@ -167,6 +166,9 @@ void measure(const Action& a) {
       unlikeWrites << QStringLiteral("%1 of %2").arg(r.written).arg(r.programWrote);
   };
   const auto raw = [&] {
+    // The fold the program handed to another thread at idle is over, as it
+    // is by the user's next click.
+    wb::Database::waitForIdleWork();
     if (a.beforeFloor) a.beforeFloor(captures.at(0));
     floor(wbbench::replayPerOpen(captures.at(0)), &row.raw);
     if (a.beforeFloor) a.beforeFloor(captures.at(1));
@@ -184,10 +186,10 @@ void measure(const Action& a) {
   const QString note = a.note ? a.note() : QString();
   QStringList notes;
   if (!note.isEmpty()) notes << note;
-  if (a.painted && after.median() >= 0.5)
-    notes << QStringLiteral("then %1 ms (worst %2) more in the window's thread")
-                 .arg(after.median(), 0, 'f', 1)
-                 .arg(after.worst(), 0, 'f', 1);
+  if (a.painted)
+    notes << QStringLiteral("first painted at %1 ms (worst %2)")
+                 .arg(firstPaint.median(), 0, 'f', firstPaint.median() < 10 ? 2 : 1)
+                 .arg(firstPaint.worst(), 0, 'f', firstPaint.worst() < 10 ? 2 : 1);
   if (forced) notes << QStringLiteral("painted by hand in %1 of %2 runs").arg(forced).arg(runs);
   if (failed)
     notes << QStringLiteral("raw: %1 statements refused (%2)").arg(failed).arg(failure.left(120));
@@ -398,7 +400,7 @@ int main(int argc, char** argv) {
   const int bigTab = recordTab(bigCaption);
   {
     Action a;
-    a.name = QStringLiteral("open a 1 MB record (first page painted)");
+    a.name = QStringLiteral("open a 1 MB record");
     a.before = [] { recordTabs()->setCurrentIndex(0); };
     a.click = [&] { recordTabs()->setCurrentIndex(bigTab); };
     a.painted = body->viewport();

@@ -73,8 +73,9 @@ QString likeEscaped(const QString& text) {
   return out;
 }
 
-bool registerCollations(QSqlDatabase& db) {
-  sqlite3* connection = nativeHandle(db);
+bool registerCollations(QSqlDatabase& db) { return registerCollations(nativeHandle(db)); }
+
+bool registerCollations(sqlite3* connection) {
   if (!connection) return false;
   // Made here, not at the first comparison, so that a sort never pays for it.
   threadCollator();

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 namespace wb {
 
 // The collation name to write after a column in SQL ("ORDER BY 科室 COLLATE pinyin").
@@ -16,6 +18,8 @@ inline constexpr const char* kPinyinCollation = "pinyin";
 // digits inside a text by their value (1病区, 2病区, 10病区). Returns false
 // when the connection is not an open SQLite one.
 bool registerCollations(QSqlDatabase& db);
+// The same on a connection opened with SQLite's own calls.
+bool registerCollations(sqlite3* connection);
 
 // `text` for a LIKE pattern written with ESCAPE '\\': its % and _ match only
 // themselves (a typed search is text, never a pattern).
