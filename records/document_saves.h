@@ -61,6 +61,7 @@ enum class SaveEnd {
   Saved,
   Failed,  // nothing was written, and the user was told why
   Stayed,  // someone else had stored it since, and the user chose not to replace it
+  Gone,    // what it was written into is gone: no later save can work, the user was told
 };
 
 // A patient's record document and its log entry.

@@ -22,6 +22,7 @@
 #include "startup/menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_registry.h"
+#include "startup/patient_whereabouts.h"
 
 namespace {
 
@@ -87,27 +88,66 @@ SaveEnd saveShownRecord() {
   save.inpatientNo = s.patientInpatientNo;
   save.patientName = s.patientName;
   save.department = s.currentDepartment;
+  // Where the record is written: where this window found it, unless another
+  // computer has moved the patient since.
+  const KnownPatient known = CurrentKnownPatient();
+  KnownPatient where = known;
+  RecordNow::State lost = RecordNow::RecordGone;
   // Written only over what this editor opened or last saved: another user's
   // save in between is never replaced unasked.
   const DocumentSaveResult result = SaveDocumentAsking(
       QStringLiteral("《") + title + QStringLiteral("》"), shown.stored,
-      [&](const QVariant& expected) { return SaveRecordDocument(db, save, expected); });
+      [&](const QVariant& expected) {
+        DocumentSaveResult r = SaveRecordDocument(db, save, expected);
+        // Not where it was: the patient may have been moved to another state,
+        // given another name or number; a move may also come in between.
+        for (int follows = 0; r.outcome == DocumentSaveOutcome::Gone && follows < 3; ++follows) {
+          const RecordNow now = FindRecordNow(db, where, save.id, save.kind);
+          if (now.state == RecordNow::Unread) {
+            r.outcome = DocumentSaveOutcome::Failed;
+            break;
+          }
+          lost = now.state;
+          if (now.state != RecordNow::Found ||
+              (now.table == save.table && now.patient.key() == save.patientKey &&
+               now.kind == save.kind))
+            break;
+          where = now.patient;
+          save.table = now.table;
+          save.patientKey = now.patient.key();
+          save.kind = now.kind;
+          save.patientName = now.patient.name;
+          save.inpatientNo = now.patient.inpatientNo;
+          r = SaveRecordDocument(db, save, expected);
+        }
+        return r;
+      });
   db.close();
   const QString patient =
       QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
   switch (result.outcome) {
     case DocumentSaveOutcome::Saved:
       shown.stored = save.document;
-      ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
+      if (PatientMoved(known, where))
+        ShowConfirmDialog(PatientMovedText(known, where) + QStringLiteral("，《") + title +
+                              (save.table == table ? QStringLiteral("》已保存。")
+                                                   : QStringLiteral("》已保存在") + save.table +
+                                                         QStringLiteral("中。")),
+                          0);
+      else ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
       editor->SetDocumentModified(false);
       return SaveEnd::Saved;
     case DocumentSaveOutcome::ChangedByOthers:
       return SaveEnd::Stayed;
     case DocumentSaveOutcome::Gone:
-      // Deleted, moved or restored away, or the number holds another record now.
-      ShowConfirmDialog(patient + QStringLiteral("》保存失败！\r此病历已不存在，请重新打开患者！"),
+      // Deleted, or the number holds another record or patient now: no later
+      // save can find it, so the user learns how to keep the text.
+      ShowConfirmDialog(patient + QStringLiteral("》保存失败！\r") +
+                            (lost == RecordNow::PatientGone ? QStringLiteral("此患者已不存在")
+                                                            : QStringLiteral("此病历已不存在")) +
+                            QStringLiteral("（已被删除）。\r") + KeepTypedTextHint(),
                         0);
-      return SaveEnd::Failed;
+      return SaveEnd::Gone;
     case DocumentSaveOutcome::Failed:
       break;
   }
@@ -429,18 +469,23 @@ bool AskSaveQuestion() {
     editor->SetDocumentModified(false);
     return true;
   }
-  switch (saveShownRecord()) {
+  const SaveEnd saved = saveShownRecord();
+  switch (saved) {
     case SaveEnd::Saved:
       return true;
     case SaveEnd::Stayed:
       // Someone else's version is stored: the user keeps this one on screen.
       return false;
     case SaveEnd::Failed:
+    case SaveEnd::Gone:
       break;
   }
-  // The save failed: the user's text must not vanish unasked.
+  // The save failed: the user's text must not vanish unasked. A record that
+  // is gone can only be kept in a file.
   if (ShowConfirmDialog(
-          QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，稍后再保存。"),
+          QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，") +
+              (saved == SaveEnd::Gone ? QStringLiteral("用“文件”菜单的“另存为..”存到文件中。")
+                                      : QStringLiteral("稍后再保存。")),
           1) == 1) {
     editor->SetDocumentModified(false);
     return true;

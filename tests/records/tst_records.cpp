@@ -25,6 +25,7 @@
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::addMenuPosition;
@@ -318,7 +319,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().texts().last(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
+                 KeepTypedTextHint());
     QVERIFY(editor()->IsDocumentModified());
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"),
              0);
@@ -367,7 +369,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().texts().last(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
+                 KeepTypedTextHint());
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("张三的字"));
     p->dialogs().confirmOk();
@@ -450,7 +453,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().lastText(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
+                 KeepTypedTextHint());
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(saves(), 2);
     QVERIFY(editor()->GetSheetText().contains("最后一句"));
@@ -476,7 +480,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().lastText(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
+                 KeepTypedTextHint());
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
@@ -884,6 +889,138 @@ class TstRecords : public QObject {
     if (!cybl) QCOMPARE(p->dialogs().texts().last(), QString("你无权查阅出院患者的病历！"));
   }
 
+  // Another computer moves, renames or deletes the patient while this one
+  // writes their record: the save finds the record where it lies now and
+  // writes there while it holds what this editor opened, and says what
+  // happened; only a patient who is really gone is called gone.
+  void saveFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");  // what the other computer does; %1 is the 编号
+    QTest::addColumn<QString>("table");      // where the text lands; empty: nowhere
+    QTest::addColumn<QString>("notice");
+    const QString zs = "张三（1床，住院号100）";
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "待结病历" << zs + "已转为待结，《病程记录》已保存在待结病历中。";
+    QTest::newRow("to 出院") << "move %1 在院 出院"
+                             << "出院病历" << zs + "已出院，《病程记录》已保存在出院病历中。";
+    QTest::newRow("new number")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
+           "检索='张三900',病历次数='张三900'||substr(病历次数,6),标题='900'||substr(标题,4)"
+        << "在院病历" << zs + "住院号已改为900，《病程记录》已保存。";
+    QTest::newRow("new name, then 待结")
+        << "exec UPDATE 在院病人 SET 姓名='张叁' WHERE 编号=%1;UPDATE 在院病历 SET 检索='张叁100'\n"
+           "move %1 在院 待结"
+        << "待结病历" << zs + "已转为待结，姓名已改为张叁，《病程记录》已保存在待结病历中。";
+    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
+                                 << "在院病历"
+                                 << " 患者【张三】\n\n《病程记录》保存成功！";
+    QTest::newRow("deleted")
+        << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+        << ""
+        << " 患者【张三】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。\n" +
+               KeepTypedTextHint();
+    QTest::newRow("record deleted")
+        << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
+        << ""
+        << " 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n" +
+               KeepTypedTextHint();
+    // Not the patient: name and number both taken by another behind the program.
+    QTest::newRow("another patient at the number")
+        << "exec UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE "
+           "编号=%1;UPDATE 在院病历 SET 检索='王五500'"
+        << ""
+        << " 患者【张三】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。\n" +
+               KeepTypedTextHint();
+  }
+  void saveFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, notice);
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 patient =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeIntoRecord("出院前查房");
+    const int logs = count("SELECT count(*) FROM 操作日志");
+    // The other computer stays open to the end: its connection shares the log.
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    for (const QString& line : meanwhile.arg(patient).split("\n"))
+      QVERIFY2(other.tell(line), qPrintable(line));
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().lastText(), notice);
+    const QString all =
+        "SELECT count(*) FROM (SELECT 数据 FROM 在院病历 UNION ALL SELECT 数据 FROM "
+        "待结病历 UNION ALL SELECT 数据 FROM 出院病历)";
+    if (table.isEmpty()) {
+      QVERIFY(editor()->IsDocumentModified());
+      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+      QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
+      // No later save can work: staying offers to keep the text in a file.
+      p->dialogs().confirmOk();      // save?
+      p->dialogs().confirmOk();      // still gone
+      p->dialogs().confirmCancel();  // stay
+      choose(1);
+      QCOMPARE(p->dialogs().lastText(),
+               QString("病历没有保存。\n\n确定：放弃修改；取消：留在此病历，用“文件”菜单的“另存为.."
+                       "”存到文件中。"));
+      QCOMPARE(app().patientName, QString("张三"));
+      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+      editor()->SetDocumentModified(false);
+      return;
+    }
+    QVERIFY(!editor()->IsDocumentModified());
+    QVERIFY(documentText(
+                p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
+                .contains("出院前查房"));
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')"), 1);
+    QCOMPARE(count(all), 1);
+    // The next save goes over what this one stored, where it lies now.
+    typeIntoRecord("再写一句");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QVERIFY(documentText(
+                p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
+                .contains("再写一句"));
+    QCOMPARE(count(all), 1);
+  }
+
+  // The save question on leaving the patient follows them too: the record is
+  // saved where it lies, and another computer's version there is still asked
+  // about.
+  void leavingSavesWhereTheRecordLiesNow() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 patient =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeIntoRecord("甲电脑的字");
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(QString("exec UPDATE 在院病历 SET 数据=X'01' WHERE 编号=%1").arg(id)));
+    QVERIFY(other.tell(QString("move %1 在院 待结").arg(patient)));
+    const QString question = ChangedByOthersText("《病程记录》").section("\r\n", 0, 0);
+    p->dialogs().confirmOk();      // save?
+    p->dialogs().confirmCancel();  // replace the other version? no: stay
+    choose(1);
+    QVERIFY(p->dialogs().lastText().startsWith(question));
+    QCOMPARE(app().patientName, QString("张三"));
+    QCOMPARE(p->mainDb().scalar("SELECT hex(数据) FROM 待结病历 WHERE 编号=?", {id}).toString(),
+             QString("01"));
+    p->dialogs().confirmOk();  // save?
+    p->dialogs().confirmOk();  // replace
+    p->dialogs().confirmOk();  // notice
+    choose(1);
+    QCOMPARE(p->dialogs().lastText(),
+             QString("张三（1床，住院号100）已转为待结，《病程记录》已保存在待结病历中。"));
+    QCOMPARE(app().patientName, QString("李四"));
+    QVERIFY(documentText(p->mainDb().scalar("SELECT 数据 FROM 待结病历 WHERE 编号=?", {id}))
+                .contains("甲电脑的字"));
+  }
+
   void damagedRecordIsNeverSavedOver() {
     openAs("王医生");
     p->mainDb().exec(
@@ -901,5 +1038,12 @@ class TstRecords : public QObject {
   }
 };
 
-QTEST_MAIN(TstRecords)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstRecords test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_records.moc"

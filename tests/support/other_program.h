@@ -7,7 +7,9 @@
 // journal), "fold" (folds the log into the file and empties it), "write TEXT"
 // (writes a department named TEXT, committed unless inside "begin"), "begin"
 // (starts a transaction and reads, so that it holds the file), "commit",
-// "close".
+// "close", "move 编号 FROM TO" (moves a patient row and its records from one
+// state's tables to another's, as a move of the program does), "exec SQL"
+// (runs the test's own statements, split at each ';', in one transaction).
 
 #include <QProcess>
 #include <QString>
