@@ -20,6 +20,7 @@
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
 #include "startup/patient_selection.h"
+#include "startup/patient_whereabouts.h"
 
 namespace chart {
 
@@ -78,7 +79,17 @@ ChartRows patientRows(wb::Database& db) {
   p.inpatientNo = app().patientInpatientNo;
   p.table = PatientStatus::patientTable(app().patientStatus);
   p.id = LoadedPatientId();
+  p.known = CurrentKnownPatient();
   return ChartRows(db, p);
+}
+
+// What became of the patient, when a save found them moved, renamed or
+// transferred by another computer; empty otherwise.
+QString movedNote(const ChartRows& rows) {
+  const KnownPatient known = CurrentKnownPatient();
+  return PatientMoved(known, rows.patientNow())
+             ? PatientMovedText(known, rows.patientNow()) + QStringLiteral("，")
+             : QString();
 }
 
 QString todayText() {
@@ -313,7 +324,7 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
         if (recorderColumn >= 0) g->SetGridCell(r, recorderColumn, out.recorders);
         row.cells = rowCells(g, r);
         g->setRowData(r, QVariant::fromValue(row));
-        ShowConfirmDialog(prefix + QStringLiteral("修改成功"), 0);
+        ShowConfirmDialog(movedNote(rows) + prefix + QStringLiteral("修改成功"), 0);
         return true;
       }
       case ModifyOutcome::Changed:
@@ -411,7 +422,7 @@ void TemperatureChartWindow::saveEntryRows(
   for (const SlotWrite& w : writes) saved += QStringLiteral(" ") + w.label;
   QString text;
   if (written) {
-    text = QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
+    text = movedNote(rows) + QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
     if (!problems.isEmpty())
       text += QStringLiteral("\r\n未保存：") + problems.join(QStringLiteral("；"));
   } else if (!writes.isEmpty()) {
@@ -563,7 +574,8 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   const SaveOutcome out = saveAsking(rows, {w});
   switch (out.state) {
     case SaveOutcome::Saved:
-      ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("体温数据保存成功"),
+      ShowConfirmDialog(movedNote(rows) + QStringLiteral("患者") + s.patientName +
+                            QStringLiteral("体温数据保存成功"),
                         0);
       g->setRowCount(1);
       return;

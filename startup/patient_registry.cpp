@@ -395,8 +395,11 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
       refused = PatientInfoSaveResult::NotRead;
       return false;
     }
-    if (row.state == wb::StoredRow::Gone || row.changed.contains(nameColumn) ||
-        row.changed.contains(numberColumn)) {
+    // A name or number this user did not change must be as shown: otherwise
+    // the row is not the one the caller named. One she changed is asked about below.
+    if (row.state == wb::StoredRow::Gone ||
+        (row.changed.contains(nameColumn) && !changed.contains(nameColumn)) ||
+        (row.changed.contains(numberColumn) && !changed.contains(numberColumn))) {
       refused = PatientInfoSaveResult::NotFound;
       return false;
     }

@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <tuple>
+
 #include "platform/text/text.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
@@ -20,6 +22,7 @@
 #include "startup/hooks.h"
 #include "startup/main_window.h"
 #include "startup/patient_registry.h"
+#include "startup/patient_whereabouts.h"
 
 namespace {
 
@@ -73,7 +76,7 @@ class RightPressChoosesNobody : public QObject {
 // Makes `row` (every column of patient row `id` as stored) the loaded
 // patient's: the current-patient fields, the information label, and what a
 // save of the information checks is still stored.
-void takeLoadedRow(qint64 id, const QVariantMap& row) {
+void takeLoadedRow(qint64 id, const QVariantMap& row, bool asShown = true) {
   AppState& s = app();
   auto t = [&](const char* column) {
     const QVariant v = row.value(QString::fromUtf8(column));
@@ -105,7 +108,9 @@ void takeLoadedRow(qint64 id, const QVariantMap& row) {
   s.patientPulse = t("脉搏");
   s.patientRespiration = t("呼吸");
   s.patientBloodPressure = t("血压");
-  openedPatientRow = row;
+  // What the information form showed stays what its save checks, until the
+  // form shows this row.
+  if (asShown) openedPatientRow = row;
   openedPatientId = id;
   openedPatientStatus = s.patientStatus;
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
@@ -129,6 +134,20 @@ PatientLoad LoadSelectedPatient() {
   if (row.isEmpty()) return PatientLoad::NotFound;
   takeLoadedRow(id, row);
   return PatientLoad::Loaded;
+}
+
+PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before) {
+  const KnownPatient known = CurrentKnownPatient();
+  if (before) *before = known;
+  PatientNow now = FindPatientNow(db, known);
+  if (now.state != PatientNow::Found || !PatientMoved(known, now.row)) return now;
+  QVariantMap row;
+  if (!ReadPatientRow(db, PatientStatus::patientTable(now.row.status), known.id, &row)) {
+    now.state = PatientNow::Unread;
+    return now;
+  }
+  if (!row.isEmpty()) takeLoadedRow(known.id, row, false);
+  return now;
 }
 
 qint64 LoadedPatientId() {
@@ -244,10 +263,33 @@ void SavePatientInfo() {
   const AppState& s = app();
   QVariantMap storedNow;
   PatientInfoSaveResult result;
-  for (;;) {
+  // Where the row is written: where the form found it, unless another
+  // computer moved, renamed or transferred the patient since.
+  const KnownPatient known = CurrentKnownPatient();
+  KnownPatient where = known;
+  for (int follows = 0;;) {
     PatientInfoConflict conflict;
-    result = SavePatientInfoValues(db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v,
+    result = SavePatientInfoValues(db, where.status, id, where.name, where.inpatientNo, v,
                                    s.currentDepartment, &shown, &conflict, &storedNow);
+    if (result == PatientInfoSaveResult::NotFound && follows++ < 3) {
+      const PatientNow now = FindPatientNow(db, where);
+      if (now.state == PatientNow::Unread) {
+        result = PatientInfoSaveResult::NotRead;
+        break;
+      }
+      if (now.state != PatientNow::Found || !PatientMoved(where, now.row)) break;
+      // A name or number only the other computer changed stays as it stored it.
+      for (const auto& [column, mine, formShown, stored] :
+           {std::tuple{QStringLiteral("姓名"), &v.name, &shown.form.name, now.row.name},
+            std::tuple{QStringLiteral("住院号"), &v.inpatientNo, &shown.form.inpatientNo,
+                       now.row.inpatientNo}})
+        if (*mine == *formShown) {
+          *mine = *formShown = stored;
+          shown.stored.insert(column, stored);
+        }
+      where = now.row;
+      continue;
+    }
     if (result != PatientInfoSaveResult::ChangedByOthers) break;
     if (!AskReplaceChangedByOthers(
             QStringLiteral("患者") +
@@ -268,7 +310,10 @@ void SavePatientInfo() {
       // What the form shows is what is stored now, even should the reload fail.
       takeLoadedRow(id, storedNow);
       MarkGeneralInfoFormShown();
-      ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
+      ShowConfirmDialog(PatientMoved(known, where)
+                            ? PatientMovedText(known, where) + QStringLiteral("，病人信息修改成功")
+                            : QStringLiteral("病人信息修改成功"),
+                        0);
       if (QTreeWidgetItem* item = LoadedPatientItem())
         item->setText(0, PatientBedText(storedNow.value(QStringLiteral("床号")).toString()) +
                              storedNow.value(QStringLiteral("姓名")).toString());

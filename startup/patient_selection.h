@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include "startup/patient_whereabouts.h"
+
 class QPoint;
 
 // Opens the list's current patient; does nothing unless cause is 1.
@@ -14,6 +16,12 @@ enum class PatientLoad { Loaded, NotFound, NotOpen };
 // there is no current item or no such row; NotOpen when the database could
 // not be read (the user has been told, and nothing changed).
 PatientLoad LoadSelectedPatient();
+// Where the loaded patient lies now (another computer may have moved, renamed
+// or transferred them). When they moved, the current-patient fields take
+// their row as stored now, so that what is filled in names them as they are;
+// what the information form showed stays what its save checks. `before` gets
+// the patient as the fields held them.
+PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before = nullptr);
 // The number of the patient row the current-patient fields were loaded from,
 // while the list shows that patient's state; 0 when none is loaded.
 qint64 LoadedPatientId();

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/patient_selection.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using chart::TemperatureChartWindow;
@@ -812,7 +815,8 @@ class TstGridUnits : public QObject {
   void nothingIsWrittenForAPatientNoLongerThere_data() {
     QTest::addColumn<QString>("change");
     QTest::newRow("deleted") << "DELETE FROM 在院病人";
-    QTest::newRow("another patient under its number") << "UPDATE 在院病人 SET 姓名='李四'";
+    QTest::newRow("another patient under its number")
+        << "UPDATE 在院病人 SET 姓名='李四',住院号='101',入院日期='2014-01-01 08:00:00'";
   }
   void nothingIsWrittenForAPatientNoLongerThere() {
     QFETCH(QString, change);
@@ -839,6 +843,53 @@ class TstGridUnits : public QObject {
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
              QString("37--"));
+  }
+
+  // Another computer moved the patient to another state or gave them another
+  // number while the chart was open: a correction and a new entry are written
+  // under the patient as stored now, and the nurse is told what happened.
+  void chartSavesFollowTheirPatient_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("moved");
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "张三100"
+                             << "张三（12床，住院号100）已转为待结，";
+    QTest::newRow("new number")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 体温单 SET 检索='张三900'"
+        << "张三900"
+        << "张三（12床，住院号100）住院号已改为900，";
+  }
+  void chartSavesFollowTheirPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, key);
+    QFETCH(QString, moved);
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
+        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
+    GridUnit* g = grid("体温表格");
+    button("浏览体温按钮")->click();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(meanwhile.arg(LoadedPatientId())));
+    g->setCurrentCell(1, 4);
+    type(g, 1, 4, "38");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), moved + "患者 张三 编号为 7 体温数据修改成功");
+    enterAndSave(0);
+    QCOMPARE(last(), moved + "患者张三体温数据保存成功");
+    enterAndSave(1);
+    QCOMPARE(last(), moved + "患者 体重 数据保存成功");
+    // Today's temperature and weight share a row.
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 检索=?", {key}).toInt(), 2);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(db("SELECT 体温1 FROM 体温单 WHERE 编号=7").toString(), QString("38"));
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 体温1='36.8' AND 时刻检索 LIKE ?",
+                {"%" + key.right(3)})
+                 .toInt(),
+             1);
   }
 
   // An edited event is stored in the pair its item belongs to and leaves its
@@ -1292,5 +1343,12 @@ class TstGridUnits : public QObject {
   }
 };
 
-QTEST_MAIN(TstGridUnits)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstGridUnits test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_chart_grids.moc"

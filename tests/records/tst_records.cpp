@@ -25,6 +25,7 @@
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
+#include "startup/patient_selection.h"
 #include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
@@ -500,7 +501,8 @@ class TstRecords : public QObject {
   void noRecordIsAddedForAPatientWhoIsGone_data() {
     QTest::addColumn<QString>("meanwhile");
     QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 姓名='张三'";
-    QTest::newRow("moved") << "UPDATE 在院病人 SET 住院号='900' WHERE 姓名='张三'";
+    QTest::newRow("another patient at the number")
+        << "UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE 姓名='张三'";
   }
   void noRecordIsAddedForAPatientWhoIsGone() {
     QFETCH(QString, meanwhile);
@@ -516,6 +518,47 @@ class TstRecords : public QObject {
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
     QCOMPARE(tabCaptions(), QStringList({"一般信息"}));
+  }
+
+  // A record added after another computer moved or renamed the patient goes
+  // where the patient lies now, under the key and number stored now, and the
+  // user is told.
+  void addingFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("notice");
+    const QString zs = "张三（1床，住院号100）";
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "待结病历"
+                             << "张三100" << zs + "已转为待结，《病程记录》已添加在待结病历中。";
+    QTest::newRow("new number") << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1"
+                                << "在院病历"
+                                << "张三900" << zs + "住院号已改为900，《病程记录》已添加。";
+  }
+  void addingFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, notice);
+    openAs("王医生");
+    choose(0);
+    const qint64 patient = LoadedPatientId();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(meanwhile.arg(patient)));
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    QCOMPARE(p->dialogs().lastText(), notice);
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    QCOMPARE(
+        p->mainDb().scalar(
+            QString("SELECT 检索||'|'||substr(标题,1,3) FROM %1 WHERE 编号=?").arg(table), {id}),
+        QVariant(key + "|" + key.right(3)));
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历' AND ZYH=?", {key.right(3)}),
+             1);
+    // What is filled in names the patient as stored now.
+    QCOMPARE(app().patientInpatientNo, key.right(3));
   }
 
   // Every starter template of both papers, added for one patient, carries each

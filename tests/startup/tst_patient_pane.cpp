@@ -32,6 +32,7 @@
 #include "startup/patient_move_commands.h"
 #include "startup/patient_registration_window.h"
 #include "startup/patient_selection.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -750,30 +751,61 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->dialogs().lastText(), QString("病人信息修改成功"));
   }
 
-  // The patient's row went away behind the form (another computer moved it,
-  // renamed it, or the file was replaced): the save writes nothing and says
-  // the patient is gone, not that a number is taken.
-  void informationSaveForAPatientGone_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("moved to 待结") << "INSERT INTO 待结病人 SELECT * FROM 在院病人 WHERE "
-                                      "住院号='100'; DELETE FROM 在院病人 WHERE 住院号='100'";
-    QTest::newRow("renamed") << "UPDATE 在院病人 SET 姓名='张三丰' WHERE 住院号='100'";
-    QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 住院号='100'";
+  // Another computer moved, renamed or deleted the patient behind the form: the
+  // save writes the fields this user changed where the patient's row lies now,
+  // keeps what the other computer stored in the rest, and says what happened;
+  // a patient really gone (or a row that is another patient's now) is said gone.
+  void informationSaveFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");  // the other computer's commands; %1 the 编号
+    QTest::addColumn<QString>("table");      // where the row is afterwards; empty: gone
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("stored");  // 姓名|住院号|诊断 afterwards
+    const QString zs = "张三（12床，住院号100）";
+    QTest::newRow("moved to 待结") << "move %1 在院 待结"
+                                   << "待结病人" << zs + "已转为待结，病人信息修改成功"
+                                   << "张三|100|支气管炎";
+    QTest::newRow("renamed") << "exec UPDATE 在院病人 SET 姓名='张三丰' WHERE 编号=%1"
+                             << "在院病人" << zs + "姓名已改为张三丰，病人信息修改成功"
+                             << "张三丰|100|支气管炎";
+    QTest::newRow("new number, then 出院")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1\nmove %1 在院 出院"
+        << "出院病人" << zs + "已出院，住院号已改为900，病人信息修改成功"
+        << "张三|900|支气管炎";
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1"
+                             << "" << PatientGoneText() << "";
+    QTest::newRow("another patient at the number")
+        << "exec UPDATE 在院病人 SET 姓名='王七',住院号='700',入院日期='2020年1月1日' WHERE 编号=%1"
+        << "" << PatientGoneText() << "";
   }
-  void informationSaveForAPatientGone() {
-    QFETCH(QString, how);
+  void informationSaveFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, notice);
+    QFETCH(QString, stored);
     openAs();
     choose(0);
-    wb::Database other;
-    QVERIFY(other.open(p->mainPath()));
-    for (const QString& sql : how.split("; ")) QVERIFY(other.exec(sql));
+    const qint64 id = LoadedPatientId();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    for (const QString& line : meanwhile.arg(id).split("\n"))
+      QVERIFY2(other.tell(line), qPrintable(line));
     unit<QComboBox>("诊断组合框")->setEditText("支气管炎");
     p->dialogs().confirmOk();
     unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(p->dialogs().lastText(), PatientGoneText());
-    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(), 0);
-    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
-    QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
+    QCOMPARE(p->dialogs().texts().value(0), notice);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(),
+             table.isEmpty() ? 0 : 1);
+    if (table.isEmpty()) {
+      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+      QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
+      return;
+    }
+    QCOMPARE(
+        p->mainDb()
+            .scalar(QString("SELECT 姓名||'|'||住院号||'|'||诊断 FROM %1 WHERE 编号=?").arg(table),
+                    {id})
+            .toString(),
+        stored);
   }
 
   // What may not be stored is refused where it is typed, in the admission
@@ -999,5 +1031,12 @@ class TstPatientPane : public QObject {
   }
 };
 
-QTEST_MAIN(TstPatientPane)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstPatientPane test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_patient_pane.moc"
