@@ -22,6 +22,7 @@
 #include "startup/menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_registry.h"
+#include "startup/patient_selection.h"
 #include "startup/patient_whereabouts.h"
 
 namespace {
@@ -450,6 +451,8 @@ void SaveCurrentRecord() {
 
 bool AskSaveQuestion() {
   if (!mainWindow()) return true;
+  // Typed information is not lost unasked either.
+  if (!AskSaveInfoQuestion()) return false;
   wb::DocumentEditor* editor = recordEditor();
   if (!editor->IsDocumentModified()) return true;
   const AppState& s = app();
@@ -517,9 +520,11 @@ void BindRecordViewUnits() {
   // the record being left, so the question acts on that one.
   QObject::connect(tabs, &QTabBar::currentChanged, &w, [tabs] {
     if (!AskSaveQuestion()) {
-      // Stay on the record whose changes could not be saved.
-      for (int i = 1; i < tabs->count(); ++i)
-        if (tabs->tabData(i).toLongLong() == shown.id) SelectRecordTab(i);
+      // Stay on the record (or the information) whose changes could not be saved.
+      if (!unit("一般信息框")->isHidden()) SelectRecordTab(0);
+      else
+        for (int i = 1; i < tabs->count(); ++i)
+          if (tabs->tabData(i).toLongLong() == shown.id) SelectRecordTab(i);
       return;
     }
     ShowRecordTab();

@@ -36,7 +36,8 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   if (ok) *ok = false;
   if (table.isEmpty()) return rows;
   QString sql =
-      QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
+      QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号,入院日期 from %1 where 科室=?")
+          .arg(table);
   QVariantList values{department};
   const QString k = upperAscii(wb::trimBlanks(searchText));
   if (search == PatientSearch::NameInitials && !k.isEmpty()) {
@@ -58,8 +59,8 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
                 : QStringLiteral(" order by 编号 ASC");
   // A department's list runs to thousands of rows: read without a value object per column.
   const bool read = db.readRows(sql, values, [&rows](const wb::RowView& r) {
-    rows.push_back(
-        {r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.integer(7)});
+    rows.push_back({r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.integer(7),
+                    r.text(8)});
   });
   if (!read) {
     rows.clear();
@@ -486,6 +487,13 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   if (ok) return PatientInfoSaveResult::Saved;
   if (refused != PatientInfoSaveResult::Saved) return refused;
   return PatientInfoSaveResult::Failed;
+}
+
+QStringList ChangedPatientInfoFields(const PatientInfoValues& shown, const PatientInfoValues& v) {
+  QStringList fields;
+  for (const QString& column : wb::ChangedColumns(infoColumns(shown), infoColumns(v)))
+    if (const QString field = fieldOfColumn(column); !fields.contains(field)) fields << field;
+  return fields;
 }
 
 bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantMap* row) {

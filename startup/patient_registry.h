@@ -19,6 +19,7 @@ class Database;
 struct PatientListRow {
   QString name, sex, age, diagnosis, bed, inpatientNo;
   qint64 id = 0;
+  QString admitted;  // 入院日期: with the name, tells the patient after a new number
 };
 
 // The discharged list stops after this many rows (it grows without end).
@@ -137,6 +138,9 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
                                             const ShownPatientInfo* shown = nullptr,
                                             PatientInfoConflict* conflict = nullptr,
                                             QVariantMap* storedNow = nullptr);
+
+// The fields (as the form names them) that `v` changed from what was `shown`.
+QStringList ChangedPatientInfoFields(const PatientInfoValues& shown, const PatientInfoValues& v);
 
 // Reads the patient row `id` of `table` whole, column by column, into `row`
 // (left empty when there is no such row). False when the read failed.

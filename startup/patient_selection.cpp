@@ -14,6 +14,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
+#include "records/document_saves.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -21,6 +22,7 @@
 #include "startup/general_info_form.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/patient_list.h"
 #include "startup/patient_registry.h"
 #include "startup/patient_whereabouts.h"
 
@@ -116,23 +118,47 @@ void takeLoadedRow(qint64 id, const QVariantMap& row, bool asShown = true) {
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
 }
 
+// The list's view of a stored patient row.
+PatientListRow listRowOf(qint64 id, const QVariantMap& row) {
+  auto t = [&](const char* column) { return row.value(QString::fromUtf8(column)).toString(); };
+  return {t("姓名"), t("性别"), t("年龄"), t("诊断"), t("床号"), t("住院号"), id, t("入院日期")};
+}
+
 }  // namespace
 
-PatientLoad LoadSelectedPatient() {
+PatientLoad LoadSelectedPatient(QString* whereabouts) {
   wb::Database& db = mw().externalDatabase1();
+  QTreeWidgetItem* item = mw().patientTree()->currentItem();
   const qint64 id = currentPatientId();
   const QString table = PatientStatus::patientTable(app().patientStatus);
   if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
   if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
+  // The list may be older than what another computer stored since: the
+  // patient is read where they lie now, and is this list's only while they
+  // are of its state and department.
+  const KnownPatient listed = ListedPatient(item);
+  const PatientNow now = FindPatientNow(db, listed);
   QVariantMap row;
-  const bool read = ReadPatientRow(db, table, id, &row);
+  const bool read =
+      now.state != PatientNow::Unread &&
+      (now.state != PatientNow::Found || now.row.status != listed.status ||
+       now.row.department != listed.department || ReadPatientRow(db, table, id, &row));
   db.close();
   if (!read) {
     ShowConfirmDialog(DatabaseNotReadText(), 0);
     return PatientLoad::NotOpen;
   }
-  if (row.isEmpty()) return PatientLoad::NotFound;
+  if (row.isEmpty()) {
+    if (whereabouts) {
+      *whereabouts = now.state == PatientNow::Found
+                         ? PatientMovedText(listed, now.row)
+                         : PatientIdentityText(listed.name, listed.bed, listed.inpatientNo) +
+                               QStringLiteral("已被删除");
+    }
+    return PatientLoad::NotListed;
+  }
   takeLoadedRow(id, row);
+  ShowPatientItemAsStored(item, listRowOf(id, row));
   return PatientLoad::Loaded;
 }
 
@@ -215,7 +241,8 @@ void OpenSelectedPatient(int cause) {
     stay();
     return;
   }
-  switch (LoadSelectedPatient()) {
+  QString whereabouts;
+  switch (LoadSelectedPatient(&whereabouts)) {
     case PatientLoad::Loaded:
       break;
     case PatientLoad::NotOpen:
@@ -226,6 +253,14 @@ void OpenSelectedPatient(int cause) {
       // No current patient: nothing to show, and nothing may point at the last one.
       ForgetLoadedPatient();
       record->hide();
+      return;
+    case PatientLoad::NotListed:
+      // Another computer moved or deleted them: the list no longer holds them,
+      // and nobody is chosen.
+      ForgetLoadedPatient();
+      record->hide();
+      RemovePatientItem(w.patientTree()->currentItem());
+      ShowConfirmDialog(whereabouts + QStringLiteral("，已从列表中移除。"), 0);
       return;
   }
   const bool chart = temperatureChartLoaded();
@@ -243,23 +278,28 @@ void OpenSelectedPatient(int cause) {
   w.ApplyPatientMenuGating();
 }
 
-void SavePatientInfo() {
+namespace {
+
+// The save of the information form, telling the user how it ended. After a
+// save, `reopen` shows the patient again as stored (not when the user is
+// leaving them).
+SaveEnd savePatientInfo(bool reopen) {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
   // The form shows the loaded patient: that row is the one written.
   const qint64 id = LoadedPatientId();
   if (id <= 0) {
-    OpenSelectedPatient(1);
-    return;
+    if (reopen) OpenSelectedPatient(1);
+    return SaveEnd::Failed;
   }
   // Whatever goes wrong below, the form keeps what was typed for a retry.
   ShownPatientInfo shown{openedPatientRow, ShownGeneralInfoForm()};
   PatientInfoValues v = ReadGeneralInfoForm();
   if (const QString refusal = CheckPatientInfoInput(shown.form, &v); !refusal.isEmpty()) {
     ShowConfirmDialog(refusal, 0);
-    return;
+    return SaveEnd::Failed;
   }
-  if (!OpenMainDatabaseOrSay(db)) return;
+  if (!OpenMainDatabaseOrSay(db)) return SaveEnd::Failed;
   const AppState& s = app();
   QVariantMap storedNow;
   PatientInfoSaveResult result;
@@ -297,7 +337,7 @@ void SavePatientInfo() {
                 QStringLiteral("的一般信息"),
             conflict.details)) {
       db.close();
-      return;
+      return SaveEnd::Stayed;
     }
     // This user's version replaces what is stored now; should it change once
     // more before the write, the user is asked again.
@@ -314,33 +354,64 @@ void SavePatientInfo() {
                             ? PatientMovedText(known, where) + QStringLiteral("，病人信息修改成功")
                             : QStringLiteral("病人信息修改成功"),
                         0);
-      if (QTreeWidgetItem* item = LoadedPatientItem())
-        item->setText(0, PatientBedText(storedNow.value(QStringLiteral("床号")).toString()) +
-                             storedNow.value(QStringLiteral("姓名")).toString());
-      OpenSelectedPatient(1);
-      return;
+      ShowPatientItemAsStored(LoadedPatientItem(), listRowOf(id, storedNow));
+      if (reopen) OpenSelectedPatient(1);
+      return SaveEnd::Saved;
     case PatientInfoSaveResult::DuplicateInpatientNo:
       ShowConfirmDialog(DuplicateInpatientNoText(), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::SharedKey:
       ShowConfirmDialog(SharedPatientKeyText(), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::MissingFields:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::NotFound:
       ShowConfirmDialog(PatientGoneText(), 0);
-      return;
+      return SaveEnd::Gone;
     case PatientInfoSaveResult::ChangedByOthers:  // answered above
-      return;
+      return SaveEnd::Stayed;
     case PatientInfoSaveResult::NotRead:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotReadText(), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::NotOpen:
     case PatientInfoSaveResult::Failed:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotWrittenText(), 0);
-      return;
+      return SaveEnd::Failed;
   }
+  return SaveEnd::Failed;
+}
+
+}  // namespace
+
+void SavePatientInfo() { savePatientInfo(true); }
+
+bool AskSaveInfoQuestion() {
+  if (!mainWindow() || unit("病历外形框")->isHidden() || unit("一般信息框")->isHidden() ||
+      LoadedPatientId() <= 0 ||
+      ChangedPatientInfoFields(ShownGeneralInfoForm(), ReadGeneralInfoForm()).isEmpty())
+    return true;
+  const AppState& s = app();
+  app().lastConfirmAnswer =
+      ShowConfirmDialog(QStringLiteral("     患者     【") +
+                            PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+                            QStringLiteral("】\r\r一般信息已修改，是否保存？"),
+                        1);
+  if (app().lastConfirmAnswer == 1) {
+    const SaveEnd saved = savePatientInfo(false);
+    if (saved == SaveEnd::Saved) return true;
+    if (saved == SaveEnd::Stayed) return false;
+    // The save failed: what was typed must not vanish unasked.
+    if (ShowConfirmDialog(
+            QStringLiteral("一般信息没有保存。\r\n\r\n确定：放弃修改；取消：留在一般信息，") +
+                (saved == SaveEnd::Gone ? QStringLiteral("抄下输入的内容。")
+                                        : QStringLiteral("稍后再保存。")),
+            1) != 1)
+      return false;
+  }
+  // Dropped: the form shows the patient as loaded again.
+  FillGeneralInfoForm();
+  return true;
 }
 
 void OnPatientTreeRightClicked(const QPoint& pos) {
