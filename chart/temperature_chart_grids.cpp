@@ -19,6 +19,7 @@
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
+#include "startup/patient_registry.h"
 #include "startup/patient_selection.h"
 #include "startup/patient_whereabouts.h"
 
@@ -210,7 +211,7 @@ QString stayDaysWithoutAddedDay(const QDate& rowDate) {
 
 // What a message about listed row r begins with: the patient and the row's 编号.
 QString listedRowPrefix(const ListedRow& row) {
-  return QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
+  return QStringLiteral("患者 ") + CurrentPatientIdentityText() + QStringLiteral(" 编号为 ") +
          QString::number(row.id);
 }
 
@@ -549,7 +550,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   const int r = 1;
   const AppState& s = app();
   const QString failed =
-      QStringLiteral("患者") + s.patientName + QStringLiteral("体温数据保存失败");
+      QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("体温数据保存失败");
   ColumnValues values;
   QString problem =
       hasPatient() ? temperatureValues(g, r, &values) : QStringLiteral("没有选中患者");
@@ -574,7 +575,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   const SaveOutcome out = saveAsking(rows, {w});
   switch (out.state) {
     case SaveOutcome::Saved:
-      ShowConfirmDialog(movedNote(rows) + QStringLiteral("患者") + s.patientName +
+      ShowConfirmDialog(movedNote(rows) + QStringLiteral("患者") + CurrentPatientIdentityText() +
                             QStringLiteral("体温数据保存成功"),
                         0);
       g->setRowCount(1);

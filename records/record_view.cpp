@@ -125,7 +125,7 @@ SaveEnd saveShownRecord() {
       });
   db.close();
   const QString patient =
-      QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
+      QStringLiteral(" 患者【") + CurrentPatientIdentityText() + QStringLiteral("】\r\r《") + title;
   switch (result.outcome) {
     case DocumentSaveOutcome::Saved:
       shown.stored = save.document;
@@ -410,10 +410,10 @@ void OnRecordTabPopupDeleteRecordSelected() {
     return;
   }
   const QString caption = tabs->tabText(current);
-  app().lastConfirmAnswer =
-      ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName + QStringLiteral("—") +
-                            caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
-                        1);
+  app().lastConfirmAnswer = ShowConfirmDialog(
+      QStringLiteral("你确定要删除患者【") + CurrentPatientIdentityText() + QStringLiteral("—") +
+          caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
+      1);
   if (app().lastConfirmAnswer != 1) return;
   // The tab's own record, not openRecord (which may name another after a failed open).
   const qint64 id = tabs->tabData(current).toLongLong();
@@ -463,8 +463,7 @@ bool AskSaveQuestion() {
   }
   app().lastConfirmAnswer = ShowConfirmDialog(
       // Bed and number tell two patients of one name apart.
-      QStringLiteral("     患者     【") +
-          PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+      QStringLiteral("     患者     【") + CurrentPatientIdentityText() +
           QStringLiteral("】\r\r《") + s.openRecord.value(2) +
           QStringLiteral("》已修改，是否保存？"),
       1);

@@ -514,6 +514,13 @@ QString PatientIdentityText(const QString& name, const QString& bed, const QStri
          QStringLiteral("住院号") + inpatientNo + QStringLiteral("）");
 }
 
+QString CurrentPatientIdentityText() {
+  const AppState& s = app();
+  // Nobody loaded: nobody named.
+  if (s.patientName.isEmpty() && s.patientInpatientNo.isEmpty()) return {};
+  return PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo);
+}
+
 namespace {
 
 QString notStoredText(const QString& field, const QString& why) {

@@ -149,6 +149,8 @@ bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantM
 // The patient as a question or a notice names them, so that two patients of
 // one name are told apart: 张三（5床，住院号1001）.
 QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo);
+// The current patient so named: every question and notice about them says it.
+QString CurrentPatientIdentityText();
 
 // Checks of what is typed where a patient is admitted or edited. Each gives the
 // refusal to show, naming the field, or an empty text when the value may be

@@ -332,9 +332,7 @@ SaveEnd savePatientInfo(bool reopen) {
     }
     if (result != PatientInfoSaveResult::ChangedByOthers) break;
     if (!AskReplaceChangedByOthers(
-            QStringLiteral("患者") +
-                PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
-                QStringLiteral("的一般信息"),
+            QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("的一般信息"),
             conflict.details)) {
       db.close();
       return SaveEnd::Stayed;
@@ -393,8 +391,7 @@ bool AskSaveInfoQuestion() {
     return true;
   const AppState& s = app();
   app().lastConfirmAnswer =
-      ShowConfirmDialog(QStringLiteral("     患者     【") +
-                            PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+      ShowConfirmDialog(QStringLiteral("     患者     【") + CurrentPatientIdentityText() +
                             QStringLiteral("】\r\r一般信息已修改，是否保存？"),
                         1);
   if (app().lastConfirmAnswer == 1) {

@@ -180,7 +180,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 9, "李护士");  // not typed by the user: the logged-in user is written
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(g->rowCount(), 1);
     QCOMPARE(
         db("SELECT "
@@ -199,7 +199,7 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||住院日数||手术日数||体温2 FROM 体温单").toString(),
              QString("38.5XY38"));
@@ -212,7 +212,8 @@ class TstGridUnits : public QObject {
       g->SetGridCell(1, 4, "36.6");
       p->dialogs().confirmOk();
       button("保存体温按钮")->click();
-      QVERIFY2(last().startsWith("患者张三体温数据保存失败：第 1 行") && last().contains(text),
+      QVERIFY2(last().startsWith("患者张三（12床，住院号100）体温数据保存失败：第 1 行") &&
+                   last().contains(text),
                qPrintable(last()));
       QCOMPARE(rows(), 1);
       QCOMPARE(g->rowCount(), 2);
@@ -253,13 +254,14 @@ class TstGridUnits : public QObject {
     button("保存体温按钮")->click();
     static const char* columns[] = {"", "", "", "", "体温1", "体温2", "脉搏", "心率", "呼吸"};
     if (stored.isNull()) {
-      QCOMPARE(last(), QString("患者张三体温数据保存失败：第 1 行“%1”中的“%2”不是数字")
-                           .arg(g->GetGridCell(0, column), typed));
+      QCOMPARE(last(),
+               QString("患者张三（12床，住院号100）体温数据保存失败：第 1 行“%1”中的“%2”不是数字")
+                   .arg(g->GetGridCell(0, column), typed));
       QCOMPARE(rows(), 0);
       QCOMPARE(g->GetGridCell(1, column), typed);
       return;
     }
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(db(QString("SELECT %1 FROM 体温单").arg(columns[column])).toString(), stored);
     if (column == 4) {
       // Drawn where 37.5 ℃ belongs: day 4 of the stay, 上8, at (342, 420).
@@ -402,7 +404,7 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "37.9");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 5 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 体温数据修改成功"));
     // A new reading of the slot, replacing the newer row's 39 (asked).
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "36.6");
@@ -502,7 +504,7 @@ class TstGridUnits : public QObject {
     type(g, 2, 4, "39");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     // The corrector joins the row's recorders.
     QCOMPARE(db("SELECT 时刻检索||'|'||日期||'|'||体温1||'|'||记录者 FROM 体温单 WHERE 编号=7")
                  .toString(),
@@ -513,7 +515,8 @@ class TstGridUnits : public QObject {
     type(g, 2, 6, "8o");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败：第 2 行“脉搏”中的“8o”不是数字"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改失败：第 2 "
+                             "行“脉搏”中的“8o”不是数字"));
     QCOMPARE(db("SELECT 脉搏 FROM 体温单 WHERE 编号=7").toString(), QString("80"));
     QCOMPARE(g->GetGridCell(2, 6), QString("8o"));
     // Choosing the tab again empties the grid.
@@ -625,7 +628,7 @@ class TstGridUnits : public QObject {
     type(g, 2, 3, "130/85");
     p->dialogs().confirmOk();
     button("修改数据按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 %1 数据修改成功")
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 %1 数据修改成功")
                          .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='上4'").toString()));
     QCOMPARE(db("SELECT 血压||'|'||呼吸 FROM 体温单 WHERE 时刻='上4'").toString(),
              QString("130/85|20"));
@@ -712,7 +715,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(3, 4, "80");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 %1 事项数据修改成功")
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 %1 事项数据修改成功")
                          .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='下4'").toString()));
     QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(),
              QString("腹围|80|"));
@@ -760,7 +763,7 @@ class TstGridUnits : public QObject {
     const QStringList asked = p->dialogs().texts();
     QVERIFY2(asked.at(asked.size() - 2).contains("体温已有 39.0（口温），记录者：赵护士"),
              qPrintable(asked.at(asked.size() - 2)));
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(stored(), QString("腋温|37.2|90|98||赵护士、王医生"));
     // The respiration alone: nothing asked, every reading kept.
     app().currentUserName = "钱护士";
@@ -768,7 +771,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 8, "20");
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(stored(), QString("腋温|37.2|90|98|20|赵护士、王医生、钱护士"));
     QCOMPARE(rows(), 1);
   }
@@ -791,21 +794,22 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     QCOMPARE(stored(), QString("38|88|赵护士、王医生"));
     // The temperature changed meanwhile too: asked, with what is stored now.
     p->mainDb().exec("UPDATE 体温单 SET 体温1='39.2'");
     type(g, 1, 4, "38.5");
     p->dialogs().confirmCancel();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), ChangedByOthersText("患者 张三 编号为 7 体温数据", "现在存的是 体温：39.2")
+    QCOMPARE(last(), ChangedByOthersText("患者 张三（12床，住院号100） 编号为 7 体温数据",
+                                         "现在存的是 体温：39.2")
                          .replace("\r\n", "\n"));
     QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
     QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     QCOMPARE(stored(), QString("38.5|88|赵护士、王医生"));
   }
 
@@ -831,9 +835,10 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") + PatientGoneText());
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改失败\n") +
+                         PatientGoneText());
     enterAndSave(0);
-    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + PatientGoneText());
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败\n") + PatientGoneText());
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
     QCOMPARE(last(), QString("患者 体重 数据保存失败\n") + PatientGoneText());
@@ -877,9 +882,9 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), moved + "患者 张三 编号为 7 体温数据修改成功");
+    QCOMPARE(last(), moved + "患者 张三（12床，住院号100） 编号为 7 体温数据修改成功");
     enterAndSave(0);
-    QCOMPARE(last(), moved + "患者张三体温数据保存成功");
+    QCOMPARE(last(), moved + "患者张三（12床，住院号100）体温数据保存成功");
     enterAndSave(1);
     QCOMPARE(last(), moved + "患者 体重 数据保存成功");
     // Today's temperature and weight share a row.
@@ -918,7 +923,7 @@ class TstGridUnits : public QObject {
     QCOMPARE(g->GetGridCell(1, 5), QString("2"));
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 事项数据修改成功"));
     QCOMPARE(pairs(5), QString("||请假|八时"));
     type(g, 1, 3, "入院");
     p->dialogs().confirmOk();
@@ -935,8 +940,10 @@ class TstGridUnits : public QObject {
     type(g, 4, 3, "手术");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 8 事项数据修改失败：该时刻的这一栏已有“转入”，"
-                             "一栏只能写一项"));
+    QCOMPARE(
+        last(),
+        QString("患者 张三（12床，住院号100） 编号为 8 事项数据修改失败：该时刻的这一栏已有“转入”，"
+                "一栏只能写一项"));
     QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     QCOMPARE(g->GetGridCell(4, 3), QString("手术"));
     win()->tabs()->setCurrentIndex(3);
@@ -963,14 +970,14 @@ class TstGridUnits : public QObject {
     type(g, 1, 3, "转入");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 事项数据修改成功"));
     QCOMPARE(pair(), QString("转入|１０：３０"));
     const qsizetype asked = p->dialogs().texts().size();
     type(g, 1, 4, "十时");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
     QCOMPARE(p->dialogs().texts().size(), asked + 1);
-    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 事项数据修改成功"));
     QCOMPARE(pair(), QString("转入|十时"));
   }
 
@@ -1176,10 +1183,10 @@ class TstGridUnits : public QObject {
       g->SetGridCell(1, 1, date);
       p->dialogs().confirmOk();
       button("修改体温按钮")->click();
-      failed = "患者 张三 编号为 7 体温数据修改失败：";
+      failed = "患者 张三（12床，住院号100） 编号为 7 体温数据修改失败：";
     } else {
       enterAndSave(tab, date);
-      failed = tab == 0   ? "患者张三体温数据保存失败："
+      failed = tab == 0   ? "患者张三（12床，住院号100）体温数据保存失败："
                : tab == 1 ? "患者 体重 数据保存失败："
                           : "患者 手术 数据保存失败：";
     }
@@ -1231,7 +1238,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 4, "38.1");
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + refused);
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败\n") + refused);
     QCOMPARE(rowCells(g, 1),
              QStringList({"1", "2013-3-5", "上8", "腋温", "38.1", "", "", "", "", "王医生"}));
     button("浏览体温按钮")->click();

@@ -193,7 +193,8 @@ class TstRecords : public QObject {
     QVERIFY(editor()->IsDocumentModified());
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录2》保存成功！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三（1床，住院号100A）】\n\n《病程记录2》保存成功！"));
     QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
              QString("修改并保存病历：病程记录2"));
     QVERIFY(!editor()->IsDocumentModified());
@@ -294,7 +295,8 @@ class TstRecords : public QObject {
     QCOMPARE(tabCaptions().size(), 3);
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
-    QVERIFY(p->dialogs().texts().at(1).startsWith("你确定要删除患者【张三—病程记录】吗？"));
+    QVERIFY(p->dialogs().texts().at(1).startsWith(
+        "你确定要删除患者【张三（1床，住院号100）—病程记录】吗？"));
     QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 编号=?", {first}), 0);
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 1);
     QCOMPARE(tabCaptions(), QStringList({"一般信息", "出院记录"}));
@@ -319,9 +321,9 @@ class TstRecords : public QObject {
     p->mainDb().exec("DELETE FROM 在院病历");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
-                 KeepTypedTextHint());
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
+                                                  "保存失败！\n此病历已不存在（已被删除）。\n") +
+                                              KeepTypedTextHint());
     QVERIFY(editor()->IsDocumentModified());
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"),
              0);
@@ -341,7 +343,8 @@ class TstRecords : public QObject {
     QVERIFY(p->mainDb().exec("ALTER TABLE 操作日志 RENAME TO 旧日志"));
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存成功！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！"));
     QVERIFY(!editor()->IsDocumentModified());
     wb::Document stored;
     QVERIFY(stored.fromBytes(p->mainDb().scalar("SELECT 数据 FROM 在院病历").toByteArray()));
@@ -369,9 +372,9 @@ class TstRecords : public QObject {
     const QVariant before = stored();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
-                 KeepTypedTextHint());
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
+                                                  "保存失败！\n此病历已不存在（已被删除）。\n") +
+                                              KeepTypedTextHint());
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("张三的字"));
     p->dialogs().confirmOk();
@@ -437,7 +440,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();  // saved
     SaveCurrentRecord();
     QCOMPARE(questions(), before + 2);
-    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三】\n\n《病程记录》保存成功！"));
+    QCOMPARE(p->dialogs().lastText(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！"));
     QVERIFY(stored().contains("甲电脑的字"));
     QCOMPARE(saves(), 1);
     QVERIFY(!editor()->IsDocumentModified());
@@ -453,9 +457,9 @@ class TstRecords : public QObject {
     okAfter(p->dialogs(), [&] { QVERIFY(other.exec("DELETE FROM 在院病历 WHERE 编号=?", {id})); });
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
-                 KeepTypedTextHint());
+    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
+                                              "失败！\n此病历已不存在（已被删除）。\n") +
+                                          KeepTypedTextHint());
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(saves(), 2);
     QVERIFY(editor()->GetSheetText().contains("最后一句"));
@@ -480,9 +484,9 @@ class TstRecords : public QObject {
     const QVariant before = row();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n") +
-                 KeepTypedTextHint());
+    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
+                                              "失败！\n此病历已不存在（已被删除）。\n") +
+                                          KeepTypedTextHint());
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
@@ -955,23 +959,24 @@ class TstRecords : public QObject {
         << "待结病历" << zs + "已转为待结，姓名已改为张叁，《病程记录》已保存在待结病历中。";
     QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
                                  << "在院病历"
-                                 << " 患者【张三】\n\n《病程记录》保存成功！";
-    QTest::newRow("deleted")
-        << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
-        << ""
-        << " 患者【张三】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。\n" +
-               KeepTypedTextHint();
-    QTest::newRow("record deleted")
-        << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
-        << ""
-        << " 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在（已被删除）。\n" +
-               KeepTypedTextHint();
+                                 << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！";
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+                             << ""
+                             << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者"
+                                "已不存在（已被删除）。\n" +
+                                    KeepTypedTextHint();
+    QTest::newRow("record deleted") << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
+                                    << ""
+                                    << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n"
+                                       "此病历已不存在（已被删除）。\n" +
+                                           KeepTypedTextHint();
     // Not the patient: name and number both taken by another behind the program.
     QTest::newRow("another patient at the number")
         << "exec UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE "
            "编号=%1;UPDATE 在院病历 SET 检索='王五500'"
         << ""
-        << " 患者【张三】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。\n" +
+        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。"
+           "\n" +
                KeepTypedTextHint();
   }
   void saveFollowsItsPatient() {

@@ -279,7 +279,7 @@ class TstPatientPane : public QObject {
     choose(0);
     p->dialogs().confirmOk();
     MovePatientToPending();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张三待结账成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三（12床，住院号100）待结账成功"));
     QCOMPARE(listTexts(), QStringList({"123床张小明"}));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病人 WHERE 姓名='张三'").toInt(), 1);
     // Discharge: the dialog supplies the date; cancelling it moves nothing.
@@ -294,7 +294,7 @@ class TstPatientPane : public QObject {
     });
     p->dialogs().confirmOk();
     DischargePatient();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明病历出科成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明（123床，住院号102）病历出科成功"));
     QCOMPARE(p->mainDb().scalar("SELECT 出院日期 FROM 出院病人 WHERE 姓名='张小明'").toString(),
              QString("2013-05-20 09:15:00"));
     QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
@@ -306,7 +306,7 @@ class TstPatientPane : public QObject {
     QVERIFY(!listMenuItem("患者出院")->isVisible());
     p->dialogs().confirmOk();
     ReturnPatientToWard();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明患者返院成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明（123床，住院号102）患者返院成功"));
     QCOMPARE(listTexts(), QStringList({"1床  钱六"}));
     QVERIFY(p->mainDb().scalar("SELECT 出院日期 FROM 在院病人 WHERE 姓名='张小明'").isNull());
   }
@@ -321,7 +321,7 @@ class TstPatientPane : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     DeletePatient();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张三资料删除成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三（12床，住院号100）资料删除成功"));
     QCOMPARE(listTexts(), QStringList({"123床张小明"}));
     QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 1 人"));
     QCOMPARE(app().patientName, QString("张小明"));
@@ -348,7 +348,7 @@ class TstPatientPane : public QObject {
     });
     p->dialogs().confirmOk();
     listMenuItem("患者转科")->trigger();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明病人转科成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明（123床，住院号102）病人转科成功"));
     QCOMPARE(listTexts(), QStringList({"12床 张三"}));
     QCOMPARE(app().patientName, QString("张三"));
   }
@@ -575,8 +575,8 @@ class TstPatientPane : public QObject {
                         << "》保存失败！"
                         << "》保存成功！";
     QTest::newRow("待结") << "待结"
-                          << "患者张三待结账失败！"
-                          << "患者张三待结账成功";
+                          << "患者张三（12床，住院号100）待结账失败！"
+                          << "患者张三（12床，住院号100）待结账成功";
   }
   void busyDatabase() {
     QFETCH(QString, action);
@@ -1122,7 +1122,7 @@ class TstPatientPane : public QObject {
       });
       p->dialogs().confirmOk();
       listMenuItem("患者转科")->trigger();
-      QCOMPARE(p->dialogs().lastText(), QString("患者张三病人转科成功"));
+      QCOMPARE(p->dialogs().lastText(), QString("患者张三（12床，住院号100）病人转科成功"));
     }
     QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
     QCOMPARE(unit<QLabel>("信息标签")->text(), QString());
@@ -1145,7 +1145,7 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 3);
     p->dialogs().confirmOk();
     MovePatientToPending();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张三待结账成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三（12床，住院号100）待结账成功"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病人 WHERE 姓名='张三'").toInt(), 1);
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病历 WHERE 检索='张三100'").toInt(), 1);
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张小明'").toInt(), 1);
