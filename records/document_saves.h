@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include "startup/patient_whereabouts.h"
+
 namespace wb {
 class Database;
 }
@@ -82,3 +84,13 @@ struct RecordDocumentSave {
 // its kind, so a row that changed hands or holds another record is never written.
 DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave& save,
                                       const QVariant& expected);
+
+// SaveRecordDocument, following the record when it is no longer where `save`
+// names it: another computer may have moved its patient to another state or
+// given them another name or number. `save` and `where` (the patient as the
+// save knew them) then name the record and patient where they lie now, and
+// the record is written there while it holds `expected`. Gone only when the
+// patient or the record really is; `lost` then says which.
+DocumentSaveResult SaveRecordDocumentWhereItLies(wb::Database& db, RecordDocumentSave* save,
+                                                 KnownPatient* where, const QVariant& expected,
+                                                 RecordNow::State* lost = nullptr);

@@ -96,33 +96,11 @@ SaveEnd saveShownRecord() {
   RecordNow::State lost = RecordNow::RecordGone;
   // Written only over what this editor opened or last saved: another user's
   // save in between is never replaced unasked.
-  const DocumentSaveResult result = SaveDocumentAsking(
-      QStringLiteral("《") + title + QStringLiteral("》"), shown.stored,
-      [&](const QVariant& expected) {
-        DocumentSaveResult r = SaveRecordDocument(db, save, expected);
-        // Not where it was: the patient may have been moved to another state,
-        // given another name or number; a move may also come in between.
-        for (int follows = 0; r.outcome == DocumentSaveOutcome::Gone && follows < 3; ++follows) {
-          const RecordNow now = FindRecordNow(db, where, save.id, save.kind);
-          if (now.state == RecordNow::Unread) {
-            r.outcome = DocumentSaveOutcome::Failed;
-            break;
-          }
-          lost = now.state;
-          if (now.state != RecordNow::Found ||
-              (now.table == save.table && now.patient.key() == save.patientKey &&
-               now.kind == save.kind))
-            break;
-          where = now.patient;
-          save.table = now.table;
-          save.patientKey = now.patient.key();
-          save.kind = now.kind;
-          save.patientName = now.patient.name;
-          save.inpatientNo = now.patient.inpatientNo;
-          r = SaveRecordDocument(db, save, expected);
-        }
-        return r;
-      });
+  const DocumentSaveResult result =
+      SaveDocumentAsking(QStringLiteral("《") + title + QStringLiteral("》"), shown.stored,
+                         [&](const QVariant& expected) {
+                           return SaveRecordDocumentWhereItLies(db, &save, &where, expected, &lost);
+                         });
   db.close();
   const QString patient =
       QStringLiteral(" 患者【") + CurrentPatientIdentityText() + QStringLiteral("】\r\r《") + title;
