@@ -261,6 +261,8 @@ void OpenSelectedPatient(int cause) {
       record->hide();
       RemovePatientItem(w.patientTree()->currentItem());
       ShowConfirmDialog(whereabouts + QStringLiteral("，已从列表中移除。"), 0);
+      // An open chart shows nobody either, rather than the patient before.
+      if (temperatureChartLoaded()) callHook(hooks().showTemperatureChartTab);
       return;
   }
   const bool chart = temperatureChartLoaded();

@@ -897,6 +897,24 @@ class TstGridUnits : public QObject {
              1);
   }
 
+  // Chosen after another computer moved them, the patient leaves the list and
+  // the chart shows nobody: an entry then stores nothing, and says so.
+  void aPatientMovedAwayLeavesListAndChart() {
+    open(0);
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(QString("move %1 在院 待结").arg(LoadedPatientId())));
+    p->dialogs().confirmOk();
+    OpenSelectedPatient(1);
+    QCOMPARE(last(), QString("张三（12床，住院号100）已转为待结，已从列表中移除。"));
+    QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
+    QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
+    QVERIFY(temperatureChartWindow());
+    enterAndSave(0);
+    QCOMPARE(last(), QString("患者体温数据保存失败：没有选中患者"));
+    QCOMPARE(rows(), 0);
+  }
+
   // An edited event is stored in the pair its item belongs to and leaves its
   // old pair empty; an edited 手术 counts as an operation; an event that
   // would land in a pair another event holds is refused.
