@@ -139,10 +139,10 @@ PatientLoad LoadSelectedPatient(QString* whereabouts) {
   const KnownPatient listed = ListedPatient(item);
   const PatientNow now = FindPatientNow(db, listed);
   QVariantMap row;
-  const bool read =
-      now.state != PatientNow::Unread &&
-      (now.state != PatientNow::Found || now.row.status != listed.status ||
-       now.row.department != listed.department || ReadPatientRow(db, table, id, &row));
+  const bool read = now.state != PatientNow::Unread &&
+                    (now.state != PatientNow::Found || now.row.status != listed.status ||
+                     !SameDepartment(now.row.department, listed.department) ||
+                     ReadPatientRow(db, table, id, &row));
   db.close();
   if (!read) {
     ShowConfirmDialog(DatabaseNotReadText(), 0);

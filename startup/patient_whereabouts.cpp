@@ -54,9 +54,14 @@ PatientNow FindPatientNow(wb::Database& db, const KnownPatient& known) {
   return now;
 }
 
+bool SameDepartment(const QString& a, const QString& b) {
+  // As the department column compares (NOCASE).
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool PatientMoved(const KnownPatient& known, const KnownPatient& now) {
   return known.status != now.status || known.key() != now.key() ||
-         known.department != now.department;
+         !SameDepartment(known.department, now.department);
 }
 
 QString PatientMovedText(const KnownPatient& known, const KnownPatient& now) {
@@ -66,7 +71,8 @@ QString PatientMovedText(const KnownPatient& known, const KnownPatient& now) {
     else if (now.status == PatientStatus::InHospital) what << QStringLiteral("已回到在院");
     else what << QStringLiteral("已转为") + now.status;
   }
-  if (now.department != known.department) what << QStringLiteral("已转到") + now.department;
+  if (!SameDepartment(now.department, known.department))
+    what << QStringLiteral("已转到") + now.department;
   if (now.name != known.name) what << QStringLiteral("姓名已改为") + now.name;
   if (now.inpatientNo != known.inpatientNo)
     what << QStringLiteral("住院号已改为") + now.inpatientNo;

@@ -46,6 +46,9 @@ struct PatientNow {
 // patient (a file replaced behind the program gives 编号 to others): Gone.
 PatientNow FindPatientNow(wb::Database& db, const KnownPatient& known);
 
+// Whether two department names name one department, as the database compares them.
+bool SameDepartment(const QString& a, const QString& b);
+
 // Whether anything that names the patient's rows changed: their state, key or
 // department.
 bool PatientMoved(const KnownPatient& known, const KnownPatient& now);
