@@ -101,13 +101,20 @@ SaveEnd saveShownRecord() {
                          [&](const QVariant& expected) {
                            return SaveRecordDocumentWhereItLies(db, &save, &where, expected, &lost);
                          });
+  const bool moved = result.outcome == DocumentSaveOutcome::Saved && PatientMoved(known, where);
+  // The window goes on with the patient and the record as they are stored now.
+  if (moved) {
+    FollowLoadedPatient(db);
+    shown.kind = save.kind;
+    RememberRecordKind(shown.id, save.kind);
+  }
   db.close();
   const QString patient =
       QStringLiteral(" 患者【") + CurrentPatientIdentityText() + QStringLiteral("】\r\r《") + title;
   switch (result.outcome) {
     case DocumentSaveOutcome::Saved:
       shown.stored = save.document;
-      if (PatientMoved(known, where))
+      if (moved)
         ShowConfirmDialog(PatientMovedText(known, where) + QStringLiteral("，《") + title +
                               (save.table == table ? QStringLiteral("》已保存。")
                                                    : QStringLiteral("》已保存在") + save.table +

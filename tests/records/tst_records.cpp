@@ -1025,6 +1025,15 @@ class TstRecords : public QObject {
                 .contains("出院前查房"));
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')"), 1);
     QCOMPARE(count(all), 1);
+    // The window goes on with the patient as stored now: its record shows again.
+    QCOMPARE(QVariant(app().patientName + app().patientInpatientNo),
+             p->mainDb().scalar(QString("SELECT 检索 FROM %1 WHERE 编号=?").arg(table), {id}));
+    if (table == "在院病历") {
+      tabs()->setCurrentIndex(0);
+      tabs()->setCurrentIndex(1);
+      QCOMPARE(ShownRecordId(), id);
+      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+    }
     // The next save goes over what this one stored, where it lies now.
     typeIntoRecord("再写一句");
     p->dialogs().confirmOk();
