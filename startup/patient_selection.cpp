@@ -391,7 +391,6 @@ bool AskSaveInfoQuestion() {
       LoadedPatientId() <= 0 ||
       ChangedPatientInfoFields(ShownGeneralInfoForm(), ReadGeneralInfoForm()).isEmpty())
     return true;
-  const AppState& s = app();
   app().lastConfirmAnswer =
       ShowConfirmDialog(QStringLiteral("     患者     【") + CurrentPatientIdentityText() +
                             QStringLiteral("】\r\r一般信息已修改，是否保存？"),

@@ -387,7 +387,8 @@ class TstKillTrials : public QObject {
   // written, or neither.
   void chartSave() {
     const QDate day(2013, 3, 4);
-    const chart::ChartPatient patient{kPatient.key(), kPatient.inpatientNo, "在院病人", patientId_};
+    const chart::ChartPatient patient{
+        kPatient.key(), kPatient.inpatientNo, "在院病人", patientId_, {}};
     arrange_ = [&](wb::Database& db) {
       db.exec(
           "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温类型,体温1,记录者) VALUES "
@@ -458,8 +459,11 @@ class TstKillTrials : public QObject {
           s.inpatientNo = kPatient.inpatientNo;
           s.patientName = kPatient.name;
           s.department = "内科";
-          KnownPatient where{PatientStatus::InHospital, patientId_, kPatient.name,
-                             kPatient.inpatientNo};
+          KnownPatient where;
+          where.status = PatientStatus::InHospital;
+          where.id = patientId_;
+          where.name = kPatient.name;
+          where.inpatientNo = kPatient.inpatientNo;
           return SaveRecordDocumentWhereItLies(db, &s, &where, recordBytes(0)).outcome ==
                      DocumentSaveOutcome::Saved &&
                  s.table == "待结病历";
