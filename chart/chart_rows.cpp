@@ -190,13 +190,29 @@ StayCheck ChartRows::checkStay(const QDate& date) {
     c.state = StayCheck::PatientGone;
     return c;
   }
-  wb::Query q = db_.query(QStringLiteral("select 入院日期, 出院日期 from %1 where %2")
-                              .arg(patient_.table, PatientStatus::PatientRow),
-                          {patient_.id, patient_.key});
+  const QString sql = QStringLiteral("select 入院日期, 出院日期 from %1 where %2");
+  wb::Query q =
+      db_.query(sql.arg(patient_.table, PatientStatus::PatientRow), {patient_.id, patient_.key});
   if (!q.ok()) return c;
   if (!q.next()) {
-    c.state = StayCheck::PatientGone;
-    return c;
+    // Not where it was: the patient may lie in another state's table or
+    // under another name or number now.
+    const PatientNow now = FindPatientNow(db_, now_);
+    if (now.state == PatientNow::Unread) return c;
+    if (now.state == PatientNow::Gone || !PatientMoved(now_, now.row)) {
+      c.state = StayCheck::PatientGone;
+      return c;
+    }
+    now_ = now.row;
+    patient_.table = PatientStatus::patientTable(now.row.status);
+    patient_.key = now.row.key();
+    patient_.inpatientNo = now.row.inpatientNo;
+    q = db_.query(sql.arg(patient_.table, PatientStatus::PatientRow), {patient_.id, patient_.key});
+    if (!q.ok()) return c;
+    if (!q.next()) {
+      c.state = StayCheck::PatientGone;
+      return c;
+    }
   }
   c.state = StayCheck::InStay;
   if (!date.isValid()) return c;

@@ -17,6 +17,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "startup/patient_whereabouts.h"
+
 namespace wb {
 class Database;
 }
@@ -58,6 +60,10 @@ struct ChartPatient {
   QString inpatientNo;  // 住院号, the end of 时刻检索
   QString table;        // the patient table the patient was opened from (在院病人 …)
   qint64 id = 0;        // the patient row's 编号
+  // What identifies the patient wherever they lie now: another computer may
+  // move them to another state or give them another name or number; their
+  // rows are then written under what is stored now.
+  KnownPatient known;
 };
 
 // Whether a day can hold chart values: within the stay as the patient row
@@ -173,12 +179,17 @@ class ChartRows {
   // when its checks pass.
   ModifyOutcome modifyRow(qint64 id, const RowChange& change);
 
+  // Where the writes found the patient, when not where the window knew them
+  // (moved, renamed, transferred); `known` of the patient otherwise.
+  const KnownPatient& patientNow() const { return now_; }
+
  private:
   // Updates the patient's row `id`; false when nothing was written.
   bool update(qint64 id, const ColumnValues& values);
 
   wb::Database& db_;
   ChartPatient patient_;
+  KnownPatient now_ = patient_.known;
 };
 
 }  // namespace chart

@@ -20,7 +20,9 @@
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
+#include "startup/patient_registry.h"
 #include "startup/patient_selection.h"
+#include "startup/patient_whereabouts.h"
 
 namespace chart {
 
@@ -79,7 +81,17 @@ ChartRows patientRows(wb::Database& db) {
   p.inpatientNo = app().patientInpatientNo;
   p.table = PatientStatus::patientTable(app().patientStatus);
   p.id = LoadedPatientId();
+  p.known = CurrentKnownPatient();
   return ChartRows(db, p);
+}
+
+// What became of the patient, when a save found them moved, renamed or
+// transferred by another computer; empty otherwise.
+QString movedNote(const ChartRows& rows) {
+  const KnownPatient known = CurrentKnownPatient();
+  return PatientMoved(known, rows.patientNow())
+             ? PatientMovedText(known, rows.patientNow()) + QStringLiteral("，")
+             : QString();
 }
 
 QString todayText() {
@@ -231,7 +243,7 @@ QString stayDaysWithoutAddedDay(const QDate& rowDate) {
 
 // What a message about listed row r begins with: the patient and the row's 编号.
 QString listedRowPrefix(const ListedRow& row) {
-  return QStringLiteral("患者 ") + app().patientName + QStringLiteral(" 编号为 ") +
+  return QStringLiteral("患者 ") + CurrentPatientIdentityText() + QStringLiteral(" 编号为 ") +
          QString::number(row.id);
 }
 
@@ -356,7 +368,7 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
         if (recorderColumn >= 0) g->SetGridCell(r, recorderColumn, out.recorders);
         row.cells = rowCells(g, r);
         g->setRowData(r, QVariant::fromValue(row));
-        ShowConfirmDialog(prefix + QStringLiteral("修改成功"), 0);
+        ShowConfirmDialog(movedNote(rows) + prefix + QStringLiteral("修改成功"), 0);
         return true;
       }
       case ModifyOutcome::Changed:
@@ -461,7 +473,7 @@ void TemperatureChartWindow::saveEntryRows(
   if (out.state == SaveOutcome::NothingEntered) {
     text = QStringLiteral("患者 数据没有保存：") + problems.join(QStringLiteral("；"));
   } else if (written) {
-    text = QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
+    text = movedNote(rows) + QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
     if (!problems.isEmpty())
       text += QStringLiteral("\r\n未保存：") + problems.join(QStringLiteral("；"));
   } else if (!writes.isEmpty()) {
@@ -590,7 +602,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   const int r = 1;
   const AppState& s = app();
   const QString failed =
-      QStringLiteral("患者") + s.patientName + QStringLiteral("体温数据保存失败");
+      QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("体温数据保存失败");
   ColumnValues values;
   QString problem =
       hasPatient() ? temperatureValues(g, r, &values) : QStringLiteral("没有选中患者");
@@ -616,7 +628,8 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   const SaveOutcome out = saveAsking(rows, {w});
   switch (out.state) {
     case SaveOutcome::Saved:
-      ShowConfirmDialog(QStringLiteral("患者") + s.patientName + QStringLiteral("体温数据保存成功"),
+      ShowConfirmDialog(movedNote(rows) + QStringLiteral("患者") + CurrentPatientIdentityText() +
+                            QStringLiteral("体温数据保存成功"),
                         0);
       g->setRowCount(1);
       return;

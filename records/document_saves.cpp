@@ -91,3 +91,30 @@ DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave
         return true;
       });
 }
+
+DocumentSaveResult SaveRecordDocumentWhereItLies(wb::Database& db, RecordDocumentSave* save,
+                                                 KnownPatient* where, const QVariant& expected,
+                                                 RecordNow::State* lost) {
+  DocumentSaveResult r = SaveRecordDocument(db, *save, expected);
+  // A move may come in between the look-up and the write: looked up again.
+  for (int follows = 0; r.outcome == DocumentSaveOutcome::Gone && follows < 3; ++follows) {
+    const RecordNow now = FindRecordNow(db, *where, save->id, save->kind);
+    if (now.state == RecordNow::Unread) {
+      r.outcome = DocumentSaveOutcome::Failed;
+      break;
+    }
+    if (lost) *lost = now.state;
+    if (now.state != RecordNow::Found ||
+        (now.table == save->table && now.patient.key() == save->patientKey &&
+         now.kind == save->kind))
+      break;
+    *where = now.patient;
+    save->table = now.table;
+    save->patientKey = now.patient.key();
+    save->kind = now.kind;
+    save->patientName = now.patient.name;
+    save->inpatientNo = now.patient.inpatientNo;
+    r = SaveRecordDocument(db, *save, expected);
+  }
+  return r;
+}

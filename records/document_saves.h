@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "records/replace_question.h"
+#include "startup/patient_whereabouts.h"
 
 namespace wb {
 class Database;
@@ -63,6 +64,7 @@ enum class SaveEnd {
   Saved,
   Failed,  // nothing was written, and the user was told why
   Stayed,  // someone else had stored it since, and the user chose not to replace it
+  Gone,    // what it was written into is gone: no later save can work, the user was told
 };
 
 // A patient's record document and its log entry.
@@ -83,3 +85,13 @@ struct RecordDocumentSave {
 // its kind, so a row that changed hands or holds another record is never written.
 DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave& save,
                                       const QVariant& expected);
+
+// SaveRecordDocument, following the record when it is no longer where `save`
+// names it: another computer may have moved its patient to another state or
+// given them another name or number. `save` and `where` (the patient as the
+// save knew them) then name the record and patient where they lie now, and
+// the record is written there while it holds `expected`. Gone only when the
+// patient or the record really is; `lost` then says which.
+DocumentSaveResult SaveRecordDocumentWhereItLies(wb::Database& db, RecordDocumentSave* save,
+                                                 KnownPatient* where, const QVariant& expected,
+                                                 RecordNow::State* lost = nullptr);

@@ -82,16 +82,26 @@ bool AddRecordFromFormatTemplate() {
     return false;
   }
   s.addedTemplateHeader = tpl.header;
-  const QString table = PatientStatus::recordTable(s.patientStatus);
-  const QString patientKey = s.patientName + s.patientInpatientNo;
-  const QString countKey = patientKey + s.addTemplateKey;
-  QString title = s.patientInpatientNo + s.addTemplateKey;
 
   wb::Database db;
-  if (table.isEmpty() || !db.open(s.mainDatabasePath())) {
+  if (PatientStatus::recordTable(s.patientStatus).isEmpty() || !db.open(s.mainDatabasePath())) {
     ShowConfirmDialog(QStringLiteral("添加病历失败！"), 0);
     return false;
   }
+  // The record goes where the patient lies now, under the name and number
+  // stored now: another computer may have moved or renamed them.
+  KnownPatient known;
+  const PatientNow now = FollowLoadedPatient(db, &known);
+  if (now.state != PatientNow::Found) {
+    db.close();
+    ShowConfirmDialog(
+        now.state == PatientNow::Gone ? PatientGoneText() : QStringLiteral("添加病历失败！"), 0);
+    return false;
+  }
+  const QString table = PatientStatus::recordTable(now.row.status);
+  const QString patientKey = now.row.key();
+  const QString countKey = patientKey + s.addTemplateKey;
+  QString title = now.row.inpatientNo + s.addTemplateKey;
   int n = 0;
   if (tpl.repeatable) {
     n = db.scalar(QStringLiteral("select count(1) from %1 where 病历次数=?").arg(table), {countKey})
@@ -139,7 +149,7 @@ bool AddRecordFromFormatTemplate() {
 
   qint64 id = 0;
   bool patientGone = false;
-  const QString patients = PatientStatus::patientTable(s.patientStatus);
+  const QString patients = PatientStatus::patientTable(now.row.status);
   const bool ok = db.transaction([&] {
     // A record is written only while its patient's row is there: one that
     // another computer deleted or moved, or that a replaced file lacks, would
@@ -149,7 +159,8 @@ bool AddRecordFromFormatTemplate() {
         {LoadedPatientId(), patientKey});
     if (!here.isValid()) return false;
     if (here.toInt() != 1) {
-      patientGone = true;
+      // Gone, or moved again while the question above was open.
+      patientGone = FindPatientNow(db, now.row).state == PatientNow::Gone;
       return false;
     }
     id = db.nextNumber(QStringLiteral("病历"));
@@ -165,7 +176,7 @@ bool AddRecordFromFormatTemplate() {
                           "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
                           .arg(table),
                       {id, patientKey, caption, QString::number(tpl.order), title, filled});
-    return inserted && WritePatientLogEntry(db, s.patientInpatientNo, s.patientName,
+    return inserted && WritePatientLogEntry(db, now.row.inpatientNo, now.row.name,
                                             LogKind::RecordAdded, logText, s.currentDepartment);
   });
   db.close();
@@ -190,6 +201,12 @@ bool AddRecordFromFormatTemplate() {
   RememberRecordKind(id, title);
   SetShownRecord({id, title, filled}, caption);
   editor->SetDocumentModified(false);
+  if (PatientMoved(known, now.row))
+    ShowConfirmDialog(PatientMovedText(known, now.row) + QStringLiteral("，《") + caption +
+                          (now.row.status == s.patientStatus
+                               ? QStringLiteral("》已添加。")
+                               : QStringLiteral("》已添加在") + table + QStringLiteral("中。")),
+                      0);
   return true;
 }
 

@@ -22,6 +22,8 @@
 #include "startup/menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_registry.h"
+#include "startup/patient_selection.h"
+#include "startup/patient_whereabouts.h"
 
 namespace {
 
@@ -87,6 +89,11 @@ SaveEnd saveShownRecord() {
   save.inpatientNo = s.patientInpatientNo;
   save.patientName = s.patientName;
   save.department = s.currentDepartment;
+  // Where the record is written: where this window found it, unless another
+  // computer has moved the patient since.
+  const KnownPatient known = CurrentKnownPatient();
+  KnownPatient where = known;
+  RecordNow::State lost = RecordNow::RecordGone;
   // Written only over what this editor opened or last saved: another user's
   // save in between is never replaced unasked.
   const ReplaceQuestion question{
@@ -95,25 +102,43 @@ SaveEnd saveShownRecord() {
           QStringLiteral("的《") + title + QStringLiteral("》"),
       save.document,
       [&] { return LastRecordSave(db, s.patientInpatientNo, s.patientName, title); }};
-  const DocumentSaveResult result = SaveDocumentAsking(
-      question, shown.stored,
-      [&](const QVariant& expected) { return SaveRecordDocument(db, save, expected); });
+  const DocumentSaveResult result =
+      SaveDocumentAsking(question, shown.stored, [&](const QVariant& expected) {
+        return SaveRecordDocumentWhereItLies(db, &save, &where, expected, &lost);
+      });
+  const bool moved = result.outcome == DocumentSaveOutcome::Saved && PatientMoved(known, where);
+  // The window goes on with the patient and the record as they are stored now.
+  if (moved) {
+    FollowLoadedPatient(db);
+    shown.kind = save.kind;
+    RememberRecordKind(shown.id, save.kind);
+  }
   db.close();
   const QString patient =
-      QStringLiteral(" 患者【") + s.patientName + QStringLiteral("】\r\r《") + title;
+      QStringLiteral(" 患者【") + CurrentPatientIdentityText() + QStringLiteral("】\r\r《") + title;
   switch (result.outcome) {
     case DocumentSaveOutcome::Saved:
       shown.stored = save.document;
-      ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
+      if (moved)
+        ShowConfirmDialog(PatientMovedText(known, where) + QStringLiteral("，《") + title +
+                              (save.table == table ? QStringLiteral("》已保存。")
+                                                   : QStringLiteral("》已保存在") + save.table +
+                                                         QStringLiteral("中。")),
+                          0);
+      else ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
       editor->SetDocumentModified(false);
       return SaveEnd::Saved;
     case DocumentSaveOutcome::ChangedByOthers:
       return SaveEnd::Stayed;
     case DocumentSaveOutcome::Gone:
-      // Deleted, moved or restored away, or the number holds another record now.
-      ShowConfirmDialog(patient + QStringLiteral("》保存失败！\r此病历已不存在，请重新打开患者！"),
+      // Deleted, or the number holds another record or patient now: no later
+      // save can find it, so the user learns how to keep the text.
+      ShowConfirmDialog(patient + QStringLiteral("》保存失败！\r") +
+                            (lost == RecordNow::PatientGone ? QStringLiteral("此患者已不存在")
+                                                            : QStringLiteral("此病历已不存在")) +
+                            QStringLiteral("（已被删除）。\r") + KeepTypedTextHint(),
                         0);
-      return SaveEnd::Failed;
+      return SaveEnd::Gone;
     case DocumentSaveOutcome::Failed:
       break;
   }
@@ -375,10 +400,10 @@ void OnRecordTabPopupDeleteRecordSelected() {
     return;
   }
   const QString caption = tabs->tabText(current);
-  app().lastConfirmAnswer =
-      ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName + QStringLiteral("—") +
-                            caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
-                        1);
+  app().lastConfirmAnswer = ShowConfirmDialog(
+      QStringLiteral("你确定要删除患者【") + CurrentPatientIdentityText() + QStringLiteral("—") +
+          caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
+      1);
   if (app().lastConfirmAnswer != 1) return;
   // The tab's own record, not openRecord (which may name another after a failed open).
   const qint64 id = tabs->tabData(current).toLongLong();
@@ -416,6 +441,8 @@ void SaveCurrentRecord() {
 
 bool AskSaveQuestion() {
   if (!mainWindow()) return true;
+  // Typed information is not lost unasked either.
+  if (!AskSaveInfoQuestion()) return false;
   wb::DocumentEditor* editor = recordEditor();
   if (!editor->IsDocumentModified()) return true;
   const AppState& s = app();
@@ -426,8 +453,7 @@ bool AskSaveQuestion() {
   }
   app().lastConfirmAnswer = ShowConfirmDialog(
       // Bed and number tell two patients of one name apart.
-      QStringLiteral("     患者     【") +
-          PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
+      QStringLiteral("     患者     【") + CurrentPatientIdentityText() +
           QStringLiteral("】\r\r《") + s.openRecord.value(2) +
           QStringLiteral("》已修改，是否保存？"),
       1);
@@ -435,18 +461,23 @@ bool AskSaveQuestion() {
     editor->SetDocumentModified(false);
     return true;
   }
-  switch (saveShownRecord()) {
+  const SaveEnd saved = saveShownRecord();
+  switch (saved) {
     case SaveEnd::Saved:
       return true;
     case SaveEnd::Stayed:
       // Someone else's version is stored: the user keeps this one on screen.
       return false;
     case SaveEnd::Failed:
+    case SaveEnd::Gone:
       break;
   }
-  // The save failed: the user's text must not vanish unasked.
+  // The save failed: the user's text must not vanish unasked. A record that
+  // is gone can only be kept in a file.
   if (ShowConfirmDialog(
-          QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，稍后再保存。"),
+          QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，") +
+              (saved == SaveEnd::Gone ? QStringLiteral("用“文件”菜单的“另存为..”存到文件中。")
+                                      : QStringLiteral("稍后再保存。")),
           1) == 1) {
     editor->SetDocumentModified(false);
     return true;
@@ -478,9 +509,11 @@ void BindRecordViewUnits() {
   // the record being left, so the question acts on that one.
   QObject::connect(tabs, &QTabBar::currentChanged, &w, [tabs] {
     if (!AskSaveQuestion()) {
-      // Stay on the record whose changes could not be saved.
-      for (int i = 1; i < tabs->count(); ++i)
-        if (tabs->tabData(i).toLongLong() == shown.id) SelectRecordTab(i);
+      // Stay on the record (or the information) whose changes could not be saved.
+      if (!unit("一般信息框")->isHidden()) SelectRecordTab(0);
+      else
+        for (int i = 1; i < tabs->count(); ++i)
+          if (tabs->tabData(i).toLongLong() == shown.id) SelectRecordTab(i);
       return;
     }
     ShowRecordTab();

@@ -59,6 +59,10 @@ bool AskReplaceChangedByOthers(const QString& what, const QString& details) {
 
 QString PatientGoneText() { return QStringLiteral("此患者的资料已不存在，请重新打开患者。"); }
 
+QString KeepTypedTextHint() {
+  return QStringLiteral("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
+}
+
 namespace {
 bool openOrSay(wb::Database& db, const QString& path) {
   if (db.open(path)) return true;

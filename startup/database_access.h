@@ -35,6 +35,8 @@ bool AskReplaceChangedByOthers(const QString& what, const QString& details = {})
 // The patient a window was opened for has no row any more (another computer
 // deleted or moved it, or the file was replaced): nothing is written for them.
 QString PatientGoneText();
+// How a user keeps what she typed into a record that can no longer be saved.
+QString KeepTypedTextHint();
 
 // Opens dzbl.mdb (fwqdz.mdb) on `db`. When it cannot be opened, says so with
 // DatabaseNotOpenText and returns false.

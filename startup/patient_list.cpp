@@ -113,20 +113,51 @@ QIcon picture(bool woman, int group) {
 // A patient's list item: its picture and its row's 编号 are members read on
 // demand, not value objects stored in the item (a department's list makes
 // thousands of items on every refill).
+// Its name, number and bed (shared with the row read, not copied) say who it
+// was when listed, should another computer move or rename them before a choice.
 class PatientItem : public QTreeWidgetItem {
  public:
-  PatientItem(const QString& text, int picture, qint64 id)
-      : QTreeWidgetItem(QStringList{text}, UserType), picture_(picture), id_(id) {}
+  PatientItem(const QString& text, const PatientListRow& row)
+      : QTreeWidgetItem(QStringList{text}, UserType),
+        picture_(PatientPictureIndex(row.sex, row.age)),
+        id_(row.id),
+        name_(row.name),
+        inpatientNo_(row.inpatientNo),
+        bed_(row.bed),
+        admitted_(row.admitted) {}
   QVariant data(int column, int role) const override {
     if (column == 0 && role == Qt::DecorationRole) return PatientPictures().at(picture_);
     if (column == 0 && role == Qt::UserRole) return id_;
     return QTreeWidgetItem::data(column, role);
   }
+  void take(const QString& text, const PatientListRow& row) {
+    setText(0, text);
+    picture_ = PatientPictureIndex(row.sex, row.age);
+    name_ = row.name;
+    inpatientNo_ = row.inpatientNo;
+    bed_ = row.bed;
+    admitted_ = row.admitted;
+  }
+  KnownPatient listed() const {
+    KnownPatient p;
+    p.status = app().patientStatus;
+    p.id = id_;
+    p.name = name_;
+    p.inpatientNo = inpatientNo_;
+    p.bed = bed_;
+    p.admitted = admitted_;
+    p.department = app().currentDepartment;
+    return p;
+  }
 
  private:
   int picture_;
   qint64 id_;
+  QString name_, inpatientNo_, bed_, admitted_;
 };
+
+// The field the list's items show: 姓名 (after the bed) or 诊断.
+QString shownItemField = QStringLiteral("姓名");
 
 // Clicking into the search box clears its hint or result line.
 class SearchBoxClick : public QObject {
@@ -165,9 +196,9 @@ void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownFi
     tree->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
+    shownItemField = shownField;
     for (const PatientListRow& row : rows)
-      items << new PatientItem(PatientItemText(row, shownField),
-                               PatientPictureIndex(row.sex, row.age), row.id);
+      items << new PatientItem(PatientItemText(row, shownField), row);
     tree->addTopLevelItems(items);
     tree->setCurrentItem(nullptr);
   }
@@ -176,6 +207,29 @@ void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownFi
   // The list shows nobody chosen: nor does the information beside it.
   unitAs<QLabel>("信息标签")->clear();
   tree->viewport()->update();
+}
+
+KnownPatient ListedPatient(const QTreeWidgetItem* item) {
+  const auto* patient = item && item->type() == QTreeWidgetItem::UserType
+                            ? static_cast<const PatientItem*>(item)
+                            : nullptr;
+  return patient ? patient->listed() : KnownPatient();
+}
+
+void ShowPatientItemAsStored(QTreeWidgetItem* item, const PatientListRow& row) {
+  if (item && item->type() == QTreeWidgetItem::UserType)
+    static_cast<PatientItem*>(item)->take(PatientItemText(row, shownItemField), row);
+}
+
+void RemovePatientItem(QTreeWidgetItem* item) {
+  QTreeWidget* tree = mw().patientTree();
+  {
+    const QSignalBlocker block(tree);
+    delete item;
+    tree->setCurrentItem(nullptr);
+  }
+  unitAs<QLabel>("透明标签2")
+      ->setText(QStringLiteral("共有患者 %1 人").arg(tree->topLevelItemCount()));
 }
 
 void LayoutListView() {

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "startup/patient_registry.h"
+#include "startup/patient_whereabouts.h"
 
 void ListInHospitalPatients();
 void ListPendingPatients();
@@ -14,6 +15,14 @@ void ListDischargedPatients();
 void RelistShownPatients();
 void FillPatientTree(const QVector<PatientListRow>& rows, const QString& shownField);
 void LayoutListView();
+class QTreeWidgetItem;
+// The patient a list item was made for, as the list read them (the list's
+// state and department, 编号, name, number, bed).
+KnownPatient ListedPatient(const QTreeWidgetItem* item);
+// Shows the item as the patient is stored now (text and picture).
+void ShowPatientItemAsStored(QTreeWidgetItem* item, const PatientListRow& row);
+// Takes the item out of the list, choosing nobody, and counts the list again.
+void RemovePatientItem(QTreeWidgetItem* item);
 void OnButton8Clicked();
 void OnQueryButtonClicked();
 void OnSearchEditBoxLeftButtonDown();

@@ -15,6 +15,7 @@
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
 #include "startup/patient_moves.h"
+#include "startup/patient_registry.h"
 #include "startup/patient_selection.h"
 #include "startup/patient_transfer_dialog.h"
 
@@ -49,6 +50,7 @@ void runMove(const QString& to, const QString& refused, const QString& success,
   if (hooks().mayLeaveRecord && !hooks().mayLeaveRecord()) return;
   MovingPatient patient;
   if (!currentPatient(&patient)) return;
+  const QString named = CurrentPatientIdentityText();
   wb::Database db;  // the menu bar's own unit
   if (!OpenMainDatabaseOrSay(db)) return;
   DischargeDetails details;
@@ -59,7 +61,7 @@ void runMove(const QString& to, const QString& refused, const QString& success,
                                   to == PatientStatus::Discharged ? &details : nullptr,
                                   app().currentDepartment);
   db.close();
-  ShowConfirmDialog(QStringLiteral("患者") + patient.name + (ok ? success : failure), 0);
+  ShowConfirmDialog(QStringLiteral("患者") + named + (ok ? success : failure), 0);
   if (ok) RelistShownPatients();
 }
 
@@ -93,16 +95,17 @@ void DeletePatient() {
     return;
   }
   app().lastConfirmAnswer =
-      ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + s.patientName +
+      ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + CurrentPatientIdentityText() +
                             QStringLiteral("】病历吗？\r\n\r\n注意：删除后病历不可恢复！"),
                         1);
   if (app().lastConfirmAnswer != 1) return;
   MovingPatient patient;
   if (!currentPatient(&patient)) return;
+  const QString named = CurrentPatientIdentityText();
   wb::Database& db = w.externalDatabase1();
   if (!OpenMainDatabaseOrSay(db)) return;
   if (!DeletePatientRows(db, s.patientStatus, patient, s.currentDepartment)) {
-    ShowConfirmDialog(QStringLiteral("患者") + patient.name + QStringLiteral("资料删除失败！"), 0);
+    ShowConfirmDialog(QStringLiteral("患者") + named + QStringLiteral("资料删除失败！"), 0);
     return;
   }
   // The patient's records are gone: nothing is left to save.
@@ -113,7 +116,7 @@ void DeletePatient() {
     delete tree->takeTopLevelItem(index);
   }
   ForgetLoadedPatient();
-  ShowConfirmDialog(QStringLiteral("患者") + patient.name + QStringLiteral("资料删除成功"), 0);
+  ShowConfirmDialog(QStringLiteral("患者") + named + QStringLiteral("资料删除成功"), 0);
   if (tree->topLevelItemCount() > 0) OpenNextPatientAfterRemoval(index);
   else RelistShownPatients();
 }

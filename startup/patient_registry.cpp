@@ -36,7 +36,8 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   if (ok) *ok = false;
   if (table.isEmpty()) return rows;
   QString sql =
-      QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号 from %1 where 科室=?").arg(table);
+      QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号,入院日期 from %1 where 科室=?")
+          .arg(table);
   QVariantList values{department};
   // Initials are ASCII letters: typed in full width they are the same letters.
   const QString k = upperAscii(wb::trimBlanks(
@@ -60,8 +61,8 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
                 : QStringLiteral(" order by 编号 ASC");
   // A department's list runs to thousands of rows: read without a value object per column.
   const bool read = db.readRows(sql, values, [&rows](const wb::RowView& r) {
-    rows.push_back(
-        {r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.integer(7)});
+    rows.push_back({r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.integer(7),
+                    r.text(8)});
   });
   if (!read) {
     rows.clear();
@@ -411,8 +412,11 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
       refused = PatientInfoSaveResult::NotRead;
       return false;
     }
-    if (row.state == wb::StoredRow::Gone || row.changed.contains(nameColumn) ||
-        row.changed.contains(numberColumn)) {
+    // A name or number this user did not change must be as shown: otherwise
+    // the row is not the one the caller named. One she changed is asked about below.
+    if (row.state == wb::StoredRow::Gone ||
+        (row.changed.contains(nameColumn) && !changed.contains(nameColumn)) ||
+        (row.changed.contains(numberColumn) && !changed.contains(numberColumn))) {
       refused = PatientInfoSaveResult::NotFound;
       return false;
     }
@@ -501,6 +505,13 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
   return PatientInfoSaveResult::Failed;
 }
 
+QStringList ChangedPatientInfoFields(const PatientInfoValues& shown, const PatientInfoValues& v) {
+  QStringList fields;
+  for (const QString& column : wb::ChangedColumns(infoColumns(shown), infoColumns(v)))
+    if (const QString field = fieldOfColumn(column); !fields.contains(field)) fields << field;
+  return fields;
+}
+
 bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantMap* row) {
   row->clear();
   bool found = false;
@@ -517,6 +528,13 @@ QString PatientIdentityText(const QString& name, const QString& bed, const QStri
   const QString b = wb::trimBlanks(bed);
   return name + QStringLiteral("（") + (b.isEmpty() ? QString() : b + QStringLiteral("床，")) +
          QStringLiteral("住院号") + inpatientNo + QStringLiteral("）");
+}
+
+QString CurrentPatientIdentityText() {
+  const AppState& s = app();
+  // Nobody loaded: nobody named.
+  if (s.patientName.isEmpty() && s.patientInpatientNo.isEmpty()) return {};
+  return PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo);
 }
 
 namespace {

@@ -19,6 +19,7 @@ class Database;
 struct PatientListRow {
   QString name, sex, age, diagnosis, bed, inpatientNo;
   qint64 id = 0;
+  QString admitted;  // 入院日期: with the name, tells the patient after a new number
 };
 
 // The discharged list stops after this many rows (it grows without end).
@@ -138,6 +139,9 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
                                             PatientInfoConflict* conflict = nullptr,
                                             QVariantMap* storedNow = nullptr);
 
+// The fields (as the form names them) that `v` changed from what was `shown`.
+QStringList ChangedPatientInfoFields(const PatientInfoValues& shown, const PatientInfoValues& v);
+
 // Reads the patient row `id` of `table` whole, column by column, into `row`
 // (left empty when there is no such row). False when the read failed.
 bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantMap* row);
@@ -145,6 +149,8 @@ bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantM
 // The patient as a question or a notice names them, so that two patients of
 // one name are told apart: 张三（5床，住院号1001）.
 QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo);
+// The current patient so named: every question and notice about them says it.
+QString CurrentPatientIdentityText();
 
 // Checks of what is typed where a patient is admitted or edited. Each gives the
 // refusal to show, naming the field, or an empty text when the value may be

@@ -9,9 +9,12 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <tuple>
+
 #include "platform/text/text.h"
 #include "platform/ui/frame_hosting.h"
 #include "platform/ui/tree_colours.h"
+#include "records/document_saves.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -19,7 +22,9 @@
 #include "startup/general_info_form.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/patient_list.h"
 #include "startup/patient_registry.h"
+#include "startup/patient_whereabouts.h"
 
 namespace {
 
@@ -73,7 +78,7 @@ class RightPressChoosesNobody : public QObject {
 // Makes `row` (every column of patient row `id` as stored) the loaded
 // patient's: the current-patient fields, the information label, and what a
 // save of the information checks is still stored.
-void takeLoadedRow(qint64 id, const QVariantMap& row) {
+void takeLoadedRow(qint64 id, const QVariantMap& row, bool asShown = true) {
   AppState& s = app();
   auto t = [&](const char* column) {
     const QVariant v = row.value(QString::fromUtf8(column));
@@ -105,30 +110,70 @@ void takeLoadedRow(qint64 id, const QVariantMap& row) {
   s.patientPulse = t("脉搏");
   s.patientRespiration = t("呼吸");
   s.patientBloodPressure = t("血压");
-  openedPatientRow = row;
+  // What the information form showed stays what its save checks, until the
+  // form shows this row.
+  if (asShown) openedPatientRow = row;
   openedPatientId = id;
   openedPatientStatus = s.patientStatus;
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
 }
 
+// The list's view of a stored patient row.
+PatientListRow listRowOf(qint64 id, const QVariantMap& row) {
+  auto t = [&](const char* column) { return row.value(QString::fromUtf8(column)).toString(); };
+  return {t("姓名"), t("性别"), t("年龄"), t("诊断"), t("床号"), t("住院号"), id, t("入院日期")};
+}
+
 }  // namespace
 
-PatientLoad LoadSelectedPatient() {
+PatientLoad LoadSelectedPatient(QString* whereabouts) {
   wb::Database& db = mw().externalDatabase1();
+  QTreeWidgetItem* item = mw().patientTree()->currentItem();
   const qint64 id = currentPatientId();
   const QString table = PatientStatus::patientTable(app().patientStatus);
   if (id <= 0 || table.isEmpty()) return PatientLoad::NotFound;
   if (!OpenMainDatabaseOrSay(db)) return PatientLoad::NotOpen;
+  // The list may be older than what another computer stored since: the
+  // patient is read where they lie now, and is this list's only while they
+  // are of its state and department.
+  const KnownPatient listed = ListedPatient(item);
+  const PatientNow now = FindPatientNow(db, listed);
   QVariantMap row;
-  const bool read = ReadPatientRow(db, table, id, &row);
+  const bool read = now.state != PatientNow::Unread &&
+                    (now.state != PatientNow::Found || now.row.status != listed.status ||
+                     !SameDepartment(now.row.department, listed.department) ||
+                     ReadPatientRow(db, table, id, &row));
   db.close();
   if (!read) {
     ShowConfirmDialog(DatabaseNotReadText(), 0);
     return PatientLoad::NotOpen;
   }
-  if (row.isEmpty()) return PatientLoad::NotFound;
+  if (row.isEmpty()) {
+    if (whereabouts) {
+      *whereabouts = now.state == PatientNow::Found
+                         ? PatientMovedText(listed, now.row)
+                         : PatientIdentityText(listed.name, listed.bed, listed.inpatientNo) +
+                               QStringLiteral("已被删除");
+    }
+    return PatientLoad::NotListed;
+  }
   takeLoadedRow(id, row);
+  ShowPatientItemAsStored(item, listRowOf(id, row));
   return PatientLoad::Loaded;
+}
+
+PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before) {
+  const KnownPatient known = CurrentKnownPatient();
+  if (before) *before = known;
+  PatientNow now = FindPatientNow(db, known);
+  if (now.state != PatientNow::Found || !PatientMoved(known, now.row)) return now;
+  QVariantMap row;
+  if (!ReadPatientRow(db, PatientStatus::patientTable(now.row.status), known.id, &row)) {
+    now.state = PatientNow::Unread;
+    return now;
+  }
+  if (!row.isEmpty()) takeLoadedRow(known.id, row, false);
+  return now;
 }
 
 qint64 LoadedPatientId() {
@@ -196,7 +241,8 @@ void OpenSelectedPatient(int cause) {
     stay();
     return;
   }
-  switch (LoadSelectedPatient()) {
+  QString whereabouts;
+  switch (LoadSelectedPatient(&whereabouts)) {
     case PatientLoad::Loaded:
       break;
     case PatientLoad::NotOpen:
@@ -207,6 +253,16 @@ void OpenSelectedPatient(int cause) {
       // No current patient: nothing to show, and nothing may point at the last one.
       ForgetLoadedPatient();
       record->hide();
+      return;
+    case PatientLoad::NotListed:
+      // Another computer moved or deleted them: the list no longer holds them,
+      // and nobody is chosen.
+      ForgetLoadedPatient();
+      record->hide();
+      RemovePatientItem(w.patientTree()->currentItem());
+      ShowConfirmDialog(whereabouts + QStringLiteral("，已从列表中移除。"), 0);
+      // An open chart shows nobody either, rather than the patient before.
+      if (temperatureChartLoaded()) callHook(hooks().showTemperatureChartTab);
       return;
   }
   const bool chart = temperatureChartLoaded();
@@ -224,38 +280,64 @@ void OpenSelectedPatient(int cause) {
   w.ApplyPatientMenuGating();
 }
 
-void SavePatientInfo() {
+namespace {
+
+// The save of the information form, telling the user how it ended. After a
+// save, `reopen` shows the patient again as stored (not when the user is
+// leaving them).
+SaveEnd savePatientInfo(bool reopen) {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
   // The form shows the loaded patient: that row is the one written.
   const qint64 id = LoadedPatientId();
   if (id <= 0) {
-    OpenSelectedPatient(1);
-    return;
+    if (reopen) OpenSelectedPatient(1);
+    return SaveEnd::Failed;
   }
   // Whatever goes wrong below, the form keeps what was typed for a retry.
   ShownPatientInfo shown{openedPatientRow, ShownGeneralInfoForm()};
   PatientInfoValues v = ReadGeneralInfoForm();
   if (const QString refusal = CheckPatientInfoInput(shown.form, &v); !refusal.isEmpty()) {
     ShowConfirmDialog(refusal, 0);
-    return;
+    return SaveEnd::Failed;
   }
-  if (!OpenMainDatabaseOrSay(db)) return;
+  if (!OpenMainDatabaseOrSay(db)) return SaveEnd::Failed;
   const AppState& s = app();
   QVariantMap storedNow;
   PatientInfoSaveResult result;
-  for (;;) {
+  // Where the row is written: where the form found it, unless another
+  // computer moved, renamed or transferred the patient since.
+  const KnownPatient known = CurrentKnownPatient();
+  KnownPatient where = known;
+  for (int follows = 0;;) {
     PatientInfoConflict conflict;
-    result = SavePatientInfoValues(db, s.patientStatus, id, s.patientName, s.patientInpatientNo, v,
+    result = SavePatientInfoValues(db, where.status, id, where.name, where.inpatientNo, v,
                                    s.currentDepartment, &shown, &conflict, &storedNow);
+    if (result == PatientInfoSaveResult::NotFound && follows++ < 3) {
+      const PatientNow now = FindPatientNow(db, where);
+      if (now.state == PatientNow::Unread) {
+        result = PatientInfoSaveResult::NotRead;
+        break;
+      }
+      if (now.state != PatientNow::Found || !PatientMoved(where, now.row)) break;
+      // A name or number only the other computer changed stays as it stored it.
+      for (const auto& [column, mine, formShown, stored] :
+           {std::tuple{QStringLiteral("姓名"), &v.name, &shown.form.name, now.row.name},
+            std::tuple{QStringLiteral("住院号"), &v.inpatientNo, &shown.form.inpatientNo,
+                       now.row.inpatientNo}})
+        if (*mine == *formShown) {
+          *mine = *formShown = stored;
+          shown.stored.insert(column, stored);
+        }
+      where = now.row;
+      continue;
+    }
     if (result != PatientInfoSaveResult::ChangedByOthers) break;
     if (!AskReplaceChangedByOthers(
-            QStringLiteral("患者") +
-                PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
-                QStringLiteral("的一般信息"),
+            QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("的一般信息"),
             conflict.details)) {
       db.close();
-      return;
+      return SaveEnd::Stayed;
     }
     // This user's version replaces what is stored now; should it change once
     // more before the write, the user is asked again.
@@ -268,34 +350,66 @@ void SavePatientInfo() {
       // What the form shows is what is stored now, even should the reload fail.
       takeLoadedRow(id, storedNow);
       MarkGeneralInfoFormShown();
-      ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
-      if (QTreeWidgetItem* item = LoadedPatientItem())
-        item->setText(0, PatientBedText(storedNow.value(QStringLiteral("床号")).toString()) +
-                             storedNow.value(QStringLiteral("姓名")).toString());
-      OpenSelectedPatient(1);
-      return;
+      ShowConfirmDialog(PatientMoved(known, where)
+                            ? PatientMovedText(known, where) + QStringLiteral("，病人信息修改成功")
+                            : QStringLiteral("病人信息修改成功"),
+                        0);
+      ShowPatientItemAsStored(LoadedPatientItem(), listRowOf(id, storedNow));
+      if (reopen) OpenSelectedPatient(1);
+      return SaveEnd::Saved;
     case PatientInfoSaveResult::DuplicateInpatientNo:
       ShowConfirmDialog(DuplicateInpatientNoText(), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::SharedKey:
       ShowConfirmDialog(SharedPatientKeyText(), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::MissingFields:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::NotFound:
       ShowConfirmDialog(PatientGoneText(), 0);
-      return;
+      return SaveEnd::Gone;
     case PatientInfoSaveResult::ChangedByOthers:  // answered above
-      return;
+      return SaveEnd::Stayed;
     case PatientInfoSaveResult::NotRead:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotReadText(), 0);
-      return;
+      return SaveEnd::Failed;
     case PatientInfoSaveResult::NotOpen:
     case PatientInfoSaveResult::Failed:
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") + DatabaseNotWrittenText(), 0);
-      return;
+      return SaveEnd::Failed;
   }
+  return SaveEnd::Failed;
+}
+
+}  // namespace
+
+void SavePatientInfo() { savePatientInfo(true); }
+
+bool AskSaveInfoQuestion() {
+  if (!mainWindow() || unit("病历外形框")->isHidden() || unit("一般信息框")->isHidden() ||
+      LoadedPatientId() <= 0 ||
+      ChangedPatientInfoFields(ShownGeneralInfoForm(), ReadGeneralInfoForm()).isEmpty())
+    return true;
+  app().lastConfirmAnswer =
+      ShowConfirmDialog(QStringLiteral("     患者     【") + CurrentPatientIdentityText() +
+                            QStringLiteral("】\r\r一般信息已修改，是否保存？"),
+                        1);
+  if (app().lastConfirmAnswer == 1) {
+    const SaveEnd saved = savePatientInfo(false);
+    if (saved == SaveEnd::Saved) return true;
+    if (saved == SaveEnd::Stayed) return false;
+    // The save failed: what was typed must not vanish unasked.
+    if (ShowConfirmDialog(
+            QStringLiteral("一般信息没有保存。\r\n\r\n确定：放弃修改；取消：留在一般信息，") +
+                (saved == SaveEnd::Gone ? QStringLiteral("抄下输入的内容。")
+                                        : QStringLiteral("稍后再保存。")),
+            1) != 1)
+      return false;
+  }
+  // Dropped: the form shows the patient as loaded again.
+  FillGeneralInfoForm();
+  return true;
 }
 
 void OnPatientTreeRightClicked(const QPoint& pos) {

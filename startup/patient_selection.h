@@ -3,17 +3,28 @@
 
 #include <QtGlobal>
 
+#include "startup/patient_whereabouts.h"
+
 class QPoint;
 
 // Opens the list's current patient; does nothing unless cause is 1.
 void OpenSelectedPatient(int cause);
 class QTreeWidgetItem;
 
-enum class PatientLoad { Loaded, NotFound, NotOpen };
-// Loads the current item's row into the current-patient fields. NotFound when
-// there is no current item or no such row; NotOpen when the database could
-// not be read (the user has been told, and nothing changed).
-PatientLoad LoadSelectedPatient();
+enum class PatientLoad { Loaded, NotFound, NotListed, NotOpen };
+// Loads the current item's row, as stored now, into the current-patient fields
+// and shows the item as stored. NotFound when there is no current item;
+// NotListed when the patient is no longer of the list's state and department
+// (another computer moved, transferred or deleted them), with `whereabouts`
+// saying what became of them; NotOpen when the database could not be read
+// (the user has been told, and nothing changed).
+PatientLoad LoadSelectedPatient(QString* whereabouts = nullptr);
+// Where the loaded patient lies now (another computer may have moved, renamed
+// or transferred them). When they moved, the current-patient fields take
+// their row as stored now, so that what is filled in names them as they are;
+// what the information form showed stays what its save checks. `before` gets
+// the patient as the fields held them.
+PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before = nullptr);
 // The number of the patient row the current-patient fields were loaded from,
 // while the list shows that patient's state; 0 when none is loaded.
 qint64 LoadedPatientId();
@@ -23,6 +34,10 @@ QTreeWidgetItem* LoadedPatientItem();
 // label and the doctor line are emptied.
 void ForgetLoadedPatient();
 void SavePatientInfo();
+// Before the user leaves the information form with changes in it: asks to
+// save them. True when the road may go on (saved, or the changes dropped);
+// false when the user stays with the form (the save was not done).
+bool AskSaveInfoQuestion();
 // A right click on the list at `pos` (of its viewport): opens the patient
 // clicked (the save question asked once) and pops the list's menu up there for
 // that patient; no menu when nobody was clicked or the user stayed with the

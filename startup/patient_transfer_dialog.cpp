@@ -8,6 +8,7 @@
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
 #include "startup/patient_moves.h"
+#include "startup/patient_registry.h"
 
 PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const MovingPatient& patient,
                                              QWidget* parent)
@@ -94,10 +95,12 @@ void PatientTransferDialog::OnPatientTransferDialogSuperButton22Clicked() {
   // Exactly the loaded patient's row changes hands, or nobody's.
   if (!TransferPatientRow(db_, patient_, departments_->currentText(), doctors_->currentText(),
                           app().currentDepartment)) {
-    ShowConfirmDialog(QStringLiteral("患者") + patient_.name + QStringLiteral("病人转科失败"), 0);
+    ShowConfirmDialog(
+        QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("病人转科失败"), 0);
     return;
   }
-  ShowConfirmDialog(QStringLiteral("患者") + patient_.name + QStringLiteral("病人转科成功"), 0);
+  ShowConfirmDialog(
+      QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("病人转科成功"), 0);
   transferred_ = true;
   accept();
 }

@@ -325,9 +325,14 @@ int main(int argc, char** argv) {
       raw.exec();
       QVector<PatientListRow> direct;
       while (raw.next())
-        direct.push_back({raw.value(0).toString(), raw.value(1).toString(), raw.value(2).toString(),
-                          raw.value(3).toString(), raw.value(4).toString(), raw.value(5).toString(),
-                          raw.value(6).toLongLong()});
+        direct.push_back({raw.value(0).toString(),
+                          raw.value(1).toString(),
+                          raw.value(2).toString(),
+                          raw.value(3).toString(),
+                          raw.value(4).toString(),
+                          raw.value(5).toString(),
+                          raw.value(6).toLongLong(),
+                          {}});
       if (direct.size() != rows.size())
         qFatal("the direct read found %d rows", static_cast<int>(direct.size()));
     }

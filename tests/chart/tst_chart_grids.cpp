@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include "startup/database_access.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/patient_selection.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using chart::TemperatureChartWindow;
@@ -178,7 +181,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 9, "李护士");  // not typed by the user: the logged-in user is written
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(g->rowCount(), 1);
     QCOMPARE(
         db("SELECT "
@@ -197,7 +200,7 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||住院日数||手术日数||体温2 FROM 体温单").toString(),
              QString("38.5XY38"));
@@ -210,7 +213,8 @@ class TstGridUnits : public QObject {
       g->SetGridCell(1, 4, "36.6");
       p->dialogs().confirmOk();
       button("保存体温按钮")->click();
-      QVERIFY2(last().startsWith("患者张三体温数据保存失败：第 1 行") && last().contains(text),
+      QVERIFY2(last().startsWith("患者张三（12床，住院号100）体温数据保存失败：第 1 行") &&
+                   last().contains(text),
                qPrintable(last()));
       QCOMPARE(rows(), 1);
       QCOMPARE(g->rowCount(), 2);
@@ -251,13 +255,14 @@ class TstGridUnits : public QObject {
     button("保存体温按钮")->click();
     static const char* columns[] = {"", "", "", "", "体温1", "体温2", "脉搏", "心率", "呼吸"};
     if (stored.isNull()) {
-      QCOMPARE(last(), QString("患者张三体温数据保存失败：第 1 行“%1”中的“%2”不是数字")
-                           .arg(g->GetGridCell(0, column), typed));
+      QCOMPARE(last(),
+               QString("患者张三（12床，住院号100）体温数据保存失败：第 1 行“%1”中的“%2”不是数字")
+                   .arg(g->GetGridCell(0, column), typed));
       QCOMPARE(rows(), 0);
       QCOMPARE(g->GetGridCell(1, column), typed);
       return;
     }
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(db(QString("SELECT %1 FROM 体温单").arg(columns[column])).toString(), stored);
     if (column == 4) {
       // Drawn where 37.5 ℃ belongs: day 4 of the stay, 上8, at (342, 420).
@@ -400,7 +405,7 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "37.9");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 5 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 体温数据修改成功"));
     // A new reading of the slot, replacing the newer row's 39 (asked).
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "36.6");
@@ -500,7 +505,7 @@ class TstGridUnits : public QObject {
     type(g, 2, 4, "39");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     // The corrector joins the row's recorders.
     QCOMPARE(db("SELECT 时刻检索||'|'||日期||'|'||体温1||'|'||记录者 FROM 体温单 WHERE 编号=7")
                  .toString(),
@@ -511,7 +516,8 @@ class TstGridUnits : public QObject {
     type(g, 2, 6, "8o");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败：第 2 行“脉搏”中的“8o”不是数字"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改失败：第 2 "
+                             "行“脉搏”中的“8o”不是数字"));
     QCOMPARE(db("SELECT 脉搏 FROM 体温单 WHERE 编号=7").toString(), QString("80"));
     QCOMPARE(g->GetGridCell(2, 6), QString("8o"));
     // Choosing the tab again empties the grid.
@@ -623,7 +629,7 @@ class TstGridUnits : public QObject {
     type(g, 2, 3, "130/85");
     p->dialogs().confirmOk();
     button("修改数据按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 %1 数据修改成功")
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 %1 数据修改成功")
                          .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='上4'").toString()));
     QCOMPARE(db("SELECT 血压||'|'||呼吸 FROM 体温单 WHERE 时刻='上4'").toString(),
              QString("130/85|20"));
@@ -710,7 +716,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(3, 4, "80");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 %1 事项数据修改成功")
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 %1 事项数据修改成功")
                          .arg(db("SELECT 编号 FROM 体温单 WHERE 时刻='下4'").toString()));
     QCOMPARE(db("SELECT 扩展名称1||'|'||扩展1||'|'||事项1 FROM 体温单 WHERE 时刻='下4'").toString(),
              QString("腹围|80|"));
@@ -758,7 +764,7 @@ class TstGridUnits : public QObject {
     const QStringList asked = p->dialogs().texts();
     QVERIFY2(asked.at(asked.size() - 2).contains("体温已有 39.0（口温），记录者：赵护士"),
              qPrintable(asked.at(asked.size() - 2)));
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(stored(), QString("腋温|37.2|90|98||赵护士、王医生"));
     // The respiration alone: nothing asked, every reading kept.
     app().currentUserName = "钱护士";
@@ -766,7 +772,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 8, "20");
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存成功"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(stored(), QString("腋温|37.2|90|98|20|赵护士、王医生、钱护士"));
     QCOMPARE(rows(), 1);
   }
@@ -789,24 +795,24 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     QCOMPARE(stored(), QString("38|88|赵护士、王医生"));
     // The temperature changed meanwhile too: asked, with what is stored now.
     p->mainDb().exec("UPDATE 体温单 SET 体温1='39.2'");
     type(g, 1, 4, "38.5");
     p->dialogs().confirmCancel();
     button("修改体温按钮")->click();
-    QCOMPARE(
-        last(),
-        QString("患者 张三 编号为 7 体温数据在您打开之后已被其他用户修改并保存，这次没有保存。\n"
-                "现在存的是 体温：39.2\n"
-                "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
+    QCOMPARE(last(),
+             QString("患者 张三（12床，住院号100） 编号为 7 "
+                     "体温数据在您打开之后已被其他用户修改并保存，这次没有保存。\n"
+                     "现在存的是 体温：39.2\n"
+                     "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
     QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     QCOMPARE(stored(), QString("38.5|88|赵护士、王医生"));
   }
 
@@ -816,7 +822,8 @@ class TstGridUnits : public QObject {
   void nothingIsWrittenForAPatientNoLongerThere_data() {
     QTest::addColumn<QString>("change");
     QTest::newRow("deleted") << "DELETE FROM 在院病人";
-    QTest::newRow("another patient under its number") << "UPDATE 在院病人 SET 姓名='李四'";
+    QTest::newRow("another patient under its number")
+        << "UPDATE 在院病人 SET 姓名='李四',住院号='101',入院日期='2014-01-01 08:00:00'";
   }
   void nothingIsWrittenForAPatientNoLongerThere() {
     QFETCH(QString, change);
@@ -831,11 +838,11 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 7 体温数据修改失败\n") +
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改失败\n") +
                          "此患者的资料已不存在，请重新打开患者。");
     enterAndSave(0);
-    QCOMPARE(last(),
-             QString("患者张三体温数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败\n") +
+                         "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
     QCOMPARE(last(),
@@ -847,6 +854,71 @@ class TstGridUnits : public QObject {
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
              QString("37--"));
+  }
+
+  // Another computer moved the patient to another state or gave them another
+  // number while the chart was open: a correction and a new entry are written
+  // under the patient as stored now, and the nurse is told what happened.
+  void chartSavesFollowTheirPatient_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("moved");
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "张三100"
+                             << "张三（12床，住院号100）已转为待结，";
+    QTest::newRow("new number")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 体温单 SET 检索='张三900'"
+        << "张三900"
+        << "张三（12床，住院号100）住院号已改为900，";
+  }
+  void chartSavesFollowTheirPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, key);
+    QFETCH(QString, moved);
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
+        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
+    GridUnit* g = grid("体温表格");
+    button("浏览体温按钮")->click();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(meanwhile.arg(LoadedPatientId())));
+    g->setCurrentCell(1, 4);
+    type(g, 1, 4, "38");
+    p->dialogs().confirmOk();
+    button("修改体温按钮")->click();
+    QCOMPARE(last(), moved + "患者 张三（12床，住院号100） 编号为 7 体温数据修改成功");
+    enterAndSave(0);
+    QCOMPARE(last(), moved + "患者张三（12床，住院号100）体温数据保存成功");
+    enterAndSave(1);
+    QCOMPARE(last(), moved + "患者 体重 数据保存成功");
+    // Today's temperature and weight share a row.
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 检索=?", {key}).toInt(), 2);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(db("SELECT 体温1 FROM 体温单 WHERE 编号=7").toString(), QString("38"));
+    QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 体温1='36.8' AND 时刻检索 LIKE ?",
+                {"%" + key.right(3)})
+                 .toInt(),
+             1);
+  }
+
+  // Chosen after another computer moved them, the patient leaves the list and
+  // the chart shows nobody: an entry then stores nothing, and says so.
+  void aPatientMovedAwayLeavesListAndChart() {
+    open(0);
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(QString("move %1 在院 待结").arg(LoadedPatientId())));
+    p->dialogs().confirmOk();
+    OpenSelectedPatient(1);
+    QCOMPARE(last(), QString("张三（12床，住院号100）已转为待结，已从列表中移除。"));
+    QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
+    QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
+    QVERIFY(temperatureChartWindow());
+    enterAndSave(0);
+    QCOMPARE(last(), QString("患者体温数据保存失败：没有选中患者"));
+    QCOMPARE(rows(), 0);
   }
 
   // An edited event is stored in the pair its item belongs to and leaves its
@@ -878,7 +950,7 @@ class TstGridUnits : public QObject {
     QCOMPARE(g->GetGridCell(1, 5), QString("2"));
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 事项数据修改成功"));
     QCOMPARE(pairs(5), QString("||请假|八时"));
     type(g, 1, 3, "入院");
     p->dialogs().confirmOk();
@@ -895,8 +967,10 @@ class TstGridUnits : public QObject {
     type(g, 4, 3, "手术");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 8 事项数据修改失败：该时刻的这一栏已有“转入”，"
-                             "一栏只能写一项"));
+    QCOMPARE(
+        last(),
+        QString("患者 张三（12床，住院号100） 编号为 8 事项数据修改失败：该时刻的这一栏已有“转入”，"
+                "一栏只能写一项"));
     QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
     QCOMPARE(g->GetGridCell(4, 3), QString("手术"));
     // The same row as an extra item (a name that is no event, typed 3), whose
@@ -905,8 +979,10 @@ class TstGridUnits : public QObject {
     type(g, 4, 5, "3");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 8 事项数据修改失败：该时刻的这一栏已有“腹胀”，"
-                             "一栏只能写一项"));
+    QCOMPARE(
+        last(),
+        QString("患者 张三（12床，住院号100） 编号为 8 事项数据修改失败：该时刻的这一栏已有“腹胀”，"
+                "一栏只能写一项"));
     QCOMPARE(db("SELECT ifnull(扩展名称1,'-')||'|'||扩展1 FROM 体温单 WHERE 编号=8").toString(),
              QString("-|腹胀"));
     QCOMPARE(pairs(8), QString("转入|二十时|外出|二十时"));
@@ -934,14 +1010,14 @@ class TstGridUnits : public QObject {
     type(g, 1, 3, "转入");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
-    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 事项数据修改成功"));
     QCOMPARE(pair(), QString("转入|１０：３０"));
     const qsizetype asked = p->dialogs().texts().size();
     type(g, 1, 4, "十时");
     p->dialogs().confirmOk();
     button("修改事项按钮")->click();
     QCOMPARE(p->dialogs().texts().size(), asked + 1);
-    QCOMPARE(last(), QString("患者 张三 编号为 5 事项数据修改成功"));
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 5 事项数据修改成功"));
     QCOMPARE(pair(), QString("转入|十时"));
   }
 
@@ -959,19 +1035,23 @@ class TstGridUnits : public QObject {
     QTest::newRow("listed 手术 as 2")
         << 1 << ""
         << "2"
-        << "患者 张三 编号为 7 事项数据修改失败：“手术”的事项类型是1，不能是“2”" << kept;
+        << "患者 张三（12床，住院号100） 编号为 7 事项数据修改失败：“手术”的事项类型是1，不能是“2”"
+        << kept;
     QTest::newRow("listed 手术 as 3")
         << 1 << ""
         << "3"
-        << "患者 张三 编号为 7 事项数据修改失败：“手术”的事项类型是1，不能是“3”" << kept;
+        << "患者 张三（12床，住院号100） 编号为 7 事项数据修改失败：“手术”的事项类型是1，不能是“3”"
+        << kept;
     QTest::newRow("listed 外出 as 1")
         << 2 << ""
         << "1"
-        << "患者 张三 编号为 8 事项数据修改失败：“外出”的事项类型是2，不能是“1”" << kept;
-    QTest::newRow("listed, a name that is no event, as 3") << 1 << "腹围"
-                                                           << "3"
-                                                           << "患者 张三 编号为 7 事项数据修改成功"
-                                                           << "||腹围|十时|| / ||||外出|十六时";
+        << "患者 张三（12床，住院号100） 编号为 8 事项数据修改失败：“外出”的事项类型是2，不能是“1”"
+        << kept;
+    QTest::newRow("listed, a name that is no event, as 3")
+        << 1 << "腹围"
+        << "3"
+        << "患者 张三（12床，住院号100） 编号为 7 事项数据修改成功"
+        << "||腹围|十时|| / ||||外出|十六时";
     QTest::newRow("new 手术 as 2")
         << 0 << "手术"
         << "2"
@@ -1371,10 +1451,10 @@ class TstGridUnits : public QObject {
       g->SetGridCell(1, 1, date);
       p->dialogs().confirmOk();
       button("修改体温按钮")->click();
-      failed = "患者 张三 编号为 7 体温数据修改失败：";
+      failed = "患者 张三（12床，住院号100） 编号为 7 体温数据修改失败：";
     } else {
       enterAndSave(tab, date);
-      failed = tab == 0   ? "患者张三体温数据保存失败："
+      failed = tab == 0   ? "患者张三（12床，住院号100）体温数据保存失败："
                : tab == 1 ? "患者 体重 数据保存失败："
                           : "患者 手术 数据保存失败：";
     }
@@ -1426,7 +1506,7 @@ class TstGridUnits : public QObject {
     g->SetGridCell(1, 4, "38.1");
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QCOMPARE(last(), QString("患者张三体温数据保存失败\n") + refused);
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败\n") + refused);
     QCOMPARE(rowCells(g, 1),
              QStringList({"1", "2013-3-5", "上8", "腋温", "38.1", "", "", "", "", "王医生"}));
     button("浏览体温按钮")->click();
@@ -1538,5 +1618,12 @@ class TstGridUnits : public QObject {
   }
 };
 
-QTEST_MAIN(TstGridUnits)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstGridUnits test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_chart_grids.moc"

@@ -407,7 +407,8 @@ class TstKillTrials : public QObject {
   // written, or neither.
   void chartSave() {
     const QDate day(2013, 3, 4);
-    const chart::ChartPatient patient{kPatient.key(), kPatient.inpatientNo, "在院病人", patientId_};
+    const chart::ChartPatient patient{
+        kPatient.key(), kPatient.inpatientNo, "在院病人", patientId_, {}};
     arrange_ = [&](wb::Database& db) {
       db.exec(
           "INSERT INTO 体温单 (检索,时刻检索,日期,时刻,体温类型,体温1,记录者) VALUES "
@@ -448,6 +449,57 @@ class TstKillTrials : public QObject {
           const bool before = slot == "38.6||王护士" && fresh == 0;
           const bool after = slot == "37.2|20|李护士" && fresh == 1;
           if (!before && !after) return QString("stored slot %1, new rows %2").arg(slot).arg(fresh);
+          if (run == KillRun::Completed && !after) return "not saved";
+          return {};
+        });
+  }
+
+  // A record save after another computer moved the patient to 待结 and gave
+  // them a new number finds the record there and writes it whole with its log
+  // entry, or leaves it as the move left it.
+  void recordSaveFollowingItsPatient() {
+    arrange_ = [&](wb::Database& db) {
+      MovingPatient p = kPatient;
+      p.id = patientId_;
+      MovePatientRows(db, PatientStatus::InHospital, PatientStatus::AwaitingSettlement, p, nullptr,
+                      "内科");
+      db.exec("UPDATE 待结病人 SET 住院号='2001' WHERE 编号=?", {patientId_});
+      db.exec("UPDATE 待结病历 SET 检索='张三2001', 标题='2001'||substr(标题,5)");
+    };
+    const auto reset = qScopeGuard([&] { arrange_ = {}; });
+    trial(
+        [&](wb::Database& db) {
+          RecordDocumentSave s;
+          s.table = "在院病历";
+          s.id = recordId_;
+          s.patientKey = kPatient.key();
+          s.kind = kPatient.inpatientNo + "记录0";
+          s.document = recordBytes(9);
+          s.modified = true;
+          s.title = "记录0";
+          s.inpatientNo = kPatient.inpatientNo;
+          s.patientName = kPatient.name;
+          s.department = "内科";
+          KnownPatient where;
+          where.status = PatientStatus::InHospital;
+          where.id = patientId_;
+          where.name = kPatient.name;
+          where.inpatientNo = kPatient.inpatientNo;
+          return SaveRecordDocumentWhereItLies(db, &s, &where, recordBytes(0)).outcome ==
+                     DocumentSaveOutcome::Saved &&
+                 s.table == "待结病历";
+        },
+        [&](wb::Database& db, KillRun run) -> QString {
+          const QByteArray stored =
+              db.scalar("SELECT 数据 FROM 待结病历 WHERE 编号=? AND 标题='2001记录0'", {recordId_})
+                  .toByteArray();
+          const int logged = count(db, "SELECT count(*) FROM 操作日志 WHERE CZSX=? AND ZYH='2001'",
+                                   {LogKind::RecordModified});
+          if (count(db, "SELECT count(*) FROM 在院病历") != 0) return "a record in 在院病历";
+          const bool before = stored == recordBytes(0) && logged == 0;
+          const bool after = stored == recordBytes(9) && logged == 1;
+          if (!before && !after)
+            return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
           if (run == KillRun::Completed && !after) return "not saved";
           return {};
         });

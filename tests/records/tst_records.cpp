@@ -25,6 +25,7 @@
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
+#include "startup/patient_selection.h"
 #include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
@@ -192,7 +193,8 @@ class TstRecords : public QObject {
     QVERIFY(editor()->IsDocumentModified());
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录2》保存成功！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三（1床，住院号100A）】\n\n《病程记录2》保存成功！"));
     QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
              QString("修改并保存病历：病程记录2"));
     QVERIFY(!editor()->IsDocumentModified());
@@ -293,7 +295,8 @@ class TstRecords : public QObject {
     QCOMPARE(tabCaptions().size(), 3);
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
-    QVERIFY(p->dialogs().texts().at(1).startsWith("你确定要删除患者【张三—病程记录】吗？"));
+    QVERIFY(p->dialogs().texts().at(1).startsWith(
+        "你确定要删除患者【张三（1床，住院号100）—病程记录】吗？"));
     QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 编号=?", {first}), 0);
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 1);
     QCOMPARE(tabCaptions(), QStringList({"一般信息", "出院记录"}));
@@ -318,8 +321,9 @@ class TstRecords : public QObject {
     p->mainDb().exec("DELETE FROM 在院病历");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
+                                                  "保存失败！\n此病历已不存在（已被删除）。\n") +
+                                              KeepTypedTextHint());
     QVERIFY(editor()->IsDocumentModified());
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"),
              0);
@@ -339,7 +343,8 @@ class TstRecords : public QObject {
     QVERIFY(p->mainDb().exec("ALTER TABLE 操作日志 RENAME TO 旧日志"));
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三】\n\n《病程记录》保存成功！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！"));
     QVERIFY(!editor()->IsDocumentModified());
     wb::Document stored;
     QVERIFY(stored.fromBytes(p->mainDb().scalar("SELECT 数据 FROM 在院病历").toByteArray()));
@@ -367,8 +372,9 @@ class TstRecords : public QObject {
     const QVariant before = stored();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
+                                                  "保存失败！\n此病历已不存在（已被删除）。\n") +
+                                              KeepTypedTextHint());
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("张三的字"));
     p->dialogs().confirmOk();
@@ -436,7 +442,8 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();  // saved
     SaveCurrentRecord();
     QCOMPARE(questions(), before + 2);
-    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三】\n\n《病程记录》保存成功！"));
+    QCOMPARE(p->dialogs().lastText(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！"));
     QVERIFY(stored().contains("甲电脑的字"));
     QCOMPARE(saves(), 1);
     QVERIFY(!editor()->IsDocumentModified());
@@ -452,8 +459,9 @@ class TstRecords : public QObject {
     okAfter(p->dialogs(), [&] { QVERIFY(other.exec("DELETE FROM 在院病历 WHERE 编号=?", {id})); });
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
+                                              "失败！\n此病历已不存在（已被删除）。\n") +
+                                          KeepTypedTextHint());
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(saves(), 2);
     QVERIFY(editor()->GetSheetText().contains("最后一句"));
@@ -478,8 +486,9 @@ class TstRecords : public QObject {
     const QVariant before = row();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(),
-             QString(" 患者【张三】\n\n《病程记录》保存失败！\n此病历已不存在，请重新打开患者！"));
+    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
+                                              "失败！\n此病历已不存在（已被删除）。\n") +
+                                          KeepTypedTextHint());
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
@@ -498,7 +507,8 @@ class TstRecords : public QObject {
   void noRecordIsAddedForAPatientWhoIsGone_data() {
     QTest::addColumn<QString>("meanwhile");
     QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 姓名='张三'";
-    QTest::newRow("moved") << "UPDATE 在院病人 SET 住院号='900' WHERE 姓名='张三'";
+    QTest::newRow("another patient at the number")
+        << "UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE 姓名='张三'";
   }
   void noRecordIsAddedForAPatientWhoIsGone() {
     QFETCH(QString, meanwhile);
@@ -514,6 +524,47 @@ class TstRecords : public QObject {
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
     QCOMPARE(tabCaptions(), QStringList({"一般信息"}));
+  }
+
+  // A record added after another computer moved or renamed the patient goes
+  // where the patient lies now, under the key and number stored now, and the
+  // user is told.
+  void addingFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("notice");
+    const QString zs = "张三（1床，住院号100）";
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "待结病历"
+                             << "张三100" << zs + "已转为待结，《病程记录》已添加在待结病历中。";
+    QTest::newRow("new number") << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1"
+                                << "在院病历"
+                                << "张三900" << zs + "住院号已改为900，《病程记录》已添加。";
+  }
+  void addingFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, notice);
+    openAs("王医生");
+    choose(0);
+    const qint64 patient = LoadedPatientId();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(meanwhile.arg(patient)));
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    QCOMPARE(p->dialogs().lastText(), notice);
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    QCOMPARE(
+        p->mainDb().scalar(
+            QString("SELECT 检索||'|'||substr(标题,1,3) FROM %1 WHERE 编号=?").arg(table), {id}),
+        QVariant(key + "|" + key.right(3)));
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历' AND ZYH=?", {key.right(3)}),
+             1);
+    // What is filled in names the patient as stored now.
+    QCOMPARE(app().patientInpatientNo, key.right(3));
   }
 
   // Every starter template of both papers, added for one patient, carries each
@@ -919,6 +970,150 @@ class TstRecords : public QObject {
                            .arg(id)
                            .arg(QString::fromLatin1(stored.toHex()))));
     QVERIFY(shell.tell("sound"));
+  }
+
+  // Another computer moves, renames or deletes the patient while this one
+  // writes their record: the save finds the record where it lies now and
+  // writes there while it holds what this editor opened, and says what
+  // happened; only a patient who is really gone is called gone.
+  void saveFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");  // what the other computer does; %1 is the 编号
+    QTest::addColumn<QString>("table");      // where the text lands; empty: nowhere
+    QTest::addColumn<QString>("notice");
+    const QString zs = "张三（1床，住院号100）";
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "待结病历" << zs + "已转为待结，《病程记录》已保存在待结病历中。";
+    QTest::newRow("to 出院") << "move %1 在院 出院"
+                             << "出院病历" << zs + "已出院，《病程记录》已保存在出院病历中。";
+    QTest::newRow("new number")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
+           "检索='张三900',病历次数='张三900'||substr(病历次数,6),标题='900'||substr(标题,4)"
+        << "在院病历" << zs + "住院号已改为900，《病程记录》已保存。";
+    QTest::newRow("new name, then 待结")
+        << "exec UPDATE 在院病人 SET 姓名='张叁' WHERE 编号=%1;UPDATE 在院病历 SET 检索='张叁100'\n"
+           "move %1 在院 待结"
+        << "待结病历" << zs + "已转为待结，姓名已改为张叁，《病程记录》已保存在待结病历中。";
+    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
+                                 << "在院病历"
+                                 << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！";
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+                             << ""
+                             << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者"
+                                "已不存在（已被删除）。\n" +
+                                    KeepTypedTextHint();
+    QTest::newRow("record deleted") << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
+                                    << ""
+                                    << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n"
+                                       "此病历已不存在（已被删除）。\n" +
+                                           KeepTypedTextHint();
+    // Not the patient: name and number both taken by another behind the program.
+    QTest::newRow("another patient at the number")
+        << "exec UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE "
+           "编号=%1;UPDATE 在院病历 SET 检索='王五500'"
+        << ""
+        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。"
+           "\n" +
+               KeepTypedTextHint();
+  }
+  void saveFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, notice);
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 patient =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeIntoRecord("出院前查房");
+    const int logs = count("SELECT count(*) FROM 操作日志");
+    // The other computer stays open to the end: its connection shares the log.
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    for (const QString& line : meanwhile.arg(patient).split("\n"))
+      QVERIFY2(other.tell(line), qPrintable(line));
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().lastText(), notice);
+    const QString all =
+        "SELECT count(*) FROM (SELECT 数据 FROM 在院病历 UNION ALL SELECT 数据 FROM "
+        "待结病历 UNION ALL SELECT 数据 FROM 出院病历)";
+    if (table.isEmpty()) {
+      QVERIFY(editor()->IsDocumentModified());
+      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+      QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
+      // No later save can work: staying offers to keep the text in a file.
+      p->dialogs().confirmOk();      // save?
+      p->dialogs().confirmOk();      // still gone
+      p->dialogs().confirmCancel();  // stay
+      choose(1);
+      QCOMPARE(p->dialogs().lastText(),
+               QString("病历没有保存。\n\n确定：放弃修改；取消：留在此病历，用“文件”菜单的“另存为.."
+                       "”存到文件中。"));
+      QCOMPARE(app().patientName, QString("张三"));
+      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+      editor()->SetDocumentModified(false);
+      return;
+    }
+    QVERIFY(!editor()->IsDocumentModified());
+    QVERIFY(documentText(
+                p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
+                .contains("出院前查房"));
+    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')"), 1);
+    QCOMPARE(count(all), 1);
+    // The window goes on with the patient as stored now: its record shows again.
+    QCOMPARE(QVariant(app().patientName + app().patientInpatientNo),
+             p->mainDb().scalar(QString("SELECT 检索 FROM %1 WHERE 编号=?").arg(table), {id}));
+    if (table == "在院病历") {
+      tabs()->setCurrentIndex(0);
+      tabs()->setCurrentIndex(1);
+      QCOMPARE(ShownRecordId(), id);
+      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+    }
+    // The next save goes over what this one stored, where it lies now.
+    typeIntoRecord("再写一句");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QVERIFY(documentText(
+                p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
+                .contains("再写一句"));
+    QCOMPARE(count(all), 1);
+  }
+
+  // The save question on leaving the patient follows them too: the record is
+  // saved where it lies, and another computer's version there is still asked
+  // about.
+  void leavingSavesWhereTheRecordLiesNow() {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 patient =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeIntoRecord("甲电脑的字");
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(QString("exec UPDATE 在院病历 SET 数据=X'01' WHERE 编号=%1").arg(id)));
+    QVERIFY(other.tell(QString("move %1 在院 待结").arg(patient)));
+    const QString question =
+        "患者张三（1床，住院号100）的《病程记录》在您打开之后已被其他用户修改并保存，这次没有保存"
+        "。";
+    p->dialogs().confirmOk();      // save?
+    p->dialogs().confirmCancel();  // replace the other version? no: stay
+    choose(1);
+    QVERIFY(p->dialogs().lastText().startsWith(question));
+    QCOMPARE(app().patientName, QString("张三"));
+    QCOMPARE(p->mainDb().scalar("SELECT hex(数据) FROM 待结病历 WHERE 编号=?", {id}).toString(),
+             QString("01"));
+    p->dialogs().confirmOk();  // save?
+    p->dialogs().confirmOk();  // replace
+    p->dialogs().confirmOk();  // notice
+    choose(1);
+    QCOMPARE(p->dialogs().lastText(),
+             QString("张三（1床，住院号100）已转为待结，《病程记录》已保存在待结病历中。"));
+    QCOMPARE(app().patientName, QString("李四"));
+    QVERIFY(documentText(p->mainDb().scalar("SELECT 数据 FROM 待结病历 WHERE 编号=?", {id}))
+                .contains("甲电脑的字"));
   }
 
   void damagedRecordIsNeverSavedOver() {

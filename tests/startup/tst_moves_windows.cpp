@@ -68,7 +68,7 @@ class TstMovesWindows : public QObject {
     d.doctorBox()->setCurrentIndex(0);
     p.dialogs().confirmOk();
     d.confirmButton()->click();
-    QCOMPARE(p.dialogs().texts().last(), QString("患者张三病人转科成功"));
+    QCOMPARE(p.dialogs().texts().last(), QString("患者张三（住院号100）病人转科成功"));
     QVERIFY(d.transferred());
     QCOMPARE(p.mainDb().scalar("SELECT 科室 || 主管医生 FROM 在院病人").toString(),
              QString("外科赵医生"));

@@ -33,6 +33,7 @@
 #include "startup/patient_move_commands.h"
 #include "startup/patient_registration_window.h"
 #include "startup/patient_selection.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -276,7 +277,7 @@ class TstPatientPane : public QObject {
     choose(0);
     p->dialogs().confirmOk();
     MovePatientToPending();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张三待结账成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三（12床，住院号100）待结账成功"));
     QCOMPARE(listTexts(), QStringList({"123床张小明"}));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病人 WHERE 姓名='张三'").toInt(), 1);
     // Discharge: the dialog supplies the date; cancelling it moves nothing.
@@ -291,7 +292,7 @@ class TstPatientPane : public QObject {
     });
     p->dialogs().confirmOk();
     DischargePatient();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明病历出科成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明（123床，住院号102）病历出科成功"));
     QCOMPARE(p->mainDb().scalar("SELECT 出院日期 FROM 出院病人 WHERE 姓名='张小明'").toString(),
              QString("2013-05-20 09:15:00"));
     QCOMPARE(mainWindow()->patientTree()->topLevelItemCount(), 0);
@@ -303,7 +304,7 @@ class TstPatientPane : public QObject {
     QVERIFY(!listMenuItem("患者出院")->isVisible());
     p->dialogs().confirmOk();
     ReturnPatientToWard();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明患者返院成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明（123床，住院号102）患者返院成功"));
     QCOMPARE(listTexts(), QStringList({"1床  钱六"}));
     QVERIFY(p->mainDb().scalar("SELECT 出院日期 FROM 在院病人 WHERE 姓名='张小明'").isNull());
   }
@@ -318,7 +319,7 @@ class TstPatientPane : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     DeletePatient();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张三资料删除成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三（12床，住院号100）资料删除成功"));
     QCOMPARE(listTexts(), QStringList({"123床张小明"}));
     QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 1 人"));
     QCOMPARE(app().patientName, QString("张小明"));
@@ -345,7 +346,7 @@ class TstPatientPane : public QObject {
     });
     p->dialogs().confirmOk();
     listMenuItem("患者转科")->trigger();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明病人转科成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张小明（123床，住院号102）病人转科成功"));
     QCOMPARE(listTexts(), QStringList({"12床 张三"}));
     QCOMPARE(app().patientName, QString("张三"));
   }
@@ -455,6 +456,13 @@ class TstPatientPane : public QObject {
       unit<QToolButton>("登记按钮")->click();
     } else {
       p->dialogs().confirmOk();
+      // A road that leaves the patient asks first about the typed information:
+      // saved, it fails too, and the user stays with it.
+      const bool leaves = QStringList({"待结", "列表", "查询", "选择"}).contains(action);
+      if (leaves) {
+        p->dialogs().confirmOk();
+        p->dialogs().confirmCancel();
+      }
       if (action == "修改") {
         unit<QPushButton>("修改按钮")->click();
       } else if (action == "存") {
@@ -481,7 +489,12 @@ class TstPatientPane : public QObject {
         QCOMPARE(mainWindow()->patientTree()->currentItem(),
                  mainWindow()->patientTree()->topLevelItem(0));
       }
-      QCOMPARE(p->dialogs().lastText(), notOpen);
+      const QStringList texts = p->dialogs().texts();
+      if (leaves) {
+        QVERIFY(texts.first().endsWith("一般信息已修改，是否保存？"));
+        QVERIFY(texts.last().startsWith("一般信息没有保存。"));
+      }
+      QCOMPARE(texts.at(texts.size() - (leaves ? 2 : 1)), notOpen);
     }
     // The list, the patient on show and what was typed are all still there.
     QCOMPARE(listTexts(), QStringList({"12床 张三", "123床张小明"}));
@@ -562,8 +575,8 @@ class TstPatientPane : public QObject {
                         << "》保存失败！"
                         << "》保存成功！";
     QTest::newRow("待结") << "待结"
-                          << "患者张三待结账失败！"
-                          << "患者张三待结账成功";
+                          << "患者张三（12床，住院号100）待结账失败！"
+                          << "患者张三（12床，住院号100）待结账成功";
   }
   void busyDatabase() {
     QFETCH(QString, action);
@@ -572,7 +585,8 @@ class TstPatientPane : public QObject {
     openAs();
     choose(0);
     if (action == "存") writeUnsavedRecord("查房");
-    unit<QLineEdit>("姓名框")->setText("张三丰");
+    // (A move asks first about typed information: that road is missingDatabase's.)
+    if (action != "待结") unit<QLineEdit>("姓名框")->setText("张三丰");
     auto run = [&] {
       p->dialogs().confirmOk();
       if (action == "修改") unit<QPushButton>("修改按钮")->click();
@@ -584,7 +598,7 @@ class TstPatientPane : public QObject {
     QVERIFY(other.exec("BEGIN IMMEDIATE"));
     run();
     QVERIFY2(p->dialogs().lastText().endsWith(failed), qPrintable(p->dialogs().lastText()));
-    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
+    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString(action == "待结" ? "张三" : "张三丰"));
     if (action == "存") QVERIFY(recordEditor()->GetSheetText().contains("查房"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张三'").toInt(), 1);
     QVERIFY(other.exec("ROLLBACK"));
@@ -805,30 +819,169 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->dialogs().lastText(), QString("病人信息修改成功"));
   }
 
-  // The patient's row went away behind the form (another computer moved it,
-  // renamed it, or the file was replaced): the save writes nothing and says
-  // the patient is gone, not that a number is taken.
-  void informationSaveForAPatientGone_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("moved to 待结") << "INSERT INTO 待结病人 SELECT * FROM 在院病人 WHERE "
-                                      "住院号='100'; DELETE FROM 在院病人 WHERE 住院号='100'";
-    QTest::newRow("renamed") << "UPDATE 在院病人 SET 姓名='张三丰' WHERE 住院号='100'";
-    QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 住院号='100'";
+  // Another computer moved, renamed or deleted the patient behind the form: the
+  // save writes the fields this user changed where the patient's row lies now,
+  // keeps what the other computer stored in the rest, and says what happened;
+  // a patient really gone (or a row that is another patient's now) is said gone.
+  void informationSaveFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");  // the other computer's commands; %1 the 编号
+    QTest::addColumn<QString>("table");      // where the row is afterwards; empty: gone
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("stored");  // 姓名|住院号|诊断 afterwards
+    const QString zs = "张三（12床，住院号100）";
+    QTest::newRow("moved to 待结") << "move %1 在院 待结"
+                                   << "待结病人" << zs + "已转为待结，病人信息修改成功"
+                                   << "张三|100|支气管炎";
+    QTest::newRow("renamed") << "exec UPDATE 在院病人 SET 姓名='张三丰' WHERE 编号=%1"
+                             << "在院病人" << zs + "姓名已改为张三丰，病人信息修改成功"
+                             << "张三丰|100|支气管炎";
+    QTest::newRow("new number, then 出院")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1\nmove %1 在院 出院"
+        << "出院病人" << zs + "已出院，住院号已改为900，病人信息修改成功"
+        << "张三|900|支气管炎";
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1"
+                             << "" << PatientGoneText() << "";
+    QTest::newRow("another patient at the number")
+        << "exec UPDATE 在院病人 SET 姓名='王七',住院号='700',入院日期='2020年1月1日' WHERE 编号=%1"
+        << "" << PatientGoneText() << "";
   }
-  void informationSaveForAPatientGone() {
-    QFETCH(QString, how);
+  void informationSaveFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, notice);
+    QFETCH(QString, stored);
     openAs();
     choose(0);
-    wb::Database other;
-    QVERIFY(other.open(p->mainPath()));
-    for (const QString& sql : how.split("; ")) QVERIFY(other.exec(sql));
+    const qint64 id = LoadedPatientId();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    for (const QString& line : meanwhile.arg(id).split("\n"))
+      QVERIFY2(other.tell(line), qPrintable(line));
     unit<QComboBox>("诊断组合框")->setEditText("支气管炎");
     p->dialogs().confirmOk();
+    // Shown again after the save, a patient of another state leaves the list.
+    const bool leaves = !table.isEmpty() && table != "在院病人";
+    if (leaves) p->dialogs().confirmOk();
     unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(p->dialogs().lastText(), QString("此患者的资料已不存在，请重新打开患者。"));
-    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(), 0);
-    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
-    QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
+    QCOMPARE(p->dialogs().texts().value(0), notice);
+    if (leaves) {
+      QVERIFY2(p->dialogs().lastText().endsWith("，已从列表中移除。"),
+               qPrintable(p->dialogs().lastText()));
+      QCOMPARE(listTexts(), QStringList({"123床张小明"}));
+    }
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(),
+             table.isEmpty() ? 0 : 1);
+    if (table.isEmpty()) {
+      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+      QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
+      return;
+    }
+    QCOMPARE(
+        p->mainDb()
+            .scalar(QString("SELECT 姓名||'|'||住院号||'|'||诊断 FROM %1 WHERE 编号=?").arg(table),
+                    {id})
+            .toString(),
+        stored);
+  }
+
+  // Choosing a row reads its patient as stored now: a changed patient is shown
+  // (and listed) as stored; one another computer moved, transferred or
+  // deleted leaves the list with a message that says where they went, and
+  // nobody stays chosen.
+  void choosingARowReadsItsPatientAsStored_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("said");  // empty: shown, nothing said
+    QTest::addColumn<QStringList>("list");
+    const QString zs = "张三（12床，住院号100）";
+    QTest::newRow("new bed") << "exec UPDATE 在院病人 SET 床号='15' WHERE 编号=%1"
+                             << "" << QStringList({"15床 张三", "123床张小明"});
+    QTest::newRow("new number") << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1"
+                                << "" << QStringList({"12床 张三", "123床张小明"});
+    QTest::newRow("to 待结") << "move %1 在院 待结" << zs + "已转为待结，已从列表中移除。"
+                             << QStringList({"123床张小明"});
+    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
+                                 << zs + "已转到外科，已从列表中移除。"
+                                 << QStringList({"123床张小明"});
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1"
+                             << zs + "已被删除，已从列表中移除。" << QStringList({"123床张小明"});
+  }
+  void choosingARowReadsItsPatientAsStored() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, said);
+    QFETCH(QStringList, list);
+    openAs();
+    choose(1);
+    const qint64 id =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(meanwhile.arg(id)));
+    if (!said.isEmpty()) p->dialogs().confirmOk();
+    choose(0);
+    QCOMPARE(listTexts(), list);
+    QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 %1 人").arg(list.size()));
+    QTreeWidgetItem* current = mainWindow()->patientTree()->currentItem();
+    if (said.isEmpty()) {
+      QCOMPARE(p->dialogs().texts().size(), 0);
+      QCOMPARE(LoadedPatientId(), id);
+      QCOMPARE(current, mainWindow()->patientTree()->topLevelItem(0));
+      const QString stored =
+          p->mainDb()
+              .scalar("SELECT 床号||'|'||住院号 FROM 在院病人 WHERE 编号=?", {id})
+              .toString();
+      QCOMPARE(app().patientBed + "|" + app().patientInpatientNo, stored);
+      QCOMPARE(unit<QLineEdit>("住院号框")->text(), stored.section('|', 1));
+      return;
+    }
+    QCOMPARE(p->dialogs().lastText(), said);
+    QCOMPARE(current, nullptr);
+    QCOMPARE(LoadedPatientId(), 0);
+    QVERIFY(unit<QWidget>("病历外形框")->isHidden());
+  }
+
+  // Leaving a patient with typed information asks as for a record: save,
+  // drop, or (after a save that failed) stay with what was typed.
+  void leavingTypedInformationAsks_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("answer");  // save, drop, stay (the save fails)
+    for (const char* road : {"选择", "待结"})
+      for (const char* answer : {"save", "drop", "stay"})
+        QTest::newRow(qPrintable(QString("%1, %2").arg(road, answer))) << road << answer;
+  }
+  void leavingTypedInformationAsks() {
+    QFETCH(QString, road);
+    QFETCH(QString, answer);
+    openAs();
+    choose(0);
+    unit<QLineEdit>("联系电话框")->setText("13800000000");
+    if (answer == "stay")
+      QVERIFY(p->mainDb().exec(
+          "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病人 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    if (answer == "drop") p->dialogs().confirmCancel();
+    else p->dialogs().confirmOk();
+    if (answer != "drop") p->dialogs().confirmOk();  // saved, or the save failed
+    if (answer == "stay") p->dialogs().confirmCancel();
+    else if (road == "待结") p->dialogs().confirmOk();  // 待结账成功
+    if (road == "选择") choose(1);
+    else MovePatientToPending();
+    const QStringList texts = p->dialogs().texts();
+    QCOMPARE(texts.value(0),
+             QString("     患者     【张三（12床，住院号100）】\n\n一般信息已修改，是否保存？"));
+    const auto phone = [&] {
+      return p->mainDb().scalar("SELECT ifnull(联系电话,'') FROM 病人查询 WHERE 姓名='张三'");
+    };
+    if (answer == "stay") {
+      QCOMPARE(texts.last(),
+               QString("一般信息没有保存。\n\n确定：放弃修改；取消：留在一般信息，稍后再保存。"));
+      QCOMPARE(app().patientName, QString("张三"));
+      QCOMPARE(app().patientStatus, QString("在院"));
+      QCOMPARE(unit<QLineEdit>("联系电话框")->text(), QString("13800000000"));
+      QCOMPARE(phone().toString(), QString(""));
+      return;
+    }
+    QCOMPARE(phone().toString(), QString(answer == "save" ? "13800000000" : ""));
+    if (road == "选择") QCOMPARE(app().patientName, QString("张小明"));
+    else QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病人 WHERE 姓名='张三'").toInt(), 1);
   }
 
   // What may not be stored is refused where it is typed, in the admission
@@ -1054,7 +1207,7 @@ class TstPatientPane : public QObject {
       });
       p->dialogs().confirmOk();
       listMenuItem("患者转科")->trigger();
-      QCOMPARE(p->dialogs().lastText(), QString("患者张三病人转科成功"));
+      QCOMPARE(p->dialogs().lastText(), QString("患者张三（12床，住院号100）病人转科成功"));
     }
     QCOMPARE(mainWindow()->patientTree()->currentItem(), nullptr);
     QCOMPARE(unit<QLabel>("信息标签")->text(), QString());
@@ -1077,12 +1230,19 @@ class TstPatientPane : public QObject {
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 3);
     p->dialogs().confirmOk();
     MovePatientToPending();
-    QCOMPARE(p->dialogs().texts().last(), QString("患者张三待结账成功"));
+    QCOMPARE(p->dialogs().texts().last(), QString("患者张三（12床，住院号100）待结账成功"));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病人 WHERE 姓名='张三'").toInt(), 1);
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 待结病历 WHERE 检索='张三100'").toInt(), 1);
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张小明'").toInt(), 1);
   }
 };
 
-QTEST_MAIN(TstPatientPane)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstPatientPane test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_patient_pane.moc"

@@ -31,6 +31,27 @@ QString quoted(const QString& name) {
          QLatin1Char('"');
 }
 
+bool movePatient(qint64 id, const QString& from, const QString& to) {
+  const QStringList states{QStringLiteral("在院"), QStringLiteral("待结"), QStringLiteral("出院")};
+  if (!states.contains(from) || !states.contains(to) || from == to) return false;
+  QString key;
+  if (!exec(QStringLiteral("BEGIN IMMEDIATE")) ||
+      !exec(QStringLiteral("SELECT 姓名 || 住院号 FROM %1病人 WHERE 编号=?").arg(from), {id},
+            &key) ||
+      key.isEmpty()) {
+    exec(QStringLiteral("ROLLBACK"));
+    return false;
+  }
+  const bool ok =
+      exec(QStringLiteral("INSERT INTO %1病人 SELECT * FROM %2病人 WHERE 编号=?").arg(to, from),
+           {id}) &&
+      exec(QStringLiteral("INSERT INTO %1病历 SELECT * FROM %2病历 WHERE 检索=?").arg(to, from),
+           {key}) &&
+      exec(QStringLiteral("DELETE FROM %1病人 WHERE 编号=?").arg(from), {id}) &&
+      exec(QStringLiteral("DELETE FROM %1病历 WHERE 检索=?").arg(from), {key});
+  return exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && ok;
+}
+
 void closeConnection() {
   if (!QSqlDatabase::contains(kConnection)) return;
   QSqlDatabase::database(kConnection, false).close();
@@ -176,6 +197,17 @@ int runAsOtherProgram(int argc, char** argv) {
            exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR) "
                                "VALUES (?,?,?,?,?,?,?)"),
                 {f.at(1), f.at(2), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6)});
+    } else if (line.startsWith(QLatin1String("move "))) {
+      // "move 编号 FROM TO": the patient row and its records, as a move by
+      // another copy of the program writes them.
+      const QStringList w = line.split(QLatin1Char(' '));
+      ok = w.size() == 4 && movePatient(w[1].toLongLong(), w[2], w[3]);
+    } else if (line.startsWith(QLatin1String("exec "))) {
+      ok = exec(QStringLiteral("BEGIN IMMEDIATE"));
+      for (const QString& sql : line.mid(5).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        ok = ok && exec(sql);
+      ok = ok && exec(QStringLiteral("COMMIT"));
+      if (!ok) exec(QStringLiteral("ROLLBACK"));
     } else if (line == QLatin1String("close")) {
       closeConnection();
     } else {

@@ -8,7 +8,10 @@
 // (writes a department named TEXT, committed unless inside "begin"), "begin"
 // (starts a transaction and reads, so that it holds the file), "hold" (locks
 // the file for itself, so that no other program reads it), "commit",
-// "close"; as another user's save would: "document TABLE COLUMN ID FILE"
+// "close", "move 编号 FROM TO" (moves a patient row and its records from one
+// state's tables to another's, as a move of the program does), "exec SQL"
+// (runs the test's own statements, split at each ';', in one transaction);
+// as another user's save would: "document TABLE COLUMN ID FILE"
 // (stores the bytes of FILE in COLUMN of the row whose 编号 is ID), "text
 // TABLE COLUMN ID FILE" (the same with FILE's UTF-8 text), and
 // "log<TAB>CZSJ<TAB>ZYH<TAB>HZXM<TAB>CZSX<TAB>CZRY<TAB>CZNR" (adds an

@@ -1,0 +1,72 @@
+#pragma once
+// Where a patient, and a record of theirs, lies now. Several computers work on
+// one ward's file: while a window holds a patient, another computer may move
+// them to another state (the rows go to that state's tables, keeping their
+// 编号), edit their name or number (their key changes, and so do the records
+// filed under it), or transfer them to another department. A save that no
+// longer finds its row where the window found it asks here, and writes where
+// the row is now, but only into a row that is this patient's. The data side:
+// no window, no message shown.
+
+#include <QString>
+#include <QVariant>
+
+namespace wb {
+class Database;
+}
+
+// The patient as a window found them.
+struct KnownPatient {
+  QString status;  // 在院, 待结 or 出院: the tables the window read
+  qint64 id = 0;   // 编号, kept through every move
+  QString name, inpatientNo;
+  QString admitted;  // 入院日期 as read: tells a new number from another patient
+  QString department, bed;
+  QString key() const { return name + inpatientNo; }
+};
+
+// The current patient's fields, as the record view and the information form
+// loaded them.
+KnownPatient CurrentKnownPatient();
+
+struct PatientNow {
+  enum State {
+    Unread,  // the database refused the read
+    Gone,    // no row of any state is this patient any more
+    Found,
+  };
+  State state = Unread;
+  KnownPatient row;  // where and as the patient is stored now
+};
+
+// Finds the patient by 编号 in the tables of all three states. The row found is
+// this patient's when it still holds their key, or their 住院号 (a number is
+// never given twice: the name was corrected), or their name and admission (the
+// number was corrected). A row that kept none of them is not taken for this
+// patient (a file replaced behind the program gives 编号 to others): Gone.
+PatientNow FindPatientNow(wb::Database& db, const KnownPatient& known);
+
+// Whether two department names name one department, as the database compares them.
+bool SameDepartment(const QString& a, const QString& b);
+
+// Whether anything that names the patient's rows changed: their state, key or
+// department.
+bool PatientMoved(const KnownPatient& known, const KnownPatient& now);
+
+// What became of the patient, named as the questions name them, for the notice
+// after a save that followed them ("张三（1床，住院号100）已转为待结"); empty
+// when nothing did.
+QString PatientMovedText(const KnownPatient& known, const KnownPatient& now);
+
+// A record of the patient where it lies now: the record table of the patient's
+// state, its 编号, and the kind (标题) it has there. A new 住院号 is the start
+// of the title of every record of the patient, so the kind follows it.
+struct RecordNow {
+  enum State { Unread, PatientGone, RecordGone, Found };
+  State state = Unread;
+  KnownPatient patient;
+  QString table;
+  QVariant kind;
+};
+RecordNow FindRecordNow(wb::Database& db, const KnownPatient& known, qint64 id,
+                        const QVariant& kind);
