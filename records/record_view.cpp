@@ -38,6 +38,25 @@ ShownRecord shown;
 // deletion name the record they were listed as, never another record of the
 // same patient that a replaced file holds under that number.
 QHash<qint64, QVariant> listedKinds;
+// Where the loaded patient was last told to have gone: every later read of
+// their records finds them there again, and says so once.
+KnownPatient toldWhereabouts;
+
+// The window goes on with the patient as another computer left them: the
+// current-patient fields, and the kinds of the listed records, which a new
+// 住院号 renames.
+void followPatient(wb::Database& db, const KnownPatient& known, const KnownPatient& now) {
+  FollowLoadedPatient(db);
+  for (auto it = listedKinds.begin(); it != listedKinds.end(); ++it)
+    it.value() = RecordKindNow(known, now, it.value());
+}
+
+// Whether the user was already told that the patient lies where `now` says.
+bool toldAlready(const KnownPatient& now) {
+  return toldWhereabouts.id == now.id && toldWhereabouts.status == now.status &&
+         toldWhereabouts.key() == now.key() &&
+         SameDepartment(toldWhereabouts.department, now.department);
+}
 
 QAction* popupItem(const char* menu, const char* caption) {
   QMenu* m = mw().popupMenu(QString::fromUtf8(menu));
@@ -107,11 +126,13 @@ SaveEnd saveShownRecord() {
         return SaveRecordDocumentWhereItLies(db, &save, &where, expected, &lost);
       });
   const bool moved = result.outcome == DocumentSaveOutcome::Saved && PatientMoved(known, where);
+  const bool tell = moved && !toldAlready(where);
   // The window goes on with the patient and the record as they are stored now.
   if (moved) {
-    FollowLoadedPatient(db);
+    followPatient(db, known, where);
     shown.kind = save.kind;
     RememberRecordKind(shown.id, save.kind);
+    toldWhereabouts = where;
   }
   db.close();
   const QString patient =
@@ -119,7 +140,7 @@ SaveEnd saveShownRecord() {
   switch (result.outcome) {
     case DocumentSaveOutcome::Saved:
       shown.stored = save.document;
-      if (moved)
+      if (tell)
         ShowConfirmDialog(PatientMovedText(known, where) + QStringLiteral("，《") + title +
                               (save.table == table ? QStringLiteral("》已保存。")
                                                    : QStringLiteral("》已保存在") + save.table +
@@ -264,6 +285,7 @@ void showRecordTabs(QTabBar* tabs, const QVector<ListedRecord>& records) {
 void ListRecordTabs() {
   wb::Database& db = mw().externalDatabase1();
   listedKinds.clear();
+  toldWhereabouts = KnownPatient();
   QVector<ListedRecord> records;
   const bool opened = db.open(app().mainDatabasePath());
   if (opened) {
@@ -310,22 +332,61 @@ void ShowRecordTab() {
       unit("一般信息框")->hide();
       editor->show();
       const qint64 id = tabs->tabData(current).toLongLong();
-      const QString table = PatientStatus::recordTable(app().patientStatus);
-      const QVariant kind = listedKinds.value(id);
-      wb::Query q = db.query(
-          QStringLiteral("select 数据 from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
-          {id, currentPatientKey(), kind});
-      const bool found = q.next();
+      QVariant kind = listedKinds.value(id);
       // Kept as read: a save compares it with what is stored then.
-      const QVariant stored = found ? q.value(QStringLiteral("数据")) : QVariant();
+      QVariant stored;
+      auto read = [&](const QString& table, const QString& key, const QVariant& kindThere) {
+        wb::Query q = db.query(
+            QStringLiteral("select 数据 from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
+            {id, key, kindThere});
+        if (!q.next()) return false;
+        stored = q.value(QStringLiteral("数据"));
+        return true;
+      };
+      bool found = read(PatientStatus::recordTable(app().patientStatus), currentPatientKey(), kind);
+      // Another computer may have moved, renamed or transferred the patient
+      // since the tabs were listed: the record is read where it lies now.
+      RecordNow::State lost = RecordNow::RecordGone;
+      QString movedText, denied;
+      if (!found) {
+        const KnownPatient known = CurrentKnownPatient();
+        const RecordNow now = FindRecordNow(db, known, id, kind);
+        lost = now.state;
+        if (now.state == RecordNow::Found && now.patient.status == PatientStatus::Discharged &&
+            !app().rightReadDischargedRecords) {
+          // Discharged meanwhile: without the right, not even loaded.
+          denied =
+              PatientMovedText(known, now.patient) + QStringLiteral("，你无权查阅出院患者的病历！");
+        } else if (now.state == RecordNow::Found && read(now.table, now.patient.key(), now.kind)) {
+          found = true;
+          kind = now.kind;
+          if (PatientMoved(known, now.patient)) {
+            followPatient(db, known, now.patient);
+            RememberRecordKind(id, kind);
+            if (!toldAlready(now.patient)) {
+              movedText = PatientMovedText(known, now.patient);
+              if (now.table != PatientStatus::recordTable(known.status))
+                movedText += QStringLiteral("，《") + tabs->tabText(current) +
+                             QStringLiteral("》在") + now.table + QStringLiteral("中");
+              movedText += QStringLiteral("。");
+            }
+            toldWhereabouts = now.patient;
+          }
+        }
+      }
       const QByteArray bytes = stored.toByteArray();
-      q = wb::Query();
       db.close();
       app().openRecord = QStringList{QString(), QString(), QString()};
       shown = ShownRecord();
       bool loaded = false;
-      if (!found) {
-        ShowConfirmDialog(QStringLiteral("此病历已不存在，请重新打开患者！"), 0);
+      if (!denied.isEmpty()) {
+        ShowConfirmDialog(denied, 0);
+      } else if (!found) {
+        ShowConfirmDialog(lost == RecordNow::Unread ? DatabaseNotReadText()
+                          : lost == RecordNow::PatientGone
+                              ? PatientGoneText()
+                              : QStringLiteral("此病历已不存在，请重新打开患者！"),
+                          0);
       } else if (bytes.isEmpty()) {
         editor->StartBlankDocument();
         loaded = true;
@@ -337,6 +398,7 @@ void ShowRecordTab() {
       }
       if (loaded) {
         SetShownRecord({id, kind, stored}, tabs->tabText(current));
+        if (!movedText.isEmpty()) ShowConfirmDialog(movedText, 0);
       } else {
         editor->StartBlankDocument();
         editor->hide();

@@ -81,6 +81,16 @@ QString PatientMovedText(const KnownPatient& known, const KnownPatient& now) {
          what.join(QStringLiteral("，"));
 }
 
+QVariant RecordKindNow(const KnownPatient& known, const KnownPatient& now, const QVariant& kind) {
+  // A new number is written at the start of the title, as the information
+  // edit re-keys it.
+  const QString title = kind.toString();
+  if (kind.isNull() || known.inpatientNo == now.inpatientNo || known.inpatientNo.isEmpty() ||
+      !title.startsWith(known.inpatientNo))
+    return kind;
+  return now.inpatientNo + title.mid(known.inpatientNo.size());
+}
+
 RecordNow FindRecordNow(wb::Database& db, const KnownPatient& known, qint64 id,
                         const QVariant& kind) {
   RecordNow now;
@@ -92,13 +102,7 @@ RecordNow FindRecordNow(wb::Database& db, const KnownPatient& known, qint64 id,
   }
   now.patient = patient.row;
   now.table = PatientStatus::recordTable(patient.row.status);
-  // A new number is written at the start of the title, as the information
-  // edit re-keys it.
-  now.kind = kind;
-  const QString title = kind.toString();
-  if (!kind.isNull() && known.inpatientNo != patient.row.inpatientNo &&
-      !known.inpatientNo.isEmpty() && title.startsWith(known.inpatientNo))
-    now.kind = patient.row.inpatientNo + title.mid(known.inpatientNo.size());
+  now.kind = RecordKindNow(known, patient.row, kind);
   const QVariant n =
       db.scalar(QStringLiteral("select count(*) from %1 where 编号=? and 检索=? and 标题 IS ?")
                     .arg(now.table),

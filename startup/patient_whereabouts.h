@@ -58,9 +58,13 @@ bool PatientMoved(const KnownPatient& known, const KnownPatient& now);
 // when nothing did.
 QString PatientMovedText(const KnownPatient& known, const KnownPatient& now);
 
+// The kind (标题) that a record of the patient found as `known` has now that
+// they are stored as `now`: a new 住院号 is the start of the title of every
+// record of the patient, so the kind follows it.
+QVariant RecordKindNow(const KnownPatient& known, const KnownPatient& now, const QVariant& kind);
+
 // A record of the patient where it lies now: the record table of the patient's
-// state, its 编号, and the kind (标题) it has there. A new 住院号 is the start
-// of the title of every record of the patient, so the kind follows it.
+// state, its 编号, and the kind (标题) it has there.
 struct RecordNow {
   enum State { Unread, PatientGone, RecordGone, Found };
   State state = Unread;

@@ -25,6 +25,7 @@
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_list.h"
+#include "startup/patient_registry.h"
 #include "startup/patient_selection.h"
 #include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
@@ -1078,6 +1079,87 @@ class TstRecords : public QObject {
                 p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
                 .contains("再写一句"));
     QCOMPARE(count(all), 1);
+  }
+
+  // While a patient is open another computer moves, renumbers or deletes
+  // them, and the user then opens another of their records: it is read where
+  // it lies now, the user is told once, and the window goes on with the
+  // patient as stored; only a patient who is really gone is called gone.
+  void readFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");  // what the other computer does; %1 is the 编号
+    QTest::addColumn<QString>("table");      // where the records lie now; empty: nowhere
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("readsDischarged");  // the user's right to read discharged records
+    const QString zs = "张三（1床，住院号100）";
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "待结病历" << zs + "已转为待结，《出院记录》在待结病历中。"
+                             << false;
+    QTest::newRow("to 出院") << "move %1 在院 出院"
+                             << "出院病历" << zs + "已出院，《出院记录》在出院病历中。" << true;
+    QTest::newRow("to 出院, without the right")
+        << "move %1 在院 出院"
+        << "" << zs + "已出院，你无权查阅出院患者的病历！" << false;
+    QTest::newRow("new number")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
+           "检索='张三900',标题='900'||substr(标题,4)"
+        << "在院病历" << zs + "住院号已改为900。" << false;
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+                             << "" << PatientGoneText() << false;
+  }
+  void readFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, notice);
+    QFETCH(bool, readsDischarged);
+    openAs("王医生", {false, false, readsDischarged});
+    wb::Database& db = p->mainDb();
+    QList<qint64> ids;
+    db.transaction([&] {
+      for (const QString kind : {"病程记录", "出院记录"}) {
+        ids << db.nextNumber("病历");
+        if (!db.exec("INSERT INTO 在院病历 (编号,检索,病历,顺序,标题,数据) VALUES "
+                     "(?,'张三100',?,?,?,?)",
+                     {ids.last(), kind, ids.size(), "100" + kind, documentWith(kind + "的内容")}))
+          return false;
+      }
+      return true;
+    });
+    const qint64 patient = db.scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    choose(0);
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(ShownRecordId(), ids[0]);
+    const int asked = p->dialogs().texts().size();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(meanwhile.arg(patient)));
+    p->dialogs().confirmOk();
+    tabs()->setCurrentIndex(2);
+    QCOMPARE(p->dialogs().texts().size(), asked + 1);
+    QCOMPARE(p->dialogs().lastText(), notice);
+    if (table.isEmpty()) {
+      QCOMPARE(ShownRecordId(), 0);
+      QVERIFY(!editor()->GetSheetText().contains("的内容"));
+      return;
+    }
+    QCOMPARE(ShownRecordId(), ids[1]);
+    QVERIFY(editor()->GetSheetText().contains("出院记录的内容"));
+    // The window goes on with the patient as stored now.
+    QCOMPARE(QVariant(app().patientName + app().patientInpatientNo),
+             db.scalar(QString("SELECT 检索 FROM %1 WHERE 编号=?").arg(table), {ids[1]}));
+    // The other record is read where it lies too, without telling again.
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(ShownRecordId(), ids[0]);
+    QVERIFY(editor()->GetSheetText().contains("病程记录的内容"));
+    QCOMPARE(p->dialogs().texts().size(), asked + 1);
+    // And a save of it goes there, as a plain save.
+    typeIntoRecord("查房");
+    p->dialogs().confirmOk();
+    SaveCurrentRecord();
+    QCOMPARE(p->dialogs().lastText(),
+             " 患者【" + CurrentPatientIdentityText() + "】\n\n《病程记录》保存成功！");
+    QVERIFY(
+        documentText(db.scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {ids[0]}))
+            .contains("查房"));
   }
 
   // The save question on leaving the patient follows them too: the record is
