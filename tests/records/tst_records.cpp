@@ -322,9 +322,10 @@ class TstRecords : public QObject {
     p->mainDb().exec("DELETE FROM 在院病历");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
-                                                  "保存失败！\n此病历已不存在（已被删除）。\n") +
-                                              KeepTypedTextHint());
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
+                     "保存失败！\n此病历已不存在（已被删除）。\n") +
+                 QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。"));
     QVERIFY(editor()->IsDocumentModified());
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX LIKE '%病历' AND CZSX<>'添加病历'"),
              0);
@@ -373,9 +374,10 @@ class TstRecords : public QObject {
     const QVariant before = stored();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().texts().last(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
-                                                  "保存失败！\n此病历已不存在（已被删除）。\n") +
-                                              KeepTypedTextHint());
+    QCOMPARE(p->dialogs().texts().last(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》"
+                     "保存失败！\n此病历已不存在（已被删除）。\n") +
+                 QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。"));
     QVERIFY(editor()->IsDocumentModified());
     QVERIFY(editor()->GetSheetText().contains("张三的字"));
     p->dialogs().confirmOk();
@@ -460,9 +462,10 @@ class TstRecords : public QObject {
     okAfter(p->dialogs(), [&] { QVERIFY(other.exec("DELETE FROM 在院病历 WHERE 编号=?", {id})); });
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
-                                              "失败！\n此病历已不存在（已被删除）。\n") +
-                                          KeepTypedTextHint());
+    QCOMPARE(p->dialogs().lastText(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
+                     "失败！\n此病历已不存在（已被删除）。\n") +
+                 QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。"));
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(saves(), 2);
     QVERIFY(editor()->GetSheetText().contains("最后一句"));
@@ -487,9 +490,10 @@ class TstRecords : public QObject {
     const QVariant before = row();
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(), QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
-                                              "失败！\n此病历已不存在（已被删除）。\n") +
-                                          KeepTypedTextHint());
+    QCOMPARE(p->dialogs().lastText(),
+             QString(" 患者【张三（1床，住院号100）】\n\n《病程记录》保存"
+                     "失败！\n此病历已不存在（已被删除）。\n") +
+                 QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。"));
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
@@ -997,16 +1001,18 @@ class TstRecords : public QObject {
     QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
                                  << "在院病历"
                                  << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！";
-    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
-                             << ""
-                             << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者"
-                                "已不存在（已被删除）。\n" +
-                                    KeepTypedTextHint();
-    QTest::newRow("record deleted") << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
-                                    << ""
-                                    << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n"
-                                       "此病历已不存在（已被删除）。\n" +
-                                           KeepTypedTextHint();
+    QTest::newRow("deleted")
+        << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+        << ""
+        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者"
+           "已不存在（已被删除）。\n" +
+               QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
+    QTest::newRow("record deleted")
+        << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
+        << ""
+        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n"
+           "此病历已不存在（已被删除）。\n" +
+               QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
     // Not the patient: name and number both taken by another behind the program.
     QTest::newRow("another patient at the number")
         << "exec UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE "
@@ -1014,7 +1020,7 @@ class TstRecords : public QObject {
         << ""
         << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。"
            "\n" +
-               KeepTypedTextHint();
+               QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
   }
   void saveFollowsItsPatient() {
     QFETCH(QString, meanwhile);
@@ -1104,7 +1110,7 @@ class TstRecords : public QObject {
            "检索='张三900',标题='900'||substr(标题,4)"
         << "在院病历" << zs + "住院号已改为900。" << false;
     QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
-                             << "" << PatientGoneText() << false;
+                             << "" << QString("此患者的资料已不存在，请重新打开患者。") << false;
   }
   void readFollowsItsPatient() {
     QFETCH(QString, meanwhile);

@@ -840,10 +840,10 @@ class TstPatientPane : public QObject {
         << "出院病人" << zs + "已出院，住院号已改为900，病人信息修改成功"
         << "张三|900|支气管炎";
     QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1"
-                             << "" << PatientGoneText() << "";
+                             << "" << QString("此患者的资料已不存在，请重新打开患者。") << "";
     QTest::newRow("another patient at the number")
         << "exec UPDATE 在院病人 SET 姓名='王七',住院号='700',入院日期='2020年1月1日' WHERE 编号=%1"
-        << "" << PatientGoneText() << "";
+        << "" << QString("此患者的资料已不存在，请重新打开患者。") << "";
   }
   void informationSaveFollowsItsPatient() {
     QFETCH(QString, meanwhile);
