@@ -91,6 +91,18 @@ class TstGridUnits : public QObject {
     win()->tabs()->setCurrentIndex(tab);
   }
 
+  // The chart of 张三 with one stored temperature (编号 7, 37 at 上8 on
+  // 2013-03-04) listed in its grid.
+  GridUnit* openWithOneTemperatureListed() {
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
+        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
+    GridUnit* g = grid("体温表格");
+    button("浏览体温按钮")->click();
+    return g;
+  }
+
   QVariant db(const QString& sql, const QVariantList& values = {}) {
     return p->mainDb().scalar(sql, values);
   }
@@ -827,12 +839,7 @@ class TstGridUnits : public QObject {
   }
   void nothingIsWrittenForAPatientNoLongerThere() {
     QFETCH(QString, change);
-    open(0);
-    p->mainDb().exec(
-        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
-        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
-    GridUnit* g = grid("体温表格");
-    button("浏览体温按钮")->click();
+    GridUnit* g = openWithOneTemperatureListed();
     QVERIFY(p->mainDb().exec(change));
     g->setCurrentCell(1, 4);
     type(g, 1, 4, "38");
@@ -875,12 +882,7 @@ class TstGridUnits : public QObject {
     QFETCH(QString, meanwhile);
     QFETCH(QString, key);
     QFETCH(QString, moved);
-    open(0);
-    p->mainDb().exec(
-        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,排序4) VALUES "
-        "(7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','37',2)");
-    GridUnit* g = grid("体温表格");
-    button("浏览体温按钮")->click();
+    GridUnit* g = openWithOneTemperatureListed();
     wbtest::OtherProgram other(p->mainPath());
     QVERIFY(other.tell("open"));
     QVERIFY(other.tell(meanwhile.arg(LoadedPatientId())));

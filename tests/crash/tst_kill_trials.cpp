@@ -137,9 +137,9 @@ class TstKillTrials : public QObject {
 
   QString live() const { return program_->mainPath(); }
 
-  // A record save whose check of the stored document expects `expected`,
-  // writing recordBytes(9) with its log entry.
-  DocumentSaveResult saveRecord(wb::Database& db, const QByteArray& expected) {
+  // The save of the patient's first record as the window opened it, writing
+  // recordBytes(9) with its log entry.
+  RecordDocumentSave firstRecordSave() const {
     RecordDocumentSave s;
     s.table = "在院病历";
     s.id = recordId_;
@@ -151,7 +151,12 @@ class TstKillTrials : public QObject {
     s.inpatientNo = kPatient.inpatientNo;
     s.patientName = kPatient.name;
     s.department = "内科";
-    return SaveRecordDocument(db, s, expected);
+    return s;
+  }
+
+  // That save, whose check of the stored document expects `expected`.
+  DocumentSaveResult saveRecord(wb::Database& db, const QByteArray& expected) {
+    return SaveRecordDocument(db, firstRecordSave(), expected);
   }
   QByteArray storedRecord(wb::Database& db) {
     return db.scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {recordId_}).toByteArray();
@@ -469,17 +474,7 @@ class TstKillTrials : public QObject {
     const auto reset = qScopeGuard([&] { arrange_ = {}; });
     trial(
         [&](wb::Database& db) {
-          RecordDocumentSave s;
-          s.table = "在院病历";
-          s.id = recordId_;
-          s.patientKey = kPatient.key();
-          s.kind = kPatient.inpatientNo + "记录0";
-          s.document = recordBytes(9);
-          s.modified = true;
-          s.title = "记录0";
-          s.inpatientNo = kPatient.inpatientNo;
-          s.patientName = kPatient.name;
-          s.department = "内科";
+          RecordDocumentSave s = firstRecordSave();
           KnownPatient where;
           where.status = PatientStatus::InHospital;
           where.id = patientId_;
