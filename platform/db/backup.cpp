@@ -25,20 +25,13 @@
 
 #include "platform/db/collation.h"
 #include "platform/db/database.h"
+#include "platform/db/file_state.h"
 #include "platform/db/journal.h"
 #include "platform/db/sqlite_connection.h"
 
 namespace wb {
 
 namespace {
-
-QString fullPath(const QString& path) {
-  const QFileInfo fi(path);
-  const QString canonical = fi.canonicalFilePath();
-  if (!canonical.isEmpty()) return canonical;
-  const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-  return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
-}
 
 const char* const kJournals[] = {"-wal", "-shm", "-journal"};
 
@@ -77,23 +70,6 @@ QString uriOf(const QString& path, const char* mode) {
 
 bool stat(const QString& path, struct stat* st) {
   return ::stat(encoded(path).constData(), st) == 0;
-}
-
-// True when `path` is a plain file and so is each journal of it that exists.
-// SQLite opens the journals it finds beside a file (beside its name and beside
-// the file the name leads to) and waits for ever on one that is a pipe.
-bool isPlainFileWithPlainJournals(const QString& path) {
-  struct stat st {};
-  if (!stat(path, &st) || !S_ISREG(st.st_mode)) return false;
-  QStringList names{path};
-  const QString canonical = QFileInfo(path).canonicalFilePath();
-  if (!canonical.isEmpty() && canonical != path) names << canonical;
-  for (const QString& name : names) {
-    for (const char* journal : kJournals) {
-      if (stat(name + QLatin1String(journal), &st) && !S_ISREG(st.st_mode)) return false;
-    }
-  }
-  return true;
 }
 
 // A private read-only connection to `path` for the duration of one call. The
@@ -313,26 +289,12 @@ bool markFile(const QString& path, int mark, QString* error) {
 
 }  // namespace
 
-bool samePath(const QString& a, const QString& b) {
-  if (fullPath(a) == fullPath(b)) return true;
-  // Another name of the same file (a hard link, or a spelling the file system folds).
-  struct stat sa {
-  }, sb{};
-  return stat(a, &sa) && stat(b, &sb) && sameFile(sa, sb);
-}
-
 bool copyDatabase(const QString& source, const QString& target, const QStringList& ownFiles,
                   QString* error) {
-  const QStringList refused = QStringList(ownFiles) << source;
-  for (const QString& own : refused) {
-    QStringList names{own};
-    for (const char* journal : kJournals) names << own + QLatin1String(journal);
-    for (const QString& name : names) {
-      if (samePath(target, name)) {
-        *error = QStringLiteral("the copy would replace the program's own file %1").arg(name);
-        return false;
-      }
-    }
+  const QString own = databaseFileNamed(target, QStringList(ownFiles) << source);
+  if (!own.isEmpty()) {
+    *error = QStringLiteral("the copy would replace the program's own file %1").arg(own);
+    return false;
   }
   // What stands at the name is replaced as a name; only a file (or a link,
   // which is not followed) is something a backup may take the place of.

@@ -82,10 +82,6 @@ void setRestoreSourceCheckedHook(const std::function<void()>& hook);
 // takes its name.
 void setRestoreLiveHeldHook(const std::function<void()>& hook);
 
-// True when the two paths name the same file: the same real path (links
-// resolved; also when neither exists yet) or the same file under two names.
-bool samePath(const QString& a, const QString& b);
-
 // Makes the folder `path` (one level) readable by its owner only; an existing
 // folder of ours is narrowed to that. False when it is not such a folder afterwards.
 bool makeOwnerOnlyFolder(const QString& path);

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/collation.h"
+#include "platform/db/file_state.h"
 #include "platform/db/journal.h"
 #include "platform/db/native_handle.h"
 #include "platform/db/sqlite_connection.h"
@@ -812,25 +813,14 @@ int Database::closeAllOn(const QString& path) {
 void Database::waitForIdleWork() { finishLettingGo(); }
 
 bool Database::isDatabaseFile(const QString& path, const QStringList& files) {
-  // A name that does not exist yet is told by its real folder and its name;
-  // a link that leads nowhere yet, by where it leads (a write would make it).
+  // A link that leads nowhere yet is told by where it leads: a write through
+  // it would make that file.
   QFileInfo fi(path);
   for (int links = 0; links < 40 && fi.isSymLink() && !fi.exists(); ++links)
     fi = QFileInfo(fi.symLinkTarget());
-  const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
-  const QString real = fi.exists() ? samePathKey(fi.filePath())
-                                   : (folder.isEmpty() ? fi.absolutePath() : folder) +
-                                         QLatin1Char('/') + fi.fileName();
-  const Identity identity = identityOf(path);
   QStringList names = knownFiles().keys();
   for (const QString& file : files) names << samePathKey(file);
-  for (const QString& name : std::as_const(names)) {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-      const QString each = name + QLatin1String(suffix);
-      if (real == each || (identity.inode != 0 && identityOf(each) == identity)) return true;
-    }
-  }
-  return false;
+  return !databaseFileNamed(fi.filePath(), names).isEmpty();
 }
 }  // namespace wb
 

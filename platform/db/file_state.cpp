@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,15 @@ const char* const kJournals[] = {"-wal", "-shm", "-journal"};
 
 bool statOf(const QString& path, struct stat* st) {
   return ::stat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+// The real path of `path`: links resolved, also when only its folder exists.
+QString fullPath(const QString& path) {
+  const QFileInfo fi(path);
+  const QString canonical = fi.canonicalFilePath();
+  if (!canonical.isEmpty()) return canonical;
+  const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+  return (dir.isEmpty() ? fi.absolutePath() : dir) + QLatin1Char('/') + fi.fileName();
 }
 
 bool writable(const QString& path, const struct stat& st) {
@@ -43,34 +54,14 @@ FileTrouble databaseFileTrouble(const QString& path, int waitMs, bool checkPages
   const QFileInfo fi(path);
   struct stat st {};
   if (!statOf(fi.absoluteFilePath(), &st) || !S_ISREG(st.st_mode)) return FileTrouble::Missing;
-  // SQLite waits for ever on a journal that is not a plain file.
-  for (const char* journal : kJournals)
-    if (statOf(fi.absoluteFilePath() + QLatin1String(journal), &st) && !S_ISREG(st.st_mode))
-      return FileTrouble::Unreadable;
-  sqlite3* db = nullptr;
-  const QByteArray uri = sqliteUri(fi.absoluteFilePath(), "ro").toUtf8();
-  FileTrouble trouble = FileTrouble::None;
-  if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
-      SQLITE_OK) {
-    trouble = troubleOf(db ? sqlite3_extended_errcode(db) : SQLITE_CANTOPEN);
-  } else {
-    sqlite3_busy_timeout(db, waitMs);
-    // A file from outside: nothing its schema holds runs here.
-    sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-    const char* sql = checkPages ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_master";
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW && checkPages) {
-      const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      if (!answer || qstrcmp(answer, "ok") != 0) trouble = FileTrouble::Damaged;
-    } else if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      trouble = troubleOf(sqlite3_extended_errcode(db));
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db);
-  return trouble;
+  if (!isPlainFileWithPlainJournals(fi.absoluteFilePath())) return FileTrouble::Unreadable;
+  // A file from outside: nothing its schema holds runs here.
+  SqliteConnection c(sqliteUri(fi.absoluteFilePath(), "ro"), waitMs, "PRAGMA trusted_schema=OFF");
+  const std::optional<QString> answer =
+      c.value(checkPages ? QStringLiteral("PRAGMA quick_check(1)")
+                         : QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  if (!answer) return troubleOf(c.errorCode());
+  return checkPages && *answer != QLatin1String("ok") ? FileTrouble::Damaged : FileTrouble::None;
 }
 
 QStringList unwritableDatabaseFiles(const QString& path) {
@@ -88,6 +79,37 @@ QStringList unwritableDatabaseFiles(const QString& path) {
   const QString folder = QFileInfo(file).absolutePath();
   if (statOf(folder, &st) && !writable(folder, st)) names << folder;
   return names;
+}
+
+bool isPlainFileWithPlainJournals(const QString& path) {
+  struct stat st {};
+  if (!statOf(path, &st) || !S_ISREG(st.st_mode)) return false;
+  QStringList names{path};
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (!canonical.isEmpty() && canonical != path) names << canonical;
+  for (const QString& name : names) {
+    for (const char* journal : kJournals) {
+      if (statOf(name + QLatin1String(journal), &st) && !S_ISREG(st.st_mode)) return false;
+    }
+  }
+  return true;
+}
+
+bool samePath(const QString& a, const QString& b) {
+  if (fullPath(a) == fullPath(b)) return true;
+  // Another name of the same file (a hard link, or a spelling the file system folds).
+  struct stat sa {
+  }, sb{};
+  return statOf(a, &sa) && statOf(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString databaseFileNamed(const QString& path, const QStringList& files) {
+  for (const QString& file : files) {
+    if (samePath(path, file)) return file;
+    for (const char* journal : kJournals)
+      if (samePath(path, file + QLatin1String(journal))) return file + QLatin1String(journal);
+  }
+  return {};
 }
 
 }  // namespace wb

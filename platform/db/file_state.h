@@ -30,4 +30,17 @@ FileTrouble databaseFileTrouble(const QString& path, int waitMs, bool checkPages
 // system lets write anyway.
 QStringList unwritableDatabaseFiles(const QString& path);
 
+// True when `path` is a plain file and so is each journal of it that exists.
+// SQLite opens the journals it finds beside a file (beside its name and beside
+// the file the name leads to) and waits for ever on one that is a pipe.
+bool isPlainFileWithPlainJournals(const QString& path);
+
+// True when the two paths name the same file: the same real path (links
+// resolved; also when neither exists yet) or the same file under two names.
+bool samePath(const QString& a, const QString& b);
+
+// The one of `files`, or of their journals (-wal, -shm, -journal), that
+// `path` names as samePath tells; "" when it names none of them.
+QString databaseFileNamed(const QString& path, const QStringList& files);
+
 }  // namespace wb

@@ -12,8 +12,6 @@
 
 #include <sys/vfs.h>
 
-#include <sqlite3.h>
-
 #include "platform/db/sqlite_connection.h"
 
 namespace wb {
@@ -59,23 +57,13 @@ struct Header {
   bool marked = false;  // the application id at byte 68
 };
 
-// Read through SQLite's own handle of the file, never through one of ours:
-// SQLite's locks are POSIX locks, which belong to the process and the file,
-// and closing any descriptor of the file would drop every lock this process's
-// connections hold on it (SQLite keeps the descriptors it opens until its last
-// lock on the file is gone, for exactly that reason). Opening a connection
-// reads nothing yet, so this costs no more than opening the file did.
+// Read through SQLite's own handle of the file (SqliteConnection::readStart).
+// Opening a connection reads nothing yet, so this costs no more than opening
+// the file did.
 Header readHeader(const QString& uri) {
   Header header;
-  sqlite3* db = nullptr;
-  sqlite3_file* file = nullptr;
   unsigned char bytes[100] = {};
-  const bool read =
-      sqlite3_open_v2(uri.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                      nullptr) == SQLITE_OK &&
-      sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
-      file->pMethods && file->pMethods->xRead(file, bytes, sizeof bytes, 0) == SQLITE_OK;
-  sqlite3_close_v2(db);
+  const bool read = SqliteConnection(uri, 0).readStart(bytes, sizeof bytes);
   if (!read || std::memcmp(bytes, "SQLite format 3", 16) != 0) return header;
   header.read = true;
   header.wal = bytes[18] == 2 && bytes[19] == 2;

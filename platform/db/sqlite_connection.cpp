@@ -38,6 +38,16 @@ bool SqliteConnection::busy() const {
   return db_ && (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY;
 }
 
+int SqliteConnection::errorCode() const {
+  return db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
+}
+
+bool SqliteConnection::readStart(unsigned char* bytes, int size) {
+  sqlite3_file* file = nullptr;
+  return ok_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+         file && file->pMethods && file->pMethods->xRead(file, bytes, size, 0) == SQLITE_OK;
+}
+
 QString SqliteConnection::error() const {
   return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A connection made with SQLite's own calls, for the few places that must know
-// which lock SQLite took or refused: the journal of a file as it is opened, and
-// the file a restore replaces. Only the database unit's own sources use it.
+// which lock SQLite took or refused, or must read a file that SQLite may hold
+// locked: the journal of a file as it is opened, the file a restore replaces,
+// and what keeps a file from being used. Only the database unit's own sources
+// use it.
 
 #include <QString>
 
@@ -32,6 +34,13 @@ class SqliteConnection {
   // file longer than the wait.
   bool busy() const;
   QString error() const;
+  // SQLite's extended code of the last failure (of the open, when it failed).
+  int errorCode() const;
+  // The first `size` bytes of the file, read without a lock through SQLite's
+  // own handle of it: a descriptor of the program's own on a file that SQLite
+  // holds would drop SQLite's locks when it closes (they belong to the process
+  // and the file), while SQLite keeps its descriptors as long as it must.
+  bool readStart(unsigned char* bytes, int size);
 
  private:
   sqlite3* db_ = nullptr;
