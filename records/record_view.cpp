@@ -42,20 +42,22 @@ QHash<qint64, QVariant> listedKinds;
 // their records finds them there again, and says so once.
 KnownPatient toldWhereabouts;
 
-// The window goes on with the patient as another computer left them: the
-// current-patient fields, and the kinds of the listed records, which a new
-// 住院号 renames.
-void followPatient(wb::Database& db, const KnownPatient& known, const KnownPatient& now) {
+// The window goes on with the patient as another computer left them (`known`
+// is what it showed, `now` what is stored): the current-patient fields, the
+// kinds of the listed records, which a new 住院号 renames, and the kind of the
+// record `id` as found there. True when the user is yet to be told where the
+// patient lies now: that is said once.
+bool followPatient(wb::Database& db, const KnownPatient& known, const KnownPatient& now, qint64 id,
+                   const QVariant& kind) {
   FollowLoadedPatient(db);
   for (auto it = listedKinds.begin(); it != listedKinds.end(); ++it)
     it.value() = RecordKindNow(known, now, it.value());
-}
-
-// Whether the user was already told that the patient lies where `now` says.
-bool toldAlready(const KnownPatient& now) {
-  return toldWhereabouts.id == now.id && toldWhereabouts.status == now.status &&
-         toldWhereabouts.key() == now.key() &&
-         SameDepartment(toldWhereabouts.department, now.department);
+  listedKinds.insert(id, kind);
+  const bool told = toldWhereabouts.id == now.id && toldWhereabouts.status == now.status &&
+                    toldWhereabouts.key() == now.key() &&
+                    SameDepartment(toldWhereabouts.department, now.department);
+  toldWhereabouts = now;
+  return !told;
 }
 
 QAction* popupItem(const char* menu, const char* caption) {
@@ -116,9 +118,8 @@ SaveEnd saveShownRecord() {
   // Written only over what this editor opened or last saved: another user's
   // save in between is never replaced unasked.
   const ReplaceQuestion question{
-      QStringLiteral("患者") +
-          PatientIdentityText(s.patientName, s.patientBed, s.patientInpatientNo) +
-          QStringLiteral("的《") + title + QStringLiteral("》"),
+      QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("的《") + title +
+          QStringLiteral("》"),
       save.document,
       [&] { return LastRecordSave(db, s.patientInpatientNo, s.patientName, title); }};
   const DocumentSaveResult result =
@@ -126,14 +127,9 @@ SaveEnd saveShownRecord() {
         return SaveRecordDocumentWhereItLies(db, &save, &where, expected, &lost);
       });
   const bool moved = result.outcome == DocumentSaveOutcome::Saved && PatientMoved(known, where);
-  const bool tell = moved && !toldAlready(where);
   // The window goes on with the patient and the record as they are stored now.
-  if (moved) {
-    followPatient(db, known, where);
-    shown.kind = save.kind;
-    RememberRecordKind(shown.id, save.kind);
-    toldWhereabouts = where;
-  }
+  const bool tell = moved && followPatient(db, known, where, shown.id, save.kind);
+  if (moved) shown.kind = save.kind;
   db.close();
   const QString patient =
       QStringLiteral(" 患者【") + CurrentPatientIdentityText() + QStringLiteral("】\r\r《") + title;
@@ -360,17 +356,12 @@ void ShowRecordTab() {
         } else if (now.state == RecordNow::Found && read(now.table, now.patient.key(), now.kind)) {
           found = true;
           kind = now.kind;
-          if (PatientMoved(known, now.patient)) {
-            followPatient(db, known, now.patient);
-            RememberRecordKind(id, kind);
-            if (!toldAlready(now.patient)) {
-              movedText = PatientMovedText(known, now.patient);
-              if (now.table != PatientStatus::recordTable(known.status))
-                movedText += QStringLiteral("，《") + tabs->tabText(current) +
-                             QStringLiteral("》在") + now.table + QStringLiteral("中");
-              movedText += QStringLiteral("。");
-            }
-            toldWhereabouts = now.patient;
+          if (PatientMoved(known, now.patient) && followPatient(db, known, now.patient, id, kind)) {
+            movedText = PatientMovedText(known, now.patient);
+            if (now.table != PatientStatus::recordTable(known.status))
+              movedText += QStringLiteral("，《") + tabs->tabText(current) +
+                           QStringLiteral("》在") + now.table + QStringLiteral("中");
+            movedText += QStringLiteral("。");
           }
         }
       }
