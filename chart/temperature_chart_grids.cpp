@@ -636,7 +636,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
     case SaveOutcome::Replaces:
       return;
     case SaveOutcome::NothingEntered:
-      ShowConfirmDialog(QStringLiteral("患者") + s.patientName +
+      ShowConfirmDialog(QStringLiteral("患者") + CurrentPatientIdentityText() +
                             QStringLiteral("体温数据没有保存：") + nothingEnteredText(r),
                         0);
       return;

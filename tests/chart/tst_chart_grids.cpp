@@ -1151,7 +1151,8 @@ class TstGridUnits : public QObject {
     QTest::addColumn<int>("left");  // rows left in the grid
     QTest::addColumn<QString>("stored");
     const QString none = "第 1 行没有输入任何数值，该时刻已存的记录没有改动";
-    QTest::newRow("temperature") << 0 << QStringList{""} << "患者张三体温数据没有保存：" + none << 1
+    QTest::newRow("temperature") << 0 << QStringList{""}
+                                 << "患者张三（12床，住院号100）体温数据没有保存：" + none << 1
                                  << "2013-3-5上8100|37|60||李护士";
     QTest::newRow("other data") << 1 << QStringList{""} << "患者 数据没有保存：" + none << 1
                                 << "2013-3-5上8100|37|60||李护士";
