@@ -369,17 +369,20 @@ class TstKillTrials : public QObject {
   }
 
   // A record save checks the stored document inside its write: the new
-  // document with its log entry, or the old one without.
-  // The record save is all there with its log row, or not at all.
-  QString recordSavedWhole(wb::Database& db, KillRun run) {
-    const QByteArray stored = storedRecord(db);
-    const int logged = logRows(db, LogKind::RecordModified);
+  // document with its log entry, or the old one without, as `stored` and
+  // `logged` say after a run.
+  static QString savedWholeOrNotAtAll(const QByteArray& stored, int logged, KillRun run) {
     const bool before = stored == recordBytes(0) && logged == 0;
     const bool after = stored == recordBytes(9) && logged == 1;
     if (!before && !after)
       return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
     if (run == KillRun::Completed && !after) return "not saved";
     return {};
+  }
+
+  // The same of the patient's first record where the window opened it.
+  QString recordSavedWhole(wb::Database& db, KillRun run) {
+    return savedWholeOrNotAtAll(storedRecord(db), logRows(db, LogKind::RecordModified), run);
   }
 
   void recordSave() {
@@ -491,12 +494,7 @@ class TstKillTrials : public QObject {
           const int logged = count(db, "SELECT count(*) FROM 操作日志 WHERE CZSX=? AND ZYH='2001'",
                                    {LogKind::RecordModified});
           if (count(db, "SELECT count(*) FROM 在院病历") != 0) return "a record in 在院病历";
-          const bool before = stored == recordBytes(0) && logged == 0;
-          const bool after = stored == recordBytes(9) && logged == 1;
-          if (!before && !after)
-            return QString("%1 bytes stored, %2 log rows").arg(stored.size()).arg(logged);
-          if (run == KillRun::Completed && !after) return "not saved";
-          return {};
+          return savedWholeOrNotAtAll(stored, logged, run);
         });
   }
 
@@ -533,15 +531,7 @@ class TstKillTrials : public QObject {
               [&](const QVariant& expected) { return saveRecord(db, expected.toByteArray()); });
           return r.outcome == DocumentSaveOutcome::Saved && dialogs.asked().size() == 1;
         },
-        [&](wb::Database& db, KillRun run) -> QString {
-          const QByteArray stored = storedRecord(db);
-          const int logged = logRows(db, LogKind::RecordModified);
-          const bool saved = stored == recordBytes(9) && logged == 1;
-          if (!saved && !(stored == recordBytes(0) && logged == 0))
-            return QString("half written: %1 log rows").arg(logged);
-          if (run == KillRun::Completed && !saved) return "not saved";
-          return {};
-        });
+        [&](wb::Database& db, KillRun run) { return recordSavedWhole(db, run); });
   }
 
   // The information save that carries what the form showed: its check of the

@@ -132,6 +132,19 @@ class TstRecords : public QObject {
     mainWindow()->inHospitalButton()->click();
   }
 
+  // 王医生 adds a course record for 张三 and types `text` into it, unsaved:
+  // the patient's 编号 and the record's.
+  std::pair<qint64, qint64> typeIntoNewCourseRecord(const QString& text) {
+    openAs("王医生");
+    choose(0);
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 patient =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    typeIntoRecord(text);
+    return {patient, id};
+  }
+
   int count(const QString& sql, const QVariantList& v = {}) {
     return p->mainDb().scalar(sql, v).toInt();
   }
@@ -1026,13 +1039,7 @@ class TstRecords : public QObject {
     QFETCH(QString, meanwhile);
     QFETCH(QString, table);
     QFETCH(QString, notice);
-    openAs("王医生");
-    choose(0);
-    OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    const qint64 patient =
-        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
-    const qint64 id = tabs()->tabData(1).toLongLong();
-    typeIntoRecord("出院前查房");
+    const auto [patient, id] = typeIntoNewCourseRecord("出院前查房");
     const int logs = count("SELECT count(*) FROM 操作日志");
     // The other computer stays open to the end: its connection shares the log.
     wbtest::OtherProgram other(p->mainPath());
@@ -1172,13 +1179,7 @@ class TstRecords : public QObject {
   // saved where it lies, and another computer's version there is still asked
   // about.
   void leavingSavesWhereTheRecordLiesNow() {
-    openAs("王医生");
-    choose(0);
-    OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    const qint64 patient =
-        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
-    const qint64 id = tabs()->tabData(1).toLongLong();
-    typeIntoRecord("甲电脑的字");
+    const auto [patient, id] = typeIntoNewCourseRecord("甲电脑的字");
     wbtest::OtherProgram other(p->mainPath());
     QVERIFY(other.tell("open"));
     QVERIFY(other.tell(QString("exec UPDATE 在院病历 SET 数据=X'01' WHERE 编号=%1").arg(id)));
