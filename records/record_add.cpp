@@ -7,9 +7,11 @@
 #include <QTreeWidget>
 
 #include "platform/document/document_editor.h"
+#include "platform/document/document_model.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "records/placeholders.h"
+#include "records/record_copies.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -32,6 +34,7 @@ QString templateTable() {
 
 struct TemplateRow {
   bool found = false;
+  bool readable = true;  // 数据 holds a document the editor can open, or nothing
   bool repeatable = false;
   QString header, title;
   int order = 0;
@@ -52,6 +55,8 @@ TemplateRow readTemplate(const QString& key) {
   row.title = q.text(QStringLiteral("病历标题"));
   row.order = static_cast<int>(q.integer(QStringLiteral("顺序")));
   row.data = q.bytes(QStringLiteral("数据"));
+  // Read once aside: unreadable bytes would otherwise make a blank record.
+  row.readable = row.data.isEmpty() || wb::Document().fromBytes(row.data);
   return row;
 }
 
@@ -81,6 +86,12 @@ bool AddRecordFromFormatTemplate() {
     ShowConfirmDialog(QStringLiteral("没有找到所选的格式模板！"), 0);
     return false;
   }
+  if (!tpl.readable) {
+    ShowConfirmDialog(QStringLiteral("格式模板【") + tpl.title +
+                          QStringLiteral("】的数据已损坏，无法读取，没有添加病历！"),
+                      0);
+    return false;
+  }
   s.addedTemplateHeader = tpl.header;
 
   wb::Database db;
@@ -101,15 +112,20 @@ bool AddRecordFromFormatTemplate() {
   const QString table = PatientStatus::recordTable(now.row.status);
   const QString patientKey = now.row.key();
   const QString countKey = patientKey + s.addTemplateKey;
-  QString title = now.row.inpatientNo + s.addTemplateKey;
-  int n = 0;
+  const auto nextCopy = [&] {
+    return NextRecordCopy(db, table, patientKey, now.row.inpatientNo, s.addTemplateKey, tpl.title);
+  };
+  RecordCopy copy = NumberedRecordCopy(1, tpl.title, now.row.inpatientNo, s.addTemplateKey);
   if (tpl.repeatable) {
-    n = db.scalar(QStringLiteral("select count(1) from %1 where 病历次数=?").arg(table), {countKey})
-            .toInt();
+    copy = nextCopy();
+    if (copy.number <= 0) {
+      ShowConfirmDialog(QStringLiteral("添加病历失败！"), 0);
+      return false;
+    }
   } else {
     wb::Query existing =
         db.query(QStringLiteral("select 病历 from %1 where 标题=? and 检索=?").arg(table),
-                 {title, patientKey});
+                 {copy.title, patientKey});
     if (existing.next()) {
       ShowConfirmDialog(
           QStringLiteral("你已经添加【") + existing.text(1) + QStringLiteral("】模块"), 0);
@@ -118,12 +134,6 @@ bool AddRecordFromFormatTemplate() {
   }
   // The template is about to replace the shown document: its changes first.
   if (!AskSaveQuestion()) return false;
-
-  const QString caption =
-      (tpl.repeatable && n > 0) ? tpl.title + QString::number(n + 1) : tpl.title;
-  if (tpl.repeatable && n > 0) title += QString::number(n + 1);
-  const QString logText = QStringLiteral("添加病历：") + tpl.title +
-                          (tpl.repeatable ? QString::number(n + 1) : QString());
 
   // What is on show now, to put back if the new record cannot be stored.
   wb::DocumentEditor* editor = recordEditor();
@@ -137,7 +147,7 @@ bool AddRecordFromFormatTemplate() {
   int newTab;
   {
     const QSignalBlocker block(tabs);
-    newTab = tabs->addTab(caption);
+    newTab = tabs->addTab(copy.caption);
     tabs->setCurrentIndex(newTab);
   }
   mw().unit(QStringLiteral("一般信息框"))->hide();
@@ -163,6 +173,12 @@ bool AddRecordFromFormatTemplate() {
       patientGone = FindPatientNow(db, now.row).state == PatientNow::Gone;
       return false;
     }
+    // Numbered again inside the write: another computer may have added a copy
+    // while the question above was open.
+    if (tpl.repeatable) {
+      copy = nextCopy();
+      if (copy.number <= 0) return false;
+    }
     id = db.nextNumber(QStringLiteral("病历"));
     if (id <= 0) return false;
     const bool inserted =
@@ -171,11 +187,15 @@ bool AddRecordFromFormatTemplate() {
                   QStringLiteral("INSERT INTO %1 (编号,检索,病历,顺序,病历次数,标题,数据) values "
                                  "(?,?,?,?,?,?,?)")
                       .arg(table),
-                  {id, patientKey, caption, QString::number(tpl.order), countKey, title, filled})
-            : db.exec(QStringLiteral(
-                          "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
-                          .arg(table),
-                      {id, patientKey, caption, QString::number(tpl.order), title, filled});
+                  {id, patientKey, copy.caption, QString::number(tpl.order), countKey, copy.title,
+                   filled})
+            : db.exec(
+                  QStringLiteral(
+                      "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
+                      .arg(table),
+                  {id, patientKey, copy.caption, QString::number(tpl.order), copy.title, filled});
+    const QString logText = QStringLiteral("添加病历：") + tpl.title +
+                            (tpl.repeatable ? QString::number(copy.number) : QString());
     return inserted && WritePatientLogEntry(db, now.row.inpatientNo, now.row.name,
                                             LogKind::RecordAdded, logText, s.currentDepartment);
   });
@@ -198,11 +218,12 @@ bool AddRecordFromFormatTemplate() {
     return false;
   }
   tabs->setTabData(newTab, id);
-  RememberRecordKind(id, title);
-  SetShownRecord({id, title, filled}, caption);
+  tabs->setTabText(newTab, copy.caption);
+  RememberRecordKind(id, copy.title);
+  SetShownRecord({id, copy.title, filled}, copy.caption);
   editor->SetDocumentModified(false);
   if (PatientMoved(known, now.row))
-    ShowConfirmDialog(PatientMovedText(known, now.row) + QStringLiteral("，《") + caption +
+    ShowConfirmDialog(PatientMovedText(known, now.row) + QStringLiteral("，《") + copy.caption +
                           (now.row.status == s.patientStatus
                                ? QStringLiteral("》已添加。")
                                : QStringLiteral("》已添加在") + table + QStringLiteral("中。")),
