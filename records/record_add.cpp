@@ -6,6 +6,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <optional>
+
 #include "platform/document/document_editor.h"
 #include "platform/document/document_model.h"
 #include "platform/text/text.h"
@@ -122,13 +124,21 @@ bool AddRecordFromFormatTemplate() {
       ShowConfirmDialog(QStringLiteral("添加病历失败！"), 0);
       return false;
     }
-  } else {
+  }
+  // A once-only template's record (or any record holding the title) the
+  // patient already has: its caption, read inside the write again.
+  const auto addedAlready = [&] {
     wb::Query existing =
         db.query(QStringLiteral("select 病历 from %1 where 标题=? and 检索=?").arg(table),
                  {copy.title, patientKey});
-    if (existing.next()) {
-      ShowConfirmDialog(
-          QStringLiteral("你已经添加【") + existing.text(1) + QStringLiteral("】模块"), 0);
+    return existing.next() ? std::optional<QString>(existing.text(1)) : std::nullopt;
+  };
+  const auto addedAlreadyText = [](const QString& caption) {
+    return QStringLiteral("你已经添加【") + caption + QStringLiteral("】模块");
+  };
+  if (!tpl.repeatable) {
+    if (const std::optional<QString> caption = addedAlready()) {
+      ShowConfirmDialog(addedAlreadyText(*caption), 0);
       return false;
     }
   }
@@ -159,6 +169,7 @@ bool AddRecordFromFormatTemplate() {
 
   qint64 id = 0;
   bool patientGone = false;
+  std::optional<QString> addedMeanwhile;
   const QString patients = PatientStatus::patientTable(now.row.status);
   const bool ok = db.transaction([&] {
     // A record is written only while its patient's row is there: one that
@@ -173,11 +184,13 @@ bool AddRecordFromFormatTemplate() {
       patientGone = FindPatientNow(db, now.row).state == PatientNow::Gone;
       return false;
     }
-    // Numbered again inside the write: another computer may have added a copy
-    // while the question above was open.
+    // Numbered and checked again inside the write: another computer may have
+    // added a copy, or this once-only record, while the question above was open.
     if (tpl.repeatable) {
       copy = nextCopy();
       if (copy.number <= 0) return false;
+    } else if ((addedMeanwhile = addedAlready())) {
+      return false;
     }
     id = db.nextNumber(QStringLiteral("病历"));
     if (id <= 0) return false;
@@ -214,7 +227,10 @@ bool AddRecordFromFormatTemplate() {
     editor->setVisible(previousEditorShown);
     mw().unit(QStringLiteral("一般信息框"))->setVisible(!previousEditorShown);
     ApplyRecordRights();
-    ShowConfirmDialog(patientGone ? PatientGoneText() : QStringLiteral("添加病历失败！"), 0);
+    ShowConfirmDialog(patientGone      ? PatientGoneText()
+                      : addedMeanwhile ? addedAlreadyText(*addedMeanwhile)
+                                       : QStringLiteral("添加病历失败！"),
+                      0);
     return false;
   }
   tabs->setTabData(newTab, id);

@@ -370,25 +370,56 @@ class TstRecords : public QObject {
     QCOMPARE(tabCaptions(), captions);
   }
 
-  // The number is taken inside the write: a copy another computer added while
-  // the save question was open keeps its number, the new copy takes the next.
-  void copyAddedElsewhereMeanwhileIsNotNumberedAgain() {
+  // The number is taken and the once-only record looked for inside the write:
+  // what another computer added while the save question was open keeps its
+  // title, the new copy takes the next number, a second once-only record is refused.
+  void addingAfterAnotherComputerAddedMeanwhile_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("theirs");  // 病历|标题|病历次数 of their row
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a copy") << "病程记录"
+                            << "病程记录2|100病程记录2|张三100病程记录"
+                            << QStringList({"一般信息", "病程记录", "病程记录3"}) << "";
+    QTest::newRow("a once-only record")
+        << "首次病程记录"
+        << "首次病程记录|100首次病程记录|" << QStringList({"一般信息", "病程记录"})
+        << "你已经添加【首次病程记录】模块";
+  }
+  void addingAfterAnotherComputerAddedMeanwhile() {
+    QFETCH(QString, key);
+    QFETCH(QString, theirs);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, refusal);
     typeIntoNewCourseRecord("今日查房");
     wbtest::OtherProgram other(p->mainPath());
     QVERIFY(other.tell("open"));
+    const QStringList v = theirs.split('|');
     okAfter(p->dialogs(), [&] {
       QVERIFY(
-          other.tell("exec INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题) VALUES "
-                     "(9000,'张三100','病程记录2',5,'张三100病程记录','100病程记录2')"));
+          other.tell(QString("exec INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题) VALUES "
+                             "(9000,'张三100','%1',5,%2,'%3')")
+                         .arg(v[0], v[2].isEmpty() ? "NULL" : "'" + v[2] + "'", v[1])));
     });
     p->dialogs().confirmOk();  // the save's message
-    OnAddMenuItemSelected(addMenuPosition("病程记录"));
-    QCOMPARE(tabCaptions(), QStringList({"一般信息", "病程记录", "病程记录3"}));
-    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 检索='张三100' AND 标题='100病程记录3'"),
-             1);
-    QCOMPARE(count("SELECT count(DISTINCT 标题) FROM 在院病历 WHERE 检索='张三100'"), 3);
-    QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
-             QString("添加病历：病程记录3"));
+    if (!refusal.isEmpty()) p->dialogs().confirmOk();
+    const int logs = count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历'");
+    OnAddMenuItemSelected(addMenuPosition(key));
+    QCOMPARE(tabCaptions(), captions);
+    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 检索='张三100'"), captions.size());
+    QCOMPARE(count("SELECT count(DISTINCT 标题) FROM 在院病历 WHERE 检索='张三100'"),
+             captions.size());
+    if (refusal.isEmpty()) {
+      QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 检索='张三100' AND 标题='100" + key +
+                     QString::number(captions.size()) + "'"),
+               1);
+      QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
+               "添加病历：" + captions.last());
+    } else {
+      QCOMPARE(p->dialogs().lastText(), refusal);
+      QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历'"), logs);
+      QCOMPARE(tabs()->tabText(tabs()->currentIndex()), QString("病程记录"));
+    }
   }
 
   // A template whose bytes cannot be read adds nothing and says so; what the
