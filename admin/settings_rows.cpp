@@ -105,8 +105,8 @@ QVariant SettingsColumn::stored(const QVariant& cell) const {
 
 QString SettingsColumn::spoken(const QVariant& stored) const {
   if (kind == Flag || kind == Check) {
-    bool number = false;
-    const double value = stored.toString().trimmed().toDouble(&number);
+    double value = 0;
+    const bool number = wb::readPlainNumber(stored.toString(), &value);
     return (number && value != 0) ? QStringLiteral("是") : QStringLiteral("否");
   }
   return stored.toString();

@@ -160,9 +160,11 @@ void UserRightsWindow::OnUserRightsWindowCreated() {
     {
       const QSignalBlocker quiet(department_);
       department_->clear();
-      // A login without a department of 科室 (the first login of a fresh
-      // database) keeps accounts under a department the manager picks from 科室.
+      // The login without an account (the first steps of a new ward) or
+      // without a department of 科室 keeps accounts under a department the
+      // manager picks from 科室: every department gets its first users there.
       pickDepartment_ =
+          s.currentUserName.isEmpty() ||
           CheckAccountDepartment(db_, s.currentDepartment) == AccountDepartment::Missing;
       if (pickDepartment_) {
         // Read afresh each time: a department saved in the settings a moment
@@ -170,7 +172,8 @@ void UserRightsWindow::OnUserRightsWindowCreated() {
         wb::Query q =
             db_.query(QStringLiteral("select 科室 from 科室 order by 科室 COLLATE pinyin, 编号"));
         while (q.next()) department_->addItem(q.text(1));
-        department_->setCurrentIndex(-1);
+        // The login's department, when it is one of them, is where the list starts.
+        department_->setCurrentIndex(department_->findText(s.currentDepartment));
       } else {
         department_->addItem(s.currentDepartment);
         department_->setCurrentIndex(0);

@@ -67,7 +67,8 @@ class UserRightsWindow : public QDialog {
   std::function<bool(const QVector<SettingsConflict>&)> asked(
       const QVector<SettingsRow>& rows) const;
   // The department whose accounts the window keeps: the logged-in one, or the
-  // one picked in 组合框2 when the login was made without a department of 科室.
+  // one picked in 组合框2 when the login was made without an account or
+  // without a department of 科室.
   QString windowDepartment() const;
 
   QTreeWidget* tree_ = nullptr;

@@ -60,17 +60,21 @@ void selectQuietly(QTreeWidgetItem* item) {
 
 }  // namespace
 
-void NewAssistantTemplate() {
+bool NewAssistantTemplate() {
   TemplateDocumentWindow* window = templateDocumentWindow();
-  if (!window || !mainWindow()) return;
+  if (!window || !mainWindow()) return false;
   const int tab = currentAssistantTab();
   if (tab == 0 || tab == 1 || tab == 3) {
     NewTemplateDialog dialog(window);
     wb::dialogs().runModal(&dialog, dialog.objectName());
-  } else if (tab == 4) {
+    return dialog.result() == QDialog::Accepted;
+  }
+  if (tab == 4) {
     SurgeryTemplateTitleDialog dialog(mainWindow());
     wb::dialogs().runModal(&dialog, dialog.objectName());
+    return dialog.result() == QDialog::Accepted;
   }
+  return false;
 }
 
 // ---- NewTemplateDialog -----------------------------------------------------------
@@ -240,10 +244,7 @@ void SurgeryTemplateTitleDialog::OnSurgeryTemplateTitleDialogOkButtonClicked() {
   }
   // The new template starts as an empty page, which the next save writes into the new row.
   wb::DocumentEditor* editor = window->editor();
-  editor->SetDocumentModified(false);
-  editor->StartBlankDocument();
-  editor->SetPaperSize(1400, 1800);
-  editor->SetPageMargins(100, 150, 100, 100);
+  StartTextTemplatePage(editor);
   editor->GetSheetName(1);
   editor->RenameSheet(QStringLiteral("当前模板： 手术记录模板"));
   editor->SetDocumentModified(false);

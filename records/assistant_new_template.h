@@ -14,8 +14,9 @@ class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
-// 新增模板 of the template window and its 新增按钮.
-void NewAssistantTemplate();
+// 新增模板 of the template window and its 新增按钮, and 新增模板 of the
+// template list's popup: true when a new template was stored.
+bool NewAssistantTemplate();
 
 class NewTemplateDialog : public QDialog {
   Q_OBJECT

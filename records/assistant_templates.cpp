@@ -11,6 +11,7 @@
 #include "platform/document/document_editor.h"
 #include "platform/text/text.h"
 #include "platform/ui/tree_colours.h"
+#include "records/assistant_new_template.h"
 #include "records/template_document_window.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -176,9 +177,7 @@ bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
     sheet =
         QStringLiteral("当前模板： ") + (tab == 2 ? q.text(QStringLiteral("病历")) : item->text(0));
   } else {
-    editor->StartBlankDocument();
-    editor->SetPaperSize(1400, 1800);
-    editor->SetPageMargins(100, 150, 100, 100);
+    StartTextTemplatePage(editor);
     editor->InsertDocumentText(q.text(QStringLiteral("内容")), 2);
     sheet = tab == 3 ? QStringLiteral("当前模板：") + q.text(QStringLiteral("模块主表"))
                      : QStringLiteral("当前模板： 手术记录模板");
@@ -194,6 +193,17 @@ bool loadEntry(TemplateDocumentWindow* window, QTreeWidgetItem* item, int tab) {
   editor->RenameSheet(sheet);
   editor->SetDocumentModified(false);
   return true;
+}
+
+// Loads the template window for an entry of `tab` (a loaded one keeps its place
+// and its document): the home tool bar and the menus stay off while it is open.
+TemplateDocumentWindow* showTemplateWindow(int tab) {
+  wb::setCustomDrawTree(assistantTree());
+  TemplateDocumentWindow* window = LoadTemplateDocumentWindow();
+  window->applyButtonStates(tab);
+  unit("主页工具条")->setEnabled(false);
+  unit("菜单框")->setEnabled(false);
+  return window;
 }
 
 void setPrivacy(bool makePrivate) {
@@ -289,6 +299,16 @@ QString assistantOwnerColumn(int tab) {
   return tab == 3 ? QStringLiteral("所属") : QStringLiteral("所有者");
 }
 
+bool OffersNewTemplates(int tab) { return tab == 0 || tab == 1 || tab == 3 || tab == 4; }
+
+void StartTextTemplatePage(wb::DocumentEditor* editor) {
+  editor->SetDocumentModified(false);
+  editor->StartBlankDocument();
+  editor->SetPaperSize(1400, 1800);
+  editor->SetPageMargins(100, 150, 100, 100);
+  editor->SetDocumentModified(false);
+}
+
 void ListPersonalTemplates() { listTemplates(true); }
 
 void OnDepartmentRadioButtonClicked() { listTemplates(false); }
@@ -346,12 +366,7 @@ void OpenSelectedTemplate(int cause) {
   QTreeWidgetItem* item = tree->currentItem();
   if (!item) return;
   if (isAssistantTemplateItem(item, tab)) {
-    wb::setCustomDrawTree(tree);
-    TemplateDocumentWindow* window = LoadTemplateDocumentWindow();
-    window->applyButtonStates(tab);
-    // The home tool bar and the menus stay off while the template is open.
-    unit("主页工具条")->setEnabled(false);
-    unit("菜单框")->setEnabled(false);
+    TemplateDocumentWindow* window = showTemplateWindow(tab);
     // A window left on an entry that did not load would offer to save it over
     // the row that was chosen (a damaged one, or another's).
     if (!loadEntry(window, item, tab)) UnloadTemplateDocumentWindow();
@@ -370,6 +385,19 @@ void RelistSimilarRecords() {
 
 void OnAssistantPopupMakePrivateSelected() { setPrivacy(true); }
 void OnAssistantPopupMakeSharedSelected() { setPrivacy(false); }
+
+void OnNewPopupNewTemplateSelected() {
+  if (!mainWindow()) return;
+  const int tab = currentAssistantTab();
+  if (!OffersNewTemplates(tab)) return;
+  // A window already open keeps the document it shows: that becomes the new
+  // template, as with its own 新增按钮. Otherwise the new one starts empty.
+  const bool wasOpen = templateDocumentWindow() != nullptr;
+  TemplateDocumentWindow* window = showTemplateWindow(tab);
+  if (!wasOpen && (tab == 3 || tab == 4)) StartTextTemplatePage(window->editor());
+  // Nothing made: a window opened only for it would show an entry that does not exist.
+  if (!NewAssistantTemplate() && !wasOpen) UnloadTemplateDocumentWindow();
+}
 
 void BindAssistantPaneUnits() {
   MainWindow& w = mw();
@@ -401,12 +429,30 @@ void BindAssistantPaneUnits() {
     makeShared->setObjectName(QStringLiteral("共享模板"));
     QObject::connect(makePrivate, &QAction::triggered, &w, &OnAssistantPopupMakePrivateSelected);
     QObject::connect(makeShared, &QAction::triggered, &w, &OnAssistantPopupMakeSharedSelected);
+    QMenu* newMenu = w.popupMenu(QStringLiteral("新增"));
+    QAction* newTemplate = newMenu->addAction(QStringLiteral("新增模板"));
+    newTemplate->setObjectName(QStringLiteral("新增模板"));
+    QObject::connect(newTemplate, &QAction::triggered, &w, &OnNewPopupNewTemplateSelected);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // On a template item: what can be done to it. Anywhere else (a group, the
+    // empty space, an empty list): a new template of the tab.
     QObject::connect(tree, &QWidget::customContextMenuRequested, &w,
-                     [tree, menu](const QPoint& pos) {
+                     [tree, menu, newMenu](const QPoint& pos) {
                        const int tab = currentAssistantTab();
-                       if (tab == 2 || !isAssistantTemplateItem(tree->currentItem(), tab)) return;
-                       menu->popup(tree->viewport()->mapToGlobal(pos));
+                       const QPoint global = tree->viewport()->mapToGlobal(pos);
+                       QTreeWidgetItem* at = tree->itemAt(pos);
+                       if (isAssistantTemplateItem(at, tab)) {
+                         if (tab != 2 && isAssistantTemplateItem(tree->currentItem(), tab))
+                           menu->popup(global);
+                       } else if (OffersNewTemplates(tab)) {
+                         // The group clicked is the one the new template joins
+                         // (choosing it closed the window, which let go of it).
+                         if (at) {
+                           const QSignalBlocker block(tree);
+                           tree->setCurrentItem(at);
+                         }
+                         newMenu->popup(global);
+                       }
                      });
   }
 }

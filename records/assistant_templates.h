@@ -9,6 +9,9 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace wb {
+class DocumentEditor;
+}
 
 // The tab of 助手选择夹 on show (0 疾病模板 … 4 手术记录).
 int currentAssistantTab();
@@ -32,6 +35,12 @@ QVariantList assistantRowValues(const QTreeWidgetItem* item, int tab);
 QString assistantTable(int tab);
 QString assistantOwnerColumn(int tab);
 
+// The tabs whose templates the user makes: every tab but the similar records.
+bool OffersNewTemplates(int tab);
+// An empty page of the form the text templates (record modules, surgery
+// records) are shown on, unmodified.
+void StartTextTemplatePage(wb::DocumentEditor* editor);
+
 void ListPersonalTemplates();
 void OnDepartmentRadioButtonClicked();
 void OnAssistantTabsTabChanged();
@@ -42,6 +51,10 @@ void RelistSimilarRecords();
 // 助手菜单 of the template list: make the chosen entry private or shared.
 void OnAssistantPopupMakePrivateSelected();
 void OnAssistantPopupMakeSharedSelected();
+// 新增 > 新增模板 of the template list (a right click where no template item
+// is, the empty list included): a new template of the tab on show, made in the
+// template window as its 新增按钮 makes one, so that a new ward makes its first.
+void OnNewPopupNewTemplateSelected();
 
 // Binds the pane's units (once, when the main window is made).
 void BindAssistantPaneUnits();

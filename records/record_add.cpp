@@ -6,10 +6,14 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <optional>
+
 #include "platform/document/document_editor.h"
+#include "platform/document/document_model.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "records/placeholders.h"
+#include "records/record_copies.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
@@ -32,6 +36,7 @@ QString templateTable() {
 
 struct TemplateRow {
   bool found = false;
+  bool readable = true;  // 数据 holds a document the editor can open, or nothing
   bool repeatable = false;
   QString header, title;
   int order = 0;
@@ -52,6 +57,8 @@ TemplateRow readTemplate(const QString& key) {
   row.title = q.text(QStringLiteral("病历标题"));
   row.order = static_cast<int>(q.integer(QStringLiteral("顺序")));
   row.data = q.bytes(QStringLiteral("数据"));
+  // Read once aside: unreadable bytes would otherwise make a blank record.
+  row.readable = row.data.isEmpty() || wb::Document().fromBytes(row.data);
   return row;
 }
 
@@ -81,6 +88,12 @@ bool AddRecordFromFormatTemplate() {
     ShowConfirmDialog(QStringLiteral("没有找到所选的格式模板！"), 0);
     return false;
   }
+  if (!tpl.readable) {
+    ShowConfirmDialog(QStringLiteral("格式模板【") + tpl.title +
+                          QStringLiteral("】的数据已损坏，无法读取，没有添加病历！"),
+                      0);
+    return false;
+  }
   s.addedTemplateHeader = tpl.header;
 
   wb::Database db;
@@ -101,29 +114,36 @@ bool AddRecordFromFormatTemplate() {
   const QString table = PatientStatus::recordTable(now.row.status);
   const QString patientKey = now.row.key();
   const QString countKey = patientKey + s.addTemplateKey;
-  QString title = now.row.inpatientNo + s.addTemplateKey;
-  int n = 0;
+  const auto nextCopy = [&] {
+    return NextRecordCopy(db, table, patientKey, now.row.inpatientNo, s.addTemplateKey, tpl.title);
+  };
+  RecordCopy copy = NumberedRecordCopy(1, tpl.title, now.row.inpatientNo, s.addTemplateKey);
   if (tpl.repeatable) {
-    n = db.scalar(QStringLiteral("select count(1) from %1 where 病历次数=?").arg(table), {countKey})
-            .toInt();
-  } else {
+    copy = nextCopy();
+    if (copy.number <= 0) {
+      ShowConfirmDialog(QStringLiteral("添加病历失败！"), 0);
+      return false;
+    }
+  }
+  // A once-only template's record (or any record holding the title) the
+  // patient already has: its caption, read inside the write again.
+  const auto addedAlready = [&] {
     wb::Query existing =
         db.query(QStringLiteral("select 病历 from %1 where 标题=? and 检索=?").arg(table),
-                 {title, patientKey});
-    if (existing.next()) {
-      ShowConfirmDialog(
-          QStringLiteral("你已经添加【") + existing.text(1) + QStringLiteral("】模块"), 0);
+                 {copy.title, patientKey});
+    return existing.next() ? std::optional<QString>(existing.text(1)) : std::nullopt;
+  };
+  const auto addedAlreadyText = [](const QString& caption) {
+    return QStringLiteral("你已经添加【") + caption + QStringLiteral("】模块");
+  };
+  if (!tpl.repeatable) {
+    if (const std::optional<QString> caption = addedAlready()) {
+      ShowConfirmDialog(addedAlreadyText(*caption), 0);
       return false;
     }
   }
   // The template is about to replace the shown document: its changes first.
   if (!AskSaveQuestion()) return false;
-
-  const QString caption =
-      (tpl.repeatable && n > 0) ? tpl.title + QString::number(n + 1) : tpl.title;
-  if (tpl.repeatable && n > 0) title += QString::number(n + 1);
-  const QString logText = QStringLiteral("添加病历：") + tpl.title +
-                          (tpl.repeatable ? QString::number(n + 1) : QString());
 
   // What is on show now, to put back if the new record cannot be stored.
   wb::DocumentEditor* editor = recordEditor();
@@ -137,7 +157,7 @@ bool AddRecordFromFormatTemplate() {
   int newTab;
   {
     const QSignalBlocker block(tabs);
-    newTab = tabs->addTab(caption);
+    newTab = tabs->addTab(copy.caption);
     tabs->setCurrentIndex(newTab);
   }
   mw().unit(QStringLiteral("一般信息框"))->hide();
@@ -149,6 +169,7 @@ bool AddRecordFromFormatTemplate() {
 
   qint64 id = 0;
   bool patientGone = false;
+  std::optional<QString> addedMeanwhile;
   const QString patients = PatientStatus::patientTable(now.row.status);
   const bool ok = db.transaction([&] {
     // A record is written only while its patient's row is there: one that
@@ -163,6 +184,14 @@ bool AddRecordFromFormatTemplate() {
       patientGone = FindPatientNow(db, now.row).state == PatientNow::Gone;
       return false;
     }
+    // Numbered and checked again inside the write: another computer may have
+    // added a copy, or this once-only record, while the question above was open.
+    if (tpl.repeatable) {
+      copy = nextCopy();
+      if (copy.number <= 0) return false;
+    } else if ((addedMeanwhile = addedAlready())) {
+      return false;
+    }
     id = db.nextNumber(QStringLiteral("病历"));
     if (id <= 0) return false;
     const bool inserted =
@@ -171,11 +200,15 @@ bool AddRecordFromFormatTemplate() {
                   QStringLiteral("INSERT INTO %1 (编号,检索,病历,顺序,病历次数,标题,数据) values "
                                  "(?,?,?,?,?,?,?)")
                       .arg(table),
-                  {id, patientKey, caption, QString::number(tpl.order), countKey, title, filled})
-            : db.exec(QStringLiteral(
-                          "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
-                          .arg(table),
-                      {id, patientKey, caption, QString::number(tpl.order), title, filled});
+                  {id, patientKey, copy.caption, QString::number(tpl.order), countKey, copy.title,
+                   filled})
+            : db.exec(
+                  QStringLiteral(
+                      "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
+                      .arg(table),
+                  {id, patientKey, copy.caption, QString::number(tpl.order), copy.title, filled});
+    const QString logText = QStringLiteral("添加病历：") + tpl.title +
+                            (tpl.repeatable ? QString::number(copy.number) : QString());
     return inserted && WritePatientLogEntry(db, now.row.inpatientNo, now.row.name,
                                             LogKind::RecordAdded, logText, s.currentDepartment);
   });
@@ -194,15 +227,19 @@ bool AddRecordFromFormatTemplate() {
     editor->setVisible(previousEditorShown);
     mw().unit(QStringLiteral("一般信息框"))->setVisible(!previousEditorShown);
     ApplyRecordRights();
-    ShowConfirmDialog(patientGone ? PatientGoneText() : QStringLiteral("添加病历失败！"), 0);
+    ShowConfirmDialog(patientGone      ? PatientGoneText()
+                      : addedMeanwhile ? addedAlreadyText(*addedMeanwhile)
+                                       : QStringLiteral("添加病历失败！"),
+                      0);
     return false;
   }
   tabs->setTabData(newTab, id);
-  RememberRecordKind(id, title);
-  SetShownRecord({id, title, filled}, caption);
+  tabs->setTabText(newTab, copy.caption);
+  RememberRecordKind(id, copy.title);
+  SetShownRecord({id, copy.title, filled}, copy.caption);
   editor->SetDocumentModified(false);
   if (PatientMoved(known, now.row))
-    ShowConfirmDialog(PatientMovedText(known, now.row) + QStringLiteral("，《") + caption +
+    ShowConfirmDialog(PatientMovedText(known, now.row) + QStringLiteral("，《") + copy.caption +
                           (now.row.status == s.patientStatus
                                ? QStringLiteral("》已添加。")
                                : QStringLiteral("》已添加在") + table + QStringLiteral("中。")),

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/text.h"
 #include "setup/engine.h"
 #include "setup/ini_file.h"
 #include "setup/paths.h"
@@ -172,7 +173,7 @@ UninstallReport RunUninstall(const QString& iniPath, SetupServices& services) {
 
   QVector<QString> keys = ini.keys(QStringLiteral("uninstall"));
   std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
-    return a.toLongLong() < b.toLongLong();
+    return wb::toNumber(a) < wb::toNumber(b);
   });
   for (const QString& key : keys) remover.remove(ini.value(QStringLiteral("uninstall"), key));
 

@@ -5,6 +5,7 @@
 #include "platform/db/journal.h"
 #include "platform/db/native_handle.h"
 #include "platform/db/sqlite_connection.h"
+#include "platform/text/text.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -36,6 +37,18 @@ namespace wb {
 
 namespace {
 QAtomicInteger<quint64> unitCounter;
+
+// A whole number that an older file or another tool stored as text (in a
+// column of numeric affinity SQLite keeps text it cannot read, such as
+// full-width digits) is read as typed text is; any other text reads as 0.
+qint64 storedInteger(const QString& text) {
+  bool exact = false;
+  const qint64 n = text.toLongLong(&exact);
+  if (exact) return n;
+  double v = 0;
+  if (!readPlainNumber(text, &v) || !(v > -9.2e18 && v < 9.2e18)) return 0;
+  return static_cast<qint64>(v);
+}
 
 // Every live unit, so that a file about to be replaced can be let go by all.
 QSet<Database*>& liveUnits() {
@@ -351,14 +364,17 @@ bool Query::boolean(const QString& name) const {
   if (v.typeId() == QMetaType::QString) {
     const QString s = v.toString().trimmed();
     if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    return ok && d != 0;
+    double d = 0;
+    const qsizetype n = wb::readNumber(s, &d);
+    return n > 0 && n == s.size() && d != 0;
   }
   return v.toDouble() != 0;
 }
 
-qint64 Query::integer(const QString& name) const { return value(name).toLongLong(); }
+qint64 Query::integer(const QString& name) const {
+  const QVariant v = value(name);
+  return v.typeId() == QMetaType::QString ? storedInteger(v.toString()) : v.toLongLong();
+}
 
 QByteArray Query::bytes(const QString& name) const { return value(name).toByteArray(); }
 
@@ -617,7 +633,9 @@ QString RowView::text(int position) const {
 }
 
 qint64 RowView::integer(int position) const {
-  return sqlite3_column_int64(static_cast<sqlite3_stmt*>(statement_), position - 1);
+  auto* st = static_cast<sqlite3_stmt*>(statement_);
+  if (sqlite3_column_type(st, position - 1) == SQLITE_TEXT) return storedInteger(text(position));
+  return sqlite3_column_int64(st, position - 1);
 }
 
 int RowView::columnCount() const {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/text/text.h"
 #include "platform/ui/fonts.h"
 
 namespace wb {
@@ -165,8 +166,8 @@ QTextCharFormat FontDialog::changes() const {
   // selection holds elsewhere.
   if (family->currentIndex() >= 0 && family->currentText() != shownFace_)
     f.setFontFamilies(QStringList{family->currentText()});
-  bool ok = false;
-  const double points = size->currentText().trimmed().toDouble(&ok);
+  double points = 0;
+  const bool ok = wb::readPlainNumber(size->currentText(), &points);
   if (ok && points >= 1 && points <= 1000 && points != shownSize_) f.setFontPointSize(points);
   const QCheckBox* const boxes[4] = {bold, italic, underline, strikeOut};
   for (int i = 0; i < 4; ++i) {

@@ -396,14 +396,68 @@ QString isoDateTime(const QDateTime& value) {
 
 QString isoDateTimeFromText(const QString& text) { return isoDateTime(ToDateTime(text)); }
 
-double toNumber(const QString& text) {
-  static const QRegularExpression lead(
-      QStringLiteral(R"(^[ \t]*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
-  const QRegularExpressionMatch m = lead.match(text);
-  if (!m.hasMatch()) return 0;
+namespace {
+
+// The ASCII form of a character of a number as a Chinese input method types
+// it: ０-９, ．or 。, －, ＋ (and the minus sign); any other character unchanged.
+char16_t asciiNumberForm(char16_t u) {
+  if (u >= 0xFF10 && u <= 0xFF19) return char16_t(u - 0xFF10 + u'0');
+  if (u == 0xFF0E || u == 0x3002) return u'.';
+  if (u == 0xFF0D || u == 0x2212) return u'-';
+  if (u == 0xFF0B) return u'+';
+  return u;
+}
+
+}  // namespace
+
+qsizetype readNumber(QStringView text, double* value, bool withExponent) {
+  const qsizetype size = text.size();
+  auto at = [&](qsizetype i) { return i < size ? asciiNumberForm(text[i].unicode()) : u'\0'; };
+  auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  // The number in ASCII, for the locale-free conversion.
+  QByteArray ascii;
+  qsizetype i = 0;
+  auto takeDigits = [&](qsizetype from, QByteArray* into) {
+    qsizetype j = from;
+    while (isDigit(at(j))) *into += char(at(j++));
+    return j - from;
+  };
+  if (at(0) == u'+' || at(0) == u'-') ascii += char(at(i++));
+  qsizetype digits = takeDigits(i, &ascii);
+  i += digits;
+  if (at(i) == u'.') {
+    QByteArray fraction(1, '.');
+    const qsizetype after = takeDigits(i + 1, &fraction);
+    // A point belongs to the number only beside a digit: "5." and ".5", never "." alone.
+    if (digits + after > 0) {
+      ascii += fraction;
+      i += 1 + after;
+      digits += after;
+    }
+  }
+  if (digits == 0) return 0;
+  if (withExponent && (at(i) == u'e' || at(i) == u'E')) {
+    QByteArray exponent(1, 'e');
+    qsizetype j = i + 1;
+    if (at(j) == u'+' || at(j) == u'-') exponent += char(at(j++));
+    const qsizetype n = takeDigits(j, &exponent);
+    if (n > 0) {
+      ascii += exponent;
+      i = j + n;
+    }
+  }
   bool ok = false;
-  const double v = m.captured(1).toDouble(&ok);
-  return ok ? v : 0;
+  const double v = ascii.toDouble(&ok);
+  if (!ok) return 0;
+  if (value) *value = v;
+  return i;
+}
+
+double toNumber(const QString& text) {
+  qsizetype start = 0;
+  while (start < text.size() && (isBlank(text.at(start)) || text.at(start) == u'\t')) ++start;
+  double v = 0;
+  return readNumber(QStringView(text).sliced(start), &v) > 0 ? v : 0;
 }
 
 int toInt(const QString& text) {
@@ -415,13 +469,7 @@ int toInt(const QString& text) {
 
 QString asciiNumberForms(const QString& text) {
   QString out = text;
-  for (QChar& c : out) {
-    const char16_t u = c.unicode();
-    if (u >= 0xFF10 && u <= 0xFF19) c = QChar(u - 0xFF10 + '0');
-    else if (u == 0xFF0E || u == 0x3002) c = QLatin1Char('.');
-    else if (u == 0xFF0D || u == 0x2212) c = QLatin1Char('-');
-    else if (u == 0xFF0B) c = QLatin1Char('+');
-  }
+  for (QChar& c : out) c = QChar(asciiNumberForm(c.unicode()));
   return out;
 }
 
@@ -436,7 +484,6 @@ QString asciiForms(const QString& text) {
 }
 
 bool readPlainNumber(const QString& text, double* value) {
-  static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(?:\d+\.?\d*|\.\d+)$)"));
   // Thousands grouped as an accounting program or a bill writes them; a comma
   // anywhere else (a decimal comma, "12,34") is no number.
   static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(?:,\d{3})+(?:\.\d*)?$)"));
@@ -446,10 +493,8 @@ bool readPlainNumber(const QString& text, double* value) {
     if (!grouped.match(s).hasMatch()) return false;
     s.remove(QLatin1Char(','));
   }
-  if (!plain.match(s).hasMatch()) return false;
-  bool ok = false;
-  const double v = s.toDouble(&ok);
-  if (!ok) return false;
+  double v = 0;
+  if (s.isEmpty() || readNumber(s, &v, false) != s.size()) return false;
   if (value) *value = v;
   return true;
 }

@@ -92,8 +92,17 @@ QString readableIsoDateSql(const QString& column);
 QString isoDateTime(const QDateTime& value);
 QString isoDateTimeFromText(const QString& text);
 
+// The one reader of numbers in text, typed or stored: every conversion of
+// text to a number goes through it. Reads the number the text starts with: a
+// sign, digits with a decimal point ("5.", ".5") and, where `withExponent`
+// allows, an exponent ("1e3"); digits, point and signs may be typed in full
+// width (as asciiNumberForms reads them). Returns how many characters the
+// number takes (0 when the text does not start with one, or when its value
+// lies beyond a double) and the value in `value`.
+qsizetype readNumber(QStringView text, double* value, bool withExponent = true);
+
 // The platform's text-to-number conversion: the leading number of the text
-// (after leading blanks), else 0.
+// (after leading blanks, the full-width one included), else 0.
 double toNumber(const QString& text);
 int toInt(const QString& text);
 

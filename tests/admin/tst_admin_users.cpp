@@ -251,6 +251,40 @@ class TstAdminUsers : public QObject {
     QCOMPARE(w.userTree()->currentItem()->text(0), QStringLiteral("王医生"));
   }
 
+  // The login without an account (a new ward's first steps) offers every
+  // department of 科室, the default one chosen first, so that each gets its
+  // first users; an account keeps the accounts of its own department.
+  void firstStepsOfferEveryDepartment_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("no account") << "" << QStringList({"内科", "外科"});
+    QTest::newRow("an account") << "王医生" << QStringList({"内科"});
+  }
+  void firstStepsOfferEveryDepartment() {
+    QFETCH(QString, user);
+    QFETCH(QStringList, offered);
+    loginAs(user, true);
+    if (!user.isEmpty()) p->addUser(user, "pw", "内科", {true});
+    p->addUser("孙医生", "pw", "外科", {true});
+    UserRightsWindow w;
+    QStringList departments;
+    for (int i = 0; i < w.departmentBox()->count(); ++i)
+      departments << w.departmentBox()->itemText(i);
+    QCOMPARE(departments, offered);
+    QCOMPARE(w.departmentBox()->currentText(), QStringLiteral("内科"));
+    if (offered.size() < 2) return;
+    w.departmentBox()->setCurrentIndex(offered.indexOf("外科"));
+    QCOMPARE(w.userTree()->topLevelItemCount(), 1);
+    w.nameBox()->setText("周护士");
+    w.levelBox()->setCurrentIndex(1);
+    p->dialogs().confirmOk();
+    w.OnAddButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("新添加用户成功。"));
+    QCOMPARE(p->mainDb().scalar("select 科室 from 用户 where 用户='周护士'").toString(),
+             QStringLiteral("外科"));
+    QCOMPARE(w.userTree()->topLevelItemCount(), 2);
+  }
+
   // Another user's name, level and rights change without a password; a
   // quote in the name is stored as typed.
   void modifyOtherUser() {

@@ -353,6 +353,41 @@ class TstDatabase : public QObject {
     QCOMPARE(rows, 1);
   }
 
+  // A number an older file or another tool stored as text (full-width digits
+  // stay text even in a numeric column) reads as the same typed text would,
+  // through a query and through the fast row read alike.
+  void numbersStoredAsTextReadAsTyped_data() {
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<qint64>("integer");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("digits") << QVariant("12") << qint64(12) << true;
+    QTest::newRow("full-width digits") << QVariant("１２") << qint64(12) << true;
+    QTest::newRow("full-width one among blanks") << QVariant("　１ ") << qint64(1) << true;
+    QTest::newRow("full-width zero") << QVariant("０") << qint64(0) << false;
+    QTest::newRow("full-width decimal") << QVariant("３．７") << qint64(3) << true;
+    QTest::newRow("no number") << QVariant("是") << qint64(0) << false;
+    QTest::newRow("number then text") << QVariant("5床") << qint64(0) << false;
+    QTest::newRow("whole number") << QVariant(qint64(42)) << qint64(42) << true;
+    QTest::newRow("null") << QVariant(QMetaType::fromType<QString>()) << qint64(0) << false;
+  }
+  void numbersStoredAsTextReadAsTyped() {
+    QFETCH(QVariant, stored);
+    QFETCH(qint64, integer);
+    QFETCH(bool, yes);
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    // 顺序 has numeric affinity: what SQLite can read there becomes a number.
+    QVERIFY(db.exec("INSERT INTO 在院病历 (编号, 顺序) VALUES (1, ?)", {stored}));
+    const QString sql = "SELECT 顺序 FROM 在院病历 WHERE 编号=1";
+    wb::Query q = db.query(sql);
+    QVERIFY(q.next());
+    QCOMPARE(q.integer("顺序"), integer);
+    QCOMPARE(q.boolean("顺序"), yes);
+    qint64 fast = -1;
+    QVERIFY(db.readRows(sql, {}, [&](const wb::RowView& r) { fast = r.integer(1); }));
+    QCOMPARE(fast, integer);
+  }
+
   void multiStatementWriteIsAllOrNothing() {
     Database db;
     QVERIFY(db.open(mainPath()));

@@ -253,7 +253,18 @@ class TstText : public QObject {
     QTest::newRow("past int") << "1e300" << 1e300 << INT_MAX;
     QTest::newRow("below int") << "-1e300岁" << -1e300 << INT_MIN;
     QTest::newRow("past double") << "1e999" << 0.0 << 0;
-    QTest::newRow("full-width digits") << "１２" << 0.0 << 0;
+    // As a Chinese input method types them: every reader takes full-width forms.
+    QTest::newRow("full-width digits") << "１２" << 12.0 << 12;
+    QTest::newRow("full-width age") << "４５岁" << 45.0 << 45;
+    QTest::newRow("full-width blank, point, minus") << "　－３６．５℃" << -36.5 << -36;
+    QTest::newRow("full-width plus, ideographic point") << "＋３。５" << 3.5 << 3;
+    QTest::newRow("mixed widths") << "1２.5" << 12.5 << 12;
+    QTest::newRow("point last") << "5." << 5.0 << 5;
+    QTest::newRow("point first") << ".5" << 0.5 << 0;
+    QTest::newRow("point alone") << ".岁" << 0.0 << 0;
+    QTest::newRow("sign alone") << "－" << 0.0 << 0;
+    QTest::newRow("exponent without digits") << "2e岁" << 2.0 << 2;
+    QTest::newRow("tab before") << "\t7" << 7.0 << 7;
   }
   void numberConversion() {
     QFETCH(QString, text);

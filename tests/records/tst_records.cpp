@@ -295,6 +295,153 @@ class TstRecords : public QObject {
              QString("101女成人住院病历"));
   }
 
+  // A new copy of a repeatable template is numbered one past the highest
+  // number the patient's copies hold, in their titles or their captions: no
+  // tab and no 标题 repeats after a deletion, a gap or a renumbered copy.
+  void copiesNumberedPastTheHighest_data() {
+    QTest::addColumn<QStringList>("stored");  // 病历|标题|病历次数 as a file holds them
+    QTest::addColumn<int>("added");           // copies added before `deleted` is deleted
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QStringList>("captions");  // after one more copy is added
+    QTest::addColumn<QStringList>("titles");
+    const QString copies = "|张三100病程记录";
+    QTest::newRow("add three, delete the second, add again")
+        << QStringList() << 3 << "病程记录2"
+        << QStringList({"一般信息", "病程记录", "病程记录3", "病程记录4"})
+        << QStringList({"100病程记录", "100病程记录3", "100病程记录4"});
+    QTest::newRow("an older file with a gap")
+        << QStringList({"病程记录|100病程记录" + copies, "病程记录5|100病程记录5" + copies}) << 0
+        << "" << QStringList({"一般信息", "病程记录", "病程记录5", "病程记录6"})
+        << QStringList({"100病程记录", "100病程记录5", "100病程记录6"});
+    QTest::newRow("a title renumbered")
+        << QStringList({"病程记录|100病程记录" + copies, "病程记录2|100病程记录7" + copies}) << 0
+        << "" << QStringList({"一般信息", "病程记录", "病程记录2", "病程记录8"})
+        << QStringList({"100病程记录", "100病程记录7", "100病程记录8"});
+    QTest::newRow("a caption renumbered")
+        << QStringList({"病程记录9|100病程记录2" + copies}) << 0 << ""
+        << QStringList({"一般信息", "病程记录9", "病程记录10"})
+        << QStringList({"100病程记录2", "100病程记录10"});
+    QTest::newRow("the first copy deleted, then a second added")
+        << QStringList() << 2 << "病程记录" << QStringList({"一般信息", "病程记录2", "病程记录3"})
+        << QStringList({"100病程记录2", "100病程记录3"});
+    // A record added while the template was not yet repeatable holds the
+    // first copy's title.
+    QTest::newRow("the title held by a record of no copy")
+        << QStringList({"病程记录|100病程记录|"}) << 0 << ""
+        << QStringList({"一般信息", "病程记录", "病程记录2"})
+        << QStringList({"100病程记录", "100病程记录2"});
+  }
+  void copiesNumberedPastTheHighest() {
+    QFETCH(QStringList, stored);
+    QFETCH(int, added);
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, titles);
+    openAs("王医生");
+    for (const QString& row : stored) {
+      const QStringList v = row.split('|');
+      QVERIFY(p->mainDb().transaction([&] {
+        return p->mainDb().exec(
+            "INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题,数据) "
+            "VALUES (?,'张三100',?,5,?,?,?)",
+            {p->mainDb().nextNumber("病历"), v[0], v[2].isEmpty() ? QVariant() : QVariant(v[2]),
+             v[1], documentWith(v[0])});
+      }));
+    }
+    choose(0);
+    const int course = addMenuPosition("病程记录");
+    for (int i = 0; i < added; ++i) OnAddMenuItemSelected(course);
+    if (!deleted.isEmpty()) {
+      SelectRecordTab(tabCaptions().indexOf(deleted));
+      p->dialogs().confirmOk();
+      OnRecordTabPopupDeleteRecordSelected();
+      QVERIFY(!tabCaptions().contains(deleted));
+    }
+    OnAddMenuItemSelected(course);
+    QCOMPARE(tabCaptions(), captions);
+    QCOMPARE(tabs()->tabText(tabs()->currentIndex()), captions.last());
+    QStringList rows;
+    wb::Query q = p->mainDb().query("SELECT 标题 FROM 在院病历 WHERE 检索='张三100' ORDER BY 编号");
+    while (q.next()) rows << q.text(1);
+    QCOMPARE(rows, titles);
+    // The tabs are listed afresh from the rows alike.
+    choose(1);
+    choose(0);
+    QCOMPARE(tabCaptions(), captions);
+  }
+
+  // The number is taken and the once-only record looked for inside the write:
+  // what another computer added while the save question was open keeps its
+  // title, the new copy takes the next number, a second once-only record is refused.
+  void addingAfterAnotherComputerAddedMeanwhile_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("theirs");  // 病历|标题|病历次数 of their row
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a copy") << "病程记录"
+                            << "病程记录2|100病程记录2|张三100病程记录"
+                            << QStringList({"一般信息", "病程记录", "病程记录3"}) << "";
+    QTest::newRow("a once-only record")
+        << "首次病程记录"
+        << "首次病程记录|100首次病程记录|" << QStringList({"一般信息", "病程记录"})
+        << "你已经添加【首次病程记录】模块";
+  }
+  void addingAfterAnotherComputerAddedMeanwhile() {
+    QFETCH(QString, key);
+    QFETCH(QString, theirs);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, refusal);
+    typeIntoNewCourseRecord("今日查房");
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    const QStringList v = theirs.split('|');
+    okAfter(p->dialogs(), [&] {
+      QVERIFY(
+          other.tell(QString("exec INSERT INTO 在院病历 (编号,检索,病历,顺序,病历次数,标题) VALUES "
+                             "(9000,'张三100','%1',5,%2,'%3')")
+                         .arg(v[0], v[2].isEmpty() ? "NULL" : "'" + v[2] + "'", v[1])));
+    });
+    p->dialogs().confirmOk();  // the save's message
+    if (!refusal.isEmpty()) p->dialogs().confirmOk();
+    const int logs = count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历'");
+    OnAddMenuItemSelected(addMenuPosition(key));
+    QCOMPARE(tabCaptions(), captions);
+    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 检索='张三100'"), captions.size());
+    QCOMPARE(count("SELECT count(DISTINCT 标题) FROM 在院病历 WHERE 检索='张三100'"),
+             captions.size());
+    if (refusal.isEmpty()) {
+      QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 检索='张三100' AND 标题='100" + key +
+                     QString::number(captions.size()) + "'"),
+               1);
+      QCOMPARE(p->mainDb().scalar("SELECT CZNR FROM 操作日志 ORDER BY ID DESC").toString(),
+               "添加病历：" + captions.last());
+    } else {
+      QCOMPARE(p->dialogs().lastText(), refusal);
+      QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历'"), logs);
+      QCOMPARE(tabs()->tabText(tabs()->currentIndex()), QString("病程记录"));
+    }
+  }
+
+  // A template whose bytes cannot be read adds nothing and says so; what the
+  // user typed into the record on show stays, unasked and unsaved.
+  void unreadableTemplateAddsNothing() {
+    const qint64 id = typeIntoNewCourseRecord("今日查房").second;
+    for (const char* table : {"A格式模板", "B格式模板"})
+      QVERIFY(p->formatDb().exec(QString("UPDATE %1 SET 数据=? WHERE 检索='出院记录'").arg(table),
+                                 {QByteArray("not a document")}));
+    const int logs = count("SELECT count(*) FROM 操作日志");
+    p->dialogs().confirmOk();
+    OnAddMenuItemSelected(addMenuPosition("出院记录"));
+    QCOMPARE(p->dialogs().lastText(),
+             QString("格式模板【出院记录】的数据已损坏，无法读取，没有添加病历！"));
+    QCOMPARE(tabCaptions(), QStringList({"一般信息", "病程记录"}));
+    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 检索='张三100'"), 1);
+    QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
+    QCOMPARE(tabs()->tabData(tabs()->currentIndex()).toLongLong(), id);
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetSheetText().contains("今日查房"));
+  }
+
   void deletionUsesTheTabsOwnRecord() {
     openAs("王医生");
     choose(0);

@@ -210,6 +210,12 @@ class TstRegistry : public QObject {
                                   << "岁" << a;
     QTest::newRow("decimal cut") << a << "2.9"
                                  << "岁" << QDateTime(QDate(2011, 7, 25), QTime(10, 30));
+    // As a Chinese input method types them.
+    QTest::newRow("full-width years") << a << "４５"
+                                      << "岁" << QDateTime(QDate(1968, 7, 25), QTime(10, 30));
+    QTest::newRow("full-width months after a full-width blank")
+        << a << "　１２"
+        << "月" << QDateTime(QDate(2012, 7, 25), QTime(10, 30));
     QTest::newRow("other unit") << a << "5"
                                 << "周" << QDateTime();
     // An age past any number (a damaged row, a slip of the keyboard) gives
@@ -245,7 +251,7 @@ class TstRegistry : public QObject {
     QCOMPARE(w.combo("组合框1")->count(), 1);
     QCOMPARE(w.combo("组合框1")->currentText(), QString(""));
     w.edit("编辑框1")->setText("欧阳'修");
-    w.edit("编辑框2")->setText("45");
+    w.edit("编辑框2")->setText("４５");  // typed by a Chinese input method
     w.edit("编辑框3")->setText("2013001");
     w.edit("编辑框5")->setText("12");
     w.edit("编辑框8")->setText("36.5");

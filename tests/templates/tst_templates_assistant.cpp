@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,7 +102,8 @@ class TstTemplatesAssistant : public QObject {
   Q_OBJECT
   std::unique_ptr<TestProgram> p;
 
-  void open(const QString& user = "王医生") {
+  // `withTemplates` false keeps the assistant tables as the build ships them: empty.
+  void open(const QString& user = "王医生", bool withTemplates = true) {
     p = std::make_unique<TestProgram>();
     wb::Database& db = p->mainDb();
     const char* rows[][4] = {{"王医生", "肺炎", "甲", "是"},
@@ -110,9 +112,11 @@ class TstTemplatesAssistant : public QObject {
                              {"赵医生", "肺炎", "丁", ""},
                              {"赵医生", "肺炎", "戊", "是"}};
     for (auto& r : rows)
-      db.exec("INSERT INTO 疾病模板 (所有者,名称1,名称2,加密,内容) VALUES (?,?,?,?,?)",
-              {QString(r[0]), QString(r[1]), QString(r[2]),
-               r[3] ? QVariant(QString(r[3])) : QVariant(), documentWith(QString("内容") + r[2])});
+      if (withTemplates)
+        db.exec(
+            "INSERT INTO 疾病模板 (所有者,名称1,名称2,加密,内容) VALUES (?,?,?,?,?)",
+            {QString(r[0]), QString(r[1]), QString(r[2]),
+             r[3] ? QVariant(QString(r[3])) : QVariant(), documentWith(QString("内容") + r[2])});
     AppState& s = app();
     s.currentUserName = user;
     s.currentDepartment = "内科";
@@ -662,6 +666,140 @@ class TstTemplatesAssistant : public QObject {
     choose("在院 李四");
     QCOMPARE(p->dialogs().texts(), QStringList({"此模板已不存在或无权查看！"}));
     QVERIFY(!window());
+  }
+
+  // A new ward's lists are empty as the build ships them: a right click on
+  // the empty list offers 新增模板 on every tab that has new templates, and
+  // the first template of each kind is made, listed, opened and saved.
+  void firstTemplateOfEachKindOnAFreshWard_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("dialog");      // empty: no new templates on the tab
+    QTest::addColumn<QStringList>("listed");  // after it was made
+    QTest::newRow("疾病模板") << 0 << "疾病模板"
+                              << "NewTemplateDialog" << QStringList({"常用[第一个]"});
+    QTest::newRow("示例病历") << 1 << "示例病历"
+                              << "NewTemplateDialog" << QStringList({"常用[第一个]"});
+    QTest::newRow("相似病历") << 2 << ""
+                              << "" << QStringList();
+    QTest::newRow("病历模块") << 3 << "SXZS"
+                              << "NewTemplateDialog" << QStringList({"常用[第一个]"});
+    QTest::newRow("手术记录") << 4 << "外科手术记录"
+                              << "SurgeryTemplateTitleDialog" << QStringList({"第一个"});
+  }
+  void firstTemplateOfEachKindOnAFreshWard() {
+    QFETCH(int, tab);
+    QFETCH(QString, table);
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, listed);
+    open("王医生", false);
+    for (const char* t : {"疾病模板", "示例病历", "SXZS", "外科手术记录"})
+      QCOMPARE(p->mainDb().scalar(QString("select count(*) from %1").arg(t)).toInt(), 0);
+    unfold(tab);
+    QCOMPARE(tree()->topLevelItemCount(), 0);
+    QMenu* newMenu = mainWindow()->popupMenu("新增");
+    const auto rightClick = [] {
+      const QPoint at(20, 20);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(tree()->viewport(), &event);
+    };
+    rightClick();
+    QVERIFY(!mainWindow()->popupMenu("助手菜单")->isVisible());
+    QCOMPARE(newMenu->isVisible(), !dialog.isEmpty());
+    newMenu->hide();
+    if (dialog.isEmpty()) return;
+    QAction* newTemplate = newMenu->findChild<QAction*>("新增模板");
+
+    // Cancelled: nothing is made and no window stays open on nothing.
+    p->dialogs().modal(dialog, [](QDialog* d) { d->reject(); });
+    newTemplate->trigger();
+    QVERIFY(!window());
+    QVERIFY(unit("主页工具条")->isEnabled());
+    QCOMPARE(p->mainDb().scalar(QString("select count(*) from %1").arg(table)).toInt(), 0);
+
+    p->dialogs().modal(dialog, [](QDialog* d) {
+      if (auto* dialog = qobject_cast<NewTemplateDialog*>(d)) {
+        QVERIFY(dialog->newGroup()->isChecked());  // no group to join yet
+        dialog->groupName()->setText("常用");
+        dialog->entryName()->setEditText("第一个");
+        dialog->okButton()->click();
+      } else {
+        auto* surgery = static_cast<SurgeryTemplateTitleDialog*>(d);
+        surgery->titleEdit()->setText("第一个");
+        surgery->okButton()->click();
+      }
+    });
+    rightClick();
+    QVERIFY(newMenu->isVisible());
+    newMenu->hide();
+    newTemplate->trigger();
+    QCOMPARE(shape(), listed);
+    QVERIFY(window());
+    QVERIFY(!unit("主页工具条")->isEnabled());
+    QCOMPARE(tree()->currentItem()->text(0), QString("第一个"));
+    const qint64 key = assistantItemId(tree()->currentItem());
+    QCOMPARE(p->mainDb()
+                 .scalar(QString("select count(*) from %1 where 编号=? and %2='王医生'")
+                             .arg(table, assistantOwnerColumn(tab)),
+                         {key})
+                 .toInt(),
+             1);
+    // It is written into and saved as any template is.
+    window()->editor()->InsertDocumentText("首个模板的正文", 2);
+    p->dialogs().confirmOk();
+    SaveAssistantTemplate();
+    QCOMPARE(p->dialogs().texts().last(), QString("模板保存成功！"));
+    const QVariant stored =
+        p->mainDb().scalar(QString("select 内容 from %1 where 编号=?").arg(table), {key});
+    QVERIFY((tab <= 1 ? documentText(stored.toByteArray()) : stored.toString())
+                .contains("首个模板的正文"));
+    // The list read afresh shows it too.
+    UnloadTemplateDocumentWindow();
+    ListPersonalTemplates();
+    QCOMPARE(shape(), listed);
+  }
+
+  // A right click on a template item offers what can be done to it; on a
+  // group or the empty space 新增模板, which files the new one under the group
+  // clicked.
+  void rightClickOffersWhatTheItemAllows() {
+    open();
+    unfold(0);
+    QMenu* itemMenu = mainWindow()->popupMenu("助手菜单");
+    QMenu* newMenu = mainWindow()->popupMenu("新增");
+    const auto rightClick = [](QTreeWidgetItem* item) {
+      const QPoint at = item ? tree()->visualItemRect(item).center()
+                             : QPoint(20, tree()->viewport()->height() - 5);
+      QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, at);
+      QTest::mouseRelease(tree()->viewport(), Qt::RightButton, {}, at);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(tree()->viewport(), &event);
+    };
+    find("肺炎")->setExpanded(true);
+    rightClick(find("乙"));
+    QVERIFY(window());
+    QVERIFY(itemMenu->isVisible());
+    QVERIFY(!newMenu->isVisible());
+    itemMenu->hide();
+    rightClick(nullptr);
+    QVERIFY(newMenu->isVisible());
+    QVERIFY(!itemMenu->isVisible());
+    newMenu->hide();
+    rightClick(find("感冒"));
+    QVERIFY(!window());  // a group item closes the window
+    QVERIFY(newMenu->isVisible());
+    newMenu->hide();
+    p->dialogs().modal("NewTemplateDialog", [](QDialog* d) {
+      auto* dialog = static_cast<NewTemplateDialog*>(d);
+      QVERIFY(dialog->underChosenGroup()->isChecked());
+      QCOMPARE(dialog->groupName()->text(), QString("感冒"));
+      dialog->entryName()->setEditText("风寒");
+      dialog->okButton()->click();
+    });
+    newMenu->findChild<QAction*>("新增模板")->trigger();
+    QCOMPARE(shape(), QStringList({"肺炎[乙,甲*]", "感冒[丙,风寒]"}));
+    QCOMPARE(p->mainDb().scalar("select 名称1 from 疾病模板 where 名称2='风寒'").toString(),
+             QString("感冒"));
   }
 
   void argumentOtherThanOneChangesOnlyButtons() {
