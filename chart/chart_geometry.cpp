@@ -166,6 +166,66 @@ QString slotColumnText(const QString& slot) {
   return n > 0 ? QString::number(n - 1) : slot;
 }
 
+RowPlace lowerRowPlace(const QString& column, int k, int slot, int respirationY) {
+  // Each value stays between its row's lines and inside its day: up to the
+  // day's right line (2 px wide, ending on the line's own x), on the seventh
+  // day the page's border (2 px on x 588 and 589).
+  const int dayLeft = 128 + (k - 1) * 66;
+  const int dayRight = k == 7 ? 588 : dayLeft + 66 - 1;
+  const int dx = k == 7 ? 536 : dayX(k);
+  // A line of text reaches a pixel below its box; the row's lines stay clear.
+  auto inRow = [&](int x, int rowLine, int size) {
+    return RowPlace{x, rowLine + 6, size, dayRight, rowLine + 1, rowLine + 19};
+  };
+  if (column == QStringLiteral("呼吸")) {
+    // Each number in its own slot, between the slot's lines (1 px wide, the
+    // noon line after 上12 2 px ending on its x, the day's line after 下12):
+    // neighbours alternate up and down but never run into each other.
+    const int s = qBound(0, slot, 5);
+    const int slotRight = dayLeft + 11 * (s + 1);
+    const int right = s == 5 ? dayRight : s == 2 ? slotRight - 1 : slotRight;
+    return {slotX(k, s) - 3, respirationY, 6, right, 647, 665};
+  }
+  if (column == QStringLiteral("血压")) {
+    // The morning's value ends where the evening's begins.
+    const int bx = bloodPressureDayX(k);
+    return slot >= 4 ? RowPlace{bx + 15, 673, 7, dayRight, 667, 685}
+                     : RowPlace{bx - 17, 669, 7, bx + 14, 667, 685};
+  }
+  if (column == QStringLiteral("总入量")) return inRow(dx + 20, 686, 8);
+  if (column == QStringLiteral("大便次数")) return inRow(dx + 20, 706, 8);
+  if (column == QStringLiteral("小便次数")) return inRow(dx + 20, 726, 8);
+  if (column == QStringLiteral("总出量")) return inRow(dx + 20, 746, 8);
+  if (column == QStringLiteral("体重")) return inRow(dx + 20, 766, 8);
+  if (column == QStringLiteral("药物过敏")) return inRow((k == 7 ? 526 : dayX(k)) - 2, 786, 8);
+  if (column == QStringLiteral("扩展1")) {
+    // The last row ends on the border's 2 px at y 829.
+    RowPlace place = inRow(dx - 2, 806, 7);
+    place.bottom = 827;
+    return place;
+  }
+  return {};
+}
+
+bool isLowerRowColumn(const QString& column) { return lowerRowPlace(column, 1, 0).right > 0; }
+
+bool sharePlace(const QString& column, int slotA, int slotB) {
+  return isLowerRowColumn(column) &&
+         lowerRowPlace(column, 1, slotA) == lowerRowPlace(column, 1, slotB);
+}
+
+bool ReadingRange::holds(double value) const {
+  return valid() && value >= low - 0.0000001 && value <= high + 0.0000001;
+}
+
+ReadingRange readingRange(const QString& column) {
+  if (column == QStringLiteral("体温1")) return {25, 42, QStringLiteral("℃")};
+  if (column == QStringLiteral("体温2")) return {34, 42, QStringLiteral("℃")};
+  if (column == QStringLiteral("脉搏") || column == QStringLiteral("心率"))
+    return {20, 180, QStringLiteral("次/分")};
+  return {};
+}
+
 PrintLayout printLayoutFor(const QString& paperField) {
   if (paperField == QStringLiteral("B5数据")) return {QSize(1850, 2670), QRect(10, 0, 1750, 2520)};
   if (paperField == QStringLiteral("A4数据")) return {QSize(2100, 2970), QRect(10, 50, 2000, 2820)};

@@ -84,6 +84,38 @@ QString slotForHour(int hour);
 int slotNumber(const QString& slot);          // 1-6, 0 for any other text
 QString slotColumnText(const QString& slot);  // "0"-"5", any other text unchanged
 
+// Where a value of a lower row (呼吸 to 其他) is written: on one line at
+// `size` with its top left at (x, y) as the row puts it, and all of it
+// between x and `right` (exclusive) and between `top` and `bottom`, clear
+// of the lines around it. The one rule of a value's place: the page draws
+// each value inside it, and entry takes only what can be written there.
+struct RowPlace {
+  int x = 0, y = 0, size = 8;
+  int right = 0, top = 0, bottom = 0;
+  bool operator==(const RowPlace&) const = default;
+};
+// The place of a value of `column` (a 体温单 column) on day place k (1–7),
+// in time slot `slot` (0–5); the respiration at the height it alternates to.
+RowPlace lowerRowPlace(const QString& column, int k, int slot, int respirationY = 646);
+// Whether `column` is written in a lower row of the page.
+bool isLowerRowColumn(const QString& column);
+// Whether values of `column` in two slots of one day would be written in one
+// place (a 体重 of any slot, a 血压 of the morning's four slots): the place
+// holds one value a day.
+bool sharePlace(const QString& column, int slotA, int slotB);
+
+// What the chart's scale can show of a reading drawn on the curves (体温1,
+// 体温2, 脉搏, 心率): a value outside is no reading the chart can draw at its
+// value. A temperature from 25 ℃ up to 35 ℃ is drawn on the 35 ℃ line with
+// its arrow; the cooled value has no arrow and keeps to the scale.
+struct ReadingRange {
+  double low = 0, high = 0;
+  QString unit;
+  bool valid() const { return high > low; }
+  bool holds(double value) const;
+};
+ReadingRange readingRange(const QString& column);  // invalid for any other column
+
 // The printed sheet for a paper format: sheet size and picture rectangle in
 // tenths of a millimetre; an empty sheet for any other format.
 struct PrintLayout {

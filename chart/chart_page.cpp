@@ -30,11 +30,14 @@ int slotIndex(const QString& slotText) { return qBound(-1000000, wb::toInt(slotT
 
 QString v(const ChartRow& row, const char* column) { return row.value(QString::fromUtf8(column)); }
 
-// A measurement as a number (full-width forms read as ASCII), or an empty
-// text when the cell holds something else.
-QString plottedValue(const QString& text) {
+// A measurement of `column` as a number (full-width forms read as ASCII), or
+// an empty text when the cell holds something else or a value the scale
+// cannot show: drawn at the scale's edge it would read as a reading it is not.
+QString plottedValue(const QString& column, const QString& text) {
   double value = 0;
-  return wb::readPlainNumber(text, &value) ? QString::number(value, 'g', 15) : QString();
+  return wb::readPlainNumber(text, &value) && readingRange(column).holds(value)
+             ? QString::number(value, 'g', 15)
+             : QString();
 }
 
 // Each piece decoded on its own: a piece that cuts a character shows what
@@ -465,42 +468,6 @@ bool linesFit(const QStringList& lines, int size, const RowPlace& place) {
 
 }  // namespace
 
-RowPlace lowerRowPlace(const QString& column, int k, int slot, int respirationY) {
-  // Each value stays between its row's lines and inside its day: up to the
-  // day's right line (2 px wide, ending on the line's own x), on the seventh
-  // day the page's border (2 px on x 588 and 589).
-  const int dayRight = k == 7 ? 588 : 128 + 66 * k - 1;
-  const int dx = k == 7 ? 536 : dayX(k);
-  // A line of text reaches a pixel below its box; the row's lines stay clear.
-  auto inRow = [&](int x, int rowLine, int size) {
-    return RowPlace{x, rowLine + 6, size, dayRight, rowLine + 1, rowLine + 19};
-  };
-  if (column == QStringLiteral("呼吸"))
-    // Neighbouring numbers alternate up and down and may pass into the next
-    // slot; the page's border holds them.
-    return {slotX(k, slot) - 3, respirationY, 6, 588, 647, 665};
-  if (column == QStringLiteral("血压")) {
-    const int bx = bloodPressureDayX(k);
-    return slot >= 4 ? RowPlace{bx + 15, 673, 7, dayRight, 667, 685}
-                     : RowPlace{bx - 17, 669, 7, dayRight, 667, 685};
-  }
-  if (column == QStringLiteral("总入量")) return inRow(dx + 20, 686, 8);
-  if (column == QStringLiteral("大便次数")) return inRow(dx + 20, 706, 8);
-  if (column == QStringLiteral("小便次数")) return inRow(dx + 20, 726, 8);
-  if (column == QStringLiteral("总出量")) return inRow(dx + 20, 746, 8);
-  if (column == QStringLiteral("体重")) return inRow(dx + 20, 766, 8);
-  if (column == QStringLiteral("药物过敏")) return inRow((k == 7 ? 526 : dayX(k)) - 2, 786, 8);
-  if (column == QStringLiteral("扩展1")) {
-    // The last row ends on the border's 2 px at y 829.
-    RowPlace place = inRow(dx - 2, 806, 7);
-    place.bottom = 827;
-    return place;
-  }
-  return {};
-}
-
-bool isLowerRowColumn(const QString& column) { return lowerRowPlace(column, 1, 0).right > 0; }
-
 FittedRowValue fitRowValue(const QString& value, const RowPlace& place, int smallest) {
   // On one line where the row puts it when it fits there, else smaller, or
   // on further lines centred in the row, down to `smallest`.
@@ -559,10 +526,11 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   // A measurement that is not a number (3x.5, a word) would read as its
   // leading digits or as 0: a temperature would show as one below 35 ℃ with
   // its arrow, a pulse would sit on the curve area's bottom edge. Such a
-  // stored cell is drawn as if it were empty; full-width digits count.
+  // stored cell is drawn as if it were empty, and so is one beyond the scale
+  // (386 for 38.6); full-width digits count.
   for (const char* column : {"体温1", "体温2", "脉搏", "心率"}) {
-    QString& value = row[QString::fromUtf8(column)];
-    value = plottedValue(value);
+    const QString name = QString::fromUtf8(column);
+    row[name] = plottedValue(name, row.value(name));
   }
   const QString pulse = v(row, "脉搏"), heart = v(row, "心率");
   if (!v(row, "事项1").isEmpty() || !v(row, "事项2").isEmpty()) {
@@ -599,8 +567,17 @@ void ChartPage::plotRow(ChartRow& row, int k) {
   for (const char* column :
        {"药物过敏", "大便次数", "小便次数", "总入量", "总出量", "体重", "血压", "扩展1"}) {
     const QString value = v(row, column);
-    if (!value.isEmpty()) drawRowValue(value, lowerRowPlace(QString::fromUtf8(column), k, s));
+    if (!value.isEmpty()) keepForPlace(value, lowerRowPlace(QString::fromUtf8(column), k, s));
   }
+}
+
+void ChartPage::keepForPlace(const QString& value, const RowPlace& place) {
+  for (PlaceValues& p : placeValues_)
+    if (p.place == place) {
+      p.values << value;
+      return;
+    }
+  placeValues_.append({place, {value}});
 }
 
 void ChartPage::resetForPage() {
@@ -672,6 +649,8 @@ void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows)
   const int page = pageNumber(in.pageText);
   const QDateTime admission = wb::ToDateTime(in.admissionDate);
   resetForPage();
+  // Nobody's page is the empty frame: no days counted from an empty date.
+  if (!in.hasPatient()) return;
   QList<QDate> operations;
   for (ChartRow row : slotRows(rows)) {
     const QDateTime date = wb::ToDateTime(v(row, "日期"));
@@ -689,6 +668,12 @@ void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows)
     st_.lastOperationDays = v(row, "手术日数");
     plotRow(row, k);
   }
+  // A place holds one value a day; where a file holds more (a weight at 上8
+  // and another at 下4), all of them are written together in it, legibly,
+  // never one over the other.
+  for (const PlaceValues& p : std::as_const(placeValues_))
+    drawRowValue(p.values.join(QStringLiteral("、")), p.place);
+  placeValues_.clear();
   DrawDateRow(in);
   DrawHospitalDayRow(in);
   DrawDaysAfterOperation(in, operations);
@@ -706,7 +691,7 @@ bool ChartPage::PlotChartData(wb::Database& db, const ChartPageInputs& in) {
   const QString from = dayStart(first.addDays(-kDaysAfterOperation));
   const QString to = dayStart(first.addDays(7));
   QList<ChartRow> rows;
-  if (!from.isNull() && !to.isNull() && from.size() == to.size()) {
+  if (in.hasPatient() && !from.isNull() && !to.isNull() && from.size() == to.size()) {
     wb::Query q = db.query(
         QStringLiteral("select * from 体温单 where 检索=? and 日期>=? and 日期<? order by 日期 "
                        "ASC,排序4 ASC"),

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "chart/chart_geometry.h"
+
 namespace wb {
 class Database;
 }
@@ -17,20 +19,6 @@ class Database;
 namespace chart {
 
 class ChartCanvas;
-
-// Where a value of a lower row (呼吸 to 其他) is written: on one line at
-// `size` with its top left at (x, y) as the row puts it, and all of it
-// between x and `right` (exclusive) and between `top` and `bottom`, clear
-// of the lines around it.
-struct RowPlace {
-  int x = 0, y = 0, size = 8;
-  int right = 0, top = 0, bottom = 0;
-};
-// The place of a value of `column` (a 体温单 column) on day place k (1–7),
-// in time slot `slot` (0–5); the respiration at the height it alternates to.
-RowPlace lowerRowPlace(const QString& column, int k, int slot, int respirationY = 646);
-// Whether `column` is written in a lower row of the page.
-bool isLowerRowColumn(const QString& column);
 
 // The smallest size a value is written at on screen and on paper alike, and
 // the smallest at which the printed sheet still shows one clearly.
@@ -55,6 +43,8 @@ struct ChartPageInputs {
   QString patientName, patientDepartment, patientBed, patientInpatientNo;
   QString admissionDate;  // the admission date as text
   QString pageText;       // the text of 页码编辑框
+  // With no patient chosen the page shows nobody: no day, no row.
+  bool hasPatient() const { return !patientName.isEmpty() || !patientInpatientNo.isEmpty(); }
 };
 
 // One row of 体温单 as the painters read it (texts; 日期 as a date-time).
@@ -112,12 +102,21 @@ class ChartPage {
   void PlotCooledTemperature(ChartRow& row, int k);
   // A value of a lower row, within its place.
   void drawRowValue(const QString& value, const RowPlace& place);
+  // Keeps a value of a row written once a day for its place.
+  void keepForPlace(const QString& value, const RowPlace& place);
   void resetForPage();
   void writeInDay(int i, int x, int y, const QString& text);
   int slotXOf(ChartRow& row, int k);
 
   ChartCanvas& c_;
   ChartDrawState& st_;
+  // The values of the page's rows that share one place, in the order of
+  // their days and slots; written once the page's rows are read.
+  struct PlaceValues {
+    RowPlace place;
+    QStringList values;
+  };
+  QList<PlaceValues> placeValues_;
 };
 
 // The rows as the page draws them: ordered by day and time slot, each slot

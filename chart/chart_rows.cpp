@@ -1,7 +1,10 @@
 #include "chart/chart_rows.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
+#include "chart/chart_geometry.h"
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
 #include "platform/text/text.h"
@@ -39,34 +42,82 @@ const Reading* reading(const QString& column) {
   return nullptr;
 }
 
-// Every reading's column and the column that belongs to it.
-QStringList readingAndCompanionColumns() {
-  QStringList columns;
-  for (const Reading& r : kReadings) {
-    columns << QString::fromUtf8(r.column);
-    if (r.with) columns << QString::fromUtf8(r.with);
-  }
-  return columns;
-}
-
-// 记录者 of a row after `user` wrote the readings `written` into it; `q`
-// holds the row as it was. Only a reading left in place can be another
-// nurse's: when none is, the row holds what `user` wrote alone.
-QString recordersAfter(const wb::Query& q, const QString& recorders, const QStringList& written,
-                       const QString& user) {
-  for (const Reading& r : kReadings) {
-    const QString column = QString::fromUtf8(r.column);
-    if (!written.contains(column) && !wb::trimBlanks(q.text(column)).isEmpty())
-      return withRecorder(recorders, user);
-  }
-  return user.isEmpty() ? recorders : user;
-}
-
 bool isCompanion(const QString& column) {
   for (const Reading& r : kReadings)
     if (r.with && column == QString::fromUtf8(r.with)) return true;
   return false;
 }
+
+const QString kRecorderDetail = QStringLiteral("记录者明细");
+// The key of 记录者明细 under which the recorders of the values stored before
+// each value had its own are kept.
+const QString kEarlierRecorders = QStringLiteral("*");
+
+// The columns whose values have a recorder: the readings with what belongs
+// to them (the kind of a temperature, the time of an event: who corrects one
+// recorded part of the reading), and values an older program stored that
+// nothing writes now.
+QStringList recordedColumns() {
+  QStringList columns;
+  for (const Reading& r : kReadings) {
+    columns << QString::fromUtf8(r.column);
+    if (r.with) columns << QString::fromUtf8(r.with);
+  }
+  return columns << QStringList{"腹围", "基础代谢率", "脉象", "舌质", "舌苔"};
+}
+
+// The reading `column` belongs to (itself when it is none's companion).
+QString readingOf(const QString& column) {
+  for (const Reading& r : kReadings)
+    if (r.with && column == QString::fromUtf8(r.with)) return QString::fromUtf8(r.column);
+  return column;
+}
+
+QStringList recorderNames(const QString& recorders) {
+  QStringList names;
+  for (const QString& name : recorders.split(kRecorderJoin))
+    if (!wb::trimBlanks(name).isEmpty() && !names.contains(name)) names << name;
+  return names;
+}
+
+// Who recorded each value of a row, as 记录者明细 keeps it: a value it names
+// no recorder for is one of the earlier values.
+struct ValueRecorders {
+  QStringList earlier;
+  QHash<QString, QString> own;  // column → recorder
+};
+
+ValueRecorders readValueRecorders(const QVariantMap& row) {
+  ValueRecorders r;
+  const QJsonDocument doc = QJsonDocument::fromJson(row.value(kRecorderDetail).toString().toUtf8());
+  // A row without it (written before it was kept, or damaged): every value
+  // is one of the earlier ones, recorded by those its 记录者 names.
+  if (!doc.isObject()) {
+    r.earlier = recorderNames(row.value(kRecorder).toString());
+    return r;
+  }
+  const QJsonObject o = doc.object();
+  const QStringList columns = recordedColumns();
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (!it.value().isString()) continue;
+    if (it.key() == kEarlierRecorders) r.earlier = recorderNames(it.value().toString());
+    else if (columns.contains(it.key())) r.own.insert(it.key(), it.value().toString());
+  }
+  return r;
+}
+
+// The stored values of the recorded columns, 记录者 and 记录者明细 of the row
+// `q` is on.
+QVariantMap recordedRow(const wb::Query& q) {
+  QVariantMap row;
+  for (const QString& c : recordedColumns()) row.insert(c, q.text(c));
+  row.insert(kRecorder, q.text(kRecorder));
+  row.insert(kRecorderDetail, q.text(kRecorderDetail));
+  return row;
+}
+
+// The columns recordedRow reads.
+QStringList recordedRowColumns() { return recordedColumns() << kRecorder << kRecorderDetail; }
 
 // A value with what belongs to it, as the question shows it: 38.6（口温）.
 QString shownValue(const QString& value, const QString& with) {
@@ -129,9 +180,55 @@ QString storedCellText(const QString& typed) {
   return wb::trimBlanks(text);
 }
 
-QString withRecorder(const QString& recorders, const QString& user) {
-  if (user.isEmpty() || recorders.split(kRecorderJoin).contains(user)) return recorders;
-  return recorders.isEmpty() ? user : recorders + kRecorderJoin + user;
+RowRecorders recordersAfter(const QVariantMap& before, const ColumnValues& written,
+                            const QString& user) {
+  ValueRecorders r = readValueRecorders(before);
+  const QStringList columns = recordedColumns();
+  QHash<QString, QString> values;
+  for (const QString& c : columns) values.insert(c, wb::trimBlanks(before.value(c).toString()));
+  for (const auto& [column, value] : written) {
+    if (!columns.contains(column)) continue;
+    values.insert(column, wb::trimBlanks(value.toString()));
+    r.own.insert(column, user);
+    // A reading written anew takes what belongs to it along (the kind of
+    // the temperature she took); what belongs to it corrected alone is the
+    // corrector's part of the reading.
+    const Reading* read = reading(column);
+    if (read && read->with) r.own.insert(QString::fromUtf8(read->with), user);
+  }
+  // Only a value the row still holds keeps its recorder.
+  QStringList holders;
+  bool earlierHeld = false;
+  for (const QString& c : columns) {
+    // What belongs to a reading is held only with the reading (a kind of
+    // temperature left beside a row's pulse is nobody's value).
+    if (values.value(c).isEmpty() || values.value(readingOf(c)).isEmpty()) {
+      r.own.remove(c);
+      continue;
+    }
+    if (r.own.contains(c)) holders << r.own.value(c);
+    else earlierHeld = true;
+  }
+  if (earlierHeld) holders << r.earlier;
+  // In the order they first stored: those the row named before, then the new.
+  QStringList names;
+  for (const QString& name : recorderNames(before.value(kRecorder).toString()) + holders)
+    if (holders.contains(name) && !names.contains(name) && !wb::trimBlanks(name).isEmpty())
+      names << name;
+  QJsonObject detail;
+  if (earlierHeld && !r.earlier.isEmpty())
+    detail.insert(kEarlierRecorders, r.earlier.join(kRecorderJoin));
+  for (auto it = r.own.constBegin(); it != r.own.constEnd(); ++it)
+    detail.insert(it.key(), it.value());
+  return {names.join(kRecorderJoin),
+          detail.isEmpty()
+              ? QString("")
+              : QString::fromUtf8(QJsonDocument(detail).toJson(QJsonDocument::Compact))};
+}
+
+QString valueRecorder(const QVariantMap& stored, const QString& column) {
+  const ValueRecorders r = readValueRecorders(stored);
+  return r.own.contains(column) ? r.own.value(column) : r.earlier.join(kRecorderJoin);
 }
 
 QString readingName(const QString& column) {
@@ -153,12 +250,14 @@ QPair<int, int> conflictingWrites(const QList<SlotWrite>& writes) {
 QList<qint64> ChartRows::slotRowIds(const QDate& date, const QString& slot, bool* ok) {
   // Rows written before the key had one form may carry another form of the
   // date in 时刻检索 (and a time of day in 日期); their day and 时刻 still
-  // name the slot.
-  wb::Query q =
-      db_.query(QStringLiteral("select 编号 from 体温单 where (检索=? and 时刻检索=?) or "
-                               "(检索=? and 日期>=? and 日期<? and 时刻=?) order by 编号 desc"),
-                {patient_.key, slotKey(date, slot, patient_.inpatientNo), patient_.key,
-                 dayStart(date), dayStart(date.addDays(1)), slot});
+  // name the slot. A row the page does not draw there (its 日期 an
+  // impossible day, or another day than its key says) is no row of the slot:
+  // nothing written into it would ever be seen.
+  wb::Query q = db_.query(
+      QStringLiteral(
+          "select 编号 from 体温单 where 检索=? and 日期>=? and 日期<? and 时刻=? and ") +
+          wb::readableIsoDateSql(QStringLiteral("日期")) + QStringLiteral(" order by 编号 desc"),
+      {patient_.key, dayStart(date), dayStart(date.addDays(1)), slot});
   QList<qint64> ids;
   if (ok) *ok = q.ok();
   while (q.next()) ids << q.integer(QStringLiteral("编号"));
@@ -174,9 +273,11 @@ qint64 ChartRows::slotRowId(const QDate& date, const QString& slot) {
 
 QString ChartRows::carriedOperationDays(const QDate& date) {
   const QDate previous = date.addDays(-1);
-  wb::Query q = db_.query(QStringLiteral("select 手术日数 from 体温单 where 检索=? and 日期>=? and "
-                                         "日期<? order by 编号 limit 1"),
-                          {patient_.key, dayStart(previous), dayStart(date)});
+  // A row dated an impossible day (2013-02-30) is on no day: it carries nothing.
+  wb::Query q = db_.query(
+      QStringLiteral("select 手术日数 from 体温单 where 检索=? and 日期>=? and 日期<? and ") +
+          wb::readableIsoDateSql(QStringLiteral("日期")) + QStringLiteral(" order by 编号 limit 1"),
+      {patient_.key, dayStart(previous), dayStart(date)});
   const QString t = q.next() ? q.text(1) : QString();
   if (t.isEmpty()) return QString();
   const double n = wb::toNumber(t);
@@ -226,9 +327,47 @@ StayCheck ChartRows::checkStay(const QDate& date) {
   return c;
 }
 
+PlaceHolder ChartRows::placeHolder(const QDate& date, const QString& slot, const QString& column,
+                                   qint64 exceptRow, bool* ok) {
+  *ok = true;
+  const int s = slotNumber(slot);
+  if (!date.isValid() || s == 0 || !isLowerRowColumn(column)) return {};
+  // The rows the page draws on that day (a real 日期 on it and one of the
+  // six slots); the column comes from the code's own list.
+  wb::Query q = db_.query(
+      QStringLiteral("select 编号, 时刻, %1, 记录者, 记录者明细 from 体温单 where 检索=? and "
+                     "日期>=? and 日期<? and %2 and trim(coalesce(%1,''))<>'' order by 编号")
+          .arg(column, wb::readableIsoDateSql(QStringLiteral("日期"))),
+      {patient_.key, dayStart(date), dayStart(date.addDays(1))});
+  if (!q.ok()) {
+    *ok = false;
+    return {};
+  }
+  while (q.next()) {
+    const qint64 row = q.integer(QStringLiteral("编号"));
+    const QString stored = q.text(QStringLiteral("时刻"));
+    const int other = slotNumber(stored);
+    // Another row of the same slot is drawn as one with it, not beside it.
+    if (row == exceptRow || other == 0 || other == s || !sharePlace(column, s - 1, other - 1))
+      continue;
+    const QVariantMap recorded = {{column, q.text(column)},
+                                  {kRecorder, q.text(kRecorder)},
+                                  {kRecorderDetail, q.text(kRecorderDetail)}};
+    return {row, date, stored, column, q.text(column), valueRecorder(recorded, column)};
+  }
+  return {};
+}
+
 SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Replacement>& agreed) {
   SaveOutcome out;
   if (patient_.key.isEmpty() || writes.isEmpty()) return out;
+  // An entry that holds no reading writes nothing: not into a stored slot,
+  // and no row of nobody's values into an empty one.
+  auto holdsReading = [](const SlotWrite& w) {
+    for (const auto& [column, value] : w.values)
+      if (reading(column) && !wb::trimBlanks(value.toString()).isEmpty()) return true;
+    return false;
+  };
   const bool written = db_.transaction([&] {
     for (int i = 0; i < writes.size(); ++i) {
       const StayCheck stay = checkStay(writes[i].date);
@@ -238,20 +377,42 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
         return false;
       }
       if (stay.state != StayCheck::InStay) {
-        out = {SaveOutcome::OutsideStay, i, stay, {}, {}};
+        out = {SaveOutcome::OutsideStay, i, stay, {}, {}, {}, {}};
         return false;
       }
     }
+    // A value whose place on the page holds another slot's value of the day
+    // would be written over it.
+    for (int i = 0; i < writes.size(); ++i)
+      for (const auto& [column, value] : writes[i].values) {
+        if (wb::trimBlanks(value.toString()).isEmpty()) continue;
+        bool ok = false;
+        const PlaceHolder holder = placeHolder(writes[i].date, writes[i].slot, column, 0, &ok);
+        if (!ok) return false;
+        if (holder.row != 0) {
+          out.state = SaveOutcome::PlaceTaken;
+          out.write = i;
+          out.holder = holder;
+          return false;
+        }
+      }
     QList<Replacement> unagreed;
     for (int i = 0; i < writes.size(); ++i) {
       const SlotWrite& w = writes[i];
       const qint64 id = slotRowId(w.date, w.slot);
       if (id < 0) return false;
+      if (!holdsReading(w)) {
+        out.nothingEntered << i;
+        if (id > 0) out.nothingIntoStored << i;
+        continue;
+      }
       if (id == 0) {
+        const RowRecorders recorders = recordersAfter({}, w.values, w.recorder);
         ColumnValues values = {
             {QStringLiteral("检索"), patient_.key},
             {QStringLiteral("时刻检索"), slotKey(w.date, w.slot, patient_.inpatientNo)}};
-        values << w.insertValues << w.values << qMakePair(kRecorder, QVariant(w.recorder));
+        values << w.insertValues << w.values << qMakePair(kRecorder, QVariant(recorders.recorders))
+               << qMakePair(kRecorderDetail, QVariant(recorders.detail));
         QStringList columns;
         for (const auto& [column, value] : values) columns << column;
         const QString marks = QStringLiteral("?,").repeated(values.size()).chopped(1);
@@ -261,25 +422,17 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
           return false;
         continue;
       }
-      // An entry that holds no reading changes nothing of a stored slot.
-      bool entered = false;
-      for (const auto& [column, value] : w.values)
-        if (reading(column) && !wb::trimBlanks(value.toString()).isEmpty()) entered = true;
-      if (!entered) {
-        out.nothingEntered << i;
-        continue;
-      }
       // The stored row: what each reading of the entry meets there.
-      const QStringList read = QStringList{kRecorder} + readingAndCompanionColumns();
+      const QStringList read = recordedRowColumns();
       wb::Query q = db_.query(
           QStringLiteral("select %1 from 体温单 where 编号=?").arg(read.join(QLatin1Char(','))),
           {id});
       if (!q.next()) return false;
-      const QString recorders = q.text(kRecorder);
+      const QVariantMap recorded = recordedRow(q);
       // The stored row keeps its day counts; its key takes the one form.
       ColumnValues values = {
           {QStringLiteral("时刻检索"), slotKey(w.date, w.slot, patient_.inpatientNo)}};
-      QStringList wroteReadings;
+      ColumnValues wroteReadings;
       for (const auto& [column, value] : w.values) {
         if (isCompanion(column)) continue;  // goes with its reading
         const Reading* r = reading(column);
@@ -299,19 +452,26 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
         const QString enteredWithText = wb::trimBlanks(enteredWith.toString());
         if (!stored.isEmpty()) {
           if (stored == entered && (!enteredHasWith || storedWith == enteredWithText)) continue;
-          const Replacement replaced{
-              w.date,    w.slot,
-              column,    shownValue(stored, storedWith),
-              recorders, shownValue(entered, enteredHasWith ? enteredWithText : "")};
+          const Replacement replaced{w.date,
+                                     w.slot,
+                                     column,
+                                     shownValue(stored, storedWith),
+                                     valueRecorder(recorded, column),
+                                     shownValue(entered, enteredHasWith ? enteredWithText : "")};
           if (!agreed.contains(replaced)) unagreed << replaced;
         }
         values << qMakePair(column, value);
-        if (enteredHasWith) values << qMakePair(with, enteredWith);
-        wroteReadings << column;
+        wroteReadings << qMakePair(column, value);
+        if (enteredHasWith) {
+          values << qMakePair(with, enteredWith);
+          wroteReadings << qMakePair(with, enteredWith);
+        }
       }
-      if (!wroteReadings.isEmpty())
-        values << qMakePair(kRecorder,
-                            QVariant(recordersAfter(q, recorders, wroteReadings, w.recorder)));
+      if (!wroteReadings.isEmpty()) {
+        const RowRecorders after = recordersAfter(recorded, wroteReadings, w.recorder);
+        values << qMakePair(kRecorder, QVariant(after.recorders))
+               << qMakePair(kRecorderDetail, QVariant(after.detail));
+      }
       if (!update(id, values)) return false;
     }
     if (out.nothingEntered.size() == writes.size()) {
@@ -329,8 +489,10 @@ SaveOutcome ChartRows::saveSlots(const QList<SlotWrite>& writes, const QList<Rep
     return true;
   });
   if (!written && out.state == SaveOutcome::Saved) out.state = SaveOutcome::NotWritten;
-  if (out.state != SaveOutcome::Saved && out.state != SaveOutcome::NothingEntered)
+  if (out.state != SaveOutcome::Saved && out.state != SaveOutcome::NothingEntered) {
     out.nothingEntered.clear();
+    out.nothingIntoStored.clear();
+  }
   return out;
 }
 
@@ -362,8 +524,8 @@ ModifyOutcome ChartRows::modifyRow(qint64 id, const RowChange& change) {
       out.stored = s.stored;
       return false;
     }
-    const QStringList read =
-        QStringList{kRecorder} + change.mustBeEmpty + readingAndCompanionColumns();
+    const QStringList read = QStringList{QStringLiteral("日期"), QStringLiteral("时刻")} +
+                             change.mustBeEmpty + recordedRowColumns();
     wb::Query q = db_.query(
         QStringLiteral("select %1 from 体温单 where 编号=?").arg(read.join(QLatin1Char(','))),
         {id});
@@ -387,13 +549,41 @@ ModifyOutcome ChartRows::modifyRow(qint64 id, const RowChange& change) {
         return false;
       }
     }
+    // The values this correction puts in a place on the page (those it
+    // changes, and every value of a row moved to another day or slot) must
+    // find it free of another slot's value of the day; a value left where it
+    // was stays correctable as it is.
+    const QDate date = change.checkStay ? change.date : cellDate(q.text(QStringLiteral("日期")));
+    const QString slot = change.checkStay ? change.slot : q.text(QStringLiteral("时刻"));
+    QStringList placed;
+    for (const auto& [column, value] : change.mine)
+      if (!wb::trimBlanks(value.toString()).isEmpty()) placed << column;
+    if (change.movesSlot)
+      for (const QString& column : recordedColumns()) {
+        bool changed = false;
+        valueOf(change.mine, column, &changed);
+        if (!changed && !wb::trimBlanks(q.text(column)).isEmpty()) placed << column;
+      }
+    for (const QString& column : placed) {
+      bool ok = false;
+      const PlaceHolder holder = placeHolder(date, slot, column, id, &ok);
+      if (!ok) return false;
+      if (holder.row != 0) {
+        bool changed = false;
+        const QVariant mine = valueOf(change.mine, column, &changed);
+        out.state = ModifyOutcome::PlaceTaken;
+        out.holder = holder;
+        out.placed = wb::trimBlanks(changed ? mine.toString() : q.text(column));
+        return false;
+      }
+    }
     out.recorders = q.text(kRecorder);
     if (!change.mine.isEmpty()) {
-      QStringList written;
-      for (const auto& [column, value] : change.mine) written << column;
-      out.recorders = recordersAfter(q, out.recorders, written, change.recorder);
+      const RowRecorders after = recordersAfter(recordedRow(q), change.mine, change.recorder);
+      out.recorders = after.recorders;
       ColumnValues values = change.mine;
-      values << qMakePair(kRecorder, QVariant(out.recorders));
+      values << qMakePair(kRecorder, QVariant(after.recorders))
+             << qMakePair(kRecorderDetail, QVariant(after.detail));
       if (!update(id, values)) return false;
     }
     out.state = ModifyOutcome::Saved;

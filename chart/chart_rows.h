@@ -45,10 +45,22 @@ QDate cellDate(const QString& text);
 // decimal point; elsewhere it ends a sentence), blanks trimmed at both ends.
 QString storedCellText(const QString& typed);
 
-// 记录者 of a row: every user whose values it holds, in the order they
-// first stored them, joined by 、. `recorders` with `user` added when it
-// lacks it.
-QString withRecorder(const QString& recorders, const QString& user);
+// Who recorded what a row of 体温单 holds: 记录者 names every user whose values
+// the row holds, in the order they first stored them, joined by 、; 记录者明细
+// keeps each value's own recorder (and, for values stored before each had
+// one, the row's recorders as they stood then), so that a user whose last
+// value is replaced leaves 记录者.
+struct RowRecorders {
+  QString recorders;  // 记录者
+  QString detail;     // 记录者明细
+};
+// The recorders of a row that held `before` (column → stored value; the
+// row's 记录者 and 记录者明细 under their own names; empty for a new row)
+// after `user` wrote `written` into it.
+RowRecorders recordersAfter(const QVariantMap& before, const ColumnValues& written,
+                            const QString& user);
+// The recorder of `column`'s value in a row that holds `stored` (as above).
+QString valueRecorder(const QVariantMap& stored, const QString& column);
 
 // What the nurse calls a column's value in messages (体温, 小便量, 事项).
 QString readingName(const QString& column);
@@ -89,27 +101,41 @@ struct SlotWrite {
 // indexes into `writes` (−1 when there are none).
 QPair<int, int> conflictingWrites(const QList<SlotWrite>& writes);
 
+// A stored value of another slot of the patient's day that is written in the
+// place a value would take (the day's weight, the morning's blood pressure):
+// the place holds one value a day.
+struct PlaceHolder {
+  qint64 row = 0;  // 编号; 0 when the place is free
+  QDate date;
+  QString slot;
+  QString column;
+  QString value;
+  QString recorder;
+};
+
 // A stored value that a new entry would replace, as the question names it.
 struct Replacement {
   QDate date;
   QString slot;
   QString column;    // the reading's column (体温1, 事项1, …)
   QString stored;    // the stored value with what belongs to it: 38.6（口温）
-  QString recorder;  // 记录者 of the stored row
+  QString recorder;  // who recorded the stored value
   QString entered;   // the entry's value, in the same form
   bool operator==(const Replacement&) const = default;
 };
 
 struct SaveOutcome {
-  // NothingEntered: every write met a stored row with no reading to write.
-  enum State { Saved, NotWritten, PatientGone, OutsideStay, Replaces, NothingEntered };
+  // NothingEntered: no write held a reading.
+  enum State { Saved, NotWritten, PatientGone, OutsideStay, Replaces, NothingEntered, PlaceTaken };
   State state = NotWritten;
-  int write = -1;                   // OutsideStay: the write (index) whose day is outside
+  int write = -1;                   // OutsideStay, PlaceTaken: the write (index)
   StayCheck stay;                   // OutsideStay: why
   QList<Replacement> replacements;  // Replaces: what the entry would replace
-  // Saved, NothingEntered: the writes (indexes) that held no reading for
-  // their stored row and wrote nothing.
+  PlaceHolder holder;               // PlaceTaken: the stored value in the place
+  // Saved, NothingEntered: the writes (indexes) that held no reading and
+  // wrote nothing; of them, those whose slot holds a stored row.
   QList<int> nothingEntered;
+  QList<int> nothingIntoStored;
 };
 
 // A correction of one listed row: the columns this user changed, with what
@@ -138,7 +164,8 @@ struct ModifyOutcome {
     OutsideStay,
     Changed,     // someone stored other values since the list showed them
     FieldTaken,  // `mustBeEmpty` holds a value
-    SlotTaken    // another row of the patient holds the slot
+    SlotTaken,   // another row of the patient holds the slot
+    PlaceTaken   // another slot of the day holds a value in a changed value's place
   };
   State state = NotWritten;
   StayCheck stay;
@@ -146,6 +173,8 @@ struct ModifyOutcome {
   QVariantMap stored;
   QString taken;        // FieldTaken: the value in the way
   qint64 otherRow = 0;  // SlotTaken: that row's 编号
+  PlaceHolder holder;   // PlaceTaken: the stored value in the place
+  QString placed;       // PlaceTaken: the row's value that would be written there
   QString recorders;    // Saved: 记录者 as stored now
 };
 
@@ -154,8 +183,9 @@ class ChartRows {
   ChartRows(wb::Database& db, const ChartPatient& patient) : db_(db), patient_(patient) {}
 
   // 编号 of the patient's stored rows of a slot, the newest first (a file
-  // written before a slot had one key may hold two); `ok` false when the
-  // database could not be read.
+  // written before a slot had one key may hold two): the rows the page draws
+  // there, whose 日期 is a real date on that day and whose 时刻 is the slot;
+  // `ok` false when the database could not be read.
   QList<qint64> slotRowIds(const QDate& date, const QString& slot, bool* ok);
   // The newest of them, which the chart shows and a save writes: 0 when there
   // is none, −1 when the database could not be read.
@@ -164,15 +194,22 @@ class ChartRows {
   QString carriedOperationDays(const QDate& date);
   // Whether `date` can hold chart values (the patient row read now).
   StayCheck checkStay(const QDate& date);
+  // The stored value of another slot of `date` (in a row other than
+  // `exceptRow`) written in the place a value of `column` in `slot` takes;
+  // row 0 when the place is free. `ok` false when the database could not be
+  // read.
+  PlaceHolder placeHolder(const QDate& date, const QString& slot, const QString& column,
+                          qint64 exceptRow, bool* ok);
 
   // Writes every row in one transaction: the first write of a slot without a
-  // row inserts it, the others update it; one that holds no reading leaves
-  // a stored row as it is. A stored slot keeps every value the entry leaves
-  // empty, and its 记录者 keeps those whose values are left in it; a stored value the entry would
-  // replace is replaced only when it is among `agreed` exactly as stored now (otherwise nothing is
-  // written and the outcome lists what would be replaced). Nothing is written
-  // either when the patient's row is gone, a day is outside the stay or the
-  // database refused.
+  // row inserts it, the others update it; one that holds no reading writes
+  // nothing. A stored slot keeps every value the entry leaves empty, and its
+  // 记录者 keeps those whose values are left in it; a stored value the entry
+  // would replace is replaced only when it is among `agreed` exactly as
+  // stored now (otherwise nothing is written and the outcome lists what would
+  // be replaced). Nothing is written either when the patient's row is gone, a
+  // day is outside the stay, a value's place holds another slot's value of
+  // the day, or the database refused.
   SaveOutcome saveSlots(const QList<SlotWrite>& writes, const QList<Replacement>& agreed = {});
 
   // Writes a correction into the patient's row `id` in one transaction,

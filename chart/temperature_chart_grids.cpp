@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "chart/chart_events.h"
 #include "chart/chart_geometry.h"
 #include "chart/chart_page.h"
 #include "chart/chart_rows.h"
@@ -48,8 +49,7 @@ const QStringList kSlots = {"上4", "上8", "上12", "下4", "下8", "下12"};
 const QStringList kTemperatureKinds = {"腋温", "口温", "肛温"};
 const QStringList kDataItems = {"血压",       "总入量", "大便次数", "小便量",
                                 "其他排除量", "体重",   "药物过敏", "其他"};
-const QStringList kAddEvents = {"入院", "手术", "分娩", "出院", "转入",
-                                "转出", "死亡", "请假", "外出", "拒测"};
+const QStringList& kAddEvents = listedEvents();
 const QString kSelectRow = QStringLiteral("操作错误！请选择需要修改的表格行。");
 const QString kRowGone = QStringLiteral("该行记录已不存在或已不属于该患者，没有做任何更改。");
 const QString kRecorder = QStringLiteral("记录者");
@@ -161,9 +161,29 @@ QString outsideStayText(int r, const QDate& date, const StayCheck& stay) {
   }
 }
 
-// Why grid row r, which holds no value, wrote nothing into its stored slot.
-QString nothingEnteredText(int r) {
-  return QStringLiteral("第 %1 行没有输入任何数值，该时刻已存的记录没有改动").arg(r);
+// Why grid row r, which holds no value, wrote nothing (into its stored slot).
+QString nothingEnteredText(int r, bool stored) {
+  const QString text = QStringLiteral("第 %1 行没有输入任何数值").arg(r);
+  return stored ? text + QStringLiteral("，该时刻已存的记录没有改动") : text;
+}
+
+// The value a write puts into `column`, as stored.
+QString writtenValue(const SlotWrite& w, const QString& column) {
+  for (const auto& [c, value] : w.values)
+    if (c == column) return wb::trimBlanks(value.toString());
+  return QString();
+}
+
+// Why grid row r's value cannot take its place on the chart: another slot of
+// the day holds the value written there, which the message names.
+QString placeTakenText(int r, const QString& value, const PlaceHolder& holder) {
+  return QStringLiteral(
+             "第 %1 行的%2“%3”在体温单上与%4 %5 已存的“%6”（记录者：%7）写在同一格，"
+             "一格只写一个数值：请修改已存的那一行（编号为 %8）")
+      .arg(r)
+      .arg(readingName(holder.column), value, wb::platformDayText(holder.date), holder.slot,
+           holder.value, holder.recorder.isEmpty() ? QStringLiteral("不详") : holder.recorder)
+      .arg(holder.row);
 }
 
 // Why row r's value of a lower-row column cannot be written in its place on
@@ -198,10 +218,20 @@ QString temperatureValues(wb::GridUnit* g, int r, ColumnValues* values) {
     const QString typed = g->GetGridCell(r, 4 + i);
     // Stored in the form the check read: a 。 is a point here wherever it stands.
     const QString value = wb::trimBlanks(wb::asciiNumberForms(typed));
-    if (!value.isEmpty() && !wb::readPlainNumber(value, nullptr))
+    double number = 0;
+    if (!value.isEmpty() && !wb::readPlainNumber(value, &number))
       return QStringLiteral("第 %1 行“%2”中的“%3”不是数字")
           .arg(r)
           .arg(g->GetGridCell(0, 4 + i), typed);
+    // The chart draws a reading only where its scale can show it.
+    const ReadingRange range = readingRange(QString::fromUtf8(columns[i]));
+    if (!value.isEmpty() && !range.holds(number))
+      return QStringLiteral("第 %1 行“%2”中的“%3”超出体温单的刻度：应在 %4～%5 %6 之间")
+          .arg(r)
+          .arg(g->GetGridCell(0, 4 + i), typed)
+          .arg(range.low)
+          .arg(range.high)
+          .arg(range.unit);
     *values << qMakePair(QString::fromUtf8(columns[i]), QVariant(value));
   }
   *values << qMakePair(QStringLiteral("呼吸"), QVariant(storedCellText(g->GetGridCell(r, 8))));
@@ -287,13 +317,6 @@ QPair<QString, QString> eventPair(const QString& type) {
   if (type == QStringLiteral("2")) return {QStringLiteral("事项2"), QStringLiteral("事项时间2")};
   if (type == QStringLiteral("3")) return {QStringLiteral("扩展名称1"), QStringLiteral("扩展1")};
   return {};
-}
-
-// The type an event takes: the second pair for those written below 35 ℃.
-QString eventType(const QString& event) {
-  const bool second = event == QStringLiteral("拒测") || event == QStringLiteral("请假") ||
-                      event == QStringLiteral("外出");
-  return second ? QStringLiteral("2") : QStringLiteral("1");
 }
 
 // Why `type` cannot hold `event` (empty when it can). An event is drawn
@@ -393,6 +416,10 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
         ShowConfirmDialog(
             failed + QStringLiteral("：该时刻的这一栏已有“%1”，一栏只能写一项").arg(out.taken), 0);
         return false;
+      case ModifyOutcome::PlaceTaken:
+        ShowConfirmDialog(failed + QStringLiteral("：") + placeTakenText(r, out.placed, out.holder),
+                          0);
+        return false;
       case ModifyOutcome::SlotTaken:
         ShowConfirmDialog(failed + QStringLiteral("：%1 %2 已有该患者的一行记录（编号为 %3），"
                                                   "请修改那一行")
@@ -462,32 +489,40 @@ void TemperatureChartWindow::saveEntryRows(
     if (out.state == SaveOutcome::Replaces) return;
   }
   const bool written = out.state == SaveOutcome::Saved;
-  // Rows that held no value for a stored slot wrote nothing and stay.
+  // Rows that held no value wrote nothing and stay.
   QList<SlotWrite> done;
   for (int i = 0; i < writes.size(); ++i)
-    if (out.nothingEntered.contains(i)) problems << nothingEnteredText(writes[i].gridRow);
+    if (out.nothingEntered.contains(i))
+      problems << nothingEnteredText(writes[i].gridRow, out.nothingIntoStored.contains(i));
     else done << writes[i];
   QString saved;
   for (const SlotWrite& w : done) saved += QStringLiteral(" ") + w.label;
+  // A message of what was not saved names the patient, as the chart's others do.
+  const QString patient = QStringLiteral("患者") + CurrentPatientIdentityText();
   QString text;
   if (out.state == SaveOutcome::NothingEntered) {
-    text = QStringLiteral("患者 数据没有保存：") + problems.join(QStringLiteral("；"));
+    text = patient + QStringLiteral(" 数据没有保存：") + problems.join(QStringLiteral("；"));
   } else if (written) {
     text = movedNote(rows) + QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
     if (!problems.isEmpty())
       text += QStringLiteral("\r\n未保存：") + problems.join(QStringLiteral("；"));
   } else if (!writes.isEmpty()) {
-    text = QStringLiteral("患者") + saved + QStringLiteral(" 数据保存失败");
-    if (out.state == SaveOutcome::OutsideStay)
+    text = patient + saved + QStringLiteral(" 数据保存失败");
+    if (out.state == SaveOutcome::OutsideStay) {
       text += QStringLiteral("：") +
               outsideStayText(writes[out.write].gridRow, writes[out.write].date, out.stay);
-    else
+    } else if (out.state == SaveOutcome::PlaceTaken) {
+      const SlotWrite& w = writes[out.write];
+      text += QStringLiteral("：") +
+              placeTakenText(w.gridRow, writtenValue(w, out.holder.column), out.holder);
+    } else {
       text +=
           QStringLiteral("\r\n") +
           (out.state == SaveOutcome::PatientGone ? PatientGoneText() : DatabaseNotWrittenText());
+    }
     if (!problems.isEmpty()) text += QStringLiteral("\r\n") + problems.join(QStringLiteral("；"));
   } else {
-    text = QStringLiteral("患者 数据保存失败：") + problems.join(QStringLiteral("；"));
+    text = patient + QStringLiteral(" 数据保存失败：") + problems.join(QStringLiteral("；"));
   }
   ShowConfirmDialog(text, 0);
   if (!written) return;
@@ -637,7 +672,13 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
       return;
     case SaveOutcome::NothingEntered:
       ShowConfirmDialog(QStringLiteral("患者") + CurrentPatientIdentityText() +
-                            QStringLiteral("体温数据没有保存：") + nothingEnteredText(r),
+                            QStringLiteral("体温数据没有保存：") +
+                            nothingEnteredText(r, !out.nothingIntoStored.isEmpty()),
+                        0);
+      return;
+    case SaveOutcome::PlaceTaken:
+      ShowConfirmDialog(failed + QStringLiteral("：") +
+                            placeTakenText(r, writtenValue(w, out.holder.column), out.holder),
                         0);
       return;
     case SaveOutcome::OutsideStay:
@@ -870,9 +911,13 @@ void TemperatureChartWindow::OnModifyEventButtonClicked() {
   const auto [listedEvent, listedTime] = eventPair(row.pair);
   const QString typedEvent = storedCellText(g->GetGridCell(r, 3));
   const QString typedTime = storedCellText(g->GetGridCell(r, 4));
-  QString problem = eventTypeProblem(typedEvent, type);
+  // Only what this user changes is checked: a row an older program stored in
+  // the other pair stays correctable in its time.
+  const bool moves = type != row.pair;
+  QString problem =
+      moves || cellChanged(g, r, 3, row) ? eventTypeProblem(typedEvent, type) : QString();
   // The extra item's value is drawn in the 其他 row.
-  if (problem.isEmpty() && type == QStringLiteral("3"))
+  if (problem.isEmpty() && type == QStringLiteral("3") && (moves || cellChanged(g, r, 4, row)))
     problem =
         chartPlaceProblem(r, time, cellDate(g->GetGridCell(r, 1)), g->GetGridCell(r, 2), typedTime);
   if (!problem.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "schema/schema.h"
 
 #include "platform/db/database.h"
+#include "schema/chart_upgrade.h"
 #include "schema/starter_templates.h"
 
 #include "platform/db/collation.h"
@@ -165,7 +166,7 @@ QStringList mainDatabaseSql() {
            "TEXT, 事项时间1 TEXT, "
            "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, "
            "排序2 NUMERIC, "
-           "排序3 NUMERIC, 排序4 NUMERIC)")
+           "排序3 NUMERIC, 排序4 NUMERIC, 记录者明细 TEXT)")
     << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
   for (const char* t : {"疾病模板", "示例病历"})
     s << QStringLiteral(
@@ -554,6 +555,8 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
     if (lookedFor.valid()) lookedFor.wait();
     if (!ok) return false;
   }
+  // dzbl.mdb, version 6: who recorded each chart value; events in their pair.
+  if (main && fromVersion < 6 && !upgradeChartRows(db)) return false;
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;

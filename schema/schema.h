@@ -22,7 +22,9 @@ namespace wb::schema {
 //    department's patients by initials (the search by name).
 // 5: 费用 stored as a number where an older file holds a text that reads as
 //    one; an empty 日期部分 filled from a readable 入院日期.
-constexpr int kSchemaVersion = 5;
+// 6: the chart keeps who recorded each value of a row (记录者明细); an event
+//    stored in the other pair of columns than its item's is moved home.
+constexpr int kSchemaVersion = 6;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what

@@ -248,20 +248,31 @@ class TstChartDrawing : public QObject {
     QVERIFY(!anyPixel(canvas->picture(), QRect(338, 400, 9, 140), kBlue));
   }
 
-  void marksBeyondTheCurveAreaStayWhollyInside() {
-    // 45 ℃ rectal (a ring), a pulse of 250 with a heart rate of 260 (a
-    // ring), a pulse of −10 with a cooled value of 20 ℃ (a ring): each mark
-    // at the area's edge, its centre 7 pixels inside (y 172 and 639), and
-    // nothing over the hour labels above the area or the rows below it.
+  // A reading the scale cannot show at its value (386 for 38.6, 45 ℃, a
+  // pulse of 250 or of twenty digits, −10, 24 ℃) is not drawn at all, on
+  // screen or on the printed sheets: at the scale's edge it would read as
+  // 42 ℃ or a pulse of 180. The scale's own ends are drawn at their values,
+  // each mark wholly inside the curve area.
+  void readingsBeyondTheScaleAreNotDrawn() {
+    checkInPlaces(
+        {row(2, "上8", {{"体温1", "45"}, {"体温类型", "肛温"}}),
+         row(2, "下4", {{"体温1", "386"}, {"体温类型", "口温"}}),
+         row(3, "上8", {{"脉搏", "250"}, {"心率", "260"}}), row(4, "上8", {{"脉搏", "-10"}}),
+         row(5, "上8", {{"体温1", "24"}, {"体温类型", "口温"}}),
+         row(5, "下4", {{"体温1", "37"}, {"体温2", "20"}, {"体温类型", "口温"}}),
+         row(6, "上8", {{"脉搏", "99999999999999999999"}})},
+        {QRectF(QPointF(424, 439), QPointF(437, 452))});  // only the 37 ℃ dot
     page().DrawChartFrame(inputs());
     const QImage frame = canvas->picture();
-    draw({row(2, "上8", {{"体温1", "45"}, {"体温类型", "肛温"}}),
-          row(3, "上8", {{"脉搏", "250"}, {"心率", "260"}}), row(4, "上8", {{"脉搏", "-10"}}),
-          row(5, "上8", {{"体温1", "37"}, {"体温2", "20"}, {"体温类型", "口温"}})});
-    QCOMPARE(at(215, 172), kBlue);  // the ring's right edge, day 2
-    QCOMPARE(at(281, 172), kRed);   // the heart-rate ring, day 3
-    QCOMPARE(at(342, 639), kRed);   // the pulse dot, day 4
-    QCOMPARE(at(413, 639), kRed);   // the cooled ring's right edge, day 5
+    draw({row(2, "上8", {{"体温1", "42"}, {"体温类型", "肛温"}}),
+          row(3, "上8", {{"脉搏", "180"}, {"心率", "180"}}), row(4, "上8", {{"脉搏", "20"}}),
+          row(5, "上8", {{"体温1", "37"}, {"体温2", "34"}, {"体温类型", "口温"}}),
+          row(6, "上8", {{"体温1", "25"}, {"体温类型", "口温"}})});
+    QCOMPARE(at(215, 195), kBlue);  // the 42 ℃ ring's right edge, day 2
+    QCOMPARE(at(276, 195), kRed);   // the pulse dot at 180, day 3
+    QCOMPARE(at(342, 595), kRed);   // the pulse dot at 20, day 4
+    QCOMPARE(at(413, 595), kRed);   // the cooled ring's right edge at 34 ℃, day 5
+    QCOMPARE(at(474, 555), kBlue);  // 25 ℃: the arrow below the 35 ℃ line, day 6
     for (int y : {142, 150, 155, 160, 163, 164, 165, 646, 647, 650, 655, 660, 666, 680})
       for (int x = 129; x < 590; ++x)
         QVERIFY2(canvas->picture().pixel(x, y) == frame.pixel(x, y),
@@ -355,80 +366,63 @@ class TstChartDrawing : public QObject {
     QVERIFY(textsAt(*canvas, 812).contains("534:腹围80"));
   }
 
-  // A value too wide for its place is written smaller or on further lines
-  // within its row and day; a stored one that cannot fit even at the
-  // smallest size keeps to its place as well, its end left off behind a …,
-  // on screen and on the printed A4 and B5 sheets. Nothing it draws touches
-  // the lines around it or another row or day.
-  void lowerRowValuesStayInTheirPlace_data() {
-    QTest::addColumn<QString>("column");
-    QTest::addColumn<int>("day");
-    QTest::addColumn<QString>("slot");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("rowLine");  // the y of the line above the row
-    QTest::addColumn<bool>("whole");
-    const QString allergies = "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)";
-    QTest::newRow("allergy wrapped, day 7") << "药物过敏" << 7 << "上4"
-                                            << "青霉素(-)头孢(+)链霉素(-)" << 786 << true;
-    QTest::newRow("allergy wrapped, day 3") << "药物过敏" << 3 << "上4"
-                                            << "青霉素(-)头孢(+)链霉素(-)" << 786 << true;
-    QTest::newRow("allergy far too long, day 3")
-        << "药物过敏" << 3 << "上4" << allergies << 786 << false;
-    QTest::newRow("allergy far too long, day 7")
-        << "药物过敏" << 7 << "上4" << allergies << 786 << false;
-    QTest::newRow("other above the border, day 7")
-        << "扩展1" << 7 << "上4"
-        << "腹围八十二厘米，腹胀明显，肠鸣音弱，已通知医生处理" << 806 << false;
-    QTest::newRow("other, day 1") << "扩展1" << 1 << "上4"
-                                  << "腹胀明显已通知医生处理" << 806 << true;
-    QTest::newRow("weight, day 6") << "体重" << 6 << "上4"
-                                   << "卧床未测，家属诉约六十公斤左右" << 766 << false;
-    QTest::newRow("evening blood pressure, day 7")
-        << "血压" << 7 << "下8"
-        << "120/80mmHg 右上肢卧位复测 118/78mmHg" << 666 << false;
-    QTest::newRow("respiration at the border")
-        << "呼吸" << 7 << "上4"
-        << "机械通气辅助呼吸，模式为同步间歇指令通气，自主呼吸十二次每分" << 646 << false;
-  }
-  void lowerRowValuesStayInTheirPlace() {
-    QFETCH(QString, column);
-    QFETCH(int, day);
-    QFETCH(QString, slot);
-    QFETCH(QString, value);
-    QFETCH(int, rowLine);
-    QFETCH(bool, whole);
-    // The same page without the value.
-    ChartCanvas frame;
-    ChartDrawState frameState;
-    ChartPage(frame, frameState).DrawChartFrame(inputs());
-    ChartPage(frame, frameState).PlotRows(inputs(), {});
-    draw({row(day, slot, {{column, value}})});
-    DrawnText drawn;
-    for (const DrawnText& d : canvas->drawnTexts())
-      if (d.colour == QColor(kRed)) drawn = d;
-    const QString shown = QString(drawn.text).remove('\r');
-    if (whole) {
-      QCOMPARE(shown, value);
-      QVERIFY(drawn.size >= kSmallestReadable);
-    } else {
-      QVERIFY2(shown.endsWith("…") && value.startsWith(shown.chopped(1)) && shown.size() > 4,
-               qPrintable(shown));
-      QCOMPARE(drawn.size, kSmallestPrinted);
-    }
-    // Its place: between the row's lines, inside its day's lines (the
-    // page's border on day 7; the respiration's, whose numbers may pass
-    // into the next slot, is its row up to the border). The day lines are
-    // 2 px wide, ending on their x; the border's 2 px end on x 589 and y 829.
-    const int left = column == "呼吸" ? 129 : 128 + 66 * (day - 1) + 1;
-    const int right = column == "呼吸" || day == 7 ? 587 : 128 + 66 * day - 2;
+  // The place a value of `column` on day `day` in `slot` must keep to, as
+  // the page's lines bound it: between its row's lines and inside its day's
+  // lines (the page's border on day 7); a respiration inside its slot's lines
+  // (2 px wide after 上12 and at the day's end, 1 px between the others), a
+  // morning blood pressure left of where the evening's begins (the day's
+  // place + 35). Day lines and the border are 2 px wide, ending on their x;
+  // the border's 2 px end on x 589 and y 829.
+  static QRectF placeOf(const QString& column, int day, const QString& slot) {
+    const int dayLeft = 128 + 66 * (day - 1);
+    const int dayRight = day == 7 ? 587 : 128 + 66 * day - 2;  // the last pixel inside
+    const QHash<QString, int> rowLines = {{"呼吸", 646},     {"血压", 666},     {"总入量", 686},
+                                          {"大便次数", 706}, {"小便次数", 726}, {"总出量", 746},
+                                          {"体重", 766},     {"药物过敏", 786}, {"扩展1", 806}};
+    const int rowLine = rowLines.value(column);
     const int bottom = rowLine == 806 ? 827 : rowLine + 19;
-    const QRectF place(QPointF(left, rowLine + 1), QPointF(right + 1, bottom + 1));
-    QVERIFY(anyPixel(canvas->picture(), place.toRect(), kRed));
+    int left = dayLeft + 1, right = dayRight;
+    const int s = slotNumber(slot) - 1;
+    if (column == "呼吸") {
+      left = dayLeft + 11 * s + 1;
+      right = s == 5 ? dayRight : dayLeft + 11 * (s + 1) - (s == 2 ? 2 : 1);
+    } else if (column == "血压") {
+      const int evening = (day == 7 ? 542 : dayLeft + 20) + 15;
+      if (s >= 4) left = evening;
+      else right = evening - 1;
+    }
+    return QRectF(QPointF(left, rowLine + 1), QPointF(right + 1, bottom + 1));
+  }
+
+  // Draws `rows` on a fresh page and checks that whatever they add, on
+  // screen and on the printed A4 and B5 sheets (drawn afresh at the
+  // printer's resolution), lies inside `places`, and that each place is
+  // inked.
+  void checkInPlaces(const QList<ChartRow>& rows, const QList<QRectF>& places) {
+    ChartCanvas frame, drawn;
+    ChartDrawState frameState, drawnState;
+    for (ChartCanvas* c : {&frame, &drawn}) {
+      ChartDrawState& st = c == &frame ? frameState : drawnState;
+      ChartPage(*c, st).DrawChartFrame(inputs());
+      ChartPage(*c, st).PlotRows(inputs(), c == &frame ? QList<ChartRow>() : rows);
+    }
+    auto inside = [&](double x, double y, const QList<QRectF>& in) {
+      for (const QRectF& r : in)
+        if (r.contains(x, y)) return true;
+      return false;
+    };
+    for (const QRectF& place : places) {
+      bool inked = false;
+      const QRect r = place.toRect();
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          inked = inked || drawn.picture().pixel(x, y) != frame.picture().pixel(x, y);
+      QVERIFY(inked);
+    }
     for (int y = 0; y < kPageHeight; ++y)
       for (int x = 0; x < kPageWidth; ++x)
-        if (canvas->picture().pixel(x, y) != frame.picture().pixel(x, y))
-          QVERIFY2(place.contains(x + 0.5, y + 0.5), qPrintable(QString("%1,%2").arg(x).arg(y)));
-    // The printed sheets, drawn afresh at the printer's resolution.
+        if (drawn.picture().pixel(x, y) != frame.picture().pixel(x, y))
+          QVERIFY2(inside(x + 0.5, y + 0.5, places), qPrintable(QString("%1,%2").arg(x).arg(y)));
     for (const QString& paper : {QString("A4数据"), QString("B5数据")}) {
       const PrintLayout layout = printLayoutFor(paper);
       const double dpi = 300, perTenth = dpi / 254;
@@ -440,24 +434,117 @@ class TstChartDrawing : public QObject {
         TemperatureChartWindow::PaintChartSheet(painter, c, layout, dpi);
         return sheet;
       };
-      const QImage with = sheetOf(*canvas), without = sheetOf(frame);
+      const QImage with = sheetOf(drawn), without = sheetOf(frame);
       const QRect& r = layout.picture;
-      // The place on the sheet, its edges eased by half a dot for the
+      // The places on the sheet, their edges eased by half a dot for the
       // smoothing of the glyphs' outlines.
-      const QRectF dots(QPointF((r.x() + place.left() * r.width() / 620.0) * perTenth - 0.5,
-                                (r.y() + place.top() * r.height() / 868.0) * perTenth - 0.5),
-                        QPointF((r.x() + place.right() * r.width() / 620.0) * perTenth + 0.5,
-                                (r.y() + place.bottom() * r.height() / 868.0) * perTenth + 0.5));
+      QList<QRectF> dots;
+      for (const QRectF& place : places)
+        dots << QRectF(QPointF((r.x() + place.left() * r.width() / 620.0) * perTenth - 0.5,
+                               (r.y() + place.top() * r.height() / 868.0) * perTenth - 0.5),
+                       QPointF((r.x() + place.right() * r.width() / 620.0) * perTenth + 0.5,
+                               (r.y() + place.bottom() * r.height() / 868.0) * perTenth + 0.5));
       bool inked = false;
-      for (int y = 0; y < with.height(); ++y)
+      for (int y = 0; y < with.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(with.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(without.constScanLine(y));
         for (int x = 0; x < with.width(); ++x) {
-          const QRgb a = with.pixel(x, y), b = without.pixel(x, y);
-          if (qAbs(qGreen(a) - qGreen(b)) < 96) continue;  // a faint edge of a stroke
+          if (qAbs(qGreen(a[x]) - qGreen(b[x])) < 96) continue;  // a faint edge of a stroke
           inked = true;
-          QVERIFY2(dots.contains(x + 0.5, y + 0.5),
+          QVERIFY2(inside(x + 0.5, y + 0.5, dots),
                    qPrintable(QString("%1 %2,%3").arg(paper).arg(x).arg(y)));
         }
+      }
       QVERIFY(inked);
+    }
+  }
+
+  // A value too wide for its place is written smaller or on further lines
+  // within it; a stored one that cannot fit even at the smallest size keeps
+  // to its place as well, its end left off behind a …, on screen and on the
+  // printed A4 and B5 sheets. Each value has a place of its own: a
+  // respiration its slot, the morning's and the evening's blood pressure
+  // each theirs, the other rows their day. Nothing one draws touches the
+  // lines around it or another value's place; values a file holds for one
+  // place (two weights of a day) are written there together, legibly, never
+  // one over the other.
+  void lowerRowValuesStayInTheirPlace_data() {
+    QTest::addColumn<QStringList>("values");  // column|day|slot|value
+    QTest::addColumn<bool>("whole");
+    const QString allergies = "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)";
+    QTest::newRow("allergy wrapped, day 7")
+        << QStringList{"药物过敏|7|上4|青霉素(-)头孢(+)链霉素(-)"} << true;
+    QTest::newRow("allergy wrapped, day 3")
+        << QStringList{"药物过敏|3|上4|青霉素(-)头孢(+)链霉素(-)"} << true;
+    QTest::newRow("allergy far too long, day 3")
+        << QStringList{"药物过敏|3|上4|" + allergies} << false;
+    QTest::newRow("allergy far too long, day 7")
+        << QStringList{"药物过敏|7|上4|" + allergies} << false;
+    QTest::newRow("other above the border, day 7")
+        << QStringList{"扩展1|7|上4|腹围八十二厘米，腹胀明显，肠鸣音弱，已通知医生处理"} << false;
+    QTest::newRow("other, day 1") << QStringList{"扩展1|1|上4|腹胀明显已通知医生处理"} << true;
+    QTest::newRow("weight, day 6")
+        << QStringList{"体重|6|上4|卧床未测，家属诉约六十公斤左右"} << false;
+    QTest::newRow("evening blood pressure, day 7")
+        << QStringList{"血压|7|下8|120/80mmHg 右上肢卧位复测 118/78mmHg"} << false;
+    QTest::newRow("respiration at the border")
+        << QStringList{"呼吸|7|下12|机械通气辅助呼吸，模式为同步间歇指令通气，自主呼吸十二次每分"}
+        << false;
+    QTest::newRow("ventilated: a word at 上4, a number at 上12")
+        << QStringList{"呼吸|3|上4|呼吸机辅助", "呼吸|3|上12|20"} << false;
+    QTest::newRow("a word at 下12, the next day's 上8")
+        << QStringList{"呼吸|3|下12|呼吸机辅助", "呼吸|4|上8|20"} << false;
+    QTest::newRow("morning and evening blood pressure")
+        << QStringList{"血压|3|上8|120/80右上肢", "血压|3|下8|118/78"} << true;
+    QTest::newRow("two weights of a day") << QStringList{"体重|3|上8|60", "体重|3|下4|61"} << true;
+    QTest::newRow("two allergies of a day")
+        << QStringList{"药物过敏|2|上8|青霉素(-)", "药物过敏|2|下8|头孢(+)"} << true;
+    QTest::newRow("two morning blood pressures")
+        << QStringList{"血压|3|上8|120/80", "血压|3|下4|118/76"} << true;
+  }
+  void lowerRowValuesStayInTheirPlace() {
+    QFETCH(QStringList, values);
+    QFETCH(bool, whole);
+    QList<ChartRow> rows;
+    QList<QRectF> places;
+    QList<QPair<QRectF, QStringList>> shared;  // each place with its values
+    for (const QString& v : values) {
+      const QStringList f = v.split('|');
+      rows << row(f[1].toInt(), f[2], {{f[0], f[3]}});
+      const QRectF place = placeOf(f[0], f[1].toInt(), f[2]);
+      places << place;
+      bool found = false;
+      for (auto& [p, inPlace] : shared)
+        if (p == place) {
+          inPlace << f[3];
+          found = true;
+        }
+      if (!found) shared.append({place, {f[3]}});
+      // Each value alone keeps to its own place.
+      checkInPlaces({rows.last()}, {place});
+    }
+    if (rows.size() > 1) checkInPlaces(rows, places);
+    // What each place shows: one text, with each of its values whole (or
+    // the start of them behind a …), at a size still read when whole.
+    draw(rows);
+    for (const auto& [place, inPlace] : shared) {
+      QList<DrawnText> texts;
+      for (const DrawnText& d : canvas->drawnTexts())
+        if (d.colour == QColor(kRed) &&
+            place.adjusted(-4, -8, 0, 0).contains(d.at.x() + 0.5, d.at.y() + 0.5))
+          texts << d;
+      QCOMPARE(texts.size(), 1);
+      const QString shown = QString(texts.first().text).remove('\r');
+      if (whole) {
+        for (const QString& value : inPlace) QVERIFY2(shown.contains(value), qPrintable(shown));
+        if (inPlace.size() == 1) QVERIFY(texts.first().size >= kSmallestReadable);
+      } else if (shown.endsWith("…")) {
+        QVERIFY2(shown.size() > 1 && inPlace.first().startsWith(shown.chopped(1)),
+                 qPrintable(shown));
+        QCOMPARE(texts.first().size, kSmallestPrinted);
+      } else {
+        QCOMPARE(shown, inPlace.first());  // a value that fits beside one that does not
+      }
     }
   }
 

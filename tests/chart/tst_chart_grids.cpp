@@ -69,8 +69,9 @@ class TstGridUnits : public QObject {
 
   std::unique_ptr<TestProgram> p;
 
-  // 王医生's patient 张三 (100), admitted 2013-03-02 09:00, its chart open on `tab`.
-  void open(int tab) {
+  // 王医生's patient 张三 (100), admitted 2013-03-02 09:00, its chart open on
+  // `tab`; `arrange` runs on the file before the program opens it.
+  void open(int tab, const std::function<void(wb::Database&)>& arrange = {}) {
     p = std::make_unique<TestProgram>();
     wb::Database& db = p->mainDb();
     db.transaction([&] {
@@ -80,6 +81,7 @@ class TstGridUnits : public QObject {
           "VALUES (?,'张三','ZS','100','王医生','内科','12','2013-03-02 09:00:00')",
           {id});
     });
+    if (arrange) arrange(db);
     app().currentUserName = "王医生";
     app().currentDepartment = "内科";
     app().rightDrawTemperatureChart = true;
@@ -234,30 +236,53 @@ class TstGridUnits : public QObject {
     }
   }
 
-  // The plotted columns take numbers only (full-width digits as ASCII); the
-  // respiration stays free text.
+  // The plotted columns take numbers only (full-width digits as ASCII), and
+  // only readings the chart's scale can show at their value: a temperature
+  // from 25 ℃ (below 35 ℃ drawn with its arrow) to 42 ℃, a cooled one on the
+  // scale, a pulse or heart rate from 20 to 180. The respiration stays free
+  // text.
   void measurementsMustBeNumbers_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");  // null: refused
-    QTest::newRow("temperature with a letter") << 4 << "3x.5" << QString();
-    QTest::newRow("temperature as a word") << 4 << "正常" << QString();
-    QTest::newRow("cooled with a unit") << 5 << "37.5℃" << QString();
-    QTest::newRow("pulse with a quote") << 6 << "80'" << QString();
-    QTest::newRow("heart rate, two points") << 7 << "1.0.0" << QString();
+    QTest::addColumn<QString>("why");     // the refusal's reason
+    const QString notANumber = "不是数字";
+    const QString celsius = "超出体温单的刻度：应在 25～42 ℃ 之间";
+    const QString cooled = "超出体温单的刻度：应在 34～42 ℃ 之间";
+    const QString beats = "超出体温单的刻度：应在 20～180 次/分 之间";
+    QTest::newRow("temperature with a letter") << 4 << "3x.5" << QString() << notANumber;
+    QTest::newRow("temperature as a word") << 4 << "正常" << QString() << notANumber;
+    QTest::newRow("cooled with a unit") << 5 << "37.5℃" << QString() << notANumber;
+    QTest::newRow("pulse with a quote") << 6 << "80'" << QString() << notANumber;
+    QTest::newRow("heart rate, two points") << 7 << "1.0.0" << QString() << notANumber;
+    QTest::newRow("temperature, the point left out") << 4 << "386" << QString() << celsius;
+    QTest::newRow("temperature above the scale") << 4 << "42.1" << QString() << celsius;
+    QTest::newRow("temperature below any reading") << 4 << "24.9" << QString() << celsius;
+    QTest::newRow("cooled below the scale") << 5 << "33.9" << QString() << cooled;
+    QTest::newRow("cooled, a full stop first") << 5 << "。5" << QString() << cooled;
+    QTest::newRow("pulse of twenty digits") << 6 << "99999999999999999999" << QString() << beats;
+    QTest::newRow("pulse above the scale") << 6 << "181" << QString() << beats;
+    QTest::newRow("heart rate below the scale") << 7 << "19" << QString() << beats;
+    QTest::newRow("temperature at the top") << 4 << "42"
+                                            << "42" << QString();
+    QTest::newRow("low temperature, drawn with its arrow") << 4 << "25"
+                                                           << "25" << QString();
+    QTest::newRow("pulse at the bottom") << 6 << "20"
+                                         << "20" << QString();
     QTest::newRow("full-width temperature") << 4 << "３７．５"
-                                            << "37.5";
+                                            << "37.5" << QString();
     QTest::newRow("full-width pulse, blanks") << 6 << "　８０ "
-                                              << "80";
+                                              << "80" << QString();
     QTest::newRow("empty") << 7 << ""
-                           << "";
-    QTest::newRow("respiration as a sign") << 8 << "机械通气"
-                                           << "机械通气";
+                           << "" << QString();
+    QTest::newRow("respiration as a sign") << 8 << "机"
+                                           << "机" << QString();
   }
   void measurementsMustBeNumbers() {
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    QFETCH(QString, why);
     open(0);
     GridUnit* g = grid("体温表格");
     button("新增体温按钮")->click();
@@ -267,16 +292,15 @@ class TstGridUnits : public QObject {
     button("保存体温按钮")->click();
     static const char* columns[] = {"", "", "", "", "体温1", "体温2", "脉搏", "心率", "呼吸"};
     if (stored.isNull()) {
-      QCOMPARE(last(),
-               QString("患者张三（12床，住院号100）体温数据保存失败：第 1 行“%1”中的“%2”不是数字")
-                   .arg(g->GetGridCell(0, column), typed));
+      QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败：第 1 行“%1”中的“%2”%3")
+                           .arg(g->GetGridCell(0, column), typed, why));
       QCOMPARE(rows(), 0);
       QCOMPARE(g->GetGridCell(1, column), typed);
       return;
     }
     QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(db(QString("SELECT %1 FROM 体温单").arg(columns[column])).toString(), stored);
-    if (column == 4) {
+    if (stored == "37.5") {
       // Drawn where 37.5 ℃ belongs: day 4 of the stay, 上8, at (342, 420).
       win()->tabs()->setCurrentIndex(3);
       QCOMPARE(win()->canvas()->picture().pixel(342, 420), qRgb(0, 0, 255));
@@ -471,6 +495,7 @@ class TstGridUnits : public QObject {
     button("新增数据按钮")->click();
     grid("数据表格")->SetGridCell(1, 2, "下4");
     grid("数据表格")->SetGridCell(1, 3, "体重");
+    grid("数据表格")->SetGridCell(1, 4, "60");
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
     QCOMPARE(db("SELECT ifnull(手术日数,'') FROM 体温单 WHERE 时刻='下4'").toString(), carried);
@@ -591,8 +616,8 @@ class TstGridUnits : public QObject {
              QStringList({"2", "2013-3-5", "上8", "记录者='x',检索", "1", "王医生"}));
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
-    QCOMPARE(last(), QString("患者 数据保存失败：第 1 行的项目“体温1”不是可选的项目；第 2 行的项目"
-                             "“记录者='x',检索”不是可选的项目"));
+    QCOMPARE(last(), QString("患者张三（12床，住院号100） 数据保存失败：第 1 行的项目“体温1”不是"
+                             "可选的项目；第 2 行的项目“记录者='x',检索”不是可选的项目"));
     QCOMPARE(g->rowCount(), 3);
     button("取消数据按钮")->click();
     // Two rows for one item of one slot: refused, nothing written.
@@ -852,11 +877,11 @@ class TstGridUnits : public QObject {
                          "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
-    QCOMPARE(last(),
-             QString("患者 体重 数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
+    QCOMPARE(last(), QString("患者张三（12床，住院号100） 体重 数据保存失败\n") +
+                         "此患者的资料已不存在，请重新打开患者。");
     enterAndSave(2);
-    QCOMPARE(last(),
-             QString("患者 手术 数据保存失败\n") + "此患者的资料已不存在，请重新打开患者。");
+    QCOMPARE(last(), QString("患者张三（12床，住院号100） 手术 数据保存失败\n") +
+                         "此患者的资料已不存在，请重新打开患者。");
     QCOMPARE(grid("事项表格")->rowCount(), 2);
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
@@ -1057,7 +1082,8 @@ class TstGridUnits : public QObject {
     QTest::newRow("new 手术 as 2")
         << 0 << "手术"
         << "2"
-        << "患者 数据保存失败：第 1 行“手术”的事项类型是1，不能是“2”" << kept;
+        << "患者张三（12床，住院号100） 数据保存失败：第 1 行“手术”的事项类型是1，不能是“2”"
+        << kept;
   }
   void anEventsTypeFollowsItsItem() {
     QFETCH(int, row);
@@ -1140,28 +1166,38 @@ class TstGridUnits : public QObject {
     QCOMPARE(db("SELECT 事项1||'|'||记录者 FROM 体温单").toString(), "手术|" + recorders);
   }
 
-  // A new entry that holds no value says so instead of a success: it leaves
-  // the stored slot as it was and stays on screen; in a save of several
-  // rows the others are saved.
-  void anEntryOfNothingIntoAStoredSlotSaysSo_data() {
+  // A new entry that holds no value says so instead of a success, whether
+  // its slot is stored or empty: it writes nothing (no row of nobody's
+  // values, no recorder for the next nurse to inherit) and stays on screen;
+  // in a save of several rows the others are saved.
+  void anEntryOfNothingSaysSo_data() {
     QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("slot");
     QTest::addColumn<QStringList>(
         "values");  // one new row each (the other-data grid's 体重 or 血压)
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("left");  // rows left in the grid
     QTest::addColumn<QString>("stored");
     const QString none = "第 1 行没有输入任何数值，该时刻已存的记录没有改动";
-    QTest::newRow("temperature") << 0 << QStringList{""}
+    const QString kept = "2013-3-5上8100|37|60||李护士";
+    QTest::newRow("temperature") << 0 << "上8" << QStringList{""}
                                  << "患者张三（12床，住院号100）体温数据没有保存：" + none << 1
-                                 << "2013-3-5上8100|37|60||李护士";
-    QTest::newRow("other data") << 1 << QStringList{""} << "患者 数据没有保存：" + none << 1
-                                << "2013-3-5上8100|37|60||李护士";
+                                 << kept;
+    QTest::newRow("other data") << 1 << "上8" << QStringList{""}
+                                << "患者张三（12床，住院号100） 数据没有保存：" + none << 1 << kept;
     QTest::newRow("other data, one row of two")
-        << 1 << QStringList{"", "120/80"} << "患者 血压 数据保存成功\n未保存：" + none << 1
+        << 1 << "上8" << QStringList{"", "120/80"} << "患者 血压 数据保存成功\n未保存：" + none << 1
         << "2013-3-5上8100|37|60|120/80|李护士、王医生";
+    QTest::newRow("temperature, empty slot")
+        << 0 << "下4" << QStringList{""}
+        << "患者张三（12床，住院号100）体温数据没有保存：第 1 行没有输入任何数值" << 1 << kept;
+    QTest::newRow("other data, empty slot")
+        << 1 << "下4" << QStringList{""}
+        << "患者张三（12床，住院号100） 数据没有保存：第 1 行没有输入任何数值" << 1 << kept;
   }
-  void anEntryOfNothingIntoAStoredSlotSaysSo() {
+  void anEntryOfNothingSaysSo() {
     QFETCH(int, tab);
+    QFETCH(QString, slot);
     QFETCH(QStringList, values);
     QFETCH(QString, message);
     QFETCH(int, left);
@@ -1173,6 +1209,7 @@ class TstGridUnits : public QObject {
     GridUnit* g = gridOf(tab);
     for (int i = 0; i < values.size(); ++i) {
       op("新增", tab)->click();
+      g->SetGridCell(i + 1, 2, slot);
       if (tab == 1) {
         g->SetGridCell(i + 1, 3, i == 0 ? "体重" : "血压");
         g->SetGridCell(i + 1, 4, values[i]);
@@ -1182,36 +1219,285 @@ class TstGridUnits : public QObject {
     op("保存", tab)->click();
     QCOMPARE(last(), message);
     QCOMPARE(g->rowCount() - 1, left);
+    QCOMPARE(rows(), 1);
     QCOMPARE(
         db("SELECT 时刻检索||'|'||体温1||'|'||体重||'|'||ifnull(血压,'')||'|'||记录者 FROM 体温单")
             .toString(),
         stored);
   }
 
+  // 记录者 follows each value across saves: of a row 李护士 and 王医生 wrote
+  // (who wrote which is not known), 赵护士 replaces the temperature, then in
+  // a second save the pulse and the heart rate; every value is then hers and
+  // she alone is named. The same by entry and by correction.
+  void recordersFollowEachValueAcrossSaves_data() {
+    QTest::addColumn<bool>("correction");
+    QTest::newRow("two entries") << false;
+    QTest::newRow("two corrections") << true;
+  }
+  void recordersFollowEachValueAcrossSaves() {
+    QFETCH(bool, correction);
+    open(0);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温类型,体温1,脉搏,心率,记录者,排序4) "
+        "VALUES (7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','口温','38','90','90',"
+        "'李护士、王医生',2)");
+    app().currentUserName = "赵护士";
+    GridUnit* g = grid("体温表格");
+    auto save = [&](const QList<QPair<int, QString>>& cells) {
+      if (correction) {
+        button("浏览体温按钮")->click();
+        g->setCurrentCell(1, 4);
+        for (const auto& [column, text] : cells) type(g, 1, column, text);
+        p->dialogs().confirmOk();
+        button("修改体温按钮")->click();
+      } else {
+        button("新增体温按钮")->click();
+        for (const auto& [column, text] : cells) g->SetGridCell(1, column, text);
+        p->dialogs().confirmOk();  // replaces the stored values
+        p->dialogs().confirmOk();
+        button("保存体温按钮")->click();
+      }
+      QVERIFY2(last().endsWith("成功"), qPrintable(last()));
+    };
+    save({{4, "37.5"}});
+    QCOMPARE(db("SELECT 体温1||'|'||记录者 FROM 体温单").toString(),
+             QString("37.5|李护士、王医生、赵护士"));
+    save({{6, "88"}, {7, "88"}});
+    QCOMPARE(db("SELECT 体温1||'|'||脉搏||'|'||心率||'|'||记录者 FROM 体温单").toString(),
+             QString("37.5|88|88|赵护士"));
+    QCOMPARE(rows(), 1);
+    if (correction) QCOMPARE(g->GetGridCell(1, 9), QString("赵护士"));
+  }
+
+  // An older file's events stored in the other pair than their item's are
+  // moved home by the upgrade, the same rule entry uses (a 手术 above 42 ℃,
+  // counted as the operation; a 拒测 below 35 ℃), exchanged when each holds
+  // the other's. One whose home holds another event stays, and so does a
+  // text that is no event of the list; such a row is still correctable in
+  // its time.
+  void anOlderFilesEventsMoveToTheirItemsFields() {
+    open(2, [](wb::Database& db) {
+      QVERIFY(db.exec(
+          "INSERT INTO 体温单 (编号,检索,日期,时刻,事项1,事项时间1,事项2,事项时间2,排序4) VALUES "
+          "(5,'张三100','2013-03-03 00:00:00','上8',NULL,NULL,'手术','十时',2),"
+          "(6,'张三100','2013-03-03 00:00:00','下4','外出','十五时','手术','十六时',4),"
+          "(7,'张三100','2013-03-04 00:00:00','上8','入院','八时','手术','九时',2),"
+          "(8,'张三100','2013-03-04 00:00:00','下4','拒测','十五时','','',4),"
+          "(9,'张三100','2013-03-04 00:00:00','下8',NULL,NULL,'转科','二十时',5)"));
+      // What the program before this one left: version 5, no recorder of each value.
+      QVERIFY(db.exec("ALTER TABLE 体温单 DROP COLUMN 记录者明细"));
+      QVERIFY(db.exec("PRAGMA user_version=5"));
+      db.close();
+      wb::Database::closeAllOn(db.path());
+      QVERIFY(db.open(db.path()));  // upgraded
+    });
+    QCOMPARE(db("PRAGMA user_version").toInt(), 6);
+    QCOMPARE(db("SELECT count(*) FROM pragma_table_info('体温单') WHERE name='记录者明细'").toInt(),
+             1);
+    QCOMPARE(
+        db("SELECT group_concat(编号||':'||ifnull(事项1,'')||','||ifnull(事项时间1,'')||'|'||"
+           "ifnull(事项2,'')||','||ifnull(事项时间2,''), ' ') FROM (SELECT * FROM 体温单 "
+           "ORDER BY 编号)")
+            .toString(),
+        QString("5:手术,十时|, 6:手术,十六时|外出,十五时 7:入院,八时|手术,九时 8:,|拒测,十五时 "
+                "9:,|转科,二十时"));
+    // The operation moved home is counted: day 2 of the page shows 手术.
+    win()->tabs()->setCurrentIndex(3);
+    QStringList daysAfter;
+    for (const chart::DrawnText& d : win()->canvas()->drawnTexts())
+      if (d.at.y() == 128 && d.text != "手术日数") daysAfter << d.text;
+    QCOMPARE(daysAfter.value(0), QString("手术"));
+    // The 手术 that stayed beside 入院 is corrected in its time alone.
+    win()->tabs()->setCurrentIndex(2);
+    GridUnit* g = grid("事项表格");
+    button("浏览事项按钮")->click();
+    QCOMPARE(rowCells(g, 5).mid(0, 6),
+             QStringList({"7", "2013年3月4日", "上8", "手术", "九时", "2"}));
+    g->setCurrentCell(5, 4);
+    type(g, 5, 4, "九时半");
+    p->dialogs().confirmOk();
+    button("修改事项按钮")->click();
+    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 事项数据修改成功"));
+    QCOMPARE(db("SELECT 事项2||事项时间2 FROM 体温单 WHERE 编号=7").toString(),
+             QString("手术九时半"));
+  }
+
+  // A row dated an impossible day (2013-02-30, between 02-28 and 03-01 as
+  // text) is on no day of the chart: its operation days carry into no day,
+  // and a reading entered for 02-28 上8 (the slot its key names) goes into a
+  // row of its own, which the page draws, never into it.
+  void aRowOnAnImpossibleDayIsNoRowOfTheChart() {
+    open(0, [](wb::Database& db) {
+      QVERIFY(db.exec("UPDATE 在院病人 SET 入院日期='2013-02-20 09:00:00'"));
+      QVERIFY(
+          db.exec("INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温1,手术日数,排序4) VALUES "
+                  "(5,'张三100','2013-2-28上8100','2013-02-30 00:00:00','上8','39','3',2)"));
+    });
+    enterAndSave(0, "2013-3-1");
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
+    QCOMPARE(db("SELECT ifnull(手术日数,'') FROM 体温单 WHERE 编号<>5").toString(), QString(""));
+    enterAndSave(0, "2013-2-28");
+    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
+    QCOMPARE(rows(), 3);
+    QCOMPARE(db("SELECT 体温1||'|'||日期 FROM 体温单 WHERE 编号=5").toString(),
+             QString("39|2013-02-30 00:00:00"));
+    QCOMPARE(db("SELECT 体温1||'|'||日期||'|'||时刻 FROM 体温单 WHERE 时刻检索='2013-2-28上8100' "
+                "AND 编号<>5")
+                 .toString(),
+             QString("36.8|2013-02-28 00:00:00|上8"));
+    // Drawn: page 2 of a stay from 02-20 begins on 02-27; 02-28 上8 at x 210,
+    // 36.8 ℃ at y 455.
+    win()->tabs()->setCurrentIndex(3);
+    button("按钮6")->click();
+    QCOMPARE(win()->canvas()->picture().pixel(210 + 3, 455 - 3), qRgb(0, 0, 255));  // a cross
+  }
+
+  // A place of the page holds one value a day (a weight, a morning's or an
+  // evening's blood pressure): a second one for another slot of the day is
+  // refused at entry and at 修改, naming the stored one and its row, which
+  // the nurse corrects instead; nothing is written and the typed row stays.
+  void aPlaceHoldsOneValueOfTheDay_data() {
+    QTest::addColumn<bool>("listed");  // a correction of the evening's row (编号 8)
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("holder");  // what the refusal names; empty: saved
+    const QString weight =
+        "2013年3月5日 上8 已存的“60”（记录者：李护士）写在同一格，一格只写一个"
+        "数值：请修改已存的那一行（编号为 7）";
+    QTest::newRow("a second weight") << false << "体重"
+                                     << "下4"
+                                     << "61" << weight;
+    QTest::newRow("a second morning blood pressure")
+        << false << "血压"
+        << "下4"
+        << "118/76"
+        << "2013年3月5日 上8 已存的“120/80”（记录者：李护士）写在同一格，一格只写一个数值："
+           "请修改已存的那一行（编号为 7）";
+    QTest::newRow("a second evening blood pressure")
+        << false << "血压"
+        << "下12"
+        << "116/70"
+        << "2013年3月5日 下8 已存的“118/78”（记录者：赵护士）写在同一格，一格只写一个数值："
+           "请修改已存的那一行（编号为 8）";
+    QTest::newRow("a first allergy") << false << "药物过敏"
+                                     << "下4"
+                                     << "青霉素(-)"
+                                     << "";
+    QTest::newRow("a weight corrected into the evening's row") << true << "体重"
+                                                               << "下8"
+                                                               << "61" << weight;
+  }
+  void aPlaceHoldsOneValueOfTheDay() {
+    QFETCH(bool, listed);
+    QFETCH(QString, item);
+    QFETCH(QString, slot);
+    QFETCH(QString, value);
+    QFETCH(QString, holder);
+    open(1);
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,血压,体重,记录者,排序4) VALUES "
+        "(7,'张三100','2013-3-5上8100','2013-03-05 00:00:00','上8','120/80','60','李护士',2),"
+        "(8,'张三100','2013-3-5下8100','2013-03-05 00:00:00','下8','118/78',NULL,'赵护士',5)");
+    const QString before = db("SELECT group_concat(ifnull(血压,'')||'|'||ifnull(体重,'')||'|'||"
+                              "ifnull(药物过敏,''), ' / ') FROM 体温单")
+                               .toString();
+    GridUnit* g = grid("数据表格");
+    int r = 1, column = 4;
+    p->dialogs().confirmOk();
+    if (listed) {
+      button("浏览数据按钮")->click();
+      r = 2;
+      column = 8;  // 体重
+      g->setCurrentCell(r, column);
+      type(g, r, column, value);
+      button("修改数据按钮")->click();
+    } else {
+      button("新增数据按钮")->click();
+      g->SetGridCell(r, 2, slot);
+      g->SetGridCell(r, 3, item);
+      g->SetGridCell(r, 4, value);
+      button("保存数据按钮")->click();
+    }
+    if (holder.isEmpty()) {
+      QCOMPARE(last(), QString("患者 %1 数据保存成功").arg(item));
+      QCOMPARE(rows(), 3);
+      return;
+    }
+    const QString failed = listed
+                               ? "患者 张三（12床，住院号100） 编号为 8 数据修改失败："
+                               : QString("患者张三（12床，住院号100） %1 数据保存失败：").arg(item);
+    QCOMPARE(last(),
+             failed + QString("第 %1 行的%2“%3”在体温单上与").arg(r).arg(item, value) + holder);
+    QCOMPARE(g->GetGridCell(r, column), value);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(db("SELECT group_concat(ifnull(血压,'')||'|'||ifnull(体重,'')||'|'||"
+                "ifnull(药物过敏,''), ' / ') FROM 体温单")
+                 .toString(),
+             before);
+  }
+
   // A value that cannot be written legibly in its place on the chart is
   // refused at entry and at 修改, with the start of it that fits; that
-  // start is taken, one character more is not.
+  // start is taken, one character more is not. Every place: the
+  // respiration's slot (上12 ends on the noon line), the morning's and the
+  // evening's blood pressure, and each row written once a day.
   void aValueTooLongForItsPlaceIsRefused_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("least");  // what fits at the least
+    QTest::addColumn<int>("most");   // and at the most (0: all but the last)
     const QString allergies =
         "青霉素(-)头孢菌素(+)链霉素(-)磺胺类(-)庆大霉素(-)阿莫西林(+)红霉素(-)";
-    QTest::newRow("allergy entered") << 1 << false << "药物过敏" << allergies;
-    QTest::newRow("allergy corrected") << 1 << true << "药物过敏" << allergies;
-    QTest::newRow("other entered") << 1 << false << "其他"
-                                   << "腹围八十二厘米，腹胀明显，肠鸣音弱，已通知医生处理";
-    QTest::newRow("respiration entered")
-        << 0 << false << "呼吸"
-        << "机械通气辅助呼吸，模式为同步间歇指令通气，自主呼吸十二次每分，潮气量四百五十毫升，"
-           "血氧饱和度九十八，双肺呼吸音清，未闻及干湿啰音，痰少色白易咳出";
+    const QString ventilated = "呼吸机辅助通气";
+    const QString pressure = "120/80右上肢卧位复测118/78";
+    QTest::newRow("respiration, 上4") << 0 << false << "呼吸"
+                                      << "上4" << ventilated << 1 << 2;
+    QTest::newRow("respiration, 上12") << 0 << false << "呼吸"
+                                       << "上12" << ventilated << 1 << 2;
+    QTest::newRow("respiration, digits") << 0 << false << "呼吸"
+                                         << "下4"
+                                         << "123456" << 2 << 4;
+    QTest::newRow("morning blood pressure") << 1 << false << "血压"
+                                            << "上8" << pressure << 6 << 9;
+    QTest::newRow("evening blood pressure") << 1 << false << "血压"
+                                            << "下8" << pressure << 6 << 9;
+    QTest::newRow("intake") << 1 << false << "总入量"
+                            << "上8"
+                            << "静脉输液一千五百毫升口服八百毫升另加鼻饲三百毫升" << 4 << 0;
+    QTest::newRow("stools") << 1 << false << "大便次数"
+                            << "上8"
+                            << "灌肠后解稀便三次色黄量中等无黏液脓血" << 4 << 0;
+    QTest::newRow("urine") << 1 << false << "小便量"
+                           << "上8"
+                           << "导尿管引流淡黄色清亮尿液约一千二百毫升" << 4 << 0;
+    QTest::newRow("output") << 1 << false << "其他排除量"
+                            << "上8"
+                            << "胃肠减压引流墨绿色液体约三百毫升" << 4 << 0;
+    QTest::newRow("weight") << 1 << false << "体重"
+                            << "上8"
+                            << "卧床未测家属诉约六十公斤左右近期明显消瘦" << 4 << 0;
+    QTest::newRow("allergy entered") << 1 << false << "药物过敏"
+                                     << "上8" << allergies << 4 << 0;
+    QTest::newRow("allergy corrected") << 1 << true << "药物过敏"
+                                       << "上8" << allergies << 4 << 0;
+    QTest::newRow("other entered")
+        << 1 << false << "其他"
+        << "上8"
+        << "腹围八十二厘米，腹胀明显，肠鸣音弱，已通知医生处理" << 4 << 0;
   }
   void aValueTooLongForItsPlaceIsRefused() {
     QFETCH(int, tab);
     QFETCH(bool, listed);
     QFETCH(QString, name);
+    QFETCH(QString, slot);
     QFETCH(QString, value);
+    QFETCH(int, least);
+    QFETCH(int, most);
     open(tab);
     GridUnit* g = gridOf(tab);
     const int column = tab == 0 ? 8 : listed ? 9 : 4;
@@ -1224,6 +1510,7 @@ class TstGridUnits : public QObject {
       }
       op("取消", tab)->click();
       op("新增", tab)->click();
+      g->SetGridCell(1, 2, slot);
       if (tab == 1) g->SetGridCell(1, 3, name);
       g->SetGridCell(1, column, text);
       p->dialogs().confirmOk();
@@ -1245,7 +1532,8 @@ class TstGridUnits : public QObject {
     QVERIFY2(m.hasMatch(), qPrintable(last()));
     QCOMPARE(m.captured(1), value);
     const int fits = m.captured(2).toInt();
-    QVERIFY(fits > 4 && fits < value.size());
+    QVERIFY2(fits >= least && fits <= (most > 0 ? most : value.size() - 1),
+             qPrintable(QString::number(fits)));
     QCOMPARE(m.captured(3), value.left(fits));
     QCOMPARE(g->GetGridCell(1, column), value);  // kept as typed
     QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 记录者 LIKE '%王医生%'").toInt(), 0);
@@ -1256,7 +1544,10 @@ class TstGridUnits : public QObject {
   }
 
   // Every cell of a listed row that can be edited is written by 修改 (the
-  // others are read-only), full-width digits, points and signs in ASCII.
+  // others are read-only), full-width digits, points and signs in ASCII. The
+  // row's respiration, written by an older program, no longer fits its slot:
+  // the row stays correctable in every other value (only a changed value
+  // must fit its place).
   void everyEditableCellOfAListedRowIsWritten_data() {
     QTest::addColumn<int>("tab");
     QTest::addColumn<int>("column");
@@ -1332,7 +1623,7 @@ class TstGridUnits : public QObject {
         "INSERT INTO 体温单 (编号,检索,时刻检索,日期,时刻,体温类型,体温1,体温2,脉搏,心率,呼吸,血压,"
         "总入量,大便次数,小便次数,总出量,体重,药物过敏,事项1,事项时间1,记录者,排序1,排序2,排序3,"
         "排序4) VALUES (7,'张三100','2013-3-4上8100','2013-03-04 00:00:00','上8','口温','39','38',"
-        "'80','96','18','120/"
+        "'80','96','呼吸机辅助通气','120/"
         "80','1500','1','3','200','60','青霉素(-)','入院','八时','李护士',2013,3,"
         "4,2)");
     static const QList<QList<int>> editable = {
@@ -1350,7 +1641,11 @@ class TstGridUnits : public QObject {
     op("修改", tab)->click();
     QVERIFY2(last().endsWith("修改成功"), qPrintable(last()));
     QCOMPARE(db(QString("SELECT %1 FROM 体温单 WHERE 编号=7").arg(stored)).toString(), expected);
-    QCOMPARE(db("SELECT 记录者 FROM 体温单").toString(), QString("李护士、王医生"));
+    // A value (or what belongs to it) corrected is the corrector's; a row
+    // moved to another day or slot holds the values it held.
+    const bool moved = tab == 0 && column <= 2;
+    QCOMPARE(db("SELECT 记录者 FROM 体温单").toString(),
+             QString(moved ? "李护士" : "李护士、王医生"));
   }
 
   // Full-width digits, points and signs typed into a new row are stored in
@@ -1368,9 +1663,6 @@ class TstGridUnits : public QObject {
     QTest::newRow("temperature, full stop last") << 0 << "" << 4 << "38。"
                                                  << "体温1"
                                                  << "38.";
-    QTest::newRow("cooled, full stop first") << 0 << "" << 5 << "。5"
-                                             << "体温2"
-                                             << ".5";
     QTest::newRow("weight") << 1 << "体重" << 4 << "６０"
                             << "体重"
                             << "60";
@@ -1458,8 +1750,8 @@ class TstGridUnits : public QObject {
     } else {
       enterAndSave(tab, date);
       failed = tab == 0   ? "患者张三（12床，住院号100）体温数据保存失败："
-               : tab == 1 ? "患者 体重 数据保存失败："
-                          : "患者 手术 数据保存失败：";
+               : tab == 1 ? "患者张三（12床，住院号100） 体重 数据保存失败："
+                          : "患者张三（12床，住院号100） 手术 数据保存失败：";
     }
     QCOMPARE(last(), failed + why);
     QCOMPARE(g->GetGridCell(1, 1), date);
@@ -1529,8 +1821,8 @@ class TstGridUnits : public QObject {
     data->SetGridCell(2, 3, "腹围");
     p->dialogs().confirmOk();
     button("保存数据按钮")->click();
-    QCOMPARE(last(),
-             QString("患者 体重 数据保存失败\n") + refused + "\n第 2 行的项目“腹围”不是可选的项目");
+    QCOMPARE(last(), QString("患者张三（12床，住院号100） 体重 数据保存失败\n") + refused +
+                         "\n第 2 行的项目“腹围”不是可选的项目");
     QCOMPARE(data->rowCount(), 3);
     QCOMPARE(data->GetGridCell(1, 4), QString("60"));
     button("浏览数据按钮")->click();
@@ -1547,7 +1839,7 @@ class TstGridUnits : public QObject {
     type(events, 1, 3, "转入");
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
-    QCOMPARE(last(), QString("患者 转入 数据保存失败\n") + refused);
+    QCOMPARE(last(), QString("患者张三（12床，住院号100） 转入 数据保存失败\n") + refused);
     QCOMPARE(events->rowCount(), 2);
     button("浏览事项按钮")->click();
     events->setCurrentCell(1, 3);

@@ -299,6 +299,37 @@ class TstChartWindow : public QObject {
       if (d.at.y() == 128) QCOMPARE(d.text, QString("手术日数"));
   }
 
+  // With no patient chosen the chart shows nobody: one page with no date,
+  // no day of stay and nobody's readings (not even a row filed under an
+  // empty key), never a page count from the empty date.
+  void nobodysChartIsOneEmptyPage() {
+    p = std::make_unique<TestProgram>();
+    addPatient(p->mainDb(), "张三", "100", "2013-03-01 09:00:00");
+    p->mainDb().exec(
+        "INSERT INTO 体温单 (检索,日期,时刻,体温1,体温类型,排序4) VALUES "
+        "('','0100-01-01 00:00:00','上8','39','口温',2)");
+    app().currentUserName = "王医生";
+    app().currentDepartment = "内科";
+    app().rightDrawTemperatureChart = true;
+    hooks() = Hooks();
+    InstallHooks();
+    OpenMainWindow(nullptr);
+    mainWindow()->popupMenu("列表菜单")->findChild<QAction*>("体 温 单")->trigger();
+    QVERIFY(chartWindow());
+    QCOMPARE(labelText("透明标签10"), QString("共 1 页"));
+    QCOMPARE(pageText(), QString("1"));
+    QVERIFY(!button("按钮6")->isEnabled());
+    QVERIFY(!button("按钮7")->isEnabled());
+    QStringList headerRows;
+    for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
+      if (d.at.y() == 88 || d.at.y() == 108 || d.at.y() == 128) headerRows << d.text;
+    QCOMPARE(headerRows, QStringList({"日    期", "住院日数", "手术日数"}));
+    const QImage page = chartWindow()->canvas()->picture();
+    for (int y = 166; y < 646; ++y)
+      for (int x = 129; x < 590; ++x)
+        QVERIFY2(page.pixel(x, y) != qRgb(0, 0, 255), qPrintable(QString("%1,%2").arg(x).arg(y)));
+  }
+
   void aMissingDatabaseLeavesTheEmptyPage() {
     openChart("2013-03-01 09:00:00");
     p->mainDb().close();
