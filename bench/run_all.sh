@@ -36,6 +36,11 @@ for n in 20000 100000; do
   run "older-$n" build-rel/bench/bench_start older "$n" ${runs:+"$runs"}
 done
 run statistics build-rel/bench/bench_statistics ${runs:-5} "$TMPDIR"
+# The first login of a fresh process (the 5 MB record's opening and the
+# chart's week page are rows of bench_ward).
+for n in 20000 100000; do
+  run "login-$n" build-rel/bench/bench_start login "$n" ${runs:+"$runs"}
+done
 
 {
   echo "Release build, $(date -u '+%Y-%m-%d %H:%M UTC'), $(git rev-parse --short HEAD)."
@@ -44,9 +49,14 @@ run statistics build-rel/bench/bench_statistics ${runs:-5} "$TMPDIR"
   echo "with the same values and rows on the program's connections (opened and closed per action as"
   echo "it does, nothing else holding the file) and on one warm connection; the log's fold timed only"
   echo "where the window's thread folds it. Median (worst) of the runs, ms."
+  echo "Where a floor also holds the decoding of a record or Qt's own share of the work (a document"
+  echo "laid out, a page drawn), its note says so. A long wait's wall time has a row of its own."
   echo
   grep -h -m1 -A1 '^| size |' "$results/ward-20000.txt"
   for f in ward-20000 ward-100000 first-20000 first-100000 older-20000 older-100000 statistics; do
+    grep -h -E '^\| [0-9]' "$results/$f.txt" || true
+  done
+  for f in login-20000 login-100000; do
     grep -h -E '^\| [0-9]' "$results/$f.txt" || true
   done
 } | tee "$results/table.md"

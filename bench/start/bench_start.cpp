@@ -16,6 +16,14 @@
 //     statement the program ran until then. Goals: a window within 1 s of the
 //     start; the upgrade of 100,000 patients under 10 s.
 //
+//   bench_start login PATIENTS|FOLDER [runs] [--statements]
+//     The first login of a process: from the start to the login window
+//     painted, then (after a user's pause) from 确  定 until the window's
+//     thread is idle with the main window shown, beside raw SQLite running the
+//     login's statements in a fresh process of its own. Goal: the login
+//     within 100 ms; its busy time, its wall time and the main window's first
+//     paint are all given.
+//
 // Each start is a process of its own started the way the program starts
 // (StartProgram, the program's own entry), from a link to this program placed
 // in the ward's folder: the program reads the files beside itself. What each
@@ -77,7 +85,7 @@ const QString kAdmittedTo = QStringLiteral("89");
 // ---- inside a started program ----------------------------------------------------
 
 struct Child {
-  QString mode;  // "start", "info" or "admit"
+  QString mode;  // "start", "info", "admit" or "login"
   QString captureFile;
   QString doctor, department;
   QString file;  // dzbl.mdb
@@ -151,17 +159,23 @@ void userPause() {
   loop.exec();
 }
 
-// Logs in as the doctor, chooses the doctor's first patient, then saves the
-// information (or admits a patient) twice, each timed from its click.
-void drive() {
+// The login window of the start, its account chosen and its password typed.
+LoginWindow* loginFilledIn() {
   LoginWindow* login = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* l = qobject_cast<LoginWindow*>(w)) login = l;
   if (!login) fail(QStringLiteral("no login window after the start"));
-  auto* dialogs = new wbtest::ScriptedDialogs;  // lives as long as the process
   login->departmentBox()->setCurrentIndex(login->departmentBox()->findText(child.department));
   login->userBox()->setCurrentIndex(login->userBox()->findText(child.doctor));
   login->passwordBox()->setText(wbfixture::kPassword);
+  return login;
+}
+
+// Logs in as the doctor, chooses the doctor's first patient, then saves the
+// information (or admits a patient) twice, each timed from its click.
+void drive() {
+  LoginWindow* login = loginFilledIn();
+  auto* dialogs = new wbtest::ScriptedDialogs;  // lives as long as the process
   login->okButton()->click();
   wbbench::settleUntilIdle();
   MainWindow* w = mainWindow();
@@ -226,13 +240,61 @@ void drive() {
   QCoreApplication::exit(0);
 }
 
+// When the process was started: by the benchmark that spawned it, else now.
+qint64 spawnedAt() {
+  const QByteArray spawned = qgetenv("WB_BENCH_SPAWNED");
+  return spawned.isEmpty() ? wbbench::monotonicNs() : spawned.toLongLong();
+}
+
+// Notes the first paint of the login window and of the main window.
+class LoginWatch : public QObject {
+ public:
+  qint64 started = 0, login = 0, mainWindow = 0;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+    QWidget* w = static_cast<QWidget*>(o)->window();
+    if (!login && qobject_cast<LoginWindow*>(w)) login = wbbench::monotonicNs();
+    if (!mainWindow && qobject_cast<MainWindow*>(w)) mainWindow = wbbench::monotonicNs();
+    return false;
+  }
+};
+
+LoginWatch* loginWatch = nullptr;
+
+// Pauses as a user typing the password (the login window is painted
+// meanwhile), then logs in as the doctor, timed from the click.
+void driveLogin() {
+  LoginWindow* login = loginFilledIn();
+  auto* dialogs = new wbtest::ScriptedDialogs;  // lives as long as the process
+  userPause();
+  if (!loginWatch->login) fail(QStringLiteral("the login window was never painted"));
+  const bool capturing = !child.captureFile.isEmpty();
+  if (capturing) wbbench::startRecording();
+  const qint64 clickStart = wbbench::monotonicNs();
+  const wbbench::Timed t = wbbench::timeUntilIdle([&] { login->okButton()->click(); });
+  if (capturing && !wbbench::saveCaptures(child.captureFile, {wbbench::stopRecording()}))
+    fail(QStringLiteral("cannot save the statements"));
+  if (!mainWindow() || !loginWatch->mainWindow)
+    fail(QStringLiteral("the login did not show the main window"));
+  if (!dialogs->failures().isEmpty() || !dialogs->asked().isEmpty())
+    fail(QStringLiteral("the login asked: ") + dialogs->texts().join(QStringLiteral("; ")));
+  say("login-window", (loginWatch->login - loginWatch->started) / 1e6);
+  say("first-login", t.ms);
+  say("first-login-wall", t.wallMs);
+  say("main-window", (loginWatch->mainWindow - clickStart) / 1e6);
+  QCoreApplication::exit(0);
+}
+
 // Runs inside the QApplication that StartProgram makes, before anything else of the program.
 void onApplicationMade() {
-  if (child.mode == QLatin1String("start")) {
+  if (child.mode == QLatin1String("login")) {
+    loginWatch = new LoginWatch;
+    loginWatch->started = spawnedAt();
+    qApp->installEventFilter(loginWatch);
+    QTimer::singleShot(0, [] { driveLogin(); });
+  } else if (child.mode == QLatin1String("start")) {
     startWatch = new StartWatch;
-    startWatch->started = wbbench::monotonicNs();
-    if (const QByteArray spawned = qgetenv("WB_BENCH_SPAWNED"); !spawned.isEmpty())
-      startWatch->started = spawned.toLongLong();
+    startWatch->started = spawnedAt();
     qApp->installEventFilter(startWatch);
     if (!child.captureFile.isEmpty()) wbbench::startRecording();
   } else {
@@ -376,6 +438,47 @@ void benchFirst(const QString& file, const QString& size, int runs, const QStrin
   }
 }
 
+void benchLogin(const QString& file, const QString& size, int runs, const QString& scratch) {
+  // Whom bench_ward works as.
+  QString doctor, department;
+  if (!wbfixture::busiestDoctor(file, &department, &doctor))
+    fail(QStringLiteral("the ward has nobody in hospital"));
+  const QString captures = scratch + QStringLiteral("/login.statements");
+  wbbench::Figures program, wall, mainWindowPainted, loginWindowPainted, raw;
+  QString failure;
+  for (int run = 0; run <= runs; ++run) {
+    const Results p = runChild({QStringLiteral("--child"), QStringLiteral("login"), file,
+                                run == 0 ? captures : QStringLiteral("-"), doctor, department},
+                               true);
+    if (!p.failure.isEmpty()) fail(p.failure);
+    if (run == 0) continue;
+    program.add(p.ms.value(QStringLiteral("first-login")));
+    wall.add(p.ms.value(QStringLiteral("first-login-wall")));
+    mainWindowPainted.add(p.ms.value(QStringLiteral("main-window")));
+    loginWindowPainted.add(p.ms.value(QStringLiteral("login-window")));
+    const Results r = runChild({QStringLiteral("--raw"), captures}, false);
+    raw.add(r.ms.value(QStringLiteral("raw-0")));
+    if (failure.isEmpty()) failure = r.failure;
+  }
+  if (printStatements)
+    for (const wbbench::Capture& c : wbbench::loadCaptures(captures))
+      std::printf("\nstatements of the login:\n%s\n\n", qPrintable(wbbench::describe(c)));
+  wbbench::Row row;
+  row.size = size;
+  row.action = QStringLiteral("first login of a process (确  定 until idle)");
+  row.program = program;
+  row.raw = raw;
+  row.goalMs = 100;
+  QStringList notes{QStringLiteral("a fresh process each run; raw SQLite too")};
+  note(&notes, QStringLiteral("main window first painted at"), mainWindowPainted);
+  note(&notes, QStringLiteral("wall time until idle"), wall);
+  note(&notes, QStringLiteral("the login window was painted after the start at"),
+       loginWindowPainted);
+  if (!failure.isEmpty()) notes << QStringLiteral("raw: refused %1").arg(failure.left(120));
+  row.note = notes.join(QStringLiteral("; "));
+  wbbench::printRow(row);
+}
+
 void benchOlder(const QString& file, const QString& size, int runs, const QString& scratch) {
   QString error;
   const QStringList indexes = wbfixture::indexesTheUpgradeAdds(&error);
@@ -471,8 +574,10 @@ int main(int argc, char** argv) {
   printStatements = args.removeAll(QStringLiteral("--statements")) > 0;
   if (args.size() == 2 && args.at(0) == QLatin1String("--raw")) return rawMain(args.at(1));
   const QString mode = args.value(0);
-  if (args.size() < 2 || (mode != QLatin1String("first") && mode != QLatin1String("older"))) {
-    std::fprintf(stderr, "usage: bench_start first|older PATIENTS|FOLDER [runs] [--statements]\n");
+  if (args.size() < 2 || (mode != QLatin1String("first") && mode != QLatin1String("older") &&
+                          mode != QLatin1String("login"))) {
+    std::fprintf(stderr,
+                 "usage: bench_start first|older|login PATIENTS|FOLDER [runs] [--statements]\n");
     return 2;
   }
   const QString folder = wbfixture::wardFolder(args.at(1));
@@ -490,6 +595,7 @@ int main(int argc, char** argv) {
   const QString size = wbbench::sizeText(int(wbfixture::patientCount(file)));
   wbbench::printTableHeader();
   if (mode == QLatin1String("first")) benchFirst(file, size, runs, scratch.path());
+  else if (mode == QLatin1String("login")) benchLogin(file, size, runs, scratch.path());
   else benchOlder(file, size, runs, scratch.path());
   QFile::remove(probe);
   return 0;

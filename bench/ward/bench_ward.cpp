@@ -1,11 +1,17 @@
 // The frequent actions on a generated ward, in the real main window
 // (offscreen), each beside raw SQLite doing the same work in the same run:
 //   the patient lists, the searches over the discharged, choosing a patient,
-//   opening a 1 MB record, the information save, the similar-records lists,
-//   saving a 5 MB record.
+//   opening a 1 MB and a 5 MB record, the information save, the
+//   similar-records lists, saving a 5 MB record, the temperature chart's week
+//   page drawn on screen and printed.
 // Goals at 100,000 patients: each under 50 ms (a search that finds nobody
-// under 10 ms, the 5 MB save under 40 ms), the lists, searches and the choice
-// within 3 x raw SQLite on the program's connections, the 5 MB save within 2 x.
+// under 10 ms, the 5 MB save under 40 ms, the 5 MB record's opening under
+// 250 ms, the page printed under 100 ms), the lists, searches, the choice and
+// the week page within 3 x raw SQLite on the program's connections, the 5 MB
+// save, the 5 MB record's opening and the printed page within 2 x or 1.5 x of
+// theirs. The 5 MB record's opening, the longest wait of the program, is also
+// given on the wall clock, its first paint noted against 100 ms and the
+// longest the thread is then busy in one go against 50 ms.
 //
 // Usage: bench_ward PATIENTS|FOLDER [runs [ACTION]] [--statements]
 //   PATIENTS (20000, 100000): a ward of that many patients from the shared
@@ -15,7 +21,8 @@
 //   ACTION: only the actions whose name holds it. --statements: print the
 //   statements each action ran (what raw SQLite runs).
 // The bench works as the doctor with most patients in hospital, adds a 1 MB
-// and a 5 MB record to one of them and saves into the fixture.
+// and a 5 MB record and two weeks of chart readings to one of them and saves
+// into the fixture.
 // Run on a release build with QT_QPA_PLATFORM=offscreen. Prints a Markdown
 // table (median and worst run of each figure); always exits 0.
 //
@@ -28,16 +35,28 @@
 // bench/fixture/statements.h. The program's runs and the floor's take turns; after the floor of a
 // write the window shows again what is stored, untimed, as it would after another user's save.
 // Opening a record also decodes the bytes read with our codec, as the program
-// must.
+// must; the 5 MB record's floor also lays the decoded document out in a bare
+// QTextEdit until idle, and the chart's floors draw the page's lines, marks
+// and texts with one painter (on an image put on screen, or on a PDF at the
+// printer's resolution), so that those floors are what Qt alone takes for
+// the same page.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPersistentModelIndex>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -48,8 +67,12 @@
 #include "bench/fixture/statements.h"
 #include "bench/fixture/timing.h"
 #include "bench/fixture/ward_fixture.h"
+#include "chart/chart_canvas.h"
+#include "chart/temperature_chart_window.h"
 #include "platform/db/database.h"
 #include "platform/document/document.h"
+#include "platform/text/text.h"
+#include "platform/ui/dialogs.h"
 #include "records/assistant_templates.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -114,6 +137,18 @@ struct Action {
   std::function<void()> reload;
   // Untimed, ahead of each replay of a capture: puts back what its write expects stored.
   std::function<void(const wbbench::Capture&)> beforeFloor;
+  // What Qt alone takes for the window's own work (a page drawn with one
+  // painter, the decoded document laid out in a bare editor), timed by the
+  // function itself and added to both floors.
+  std::function<double(wb::Document& decoded)> qtFloor;
+  // A long wait: its wall time until idle gets a row of its own, and what
+  // the user meets before it is over is noted against goals of its own: the
+  // first paint against `paintGoalMs`, the longest the thread was then busy
+  // in one go (unable to answer a key or a scroll) against `sliceGoalMs`.
+  bool longWait = false;
+  bool wallNote = false;  // the wall time until idle noted beside the busy time
+  double paintGoalMs = 100;
+  double sliceGoalMs = 50;
   std::function<QString()> note;
 };
 
@@ -139,7 +174,7 @@ void measure(const Action& a) {
     captures << wbbench::stopRecording();
   }
   int forced = 0, failed = 0;
-  wbbench::Figures firstPaint;
+  wbbench::Figures firstPaint, wall, longestAfterPaint, qtShare;
   QString failure;
   QStringList unlikeWrites;
   const auto program = [&] {
@@ -148,15 +183,22 @@ void measure(const Action& a) {
     const wbbench::Timed t = wbbench::timeUntilIdle(a.click, a.painted);
     row.program.add(t.ms);
     firstPaint.add(t.toPaint);
+    wall.add(t.wallMs);
+    longestAfterPaint.add(t.longestAfterPaint);
     forced += t.forcedPaint;
   };
   const auto floor = [&](const wbbench::Replay& r, wbbench::Figures* into) {
     double ms = r.ms;
+    wb::Document decoded;
     if (a.decodes) {
       const qint64 start = wbbench::monotonicNs();
-      wb::Document d;
-      if (!d.fromBytes(r.largestBlob)) fail("the record read by raw SQLite does not decode");
+      if (!decoded.fromBytes(r.largestBlob)) fail("the record read by raw SQLite does not decode");
       ms += (wbbench::monotonicNs() - start) / 1e6;
+    }
+    if (a.qtFloor) {
+      const double qt = a.qtFloor(decoded);
+      qtShare.add(qt);
+      ms += qt;
     }
     into->add(ms);
     failed += r.failed;
@@ -186,10 +228,30 @@ void measure(const Action& a) {
   const QString note = a.note ? a.note() : QString();
   QStringList notes;
   if (!note.isEmpty()) notes << note;
+  const auto verdict = [](const wbbench::Figures& f, double goal) {
+    return QStringLiteral("goal < %1 ms: %2")
+        .arg(goal)
+        .arg(f.median() < goal ? QStringLiteral("met") : QStringLiteral("MISSED"));
+  };
   if (a.painted)
-    notes << QStringLiteral("first painted at %1 ms (worst %2)")
+    notes << QStringLiteral("first painted at %1 ms (worst %2%3)")
                  .arg(firstPaint.median(), 0, 'f', firstPaint.median() < 10 ? 2 : 1)
-                 .arg(firstPaint.worst(), 0, 'f', firstPaint.worst() < 10 ? 2 : 1);
+                 .arg(firstPaint.worst(), 0, 'f', firstPaint.worst() < 10 ? 2 : 1)
+                 .arg(a.longWait ? QStringLiteral("; ") + verdict(firstPaint, a.paintGoalMs)
+                                 : QString());
+  if (a.longWait && a.painted)
+    notes << QStringLiteral("then busy in one go for up to %1 ms (worst %2; %3)")
+                 .arg(longestAfterPaint.median(), 0, 'f', 1)
+                 .arg(longestAfterPaint.worst(), 0, 'f', 1)
+                 .arg(verdict(longestAfterPaint, a.sliceGoalMs));
+  if (a.wallNote)
+    notes << QStringLiteral("wall time until idle %1 ms (worst %2)")
+                 .arg(wall.median(), 0, 'f', wall.median() < 10 ? 2 : 1)
+                 .arg(wall.worst(), 0, 'f', wall.worst() < 10 ? 2 : 1);
+  if (!qtShare.isEmpty())
+    notes << QStringLiteral("of the floors, Qt's part %1 ms (worst %2)")
+                 .arg(qtShare.median(), 0, 'f', 2)
+                 .arg(qtShare.worst(), 0, 'f', 2);
   if (forced) notes << QStringLiteral("painted by hand in %1 of %2 runs").arg(forced).arg(runs);
   if (failed)
     notes << QStringLiteral("raw: %1 statements refused (%2)").arg(failed).arg(failure.left(120));
@@ -200,6 +262,14 @@ void measure(const Action& a) {
                  .arg(unlikeWrites.first());
   row.note = notes.join(QStringLiteral("; "));
   wbbench::printRow(row);
+  if (a.longWait) {
+    // The same runs on the wall clock: until the work the action left for
+    // later (timers, the layout in steps) was done too.
+    row.action = a.name + QStringLiteral(", wall time until idle");
+    row.program = wall;
+    row.note = QStringLiteral("the runs above; the thread's waits between its events included");
+    wbbench::printRow(row);
+  }
   if (printStatements)
     std::printf("\nstatements of \"%s\" (the second run):\n%s\n\n", qPrintable(a.name),
                 qPrintable(wbbench::describe(captures.at(1))));
@@ -271,6 +341,18 @@ int main(int argc, char** argv) {
   const QByteArray big = wbfixture::longRecord(55, 4);
   const QByteArray huge = wbfixture::longRecord(250, 20);
   qint64 bigId = 0, hugeId = 0;
+  // Two full weeks of chart readings for patient A, made afresh by every run.
+  {
+    const QDate admitted =
+        wb::ToDateTime(
+            db.scalar(QStringLiteral("SELECT 入院日期 FROM 在院病人 WHERE 编号=?"), {patientA})
+                .toString())
+            .date();
+    QString error;
+    if (!admitted.isValid() ||
+        !wbfixture::writeChartDays(mainPath, keyA, numbers.at(0), admitted, 14, doctor, &error))
+      fail("the chart rows cannot be stored");
+  }
   if (!db.transaction([&] {
         if (!db.exec(QStringLiteral("DELETE FROM 在院病历 WHERE 检索=? AND 病历 IN (?, ?)"),
                      {keyA, bigCaption, hugeCaption}))
@@ -304,6 +386,7 @@ int main(int argc, char** argv) {
   s.currentUserName = doctor;
   s.currentDepartment = department;
   s.hospitalName = QStringLiteral("第一医院");
+  s.paperField = QStringLiteral("A4数据");
   s.rightSystemAdmin = s.rightWriteOthersRecords = s.rightReviseOthersRecords =
       s.rightReadDischargedRecords = s.rightDrawTemperatureChart = s.rightStatisticsQuery = true;
   hooks() = Hooks();
@@ -413,6 +496,50 @@ int main(int argc, char** argv) {
     measure(a);
   }
 
+  // ---- opening a 5 MB record: the longest wait of the record view ----
+  const int hugeTab = recordTab(hugeCaption);
+  QTextEdit bare;
+  wbbench::Figures barePaint, bareSlice;
+  {
+    Action a;
+    a.name = QStringLiteral("open a 5 MB record");
+    a.before = [] { recordTabs()->setCurrentIndex(0); };
+    a.click = [&] { recordTabs()->setCurrentIndex(hugeTab); };
+    a.painted = body->viewport();
+    a.decodes = true;
+    a.qtFloor = [&](wb::Document& decoded) {
+      // The decoded document in a bare editor of the record view's size and
+      // line width, from its setting until the thread is idle: Qt's own
+      // layout and paint of the same text.
+      bare.resize(body->size());
+      bare.setLineWrapMode(QTextEdit::FixedPixelWidth);
+      bare.setLineWrapColumnOrWidth(body->lineWrapColumnOrWidth());
+      bare.show();
+      wbbench::settleUntilIdle();
+      const wbbench::Timed t =
+          wbbench::timeUntilIdle([&] { bare.setDocument(decoded.body()); }, bare.viewport());
+      bare.setDocument(nullptr);  // the document goes with the floor's run
+      bare.hide();
+      barePaint.add(t.toPaint);
+      bareSlice.add(t.longestAfterPaint);
+      return t.ms;
+    };
+    // The 1 MB record's 50 ms for five times the text; the floor does Qt's whole layout too.
+    a.goalMs = 250;
+    a.goalRatio = 1.5;
+    a.longWait = true;
+    a.note = [&] {
+      if (ShownRecordId() != hugeId) return QStringLiteral("THE RECORD WAS NOT SHOWN");
+      return QStringLiteral(
+                 "%1 MB, decoded and laid out by a bare QTextEdit in the floor too (its first "
+                 "paint at %2 ms, then busy in one go for up to %3 ms)")
+          .arg(huge.size() / 1e6, 0, 'f', 2)
+          .arg(barePaint.median(), 0, 'f', 1)
+          .arg(bareSlice.median(), 0, 'f', 1);
+    };
+    measure(a);
+  }
+
   // ---- the information save: a changed address each time ----
   recordTabs()->setCurrentIndex(0);
   wbbench::settleUntilIdle();
@@ -502,6 +629,92 @@ int main(int argc, char** argv) {
                  : QStringLiteral("THE SAVE DID NOT SUCCEED: ") + dialogs.lastText();
     };
     measure(a);
+  }
+
+  // ---- the chart's week page: on screen, then on paper ----
+  // Patient A's chart, opened from the list's menu as a nurse does, shows two
+  // full weeks; the page goes forth and back between them.
+  mw().popupMenu(QStringLiteral("列表菜单"))
+      ->findChild<QAction*>(QStringLiteral("体 温 单"))
+      ->trigger();
+  wbbench::settleUntilIdle();
+  chart::TemperatureChartWindow* chartWindow = temperatureChartWindow();
+  if (!chartWindow) fail("the chart did not open");
+  chart::ChartCanvas* canvas = chartWindow->canvas();
+  // How much the page holds, so that a run that drew less shows.
+  const auto rowsOnPage = [canvas] {
+    return QStringLiteral("%1 texts on the page").arg(canvas->drawnTexts().size());
+  };
+  {
+    bool forth = false;
+    Action a;
+    a.name = QStringLiteral("chart: a week page drawn (下一页, 上一页)");
+    a.click = [&] {
+      forth = !forth;
+      chartWindow->unitAs<QPushButton>(QString::fromUtf8(forth ? "按钮6" : "按钮7"))->click();
+    };
+    a.painted = canvas;
+    a.qtFloor = [canvas](wb::Document&) {
+      // The page's lines, marks and texts drawn by one painter, then put on screen.
+      const qint64 start = wbbench::monotonicNs();
+      QImage page(canvas->size(), QImage::Format_RGB32);
+      {
+        QPainter p(&page);
+        canvas->replay(p);
+      }
+      QImage screen(canvas->size(), QImage::Format_RGB32);
+      QPainter(&screen).drawImage(0, 0, page);
+      return (wbbench::monotonicNs() - start) / 1e6;
+    };
+    a.wallNote = true;
+    a.note = [rowsOnPage] {
+      return rowsOnPage() + QStringLiteral("; drawn by one painter in the floors too");
+    };
+    measure(a);
+  }
+  {
+    // The print dialog's answer: the job goes to a PDF file.
+    struct PdfPrints : wbtest::ScriptedDialogs {
+      QString file;
+      bool printDialog(QWidget*, QPrinter* printer) override {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        return true;
+      }
+    } prints;
+    QTemporaryDir printed;
+    prints.file = printed.filePath(QStringLiteral("program.pdf"));
+    const QString floorFile = printed.filePath(QStringLiteral("floor.pdf"));
+    Action a;
+    a.name = QStringLiteral("chart: the week page printed (打印, to a PDF file)");
+    a.before = [&] { QFile::remove(prints.file); };
+    a.click = [&] { chartWindow->unitAs<QPushButton>(QStringLiteral("按钮9"))->click(); };
+    const int dotsPerInch = QPrinter(QPrinter::HighResolution).resolution();
+    a.qtFloor = [canvas, floorFile, dotsPerInch](wb::Document&) {
+      // The same page drawn by one painter on a PDF of the sheet at the printer's resolution.
+      const chart::PrintLayout layout = chart::printLayoutFor(app().paperField);
+      const qint64 start = wbbench::monotonicNs();
+      QPdfWriter pdf(floorFile);
+      pdf.setResolution(dotsPerInch);
+      pdf.setPageSize(QPageSize(QSizeF(layout.sheet) / 10, QPageSize::Millimeter));
+      pdf.setPageMargins(QMarginsF());
+      QPainter p(&pdf);
+      chart::TemperatureChartWindow::PaintChartSheet(p, *canvas, layout, pdf.resolution());
+      p.end();
+      return (wbbench::monotonicNs() - start) / 1e6;
+    };
+    // Printing waits on a dialog anyway; the floor is the same drawing on the same PDF.
+    a.goalMs = 100;
+    a.goalRatio = 1.5;
+    a.wallNote = true;
+    a.note = [&] {
+      const qint64 bytes = QFileInfo(prints.file).size();
+      return bytes > 0 ? QStringLiteral("%1 KB of PDF; ").arg(bytes / 1024) + rowsOnPage() +
+                             QStringLiteral("; drawn by one painter on a PDF in the floors too")
+                       : QStringLiteral("NOTHING WAS PRINTED");
+    };
+    measure(a);
+    wb::setDialogSeam(&dialogs);
   }
 
   if (!dialogs.failures().isEmpty() || dialogs.pending() != 0)
