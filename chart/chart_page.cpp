@@ -650,7 +650,7 @@ void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows)
   const QDateTime admission = wb::ToDateTime(in.admissionDate);
   resetForPage();
   // Nobody's page is the empty frame: no days counted from an empty date.
-  if (!in.hasPatient()) return;
+  if (!in.hasStay()) return;
   QList<QDate> operations;
   for (ChartRow row : slotRows(rows)) {
     const QDateTime date = wb::ToDateTime(v(row, "日期"));
@@ -679,6 +679,10 @@ void ChartPage::PlotRows(const ChartPageInputs& in, const QList<ChartRow>& rows)
   DrawDaysAfterOperation(in, operations);
 }
 
+bool ChartPageInputs::hasStay() const {
+  return hasPatient() && !wb::isEmptyDate(wb::ToDateTime(admissionDate));
+}
+
 QDate pageStartDate(const QDateTime& admission, int page) {
   return admission.date().addDays((qint64(page) - 1) * 7);
 }
@@ -691,7 +695,7 @@ bool ChartPage::PlotChartData(wb::Database& db, const ChartPageInputs& in) {
   const QString from = dayStart(first.addDays(-kDaysAfterOperation));
   const QString to = dayStart(first.addDays(7));
   QList<ChartRow> rows;
-  if (in.hasPatient() && !from.isNull() && !to.isNull() && from.size() == to.size()) {
+  if (in.hasStay() && !from.isNull() && !to.isNull() && from.size() == to.size()) {
     wb::Query q = db.query(
         QStringLiteral("select * from 体温单 where 检索=? and 日期>=? and 日期<? order by 日期 "
                        "ASC,排序4 ASC"),

@@ -45,6 +45,11 @@ struct ChartPageInputs {
   QString pageText;       // the text of 页码编辑框
   // With no patient chosen the page shows nobody: no day, no row.
   bool hasPatient() const { return !patientName.isEmpty() || !patientInpatientNo.isEmpty(); }
+  // The days of a page are counted from the admission: a patient whose
+  // admission date cannot be read (an older file's damaged row) has no days
+  // to count, so the chart is one empty page, as nobody's is, never weeks
+  // counted from the empty date.
+  bool hasStay() const;
 };
 
 // One row of 体温单 as the painters read it (texts; 日期 as a date-time).

@@ -391,10 +391,11 @@ void TemperatureChartWindow::ShowTemperatureChartTab() {
       info->show();
       const QDateTime admitted = wb::ToDateTime(s.patientAdmissionDate);
       const QDateTime now = wb::clock::now();
-      // Nobody chosen: one empty page, not a count of days from an empty date.
-      lastPage_ = pageInputs().hasPatient() ? lastPageIndex(wb::dayDifference(admitted, now),
-                                                            admitted.date() > now.date())
-                                            : 0;
+      // Nobody chosen, or no admission day to count from: one empty page, not
+      // a count of days from an empty date.
+      lastPage_ = pageInputs().hasStay() ? lastPageIndex(wb::dayDifference(admitted, now),
+                                                         admitted.date() > now.date())
+                                         : 0;
       unitAs<QLabel>(QStringLiteral("透明标签10"))
           ->setText(QStringLiteral("共 ") + QString::number(lastPage_ + 1) + QStringLiteral(" 页"));
       button("按钮6")->setEnabled(lastPage_ > 0);

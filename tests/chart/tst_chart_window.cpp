@@ -171,9 +171,12 @@ class TstChartWindow : public QObject {
                                              << "共 1 页" << false;
     QTest::newRow("admitted on a later day") << "2013-03-08 08:00:00"
                                              << "共 0 页" << false;
-    // The empty date, 1 January of the year 100, 698772 days before today.
+    // No day to count from: one empty page, never the weeks since the empty
+    // date (1 January of the year 100).
     QTest::newRow("no admission date") << ""
-                                       << "共 99825 页" << true;
+                                       << "共 1 页" << false;
+    QTest::newRow("an impossible admission date") << "2013-02-30 08:00:00"
+                                                  << "共 1 页" << false;
   }
   void pageCount() {
     QFETCH(QString, admitted);
@@ -182,6 +185,11 @@ class TstChartWindow : public QObject {
     openChart(admitted);
     QCOMPARE(labelText("透明标签10"), count);
     QCOMPARE(button("按钮6")->isEnabled(), next);
+    // A page with days dates its first one; one without days dates nothing.
+    QStringList dates;
+    for (const chart::DrawnText& d : chartWindow()->canvas()->drawnTexts())
+      if (d.at.y() == 88 && d.text != "日    期") dates << d.text;
+    QCOMPARE(dates.isEmpty(), wb::isEmptyDate(wb::ToDateTime(admitted)));
   }
 
   void pagingAndTheOperationCounter() {
