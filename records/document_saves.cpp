@@ -7,6 +7,14 @@
 #include "records/replace_question_dialog.h"
 #include "startup/confirm_dialog.h"
 
+namespace {
+// Record rows are written only into one of the three record tables.
+bool isRecordTable(const QString& table) {
+  return table == QStringLiteral("在院病历") || table == QStringLiteral("待结病历") ||
+         table == QStringLiteral("出院病历");
+}
+}  // namespace
+
 DocumentSaveResult SaveDocumentOver(wb::Database& db, const DocumentRow& row,
                                     const QVariant& document, const QVariant& expected,
                                     const QVariantMap& alsoSet,
@@ -68,9 +76,7 @@ DocumentSaveResult SaveDocumentAsking(
 
 DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave& save,
                                       const QVariant& expected) {
-  if (save.table != QStringLiteral("在院病历") && save.table != QStringLiteral("待结病历") &&
-      save.table != QStringLiteral("出院病历"))
-    return {};
+  if (!isRecordTable(save.table)) return {};
   const wb::Database::LargeWrite large(db);
   return SaveDocumentOver(
       db,
@@ -92,29 +98,80 @@ DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave
       });
 }
 
-DocumentSaveResult SaveRecordDocumentWhereItLies(wb::Database& db, RecordDocumentSave* save,
-                                                 KnownPatient* where, const QVariant& expected,
-                                                 RecordNow::State* lost) {
-  DocumentSaveResult r = SaveRecordDocument(db, *save, expected);
-  // A move may come in between the look-up and the write: looked up again.
+namespace {
+
+// Runs `write` on the record as `save` names it and, while no row answers
+// there, follows the record to where it lies now (a move may come in between
+// the look-up and the write: looked up again) and runs it there. Then looks
+// the patient up once more, for what the record row does not show (their
+// department and bed).
+DocumentSaveResult writeWhereItLies(wb::Database& db, RecordDocumentSave* save, KnownPatient* where,
+                                    RecordNow::State* lost,
+                                    const std::function<DocumentSaveResult()>& write) {
+  DocumentSaveResult r = write();
+  bool followed = false;
   for (int follows = 0; r.outcome == DocumentSaveOutcome::Gone && follows < 3; ++follows) {
     const RecordNow now = FindRecordNow(db, *where, save->id, save->kind);
+    if (lost) *lost = now.state;
     if (now.state == RecordNow::Unread) {
+      // Not known to be gone: a read that failed says nothing of it.
       r.outcome = DocumentSaveOutcome::Failed;
       break;
     }
-    if (lost) *lost = now.state;
     if (now.state != RecordNow::Found ||
         (now.table == save->table && now.patient.key() == save->patientKey &&
          now.kind == save->kind))
       break;
+    followed = true;
     *where = now.patient;
     save->table = now.table;
     save->patientKey = now.patient.key();
     save->kind = now.kind;
     save->patientName = now.patient.name;
     save->inpatientNo = now.patient.inpatientNo;
-    r = SaveRecordDocument(db, *save, expected);
+    r = write();
+  }
+  if (r.outcome == DocumentSaveOutcome::Saved && !followed) {
+    const PatientNow now = FindPatientNow(db, *where);
+    if (now.state == PatientNow::Found) *where = now.row;
   }
   return r;
+}
+
+}  // namespace
+
+DocumentSaveResult SaveRecordDocumentWhereItLies(wb::Database& db, RecordDocumentSave* save,
+                                                 KnownPatient* where, const QVariant& expected,
+                                                 RecordNow::State* lost) {
+  return writeWhereItLies(db, save, where, lost,
+                          [&] { return SaveRecordDocument(db, *save, expected); });
+}
+
+DocumentSaveResult DeleteRecordRow(wb::Database& db, const RecordDocumentSave& save) {
+  DocumentSaveResult result;
+  if (!isRecordTable(save.table)) return result;
+  const bool committed = db.transaction([&] {
+    int changed = 0;
+    if (!db.exec(
+            QStringLiteral("delete from %1 where 编号=? and 检索=? and 标题 IS ?").arg(save.table),
+            {save.id, save.patientKey, save.kind}, &changed))
+      return false;
+    if (changed != 1) {
+      if (changed == 0) result.outcome = DocumentSaveOutcome::Gone;
+      return false;
+    }
+    if (!WritePatientLogEntry(db, save.inpatientNo, save.patientName, LogKind::RecordDeleted,
+                              QStringLiteral("删除病历：") + save.title, save.department))
+      return false;
+    result.outcome = DocumentSaveOutcome::Saved;
+    return true;
+  });
+  if (result.outcome == DocumentSaveOutcome::Saved && !committed)
+    result.outcome = DocumentSaveOutcome::Failed;
+  return result;
+}
+
+DocumentSaveResult DeleteRecordWhereItLies(wb::Database& db, RecordDocumentSave* save,
+                                           KnownPatient* where, RecordNow::State* lost) {
+  return writeWhereItLies(db, save, where, lost, [&] { return DeleteRecordRow(db, *save); });
 }

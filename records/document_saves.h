@@ -67,7 +67,8 @@ enum class SaveEnd {
   Gone,    // what it was written into is gone: no later save can work, the user was told
 };
 
-// A patient's record document and its log entry.
+// A patient's record document and its log entry (for a deletion, the row
+// and its log entry).
 struct RecordDocumentSave {
   QString table;       // 在院病历, 待结病历 or 出院病历
   qint64 id = 0;       // 编号
@@ -90,8 +91,17 @@ DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave
 // names it: another computer may have moved its patient to another state or
 // given them another name or number. `save` and `where` (the patient as the
 // save knew them) then name the record and patient where they lie now, and
-// the record is written there while it holds `expected`. Gone only when the
-// patient or the record really is; `lost` then says which.
+// the record is written there while it holds `expected`; after a save `where`
+// is the patient as stored then (another department, another bed). Gone only
+// when the patient or the record really is; `lost` then says which. Failed
+// with `lost` Unread when the look-up could not read.
 DocumentSaveResult SaveRecordDocumentWhereItLies(wb::Database& db, RecordDocumentSave* save,
                                                  KnownPatient* where, const QVariant& expected,
                                                  RecordNow::State* lost = nullptr);
+
+// Deletes the record row with its log entry ("删除病历"), in one commit: Saved
+// when it is deleted, Gone when no row answers to `save` (nothing written).
+DocumentSaveResult DeleteRecordRow(wb::Database& db, const RecordDocumentSave& save);
+// DeleteRecordRow, following the record as SaveRecordDocumentWhereItLies does.
+DocumentSaveResult DeleteRecordWhereItLies(wb::Database& db, RecordDocumentSave* save,
+                                           KnownPatient* where, RecordNow::State* lost = nullptr);

@@ -19,6 +19,7 @@
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
 #include "startup/main_window.h"
+#include "startup/patient_registry.h"
 #include "startup/patient_selection.h"
 
 namespace {
@@ -107,8 +108,25 @@ bool AddRecordFromFormatTemplate() {
   const PatientNow now = FollowLoadedPatient(db, &known);
   if (now.state != PatientNow::Found) {
     db.close();
+    ShowConfirmDialog(now.state == PatientNow::Gone ? PatientGoneText(CurrentPatientIdentityText())
+                                                    : QStringLiteral("添加病历失败！"),
+                      0);
+    return false;
+  }
+  // Following the patient grants nothing that their list would refuse: the
+  // records of a discharged patient need the right to read them, and those of
+  // another doctor's patient the right to write them.
+  const bool moved = PatientMoved(known, now.row);
+  const QString refused =
+      now.row.status == PatientStatus::Discharged && !s.rightReadDischargedRecords
+          ? QStringLiteral("你无权查阅出院患者的病历，不能为其添加病历！")
+      : !MayWriteCurrentPatientRecords() ? QStringLiteral("你无权为其他医生的患者添加病历！")
+                                         : QString();
+  if (!refused.isEmpty()) {
+    db.close();
     ShowConfirmDialog(
-        now.state == PatientNow::Gone ? PatientGoneText() : QStringLiteral("添加病历失败！"), 0);
+        moved ? PatientMovedText(known, now.row) + QStringLiteral("，") + refused : refused, 0);
+    if (moved) ListLoadedPatientWhereTheyLie();
     return false;
   }
   const QString table = PatientStatus::recordTable(now.row.status);
@@ -227,7 +245,7 @@ bool AddRecordFromFormatTemplate() {
     editor->setVisible(previousEditorShown);
     mw().unit(QStringLiteral("一般信息框"))->setVisible(!previousEditorShown);
     ApplyRecordRights();
-    ShowConfirmDialog(patientGone      ? PatientGoneText()
+    ShowConfirmDialog(patientGone      ? PatientGoneText(CurrentPatientIdentityText())
                       : addedMeanwhile ? addedAlreadyText(*addedMeanwhile)
                                        : QStringLiteral("添加病历失败！"),
                       0);
@@ -238,12 +256,17 @@ bool AddRecordFromFormatTemplate() {
   RememberRecordKind(id, copy.title);
   SetShownRecord({id, copy.title, filled}, copy.caption);
   editor->SetDocumentModified(false);
-  if (PatientMoved(known, now.row))
+  if (moved) {
+    // The list shows the patient where they lie now.
+    const PatientListed listed = ListLoadedPatientWhereTheyLie();
     ShowConfirmDialog(PatientMovedText(known, now.row) + QStringLiteral("，《") + copy.caption +
-                          (now.row.status == s.patientStatus
-                               ? QStringLiteral("》已添加。")
-                               : QStringLiteral("》已添加在") + table + QStringLiteral("中。")),
+                          (now.row.status == known.status
+                               ? QStringLiteral("》已添加")
+                               : QStringLiteral("》已添加在") + table + QStringLiteral("中")) +
+                          (listed == PatientListed::Left ? QStringLiteral("，已从列表中移除。")
+                                                         : QStringLiteral("。")),
                       0);
+  }
   return true;
 }
 

@@ -38,26 +38,27 @@ ShownRecord shown;
 // deletion name the record they were listed as, never another record of the
 // same patient that a replaced file holds under that number.
 QHash<qint64, QVariant> listedKinds;
-// Where the loaded patient was last told to have gone: every later read of
-// their records finds them there again, and says so once.
-KnownPatient toldWhereabouts;
 
-// The window goes on with the patient as another computer left them (`known`
-// is what it showed, `now` what is stored): the current-patient fields, the
-// kinds of the listed records, which a new 住院号 renames, and the kind of the
-// record `id` as found there. True when the user is yet to be told where the
-// patient lies now: that is said once.
-bool followPatient(wb::Database& db, const KnownPatient& known, const KnownPatient& now, qint64 id,
-                   const QVariant& kind) {
+// The window goes on with the patient as another computer left them: the
+// current-patient fields and the kinds of the listed records (a new 住院号
+// renames them), with record `id` of the kind it was found as.
+void followPatient(wb::Database& db, qint64 id, const QVariant& kind) {
   FollowLoadedPatient(db);
-  for (auto it = listedKinds.begin(); it != listedKinds.end(); ++it)
-    it.value() = RecordKindNow(known, now, it.value());
   listedKinds.insert(id, kind);
-  const bool told = toldWhereabouts.id == now.id && toldWhereabouts.status == now.status &&
-                    toldWhereabouts.key() == now.key() &&
-                    SameDepartment(toldWhereabouts.department, now.department);
-  toldWhereabouts = now;
-  return !told;
+}
+
+// The end of a notice that says where a record is now, after the list caught
+// up with its patient: "。", or what the list and the editor did.
+QString listedEnd(PatientListed listed) {
+  switch (listed) {
+    case PatientListed::Left:
+      return QStringLiteral("，已从列表中移除。");
+    case PatientListed::RecordClosed:
+      return QStringLiteral("。\r你无权查阅出院患者的病历，此病历已关闭。");
+    case PatientListed::Shown:
+      break;
+  }
+  return QStringLiteral("。");
 }
 
 QAction* popupItem(const char* menu, const char* caption) {
@@ -83,8 +84,10 @@ void applyRecordRightsImpl() {
 // and write of a record row names it beside the row's 编号.
 QString currentPatientKey() { return app().patientName + app().patientInpatientNo; }
 
-// The save itself, for the record the editor holds.
-SaveEnd saveShownRecord() {
+// The save itself, for the record the editor holds. `staying`: the window
+// goes on with the patient afterwards, so its list catches up with where they
+// lie (a road that leaves them has the list made anew anyway).
+SaveEnd saveShownRecord(bool staying) {
   MainWindow& w = mw();
   wb::Database& db = w.externalDatabase1();
   if (!OpenMainDatabaseOrSay(db)) return SaveEnd::Failed;
@@ -128,38 +131,58 @@ SaveEnd saveShownRecord() {
       });
   const bool moved = result.outcome == DocumentSaveOutcome::Saved && PatientMoved(known, where);
   // The window goes on with the patient and the record as they are stored now.
-  const bool tell = moved && followPatient(db, known, where, shown.id, save.kind);
-  if (moved) shown.kind = save.kind;
+  if (moved) {
+    followPatient(db, shown.id, save.kind);
+    shown.kind = save.kind;
+  }
   db.close();
-  const QString patient =
-      QStringLiteral(" 患者【") + CurrentPatientIdentityText() + QStringLiteral("】\r\r《") + title;
+  const QString patient = QStringLiteral(" 患者【") +
+                          PatientIdentityText(known.name, known.bed, known.inpatientNo) +
+                          QStringLiteral("】\r\r《") + title;
   switch (result.outcome) {
-    case DocumentSaveOutcome::Saved:
+    case DocumentSaveOutcome::Saved: {
       shown.stored = save.document;
-      if (tell)
-        ShowConfirmDialog(PatientMovedText(known, where) + QStringLiteral("，《") + title +
-                              (save.table == table ? QStringLiteral("》已保存。")
-                                                   : QStringLiteral("》已保存在") + save.table +
-                                                         QStringLiteral("中。")),
-                          0);
-      else ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
       editor->SetDocumentModified(false);
+      if (!moved) {
+        ShowConfirmDialog(patient + QStringLiteral("》保存成功！"), 0);
+        return SaveEnd::Saved;
+      }
+      // Each save that followed the patient says where the text lies now.
+      QString said =
+          PatientMovedText(known, where) + QStringLiteral("，《") + title +
+          (save.table == table ? QStringLiteral("》已保存")
+                               : QStringLiteral("》已保存在") + save.table + QStringLiteral("中"));
+      if (staying) {
+        said += listedEnd(ListLoadedPatientWhereTheyLie());
+      } else {
+        said += QStringLiteral("。");
+        // Written where this user may not read: it is closed as the road leaves it.
+        if (where.status == PatientStatus::Discharged && !s.rightReadDischargedRecords)
+          said += QStringLiteral("\r你无权查阅出院患者的病历，此病历已关闭。");
+      }
+      ShowConfirmDialog(said, 0);
       return SaveEnd::Saved;
+    }
     case DocumentSaveOutcome::ChangedByOthers:
       return SaveEnd::Stayed;
     case DocumentSaveOutcome::Gone:
       // Deleted, or the number holds another record or patient now: no later
       // save can find it, so the user learns how to keep the text.
-      ShowConfirmDialog(patient + QStringLiteral("》保存失败！\r") +
-                            (lost == RecordNow::PatientGone ? QStringLiteral("此患者已不存在")
-                                                            : QStringLiteral("此病历已不存在")) +
-                            QStringLiteral("（已被删除）。\r") + KeepTypedTextHint(),
-                        0);
+      ShowConfirmDialog(
+          patient + QStringLiteral("》保存失败！\r") +
+              (lost == RecordNow::PatientGone ? PatientGoneText()
+                                              : QStringLiteral("此病历已不存在（已被删除）。")) +
+              QStringLiteral("\r") + KeepTypedTextHint(),
+          0);
       return SaveEnd::Gone;
     case DocumentSaveOutcome::Failed:
       break;
   }
-  ShowConfirmDialog(patient + QStringLiteral("》保存失败！"), 0);
+  // Where the record lies could not be read: nothing says it is gone.
+  ShowConfirmDialog(
+      patient + QStringLiteral("》保存失败！") +
+          (lost == RecordNow::Unread ? QStringLiteral("\r") + DatabaseNotReadText() : QString()),
+      0);
   return SaveEnd::Failed;
 }
 
@@ -191,6 +214,12 @@ qint64 ShownRecordId() { return shown.id; }
 ShownRecord ShownRecordRow() { return shown; }
 
 void RememberRecordKind(qint64 id, const QVariant& kind) { listedKinds.insert(id, kind); }
+
+void FollowListedRecordKinds(const KnownPatient& known, const KnownPatient& now) {
+  for (auto it = listedKinds.begin(); it != listedKinds.end(); ++it)
+    it.value() = RecordKindNow(known, now, it.value());
+  shown.kind = RecordKindNow(known, now, shown.kind);
+}
 
 void ApplyRecordRights() { applyRecordRightsImpl(); }
 
@@ -227,6 +256,14 @@ void SetShownRecord(const ShownRecord& record, const QString& caption) {
 void ForgetShownRecord() {
   shown = ShownRecord();
   if (mainWindow()) recordEditor()->SetDocumentModified(false);
+}
+
+void CloseShownRecord() {
+  SelectRecordTab(0);
+  recordEditor()->StartBlankDocument();
+  ForgetShownRecord();
+  app().openRecord = QStringList{QString(), QString(), QString()};
+  ShowRecordTab();
 }
 
 void SelectRecordTab(int index) {
@@ -281,7 +318,6 @@ void showRecordTabs(QTabBar* tabs, const QVector<ListedRecord>& records) {
 void ListRecordTabs() {
   wb::Database& db = mw().externalDatabase1();
   listedKinds.clear();
-  toldWhereabouts = KnownPatient();
   QVector<ListedRecord> records;
   const bool opened = db.open(app().mainDatabasePath());
   if (opened) {
@@ -343,26 +379,26 @@ void ShowRecordTab() {
       // Another computer may have moved, renamed or transferred the patient
       // since the tabs were listed: the record is read where it lies now.
       RecordNow::State lost = RecordNow::RecordGone;
-      QString movedText, denied;
+      QString movedText;
+      bool moved = false, denied = false;
       if (!found) {
         const KnownPatient known = CurrentKnownPatient();
         const RecordNow now = FindRecordNow(db, known, id, kind);
         lost = now.state;
-        if (now.state == RecordNow::Found && now.patient.status == PatientStatus::Discharged &&
-            !app().rightReadDischargedRecords) {
+        if (now.state == RecordNow::Found) {
+          moved = PatientMoved(known, now.patient);
+          movedText = PatientMovedText(known, now.patient);
           // Discharged meanwhile: without the right, not even loaded.
           denied =
-              PatientMovedText(known, now.patient) + QStringLiteral("，你无权查阅出院患者的病历！");
-        } else if (now.state == RecordNow::Found && read(now.table, now.patient.key(), now.kind)) {
-          found = true;
-          kind = now.kind;
-          if (PatientMoved(known, now.patient) && followPatient(db, known, now.patient, id, kind)) {
-            movedText = PatientMovedText(known, now.patient);
+              now.patient.status == PatientStatus::Discharged && !app().rightReadDischargedRecords;
+          if (!denied && read(now.table, now.patient.key(), now.kind)) {
+            found = true;
+            kind = now.kind;
             if (now.table != PatientStatus::recordTable(known.status))
               movedText += QStringLiteral("，《") + tabs->tabText(current) +
                            QStringLiteral("》在") + now.table + QStringLiteral("中");
-            movedText += QStringLiteral("。");
           }
+          if (moved) followPatient(db, id, now.kind);
         }
       }
       const QByteArray bytes = stored.toByteArray();
@@ -370,12 +406,12 @@ void ShowRecordTab() {
       app().openRecord = QStringList{QString(), QString(), QString()};
       shown = ShownRecord();
       bool loaded = false;
-      if (!denied.isEmpty()) {
-        ShowConfirmDialog(denied, 0);
+      if (denied) {
+        // Said below, once the list shows where the patient lies.
       } else if (!found) {
         ShowConfirmDialog(lost == RecordNow::Unread ? DatabaseNotReadText()
                           : lost == RecordNow::PatientGone
-                              ? PatientGoneText()
+                              ? PatientGoneText(CurrentPatientIdentityText())
                               : QStringLiteral("此病历已不存在，请重新打开患者！"),
                           0);
       } else if (bytes.isEmpty()) {
@@ -389,12 +425,21 @@ void ShowRecordTab() {
       }
       if (loaded) {
         SetShownRecord({id, kind, stored}, tabs->tabText(current));
-        if (!movedText.isEmpty()) ShowConfirmDialog(movedText, 0);
       } else {
         editor->StartBlankDocument();
         editor->hide();
       }
       callHook(hooks().relistSimilarRecords);
+      if (moved) {
+        applyRecordRightsImpl();
+        const PatientListed listed = ListLoadedPatientWhereTheyLie();
+        ShowConfirmDialog(denied && listed != PatientListed::Left
+                              ? movedText + QStringLiteral("，你无权查阅出院患者的病历！")
+                              : movedText + listedEnd(listed),
+                          0);
+        return;
+      }
+      if (denied) ShowConfirmDialog(movedText + QStringLiteral("，你无权查阅出院患者的病历！"), 0);
     }
   }
   applyRecordRightsImpl();
@@ -460,23 +505,44 @@ void OnRecordTabPopupDeleteRecordSelected() {
   if (app().lastConfirmAnswer != 1) return;
   // The tab's own record, not openRecord (which may name another after a failed open).
   const qint64 id = tabs->tabData(current).toLongLong();
-  const QString table = PatientStatus::recordTable(s.patientStatus);
+  RecordDocumentSave row;
+  row.table = PatientStatus::recordTable(s.patientStatus);
+  row.id = id;
+  row.patientKey = currentPatientKey();
+  row.kind = listedKinds.value(id);
+  row.title = caption;
+  row.inpatientNo = s.patientInpatientNo;
+  row.patientName = s.patientName;
+  row.department = s.currentDepartment;
+  // Deleted where the record lies now: another computer may have moved,
+  // renamed or transferred the patient since the tabs were listed.
+  const KnownPatient known = CurrentKnownPatient();
+  KnownPatient where = known;
+  RecordNow::State lost = RecordNow::RecordGone;
   wb::Database& db = mw().externalDatabase1();
-  bool ok = false;
-  if (id > 0 && !table.isEmpty() && db.open(app().mainDatabasePath())) {
-    ok = db.transaction([&] {
-      int changed = 0;
-      return WritePatientLogEntry(db, s.patientInpatientNo, s.patientName, LogKind::RecordDeleted,
-                                  QStringLiteral("删除病历：") + caption, s.currentDepartment) &&
-             db.exec(
-                 QStringLiteral("delete from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
-                 {id, currentPatientKey(), listedKinds.value(id)}, &changed) &&
-             changed == 1;
-    });
-    db.close();
-  }
-  if (!ok) {
+  if (id <= 0 || row.table.isEmpty()) {
     ShowConfirmDialog(QStringLiteral("删除病历失败！"), 0);
+    return;
+  }
+  if (!OpenMainDatabaseOrSay(db)) return;
+  const DocumentSaveResult result = DeleteRecordWhereItLies(db, &row, &where, &lost);
+  const bool moved = result.outcome == DocumentSaveOutcome::Saved && PatientMoved(known, where);
+  if (moved) followPatient(db, id, row.kind);
+  db.close();
+  if (result.outcome == DocumentSaveOutcome::Failed) {
+    ShowConfirmDialog(
+        QStringLiteral("删除病历失败！\r") +
+            (lost == RecordNow::Unread ? DatabaseNotReadText() : DatabaseNotWrittenText()),
+        0);
+    return;
+  }
+  if (result.outcome == DocumentSaveOutcome::Gone) {
+    // Nothing of it is left here: said as a save says it.
+    ShowConfirmDialog(
+        QStringLiteral("删除病历失败！\r") + (lost == RecordNow::PatientGone
+                                                  ? PatientGoneText(CurrentPatientIdentityText())
+                                                  : QStringLiteral("此病历已不存在（已被删除）。")),
+        0);
     return;
   }
   if (id == shown.id) ForgetShownRecord();
@@ -484,12 +550,23 @@ void OnRecordTabPopupDeleteRecordSelected() {
     const QSignalBlocker block(tabs);
     tabs->removeTab(current);
   }
-  ShowRecordTab();
+  if (!moved) {
+    ShowRecordTab();
+    return;
+  }
+  const PatientListed listed = ListLoadedPatientWhereTheyLie();
+  if (listed == PatientListed::Shown) ShowRecordTab();
+  ShowConfirmDialog(PatientMovedText(known, where) + QStringLiteral("，《") + caption +
+                        (where.status == known.status
+                             ? QStringLiteral("》已删除")
+                             : QStringLiteral("》已从") + row.table + QStringLiteral("中删除")) +
+                        listedEnd(listed),
+                    0);
 }
 
 void SaveCurrentRecord() {
   if (recordTabs()->currentIndex() <= 0) return;
-  saveShownRecord();
+  saveShownRecord(true);
 }
 
 bool AskSaveQuestion() {
@@ -514,7 +591,7 @@ bool AskSaveQuestion() {
     editor->SetDocumentModified(false);
     return true;
   }
-  const SaveEnd saved = saveShownRecord();
+  const SaveEnd saved = saveShownRecord(false);
   switch (saved) {
     case SaveEnd::Saved:
       return true;
@@ -567,6 +644,13 @@ void BindRecordViewUnits() {
       else
         for (int i = 1; i < tabs->count(); ++i)
           if (tabs->tabData(i).toLongLong() == shown.id) SelectRecordTab(i);
+      return;
+    }
+    // A save that followed the patient elsewhere: the list shows them there
+    // before another of their records is read.
+    const QString who = CurrentPatientIdentityText();
+    if (ListLoadedPatientWhereTheyLie() == PatientListed::Left) {
+      ShowConfirmDialog(who + QStringLiteral("已不在本科室的列表中，已从列表中移除。"), 0);
       return;
     }
     ShowRecordTab();

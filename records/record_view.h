@@ -73,11 +73,19 @@ void SetShownRecord(const ShownRecord& record, const QString& caption);
 ShownRecord ShownRecordRow();
 // The kind of a record listed (or added) under `id` in the record tabs.
 void RememberRecordKind(qint64 id, const QVariant& kind);
+// The patient stored as `known` is stored as `now`: the kinds of the listed
+// records (and of the shown one) take a new 住院号 at their start, as the
+// information edit renames them.
+struct KnownPatient;
+void FollowListedRecordKinds(const KnownPatient& known, const KnownPatient& now);
 
 // The 编号 of the record that the editor holds now (0 when none).
 qint64 ShownRecordId();
 // Forgets the shown record (its row is gone or was replaced).
 void ForgetShownRecord();
+// Closes the shown record (its changes already saved or dropped): the editor
+// holds nothing any more, and 一般信息 is shown.
+void CloseShownRecord();
 
 // Binds the record view's units (once, when the main window is made).
 void BindRecordViewUnits();

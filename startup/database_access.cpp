@@ -57,7 +57,11 @@ bool AskReplaceChangedByOthers(const QString& what, const QString& details) {
   return ShowConfirmDialog(ChangedByOthersText(what, details), 1) == 1;
 }
 
-QString PatientGoneText() { return QStringLiteral("此患者的资料已不存在，请重新打开患者。"); }
+QString PatientGoneText(const QString& who) {
+  // Reopening cannot bring them back: nothing to ask of the user but to know.
+  return (who.isEmpty() ? QStringLiteral("此患者") : QStringLiteral("患者") + who) +
+         QStringLiteral("已不存在（已被删除）。");
+}
 
 QString KeepTypedTextHint() {
   return QStringLiteral("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");

@@ -32,9 +32,10 @@ QString ChangedByOthersText(const QString& what, const QString& details = {});
 // user's version (true) or to stay without saving (false). Either way what the
 // user typed stays on screen.
 bool AskReplaceChangedByOthers(const QString& what, const QString& details = {});
-// The patient a window was opened for has no row any more (another computer
-// deleted or moved it, or the file was replaced): nothing is written for them.
-QString PatientGoneText();
+// The patient a window was opened for has no row any more: another computer
+// deleted them, or the file was replaced. Nothing is written for them. `who`
+// names them (with bed and number) where the message does not already.
+QString PatientGoneText(const QString& who = QString());
 // How a user keeps what she typed into a record that can no longer be saved.
 QString KeepTypedTextHint();
 

@@ -1,5 +1,7 @@
 #include "startup/patient_list.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
@@ -124,7 +126,8 @@ class PatientItem : public QTreeWidgetItem {
         name_(row.name),
         inpatientNo_(row.inpatientNo),
         bed_(row.bed),
-        admitted_(row.admitted) {}
+        admitted_(row.admitted),
+        born_(row.born) {}
   QVariant data(int column, int role) const override {
     if (column == 0 && role == Qt::DecorationRole) return PatientPictures().at(picture_);
     if (column == 0 && role == Qt::UserRole) return id_;
@@ -137,6 +140,7 @@ class PatientItem : public QTreeWidgetItem {
     inpatientNo_ = row.inpatientNo;
     bed_ = row.bed;
     admitted_ = row.admitted;
+    born_ = row.born;
   }
   KnownPatient listed() const {
     KnownPatient p;
@@ -146,6 +150,7 @@ class PatientItem : public QTreeWidgetItem {
     p.inpatientNo = inpatientNo_;
     p.bed = bed_;
     p.admitted = admitted_;
+    p.born = born_;
     p.department = app().currentDepartment;
     return p;
   }
@@ -153,7 +158,7 @@ class PatientItem : public QTreeWidgetItem {
  private:
   int picture_;
   qint64 id_;
-  QString name_, inpatientNo_, bed_, admitted_;
+  QString name_, inpatientNo_, bed_, admitted_, born_;
 };
 
 // The field the list's items show: 姓名 (after the bed) or 诊断.
@@ -230,6 +235,26 @@ void RemovePatientItem(QTreeWidgetItem* item) {
   }
   unitAs<QLabel>("透明标签2")
       ->setText(QStringLiteral("共有患者 %1 人").arg(tree->topLevelItemCount()));
+}
+
+ChoiceListed ListPatientsChoosing(const QString& status, qint64 id) {
+  QVector<PatientListRow> rows;
+  if (!readPatientList(status, PatientSearch::None, QString(), &rows)) return ChoiceListed::Unread;
+  const auto chosen = std::find_if(rows.cbegin(), rows.cend(),
+                                   [id](const PatientListRow& row) { return row.id == id; });
+  if (chosen == rows.cend()) return ChoiceListed::NotListed;
+  const int index = static_cast<int>(chosen - rows.cbegin());
+  app().patientStatus = status;
+  checkShownState();
+  shownPatientsTab = unitAs<QTabBar>("患者选择夹")->currentIndex();
+  unit("查询外形框")->hide();
+  unit("透明标签2")->show();
+  unit("透明标签5")->show();
+  FillPatientTree(rows, QStringLiteral("姓名"));
+  QTreeWidget* tree = mw().patientTree();
+  const QSignalBlocker block(tree);
+  tree->setCurrentItem(tree->topLevelItem(index));
+  return ChoiceListed::Listed;
 }
 
 void LayoutListView() {

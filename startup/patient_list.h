@@ -23,6 +23,11 @@ KnownPatient ListedPatient(const QTreeWidgetItem* item);
 void ShowPatientItemAsStored(QTreeWidgetItem* item, const PatientListRow& row);
 // Takes the item out of the list, choosing nobody, and counts the list again.
 void RemovePatientItem(QTreeWidgetItem* item);
+// Shows the patients of `status` as its state button does, with patient `id`
+// chosen, but leaves the record view as it stands: the window goes on with
+// that patient. NotListed and Unread (said so) leave the list on show as it is.
+enum class ChoiceListed { Listed, NotListed, Unread };
+ChoiceListed ListPatientsChoosing(const QString& status, qint64 id);
 void OnButton8Clicked();
 void OnQueryButtonClicked();
 void OnSearchEditBoxLeftButtonDown();

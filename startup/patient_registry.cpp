@@ -36,7 +36,8 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   if (ok) *ok = false;
   if (table.isEmpty()) return rows;
   QString sql =
-      QStringLiteral("select 姓名,性别,年龄,诊断,床号,住院号,编号,入院日期 from %1 where 科室=?")
+      QStringLiteral(
+          "select 姓名,性别,年龄,诊断,床号,住院号,编号,入院日期,出生日期 from %1 where 科室=?")
           .arg(table);
   QVariantList values{department};
   // Initials are ASCII letters: typed in full width they are the same letters.
@@ -62,7 +63,7 @@ QVector<PatientListRow> QueryPatientList(wb::Database& db, const QString& status
   // A department's list runs to thousands of rows: read without a value object per column.
   const bool read = db.readRows(sql, values, [&rows](const wb::RowView& r) {
     rows.push_back({r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), r.text(6), r.integer(7),
-                    r.text(8)});
+                    r.text(8), r.text(9)});
   });
   if (!read) {
     rows.clear();

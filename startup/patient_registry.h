@@ -15,11 +15,13 @@ namespace wb {
 class Database;
 }
 
-// The seven columns every patient list and search reads.
+// The columns every patient list and search reads.
 struct PatientListRow {
   QString name, sex, age, diagnosis, bed, inpatientNo;
   qint64 id = 0;
-  QString admitted;  // 入院日期: with the name, tells the patient after a new number
+  // 入院日期 and 出生日期: with the name, or with each other, they tell the
+  // patient after a new number (SamePatientAtNumber).
+  QString admitted, born;
 };
 
 // The discharged list stops after this many rows (it grows without end).

@@ -39,6 +39,11 @@ QString openedPatientStatus;
 // That row as it was stored when loaded (or last saved): what a save checks
 // is still stored before it writes over it.
 QVariantMap openedPatientRow;
+// The state whose tables hold that row, as last read, and whether the window
+// followed the patient since the list showed them: after another computer
+// moved them, the list catches up with it (ListLoadedPatientWhereTheyLie).
+QString loadedPatientLies;
+bool listBehindPatient = false;
 
 qint64 currentPatientId() {
   QTreeWidgetItem* item = mw().patientTree()->currentItem();
@@ -75,10 +80,12 @@ class RightPressChoosesNobody : public QObject {
   }
 };
 
-// Makes `row` (every column of patient row `id` as stored) the loaded
-// patient's: the current-patient fields, the information label, and what a
-// save of the information checks is still stored.
-void takeLoadedRow(qint64 id, const QVariantMap& row, bool asShown = true) {
+// Makes `row` (every column of patient row `id` as stored, in the tables of
+// state `lies`; none: the list's) the loaded patient's: the current-patient
+// fields, the information label, and what a save of the information checks is
+// still stored.
+void takeLoadedRow(qint64 id, const QVariantMap& row, bool asShown = true,
+                   const QString& lies = QString()) {
   AppState& s = app();
   auto t = [&](const char* column) {
     const QVariant v = row.value(QString::fromUtf8(column));
@@ -115,13 +122,24 @@ void takeLoadedRow(qint64 id, const QVariantMap& row, bool asShown = true) {
   if (asShown) openedPatientRow = row;
   openedPatientId = id;
   openedPatientStatus = s.patientStatus;
+  loadedPatientLies = lies.isEmpty() ? s.patientStatus : lies;
+  listBehindPatient = !lies.isEmpty();
   mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
+}
+
+// The list's view of the loaded patient, from the current-patient fields.
+PatientListRow loadedListRow() {
+  const AppState& s = app();
+  return {s.patientName,      s.patientSex,           s.patientAge,
+          s.patientDiagnosis, s.patientBed,           s.patientInpatientNo,
+          openedPatientId,    s.patientAdmissionDate, s.patientBirthDate};
 }
 
 // The list's view of a stored patient row.
 PatientListRow listRowOf(qint64 id, const QVariantMap& row) {
   auto t = [&](const char* column) { return row.value(QString::fromUtf8(column)).toString(); };
-  return {t("姓名"), t("性别"), t("年龄"), t("诊断"), t("床号"), t("住院号"), id, t("入院日期")};
+  return {t("姓名"),   t("性别"), t("年龄"),     t("诊断"),    t("床号"),
+          t("住院号"), id,        t("入院日期"), t("出生日期")};
 }
 
 }  // namespace
@@ -172,8 +190,62 @@ PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before) {
     now.state = PatientNow::Unread;
     return now;
   }
-  if (!row.isEmpty()) takeLoadedRow(known.id, row, false);
+  if (!row.isEmpty()) {
+    takeLoadedRow(known.id, row, false, now.row.status);
+    // The listed records' titles start with the number: they follow a new one.
+    FollowListedRecordKinds(known, now.row);
+  }
   return now;
+}
+
+PatientListed ListLoadedPatientWhereTheyLie() {
+  const qint64 id = LoadedPatientId();
+  if (!mainWindow() || id <= 0 || !listBehindPatient) return PatientListed::Shown;
+  listBehindPatient = false;
+  MainWindow& w = mw();
+  AppState& s = app();
+  // Another department's patient is in none of this department's lists.
+  bool listed = SameDepartment(s.patientDepartment, s.currentDepartment);
+  if (listed && loadedPatientLies != s.patientStatus) {
+    switch (ListPatientsChoosing(loadedPatientLies, id)) {
+      case ChoiceListed::Unread:
+        // Said so; the window stays as it is, and the next save follows again.
+        return PatientListed::Shown;
+      case ChoiceListed::NotListed:
+        listed = false;
+        break;
+      case ChoiceListed::Listed:
+        openedPatientStatus = s.patientStatus;
+        if (!s.openRecord.value(0).isEmpty())
+          s.openRecord[0] = PatientStatus::recordTable(s.patientStatus);
+        break;
+    }
+  }
+  if (!listed) {
+    // As after a transfer on this computer: they leave the list, and nobody
+    // is chosen.
+    RemovePatientItem(LoadedPatientItem());
+    ForgetLoadedPatient();
+    ForgetShownRecord();
+    unit("病历外形框")->hide();
+    if (temperatureChartLoaded()) callHook(hooks().showTemperatureChartTab);
+    w.ApplyPatientMenuGating();
+    return PatientListed::Left;
+  }
+  ShowPatientItemAsStored(LoadedPatientItem(), loadedListRow());
+  mw().unitAs<QLabel>(QStringLiteral("信息标签"))->setText(infoLabelText(s));
+  w.ApplyPatientMenuGating();
+  if (unit("病历外形框")->isHidden()) return PatientListed::Shown;
+  const QTabBar* tabs = w.unitAs<QTabBar>(QStringLiteral("病历选择夹"));
+  if (tabs->currentIndex() > 0 && !MayReadShownRecords()) {
+    // A record of a state whose records this user may not read is closed;
+    // what was typed into it is saved first (or dropped) as on leaving it.
+    if (!AskSaveQuestion()) return PatientListed::Shown;
+    CloseShownRecord();
+    return PatientListed::RecordClosed;
+  }
+  ApplyRecordRights();
+  return PatientListed::Shown;
 }
 
 qint64 LoadedPatientId() {
@@ -193,6 +265,8 @@ void ForgetLoadedPatient() {
   openedPatientId = 0;
   openedPatientStatus.clear();
   openedPatientRow.clear();
+  loadedPatientLies.clear();
+  listBehindPatient = false;
   AppState& s = app();
   for (QString* field : {&s.patientName,
                          &s.patientInpatientNo,
@@ -346,17 +420,29 @@ SaveEnd savePatientInfo(bool reopen) {
   }
   db.close();
   switch (result) {
-    case PatientInfoSaveResult::Saved:
+    case PatientInfoSaveResult::Saved: {
+      const bool moved = PatientMoved(known, where);
       // What the form shows is what is stored now, even should the reload fail.
-      takeLoadedRow(id, storedNow);
+      takeLoadedRow(id, storedNow, true, moved ? where.status : QString());
       MarkGeneralInfoFormShown();
-      ShowConfirmDialog(PatientMoved(known, where)
-                            ? PatientMovedText(known, where) + QStringLiteral("，病人信息修改成功")
-                            : QStringLiteral("病人信息修改成功"),
-                        0);
+      // A new number (this user's or another computer's) renames the records.
+      FollowListedRecordKinds(known, CurrentKnownPatient());
       ShowPatientItemAsStored(LoadedPatientItem(), listRowOf(id, storedNow));
-      if (reopen) OpenSelectedPatient(1);
+      if (!moved) {
+        ShowConfirmDialog(QStringLiteral("病人信息修改成功"), 0);
+        if (reopen) OpenSelectedPatient(1);
+        return SaveEnd::Saved;
+      }
+      // The list shows the patient where they lie now, unless the user is
+      // leaving them (the list is then made anew).
+      const PatientListed listed = reopen ? ListLoadedPatientWhereTheyLie() : PatientListed::Shown;
+      ShowConfirmDialog(
+          PatientMovedText(known, where) + QStringLiteral("，病人信息修改成功") +
+              (listed == PatientListed::Left ? QStringLiteral("，已从列表中移除。") : QString()),
+          0);
+      if (reopen && listed != PatientListed::Left) OpenSelectedPatient(1);
       return SaveEnd::Saved;
+    }
     case PatientInfoSaveResult::DuplicateInpatientNo:
       ShowConfirmDialog(DuplicateInpatientNoText(), 0);
       return SaveEnd::Failed;
@@ -367,7 +453,11 @@ SaveEnd savePatientInfo(bool reopen) {
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n请正确填写一般信息。"), 0);
       return SaveEnd::Failed;
     case PatientInfoSaveResult::NotFound:
-      ShowConfirmDialog(PatientGoneText(), 0);
+      // Reopening cannot bring them back: what was typed stays to be copied.
+      ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") +
+                            PatientGoneText(CurrentPatientIdentityText()) +
+                            QStringLiteral("\r\n您输入的内容仍在屏幕上，请抄下要保留的内容。"),
+                        0);
       return SaveEnd::Gone;
     case PatientInfoSaveResult::ChangedByOthers:  // answered above
       return SaveEnd::Stayed;

@@ -25,6 +25,16 @@ PatientLoad LoadSelectedPatient(QString* whereabouts = nullptr);
 // what the information form showed stays what its save checks. `before` gets
 // the patient as the fields held them.
 PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before = nullptr);
+// After the window followed the loaded patient (FollowLoadedPatient, or a
+// save that found them elsewhere), the list shows them where they lie now:
+// their item as stored, in the list of the state they lie in now (the
+// record view goes on with them). Shown then; RecordClosed as well when the
+// user may not read that state's records, so the record on show was closed
+// (what was typed into it asked about first); Left when no list of the
+// department holds them any more (another department took them): they left
+// the list and nobody is chosen. Nothing is said here.
+enum class PatientListed { Shown, RecordClosed, Left };
+PatientListed ListLoadedPatientWhereTheyLie();
 // The number of the patient row the current-patient fields were loaded from,
 // while the list shows that patient's state; 0 when none is loaded.
 qint64 LoadedPatientId();

@@ -10,6 +10,22 @@
 #include "startup/patient_moves.h"
 #include "startup/patient_registry.h"
 
+namespace {
+
+// Shows `text` in `label` line by line with room between the lines: the
+// program's face (宋体, 9 points) draws some glyphs a pixel beyond its own
+// line height, so lines set at that height touch and run into each other.
+void showLinesApart(QLabel* label, const QString& text) {
+  QString html;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    html += QStringLiteral("<p style=\"margin:0; line-height:140%; white-space:pre-wrap\">") +
+            (line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped()) +
+            QStringLiteral("</p>");
+  label->setText(html);
+}
+
+}  // namespace
+
 PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const MovingPatient& patient,
                                              QWidget* parent)
     : QDialog(parent), patient_(patient) {
@@ -21,7 +37,7 @@ PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const Mov
   text_->setObjectName(QStringLiteral("透明标签2"));
   text_->setGeometry(24, 16, 265, 150);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text_->setTextFormat(Qt::PlainText);
+  text_->setTextFormat(Qt::RichText);
   text_->setWordWrap(true);
 
   auto* l1 = new QLabel(QStringLiteral("转入科室"), this);
@@ -53,14 +69,16 @@ PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const Mov
 void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListShown) {
   const AppState& s = app();
   if (!inHospitalListShown) {
-    text_->setText(QStringLiteral("病人转科失败，请确保打开在院病人。"));
+    confirmationText_ = QStringLiteral("病人转科失败，请确保打开在院病人。");
+    showLinesApart(text_, confirmationText_);
     return;
   }
-  text_->setText(QStringLiteral("转科患者信息确认\n\n姓名：") + s.patientName +
-                 QStringLiteral("\n性别：") + s.patientSex + QStringLiteral("    年龄：") +
-                 s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
-                 QStringLiteral("\n当前主管医生：") + s.currentDepartment + QStringLiteral("  ") +
-                 s.patientAttendingDoctor);
+  confirmationText_ = QStringLiteral("转科患者信息确认\n\n姓名：") + s.patientName +
+                      QStringLiteral("\n性别：") + s.patientSex + QStringLiteral("    年龄：") +
+                      s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
+                      QStringLiteral("\n当前主管医生：") + s.currentDepartment +
+                      QStringLiteral("  ") + s.patientAttendingDoctor;
+  showLinesApart(text_, confirmationText_);
   if (!OpenMainDatabaseOrSay(db_)) return;
   departments_->clear();
   wb::Query q =

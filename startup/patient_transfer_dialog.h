@@ -19,6 +19,8 @@ class PatientTransferDialog : public QDialog {
                         QWidget* parent = nullptr);
 
   QLabel* confirmation() const { return text_; }
+  // What 透明标签2 shows, line by line.
+  const QString& confirmationText() const { return confirmationText_; }
   QComboBox* departmentBox() const { return departments_; }
   QComboBox* doctorBox() const { return doctors_; }
   QPushButton* confirmButton() const { return confirm_; }
@@ -30,6 +32,7 @@ class PatientTransferDialog : public QDialog {
   void OnPatientTransferDialogSuperButton22Clicked();
 
   QLabel* text_ = nullptr;
+  QString confirmationText_;
   QComboBox* departments_ = nullptr;
   QComboBox* doctors_ = nullptr;
   QPushButton* confirm_ = nullptr;

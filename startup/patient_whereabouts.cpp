@@ -15,6 +15,7 @@ KnownPatient CurrentKnownPatient() {
   p.admitted = s.patientAdmissionDate;
   p.department = s.patientDepartment;
   p.bed = s.patientBed;
+  p.born = s.patientBirthDate;
   return p;
 }
 
@@ -35,23 +36,33 @@ PatientNow FindPatientNow(wb::Database& db, const KnownPatient& known) {
     bool found = false;
     KnownPatient row;
     const bool read = db.readRows(
-        QStringLiteral("select 姓名,住院号,入院日期,科室,床号 from %1 where 编号=?").arg(table),
+        QStringLiteral("select 姓名,住院号,入院日期,科室,床号,出生日期 from %1 where 编号=?")
+            .arg(table),
         {known.id}, [&](const wb::RowView& r) {
           found = true;
-          row = {status, known.id, r.text(1), r.text(2), r.text(3), r.text(4), r.text(5)};
+          row = {status,    known.id,  r.text(1), r.text(2),
+                 r.text(3), r.text(4), r.text(5), r.text(6)};
         });
     if (!read) return now;
     if (!found) continue;
     // One 编号 stands in one table at a time (the three share one sequence).
-    const bool same = row.key() == known.key() ||
-                      (!known.inpatientNo.isEmpty() && row.inpatientNo == known.inpatientNo) ||
-                      (row.name == known.name && row.admitted == known.admitted);
+    const bool same = SamePatientAtNumber(known, row);
     now.state = same ? PatientNow::Found : PatientNow::Gone;
     if (same) now.row = row;
     return now;
   }
   now.state = PatientNow::Gone;
   return now;
+}
+
+bool SamePatientAtNumber(const KnownPatient& known, const KnownPatient& row) {
+  auto kept = [](const QString& before, const QString& now) {
+    return !before.isEmpty() && before == now;
+  };
+  if (kept(known.inpatientNo, row.inpatientNo)) return true;
+  return int(kept(known.name, row.name)) + int(kept(known.admitted, row.admitted)) +
+             int(kept(known.born, row.born)) >=
+         2;
 }
 
 bool SameDepartment(const QString& a, const QString& b) {

@@ -20,8 +20,10 @@ struct KnownPatient {
   QString status;  // 在院, 待结 or 出院: the tables the window read
   qint64 id = 0;   // 编号, kept through every move
   QString name, inpatientNo;
-  QString admitted;  // 入院日期 as read: tells a new number from another patient
+  QString admitted;  // 入院日期 as read
   QString department, bed;
+  QString born;  // 出生日期 as read: with the admission, tells a new name and number from another
+                 // patient
   QString key() const { return name + inpatientNo; }
 };
 
@@ -39,12 +41,21 @@ struct PatientNow {
   KnownPatient row;  // where and as the patient is stored now
 };
 
-// Finds the patient by 编号 in the tables of all three states. The row found is
-// this patient's when it still holds their key, or their 住院号 (a number is
-// never given twice: the name was corrected), or their name and admission (the
-// number was corrected). A row that kept none of them is not taken for this
-// patient (a file replaced behind the program gives 编号 to others): Gone.
+// Finds the patient by 编号 in the tables of all three states (a move keeps
+// it). Within one file a 编号 is never given twice (one sequence that never
+// goes back), so a patient deleted and admitted again has another one: the
+// one this window knew finds them gone. Only a file replaced behind the
+// program (a restored copy) can hold another patient at the number, so the row
+// must also show it is theirs (SamePatientAtNumber).
 PatientNow FindPatientNow(wb::Database& db, const KnownPatient& known);
+
+// Whether `row`, stored at the patient's 编号, is still the patient `known`:
+// it keeps their 住院号 (a number is given to one patient: their name was
+// corrected), or two of their name, their admission (入院日期) and their birth
+// date (出生日期): their number, or their name and number in one edit, were
+// corrected. An empty value shows nothing: two empty numbers, or a name alone,
+// are no patient's identity.
+bool SamePatientAtNumber(const KnownPatient& known, const KnownPatient& row);
 
 // Whether two department names name one department, as the database compares them.
 bool SameDepartment(const QString& a, const QString& b);

@@ -871,17 +871,17 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改失败\n") +
-                         "此患者的资料已不存在，请重新打开患者。");
+                         "此患者已不存在（已被删除）。");
     enterAndSave(0);
     QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败\n") +
-                         "此患者的资料已不存在，请重新打开患者。");
+                         "此患者已不存在（已被删除）。");
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
     QCOMPARE(last(), QString("患者张三（12床，住院号100） 体重 数据保存失败\n") +
-                         "此患者的资料已不存在，请重新打开患者。");
+                         "此患者已不存在（已被删除）。");
     enterAndSave(2);
     QCOMPARE(last(), QString("患者张三（12床，住院号100） 手术 数据保存失败\n") +
-                         "此患者的资料已不存在，请重新打开患者。");
+                         "此患者已不存在（已被删除）。");
     QCOMPARE(grid("事项表格")->rowCount(), 2);
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),

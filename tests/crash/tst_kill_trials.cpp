@@ -50,7 +50,8 @@ qint64 admit(wb::Database& db, const QString& name, const QString& no) {
   qint64 id = 0;
   db.transaction([&] {
     id = db.nextNumber("病人");
-    if (!db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,科室,主管医生) VALUES (?,?,?,'内科','王')",
+    if (!db.exec("INSERT INTO 在院病人 (编号,姓名,住院号,科室,主管医生,入院日期) VALUES "
+                 "(?,?,?,'内科','王','2013年3月1日8时')",
                  {id, name, no}))
       return false;
     for (int i = 0; i < kRecords; ++i)
@@ -483,6 +484,7 @@ class TstKillTrials : public QObject {
           where.id = patientId_;
           where.name = kPatient.name;
           where.inpatientNo = kPatient.inpatientNo;
+          where.admitted = "2013年3月1日8时";  // with the name, shows them after a new number
           return SaveRecordDocumentWhereItLies(db, &s, &where, recordBytes(0)).outcome ==
                      DocumentSaveOutcome::Saved &&
                  s.table == "待结病历";

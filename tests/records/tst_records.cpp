@@ -134,8 +134,9 @@ class TstRecords : public QObject {
 
   // 王医生 adds a course record for 张三 and types `text` into it, unsaved:
   // the patient's 编号 and the record's.
-  std::pair<qint64, qint64> typeIntoNewCourseRecord(const QString& text) {
-    openAs("王医生");
+  std::pair<qint64, qint64> typeIntoNewCourseRecord(const QString& text,
+                                                    bool readsDischarged = false) {
+    openAs("王医生", {false, false, readsDischarged});
     choose(0);
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
     const qint64 patient =
@@ -470,8 +471,68 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
-    QCOMPARE(p->dialogs().texts().last(), QString("删除病历失败！"));
+    QVERIFY2(p->dialogs().lastText().startsWith("删除病历失败！\n数据库无法写入，没有做任何更改。"),
+             qPrintable(p->dialogs().lastText()));
     QCOMPARE(tabCaptions(), QStringList({"一般信息", "出院记录"}));
+  }
+
+  // Another computer moved, renamed, transferred or deleted the patient since
+  // their tabs were listed: a deletion deletes the record where it lies now,
+  // with its log entry, and says where that was; or says why it cannot.
+  void deletionFollowsItsPatient_data() {
+    QTest::addColumn<QString>("meanwhile");  // %1 is the patient's 编号
+    QTest::addColumn<QString>("table");      // where the record was deleted; empty: nowhere
+    QTest::addColumn<QString>("notice");
+    const QString zs = "张三（1床，住院号100）";
+    QTest::newRow("to 待结") << "move %1 在院 待结"
+                             << "待结病历" << zs + "已转为待结，《病程记录》已从待结病历中删除。";
+    QTest::newRow("new number")
+        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
+           "检索='张三900',标题='900'||substr(标题,4)"
+        << "在院病历" << zs + "住院号已改为900，《病程记录》已删除。";
+    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
+                                 << "在院病历"
+                                 << zs + "已转到外科，《病程记录》已删除，已从列表中移除。";
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+                             << ""
+                             << "删除病历失败！\n患者" + zs + "已不存在（已被删除）。";
+    QTest::newRow("look-up cannot read")
+        << "move %1 在院 出院\nexec DROP TABLE 待结病人"
+        << ""
+        << "删除病历失败！\n数据库无法读取，没有做任何更改。\n请确认服务器连接真确或服务器开启。";
+  }
+  void deletionFollowsItsPatient() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, table);
+    QFETCH(QString, notice);
+    openAs("王医生");
+    choose(0);
+    const qint64 patient = LoadedPatientId();
+    OnAddMenuItemSelected(addMenuPosition("病程记录"));
+    const qint64 id = tabs()->tabData(1).toLongLong();
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    for (const QString& line : meanwhile.arg(patient).split("\n"))
+      QVERIFY2(other.tell(line), qPrintable(line));
+    p->dialogs().confirmOk();  // delete?
+    p->dialogs().confirmOk();  // what happened
+    OnRecordTabPopupDeleteRecordSelected();
+    QCOMPARE(p->dialogs().lastText(), notice);
+    const int deletions = count("SELECT count(*) FROM 操作日志 WHERE CZSX='删除病历'");
+    if (table.isEmpty()) {
+      QCOMPARE(deletions, 0);
+      QCOMPARE(tabCaptions(), QStringList({"一般信息", "病程记录"}));
+      return;
+    }
+    QCOMPARE(count(QString("SELECT count(*) FROM %1 WHERE 编号=?").arg(table), {id}), 0);
+    QCOMPARE(deletions, 1);
+    if (notice.endsWith("已从列表中移除。")) {
+      QCOMPARE(LoadedPatientId(), 0);
+      return;
+    }
+    QCOMPARE(tabCaptions(), QStringList({"一般信息"}));
+    QCOMPARE(app().patientStatus, table.left(2));
+    QCOMPARE(LoadedPatientId(), patient);
   }
 
   void saveThatTouchesNoRowFails() {
@@ -543,7 +604,7 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
-    QCOMPARE(p->dialogs().texts().last(), QString("删除病历失败！"));
+    QCOMPARE(p->dialogs().texts().last(), QString("删除病历失败！\n此病历已不存在（已被删除）。"));
     QCOMPARE(stored(), before);
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX<>'添加病历'"), 0);
     // Shown again, the tab finds no record of this patient.
@@ -657,7 +718,7 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
-    QCOMPARE(p->dialogs().lastText(), QString("删除病历失败！"));
+    QCOMPARE(p->dialogs().lastText(), QString("删除病历失败！\n此病历已不存在（已被删除）。"));
     QCOMPARE(row(), before);
     editor()->SetDocumentModified(false);
     tabs()->setCurrentIndex(0);
@@ -674,6 +735,10 @@ class TstRecords : public QObject {
     QTest::newRow("deleted") << "DELETE FROM 在院病人 WHERE 姓名='张三'";
     QTest::newRow("another patient at the number")
         << "UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE 姓名='张三'";
+    // A name alone is nobody's identity.
+    QTest::newRow("another patient of the same name at the number")
+        << "UPDATE 在院病人 SET 住院号='500',入院日期='2020年1月1日',出生日期='1990年1月1日' "
+           "WHERE 姓名='张三'";
   }
   void noRecordIsAddedForAPatientWhoIsGone() {
     QFETCH(QString, meanwhile);
@@ -684,7 +749,8 @@ class TstRecords : public QObject {
     for (const char* key : {"病程记录", "出院记录"}) {
       p->dialogs().confirmOk();
       OnAddMenuItemSelected(addMenuPosition(key));
-      QCOMPARE(p->dialogs().lastText(), QString("此患者的资料已不存在，请重新打开患者。"));
+      QCOMPARE(p->dialogs().lastText(),
+               QString("患者张三（1床，住院号100）已不存在（已被删除）。"));
     }
     QCOMPARE(count("SELECT count(*) FROM 在院病历"), 0);
     QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
@@ -693,26 +759,38 @@ class TstRecords : public QObject {
 
   // A record added after another computer moved or renamed the patient goes
   // where the patient lies now, under the key and number stored now, and the
-  // user is told.
+  // user is told; the list then shows the patient there. Following them
+  // grants no right: a discharged patient's records need the right to read
+  // them.
   void addingFollowsItsPatient_data() {
     QTest::addColumn<QString>("meanwhile");
-    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("readsDischarged");
+    QTest::addColumn<QString>("table");  // where the record is added; empty: nowhere
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("notice");
     const QString zs = "张三（1床，住院号100）";
-    QTest::newRow("to 待结") << "move %1 在院 待结"
-                             << "待结病历"
+    QTest::newRow("to 待结") << "move %1 在院 待结" << false << "待结病历"
                              << "张三100" << zs + "已转为待结，《病程记录》已添加在待结病历中。";
-    QTest::newRow("new number") << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1"
+    QTest::newRow("new number") << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1" << false
                                 << "在院病历"
                                 << "张三900" << zs + "住院号已改为900，《病程记录》已添加。";
+    QTest::newRow("to 出院") << "move %1 在院 出院" << true << "出院病历"
+                             << "张三100" << zs + "已出院，《病程记录》已添加在出院病历中。";
+    QTest::newRow("to 出院, without the right")
+        << "move %1 在院 出院" << false << ""
+        << "张三100" << zs + "已出院，你无权查阅出院患者的病历，不能为其添加病历！";
+    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1" << false
+                                 << "在院病历"
+                                 << "张三100"
+                                 << zs + "已转到外科，《病程记录》已添加，已从列表中移除。";
   }
   void addingFollowsItsPatient() {
     QFETCH(QString, meanwhile);
+    QFETCH(bool, readsDischarged);
     QFETCH(QString, table);
     QFETCH(QString, key);
     QFETCH(QString, notice);
-    openAs("王医生");
+    openAs("王医生", {false, false, readsDischarged});
     choose(0);
     const qint64 patient = LoadedPatientId();
     wbtest::OtherProgram other(p->mainPath());
@@ -721,15 +799,73 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     OnAddMenuItemSelected(addMenuPosition("病程记录"));
     QCOMPARE(p->dialogs().lastText(), notice);
-    const qint64 id = tabs()->tabData(1).toLongLong();
-    QCOMPARE(
-        p->mainDb().scalar(
-            QString("SELECT 检索||'|'||substr(标题,1,3) FROM %1 WHERE 编号=?").arg(table), {id}),
-        QVariant(key + "|" + key.right(3)));
-    QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历' AND ZYH=?", {key.right(3)}),
-             1);
-    // What is filled in names the patient as stored now.
+    if (table.isEmpty()) {
+      QCOMPARE(count("SELECT count(*) FROM 出院病历 WHERE 检索='张三100'"), 0);
+      QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历'"), 0);
+      QCOMPARE(tabCaptions(), QStringList({"一般信息"}));
+    } else {
+      const qint64 id = tabs()->tabData(1).toLongLong();
+      QCOMPARE(
+          p->mainDb().scalar(
+              QString("SELECT 检索||'|'||substr(标题,1,3) FROM %1 WHERE 编号=?").arg(table), {id}),
+          QVariant(key + "|" + key.right(3)));
+      QCOMPARE(
+          count("SELECT count(*) FROM 操作日志 WHERE CZSX='添加病历' AND ZYH=?", {key.right(3)}),
+          1);
+    }
+    if (notice.endsWith("已从列表中移除。")) {
+      QCOMPARE(LoadedPatientId(), 0);
+      QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
+      return;
+    }
+    // What is filled in names the patient as stored now, listed where they lie.
     QCOMPARE(app().patientInpatientNo, key.right(3));
+    QCOMPARE(app().patientStatus, table.isEmpty() ? QString("出院") : table.left(2));
+    QCOMPARE(mainWindow()->patientTree()->currentItem()->data(0, Qt::UserRole).toLongLong(),
+             patient);
+  }
+
+  // The question on changing tabs saves a record whose patient another
+  // department took meanwhile: the text lands, and the patient leaves the list
+  // before another of their records is read.
+  void aSaveOnChangingTabsFollowsThePatientOutOfTheList() {
+    const auto [patient, id] = typeIntoNewCourseRecord("转科前的字");
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell(QString("exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1").arg(patient)));
+    for (int i = 0; i < 3; ++i) p->dialogs().confirmOk();  // save? saved; left the list
+    tabs()->setCurrentIndex(0);
+    const QString zs = "张三（1床，住院号100）";
+    QCOMPARE(p->dialogs().texts().mid(1),
+             QStringList({zs + "已转到外科，《病程记录》已保存。",
+                          zs + "已不在本科室的列表中，已从列表中移除。"}));
+    QVERIFY(documentText(p->mainDb().scalar("SELECT 数据 FROM 在院病历 WHERE 编号=?", {id}))
+                .contains("转科前的字"));
+    QCOMPARE(LoadedPatientId(), 0);
+    QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
+  }
+
+  // Every save that followed the patient says where the text lies now, each
+  // time: a move, a return and the same move again.
+  void everySaveThatFollowsSaysWhere() {
+    const auto [patient, id] = typeIntoNewCourseRecord("查房");
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    const QString zs = "张三（1床，住院号100）";
+    const QList<QPair<QString, QString>> steps{
+        {"move %1 在院 待结", zs + "已转为待结，《病程记录》已保存在待结病历中。"},
+        {"move %1 待结 在院", zs + "已回到在院，《病程记录》已保存在在院病历中。"},
+        {"move %1 在院 待结", zs + "已转为待结，《病程记录》已保存在待结病历中。"}};
+    for (const auto& [move, said] : steps) {
+      QVERIFY(other.tell(move.arg(patient)));
+      typeIntoRecord("又一句");
+      p->dialogs().confirmOk();
+      SaveCurrentRecord();
+      QCOMPARE(p->dialogs().lastText(), said);
+      QCOMPARE(app().patientStatus, move.right(2));
+      QCOMPARE(ShownRecordId(), id);
+    }
+    QCOMPARE(count("SELECT count(*) FROM 待结病历 WHERE 编号=?", {id}), 1);
   }
 
   // Every starter template of both papers, added for one patient, carries each
@@ -1137,56 +1273,91 @@ class TstRecords : public QObject {
     QVERIFY(shell.tell("sound"));
   }
 
-  // Another computer moves, renames or deletes the patient while this one
-  // writes their record: the save finds the record where it lies now and
-  // writes there while it holds what this editor opened, and says what
-  // happened; only a patient who is really gone is called gone.
+  // Another computer moves, renames, transfers or deletes the patient while
+  // this one writes their record: the save finds the record where it lies
+  // now and writes there while it holds what this editor opened, and says
+  // where the text lies; the list then shows the patient there. Only a
+  // patient who is really gone is called gone, and a look-up that could not
+  // read calls nobody gone.
   void saveFollowsItsPatient_data() {
-    QTest::addColumn<QString>("meanwhile");  // what the other computer does; %1 is the 编号
-    QTest::addColumn<QString>("table");      // where the text lands; empty: nowhere
+    QTest::addColumn<QString>("meanwhile");     // what the other computer does; %1 is the 编号
+    QTest::addColumn<bool>("readsDischarged");  // the user's right to read discharged records
+    QTest::addColumn<QString>("table");         // where the text lands; empty: nowhere
     QTest::addColumn<QString>("notice");
+    // The window afterwards: "shown" goes on with the patient and the record,
+    // listed where they lie; "closed" lists them but closed the record to
+    // this user; "left" no list of the department holds them; "gone" and
+    // "unread" keep the typed text on screen.
+    QTest::addColumn<QString>("after");
     const QString zs = "张三（1床，住院号100）";
-    QTest::newRow("to 待结") << "move %1 在院 待结"
-                             << "待结病历" << zs + "已转为待结，《病程记录》已保存在待结病历中。";
-    QTest::newRow("to 出院") << "move %1 在院 出院"
-                             << "出院病历" << zs + "已出院，《病程记录》已保存在出院病历中。";
+    const QString failed = " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n";
+    const QString keep = "\n您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。";
+    QTest::newRow("to 待结") << "move %1 在院 待结" << false << "待结病历"
+                             << zs + "已转为待结，《病程记录》已保存在待结病历中。"
+                             << "shown";
+    QTest::newRow("to 出院") << "move %1 在院 出院" << true << "出院病历"
+                             << zs + "已出院，《病程记录》已保存在出院病历中。"
+                             << "shown";
+    QTest::newRow("to 出院, without the right")
+        << "move %1 在院 出院" << false << "出院病历"
+        << zs + "已出院，《病程记录》已保存在出院病历中。\n你无权查阅出院患者的病历，此病历已关闭。"
+        << "closed";
     QTest::newRow("new number")
         << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
            "检索='张三900',病历次数='张三900'||substr(病历次数,6),标题='900'||substr(标题,4)"
-        << "在院病历" << zs + "住院号已改为900，《病程记录》已保存。";
+        << false << "在院病历" << zs + "住院号已改为900，《病程记录》已保存。"
+        << "shown";
+    QTest::newRow("new name and number in one edit")
+        << "exec UPDATE 在院病人 SET 姓名='张叁',住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
+           "检索='张叁900',病历次数='张叁900'||substr(病历次数,6),标题='900'||substr(标题,4)"
+        << false << "在院病历" << zs + "姓名已改为张叁，住院号已改为900，《病程记录》已保存。"
+        << "shown";
     QTest::newRow("new name, then 待结")
         << "exec UPDATE 在院病人 SET 姓名='张叁' WHERE 编号=%1;UPDATE 在院病历 SET 检索='张叁100'\n"
            "move %1 在院 待结"
-        << "待结病历" << zs + "已转为待结，姓名已改为张叁，《病程记录》已保存在待结病历中。";
-    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
+        << false << "待结病历"
+        << zs + "已转为待结，姓名已改为张叁，《病程记录》已保存在待结病历中。"
+        << "shown";
+    QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1" << false
                                  << "在院病历"
-                                 << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存成功！";
-    QTest::newRow("deleted")
-        << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
-        << ""
-        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者"
-           "已不存在（已被删除）。\n" +
-               QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
-    QTest::newRow("record deleted")
-        << "exec DELETE FROM 在院病历\nmove %1 在院 待结"
-        << ""
-        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n"
-           "此病历已不存在（已被删除）。\n" +
-               QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
+                                 << zs + "已转到外科，《病程记录》已保存，已从列表中移除。"
+                                 << "left";
+    QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
+                             << false << "" << failed + "此患者已不存在（已被删除）。" + keep
+                             << "gone";
+    QTest::newRow("record deleted") << "exec DELETE FROM 在院病历\nmove %1 在院 待结" << false << ""
+                                    << failed + "此病历已不存在（已被删除）。" + keep << "gone";
+    // Deleted and admitted again under the same name and number: another 编号
+    // (a number is never given twice), and another patient.
+    QTest::newRow("deleted and admitted again")
+        << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历;"
+           "UPDATE 编号序列 SET 当前=当前+1 WHERE 名称='病人';"
+           "INSERT INTO 在院病人 (编号,姓名,住院号,主管医生,科室,性别,年龄,床号,入院日期,出生日期) "
+           "SELECT 当前,'张三','100','王医生','内科','男','30岁','1','2013年4月1日8时',"
+           "'1983年5月6日' FROM 编号序列 WHERE 名称='病人'"
+        << false << "" << failed + "此患者已不存在（已被删除）。" + keep << "gone";
     // Not the patient: name and number both taken by another behind the program.
     QTest::newRow("another patient at the number")
         << "exec UPDATE 在院病人 SET 姓名='王五',住院号='500',入院日期='2020年1月1日' WHERE "
            "编号=%1;UPDATE 在院病历 SET 检索='王五500'"
-        << ""
-        << " 患者【张三（1床，住院号100）】\n\n《病程记录》保存失败！\n此患者已不存在（已被删除）。"
-           "\n" +
-               QString("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
+        << false << "" << failed + "此患者已不存在（已被删除）。" + keep << "gone";
+    QTest::newRow("another patient of the same name at the number")
+        << "exec UPDATE 在院病人 SET 住院号='500',入院日期='2020年1月1日',出生日期='1990年1月1日' "
+           "WHERE 编号=%1;UPDATE 在院病历 SET 检索='张三500'"
+        << false << "" << failed + "此患者已不存在（已被删除）。" + keep << "gone";
+    // Moved, and a table the look-up reads is damaged: nobody is called gone.
+    QTest::newRow("look-up cannot read")
+        << "move %1 在院 出院\nexec DROP TABLE 待结病人" << false << ""
+        << failed + "数据库无法读取，没有做任何更改。\n请确认服务器连接真确或服务器开启。"
+        << "unread";
   }
   void saveFollowsItsPatient() {
     QFETCH(QString, meanwhile);
+    QFETCH(bool, readsDischarged);
     QFETCH(QString, table);
     QFETCH(QString, notice);
-    const auto [patient, id] = typeIntoNewCourseRecord("出院前查房");
+    QFETCH(QString, after);
+    const auto [patient, id] = typeIntoNewCourseRecord("出院前查房", readsDischarged);
     const int logs = count("SELECT count(*) FROM 操作日志");
     // The other computer stays open to the end: its connection shares the log.
     wbtest::OtherProgram other(p->mainPath());
@@ -1196,13 +1367,14 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();
     SaveCurrentRecord();
     QCOMPARE(p->dialogs().lastText(), notice);
-    const QString all =
-        "SELECT count(*) FROM (SELECT 数据 FROM 在院病历 UNION ALL SELECT 数据 FROM "
-        "待结病历 UNION ALL SELECT 数据 FROM 出院病历)";
     if (table.isEmpty()) {
       QVERIFY(editor()->IsDocumentModified());
       QVERIFY(editor()->GetSheetText().contains("出院前查房"));
       QCOMPARE(count("SELECT count(*) FROM 操作日志"), logs);
+      if (after == "unread") {
+        editor()->SetDocumentModified(false);
+        return;
+      }
       // No later save can work: staying offers to keep the text in a file.
       p->dialogs().confirmOk();      // save?
       p->dialogs().confirmOk();      // still gone
@@ -1221,20 +1393,45 @@ class TstRecords : public QObject {
                 p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
                 .contains("出院前查房"));
     QCOMPARE(count("SELECT count(*) FROM 操作日志 WHERE CZSX IN ('修改病历','保存病历')"), 1);
+    const QString all =
+        "SELECT count(*) FROM (SELECT 数据 FROM 在院病历 UNION ALL SELECT 数据 FROM "
+        "待结病历 UNION ALL SELECT 数据 FROM 出院病历)";
     QCOMPARE(count(all), 1);
-    // The window goes on with the patient as stored now: its record shows again.
+    QTreeWidget* tree = mainWindow()->patientTree();
+    if (after == "left") {
+      // Another department's patient: in none of this department's lists.
+      QCOMPARE(LoadedPatientId(), 0);
+      QCOMPARE(tree->currentItem(), nullptr);
+      QCOMPARE(tree->topLevelItemCount(), 1);
+      QVERIFY(mainWindow()->unit("病历外形框")->isHidden());
+      return;
+    }
+    // The list shows the patient where they lie now, chosen, as stored now.
+    QCOMPARE(app().patientStatus, table.left(2));
+    QCOMPARE(LoadedPatientId(), patient);
+    QVERIFY(tree->currentItem());
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toLongLong(), patient);
+    QVERIFY(tree->currentItem()->text(0).endsWith(app().patientName));
     QCOMPARE(QVariant(app().patientName + app().patientInpatientNo),
              p->mainDb().scalar(QString("SELECT 检索 FROM %1 WHERE 编号=?").arg(table), {id}));
-    if (table == "在院病历") {
-      tabs()->setCurrentIndex(0);
-      tabs()->setCurrentIndex(1);
-      QCOMPARE(ShownRecordId(), id);
-      QVERIFY(editor()->GetSheetText().contains("出院前查房"));
+    if (after == "closed") {
+      // Written where this user may not read: closed to them.
+      QCOMPARE(ShownRecordId(), 0);
+      QCOMPARE(tabs()->currentIndex(), 0);
+      QVERIFY(editor()->isHidden());
+      return;
     }
-    // The next save goes over what this one stored, where it lies now.
+    // The window goes on with the record where it lies: it shows again, and
+    // the next save goes over what this one stored, with nothing more to say.
+    tabs()->setCurrentIndex(0);
+    tabs()->setCurrentIndex(1);
+    QCOMPARE(ShownRecordId(), id);
+    QVERIFY(editor()->GetSheetText().contains("出院前查房"));
     typeIntoRecord("再写一句");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
+    QVERIFY2(p->dialogs().lastText().endsWith("】\n\n《病程记录》保存成功！"),
+             qPrintable(p->dialogs().lastText()));
     QVERIFY(documentText(
                 p->mainDb().scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {id}))
                 .contains("再写一句"));
@@ -1250,27 +1447,36 @@ class TstRecords : public QObject {
     QTest::addColumn<QString>("table");      // where the records lie now; empty: nowhere
     QTest::addColumn<QString>("notice");
     QTest::addColumn<bool>("readsDischarged");  // the user's right to read discharged records
+    QTest::addColumn<QString>("shownAs");       // the patient as a save names them afterwards
     const QString zs = "张三（1床，住院号100）";
     QTest::newRow("to 待结") << "move %1 在院 待结"
-                             << "待结病历" << zs + "已转为待结，《出院记录》在待结病历中。"
-                             << false;
+                             << "待结病历" << zs + "已转为待结，《出院记录》在待结病历中。" << false
+                             << zs;
     QTest::newRow("to 出院") << "move %1 在院 出院"
-                             << "出院病历" << zs + "已出院，《出院记录》在出院病历中。" << true;
+                             << "出院病历" << zs + "已出院，《出院记录》在出院病历中。" << true
+                             << zs;
     QTest::newRow("to 出院, without the right")
         << "move %1 在院 出院"
-        << "" << zs + "已出院，你无权查阅出院患者的病历！" << false;
+        << "" << zs + "已出院，你无权查阅出院患者的病历！" << false << zs;
     QTest::newRow("new number")
         << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
            "检索='张三900',标题='900'||substr(标题,4)"
-        << "在院病历" << zs + "住院号已改为900。" << false;
+        << "在院病历" << zs + "住院号已改为900。" << false << "张三（1床，住院号900）";
+    QTest::newRow("new name and number in one edit")
+        << "exec UPDATE 在院病人 SET 姓名='张叁',住院号='900' WHERE 编号=%1;UPDATE 在院病历 SET "
+           "检索='张叁900',标题='900'||substr(标题,4)"
+        << "在院病历" << zs + "姓名已改为张叁，住院号已改为900。" << false
+        << "张叁（1床，住院号900）";
     QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
-                             << "" << QString("此患者的资料已不存在，请重新打开患者。") << false;
+                             << ""
+                             << "患者" + zs + "已不存在（已被删除）。" << false << zs;
   }
   void readFollowsItsPatient() {
     QFETCH(QString, meanwhile);
     QFETCH(QString, table);
     QFETCH(QString, notice);
     QFETCH(bool, readsDischarged);
+    QFETCH(QString, shownAs);
     openAs("王医生", {false, false, readsDischarged});
     wb::Database& db = p->mainDb();
     QList<qint64> ids;
@@ -1303,9 +1509,12 @@ class TstRecords : public QObject {
     }
     QCOMPARE(ShownRecordId(), ids[1]);
     QVERIFY(editor()->GetSheetText().contains("出院记录的内容"));
-    // The window goes on with the patient as stored now.
+    // The window goes on with the patient as stored now, listed where they lie.
     QCOMPARE(QVariant(app().patientName + app().patientInpatientNo),
              db.scalar(QString("SELECT 检索 FROM %1 WHERE 编号=?").arg(table), {ids[1]}));
+    QCOMPARE(app().patientStatus, table.left(2));
+    QCOMPARE(mainWindow()->patientTree()->currentItem()->data(0, Qt::UserRole).toLongLong(),
+             patient);
     // The other record is read where it lies too, without telling again.
     tabs()->setCurrentIndex(1);
     QCOMPARE(ShownRecordId(), ids[0]);
@@ -1315,8 +1524,7 @@ class TstRecords : public QObject {
     typeIntoRecord("查房");
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(),
-             " 患者【" + CurrentPatientIdentityText() + "】\n\n《病程记录》保存成功！");
+    QCOMPARE(p->dialogs().lastText(), " 患者【" + shownAs + "】\n\n《病程记录》保存成功！");
     QVERIFY(
         documentText(db.scalar(QString("SELECT 数据 FROM %1 WHERE 编号=?").arg(table), {ids[0]}))
             .contains("查房"));

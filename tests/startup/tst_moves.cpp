@@ -6,6 +6,7 @@
 #include "startup/backup_restore.h"
 #include "startup/patient_moves.h"
 #include "startup/patient_registry.h"
+#include "startup/patient_whereabouts.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -233,6 +234,67 @@ class TstMoves : public QObject {
                PatientInfoSaveResult::NotFound);
     }
     QCOMPARE(snapshot(), before);
+  }
+
+  // A row at the patient's 编号 is theirs while it still shows their
+  // identity: their 住院号, or two of their name, admission and birth date. A
+  // name alone, or two empty numbers, are nobody's identity; a patient deleted
+  // and admitted again has another 编号.
+  void aRowAtTheNumberIsThePatientsWhileItShowsThem_data() {
+    QTest::addColumn<QString>("number");  // the 住院号 the window knew
+    QTest::addColumn<QString>("change");  // %1 is the 编号
+    QTest::addColumn<QString>("found");   // the state found, "gone" or "unread"
+    const QString set = "UPDATE 在院病人 SET %2 WHERE 编号=%1";
+    QTest::newRow("as known") << "100" << set.arg("%1", "床号='2'") << "在院";
+    QTest::newRow("moved") << "100"
+                           << "INSERT INTO 出院病人 SELECT * FROM 在院病人;DELETE FROM 在院病人"
+                           << "出院";
+    QTest::newRow("new name") << "100" << set.arg("%1", "姓名='张叁'") << "在院";
+    QTest::newRow("new number") << "100" << set.arg("%1", "住院号='900'") << "在院";
+    QTest::newRow("new name and number in one edit")
+        << "100" << set.arg("%1", "姓名='张叁',住院号='900'") << "在院";
+    QTest::newRow("new number and admission")
+        << "100" << set.arg("%1", "住院号='900',入院日期='2013年3月2日8时'") << "在院";
+    QTest::newRow("another patient keeping the birth date")
+        << "100" << set.arg("%1", "姓名='王五',住院号='500',入院日期='2020年1月1日'") << "gone";
+    QTest::newRow("another patient of the same name")
+        << "100" << set.arg("%1", "住院号='500',入院日期='2020年1月1日',出生日期='1990年1月1日'")
+        << "gone";
+    QTest::newRow("another patient admitted at the same time")
+        << "100" << set.arg("%1", "姓名='王五',住院号='500',出生日期='1990年1月1日'") << "gone";
+    QTest::newRow("two empty numbers, name and admission kept")
+        << "" << set.arg("%1", "出生日期='1990年1月1日'") << "在院";
+    QTest::newRow("two empty numbers, another patient of the same name")
+        << "" << set.arg("%1", "入院日期='2020年1月1日',出生日期='1990年1月1日'") << "gone";
+    QTest::newRow("deleted and admitted again")
+        << "100"
+        << "DELETE FROM 在院病人;INSERT INTO 在院病人 (编号,姓名,住院号,入院日期,出生日期) VALUES "
+           "(%1+1,'张三','100','2013年4月1日8时','1983年5月6日')"
+        << "gone";
+    QTest::newRow("a table of the look-up cannot be read")
+        << "100"
+        << "DELETE FROM 在院病人;DROP TABLE 待结病人"
+        << "unread";
+  }
+  void aRowAtTheNumberIsThePatientsWhileItShowsThem() {
+    QFETCH(QString, number);
+    QFETCH(QString, change);
+    QFETCH(QString, found);
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    const MovingPatient m = admit(db, "在院", "张三", number, 0);
+    QVERIFY(
+        db.exec("UPDATE 在院病人 SET 入院日期='2013年3月1日8时', 出生日期='1983年5月6日', "
+                "床号='1'"));
+    const KnownPatient known{"在院", m.id, "张三",        number, "2013年3月1日8时",
+                             "内科", "1",  "1983年5月6日"};
+    for (const QString& statement : change.arg(m.id).split(';'))
+      QVERIFY2(db.exec(statement), qPrintable(statement));
+    const PatientNow now = FindPatientNow(db, known);
+    QCOMPARE(now.state == PatientNow::Found  ? now.row.status
+             : now.state == PatientNow::Gone ? QString("gone")
+                                             : QString("unread"),
+             found);
   }
 
   void roundTripNeverCollides() {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
 #include <QTest>
 
 #include "startup/app_state.h"
@@ -14,6 +15,26 @@
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
+
+namespace {
+
+// The bands of pixel rows of `w` that hold ink, top to bottom: one per line
+// of text whose lines stand apart.
+int inkBands(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+  int bands = 0;
+  bool inked = false;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != background;
+    if (ink && !inked) ++bands;
+    inked = ink;
+  }
+  return bands;
+}
+
+}  // namespace
 
 class TstMovesWindows : public QObject {
   Q_OBJECT
@@ -39,13 +60,26 @@ class TstMovesWindows : public QObject {
 
     const MovingPatient loaded{1, "张三", "100"};
     PatientTransferDialog refused(false, loaded);
-    QCOMPARE(refused.confirmation()->text(), QString("病人转科失败，请确保打开在院病人。"));
+    QCOMPARE(refused.confirmationText(), QString("病人转科失败，请确保打开在院病人。"));
     QCOMPARE(refused.departmentBox()->count(), 0);
 
     PatientTransferDialog d(true, loaded);
-    QVERIFY(d.confirmation()->text().startsWith(
-        "转科患者信息确认\n\n姓名：张三\n性别：男    年龄：30岁"));
-    QVERIFY(d.confirmation()->text().endsWith("当前主管医生：内科  王"));
+    QVERIFY(
+        d.confirmationText().startsWith("转科患者信息确认\n\n姓名：张三\n性别：男    年龄：30岁"));
+    QVERIFY(d.confirmationText().endsWith("当前主管医生：内科  王"));
+    {
+      // In the program's face, with glyphs that reach the top and the bottom
+      // of their line, the five lines of text stay apart.
+      s.patientName = "褚赵钱孙";
+      s.patientDiagnosis = "颅脑外伤（左侧）";
+      PatientTransferDialog shown(true, loaded);
+      shown.setFont(QFont("宋体", 9));
+      shown.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&shown));
+      QCOMPARE(inkBands(shown.confirmation()), 5);
+      s.patientName = "张三";
+      s.patientDiagnosis = "肺炎";
+    }
     QCOMPARE(d.departmentBox()->count(), 2);                    // never the own department
     QCOMPARE(d.departmentBox()->itemText(0), QString("儿科"));  // pinyin order
     QCOMPARE(d.departmentBox()->currentIndex(), -1);

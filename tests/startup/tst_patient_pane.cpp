@@ -827,29 +827,35 @@ class TstPatientPane : public QObject {
     QTest::addColumn<QString>("meanwhile");  // the other computer's commands; %1 the 编号
     QTest::addColumn<QString>("table");      // where the row is afterwards; empty: gone
     QTest::addColumn<QString>("notice");
-    QTest::addColumn<QString>("stored");  // 姓名|住院号|诊断 afterwards
+    QTest::addColumn<QString>("stored");    // 姓名|住院号|诊断 afterwards
+    QTest::addColumn<QStringList>("list");  // the list afterwards, the patient chosen in it
     const QString zs = "张三（12床，住院号100）";
-    QTest::newRow("moved to 待结") << "move %1 在院 待结"
-                                   << "待结病人" << zs + "已转为待结，病人信息修改成功"
-                                   << "张三|100|支气管炎";
+    const QString gone = "病人信息修改失败\n患者" + zs +
+                         "已不存在（已被删除）。\n您输入的内容仍在屏幕上，请抄下要保留的内容。";
+    QTest::newRow("moved to 待结")
+        << "move %1 在院 待结"
+        << "待结病人" << zs + "已转为待结，病人信息修改成功"
+        << "张三|100|支气管炎" << QStringList({"12床 张三", "1床  王五"});
     QTest::newRow("renamed") << "exec UPDATE 在院病人 SET 姓名='张三丰' WHERE 编号=%1"
                              << "在院病人" << zs + "姓名已改为张三丰，病人信息修改成功"
-                             << "张三丰|100|支气管炎";
+                             << "张三丰|100|支气管炎"
+                             << QStringList({"12床 张三丰", "123床张小明"});
     QTest::newRow("new number, then 出院")
         << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1\nmove %1 在院 出院"
         << "出院病人" << zs + "已出院，住院号已改为900，病人信息修改成功"
-        << "张三|900|支气管炎";
+        << "张三|900|支气管炎" << QStringList({"12床 张三", "1床  钱六"});
     QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1"
-                             << "" << QString("此患者的资料已不存在，请重新打开患者。") << "";
+                             << "" << gone << "" << QStringList();
     QTest::newRow("another patient at the number")
         << "exec UPDATE 在院病人 SET 姓名='王七',住院号='700',入院日期='2020年1月1日' WHERE 编号=%1"
-        << "" << QString("此患者的资料已不存在，请重新打开患者。") << "";
+        << "" << gone << "" << QStringList();
   }
   void informationSaveFollowsItsPatient() {
     QFETCH(QString, meanwhile);
     QFETCH(QString, table);
     QFETCH(QString, notice);
     QFETCH(QString, stored);
+    QFETCH(QStringList, list);
     openAs();
     choose(0);
     const qint64 id = LoadedPatientId();
@@ -859,16 +865,8 @@ class TstPatientPane : public QObject {
       QVERIFY2(other.tell(line), qPrintable(line));
     unit<QComboBox>("诊断组合框")->setEditText("支气管炎");
     p->dialogs().confirmOk();
-    // Shown again after the save, a patient of another state leaves the list.
-    const bool leaves = !table.isEmpty() && table != "在院病人";
-    if (leaves) p->dialogs().confirmOk();
     unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(p->dialogs().texts().value(0), notice);
-    if (leaves) {
-      QVERIFY2(p->dialogs().lastText().endsWith("，已从列表中移除。"),
-               qPrintable(p->dialogs().lastText()));
-      QCOMPARE(listTexts(), QStringList({"123床张小明"}));
-    }
+    QCOMPARE(p->dialogs().texts(), QStringList({notice}));
     QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 病人查询 WHERE 诊断='支气管炎'").toInt(),
              table.isEmpty() ? 0 : 1);
     if (table.isEmpty()) {
@@ -882,6 +880,12 @@ class TstPatientPane : public QObject {
                     {id})
             .toString(),
         stored);
+    // The list shows the patient where they lie now, chosen and shown again.
+    QCOMPARE(listTexts(), list);
+    QCOMPARE(app().patientStatus, table.left(2));
+    QCOMPARE(itemId(mainWindow()->patientTree()->currentItem()), id);
+    QCOMPARE(LoadedPatientId(), id);
+    QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), QString("支气管炎"));
   }
 
   // Choosing a row reads its patient as stored now: a changed patient is shown
@@ -897,6 +901,9 @@ class TstPatientPane : public QObject {
                              << "" << QStringList({"15床 张三", "123床张小明"});
     QTest::newRow("new number") << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1"
                                 << "" << QStringList({"12床 张三", "123床张小明"});
+    QTest::newRow("new name and number in one edit")
+        << "exec UPDATE 在院病人 SET 姓名='张叁',住院号='900' WHERE 编号=%1"
+        << "" << QStringList({"12床 张叁", "123床张小明"});
     QTest::newRow("to 待结") << "move %1 在院 待结" << zs + "已转为待结，已从列表中移除。"
                              << QStringList({"123床张小明"});
     QTest::newRow("transferred") << "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"
@@ -904,6 +911,12 @@ class TstPatientPane : public QObject {
                                  << QStringList({"123床张小明"});
     QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1"
                              << zs + "已被删除，已从列表中移除。" << QStringList({"123床张小明"});
+    // Moved, and a table the look-up reads is damaged: nobody is called
+    // deleted, and the patient shown before stays.
+    QTest::newRow("look-up cannot read")
+        << "move %1 在院 出院\nexec DROP TABLE 待结病人"
+        << "数据库无法读取，没有做任何更改。\n请确认服务器连接真确或服务器开启。"
+        << QStringList({"12床 张三", "123床张小明"});
   }
   void choosingARowReadsItsPatientAsStored() {
     QFETCH(QString, meanwhile);
@@ -915,8 +928,10 @@ class TstPatientPane : public QObject {
         p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 姓名='张三'").toLongLong();
     wbtest::OtherProgram other(p->mainPath());
     QVERIFY(other.tell("open"));
-    QVERIFY(other.tell(meanwhile.arg(id)));
+    for (const QString& line : meanwhile.arg(id).split("\n"))
+      QVERIFY2(other.tell(line), qPrintable(line));
     if (!said.isEmpty()) p->dialogs().confirmOk();
+    const qint64 before = LoadedPatientId();
     choose(0);
     QCOMPARE(listTexts(), list);
     QCOMPARE(unit<QLabel>("透明标签2")->text(), QString("共有患者 %1 人").arg(list.size()));
@@ -934,6 +949,11 @@ class TstPatientPane : public QObject {
       return;
     }
     QCOMPARE(p->dialogs().lastText(), said);
+    if (said.startsWith("数据库无法读取")) {
+      QCOMPARE(LoadedPatientId(), before);
+      QCOMPARE(itemId(current), before);
+      return;
+    }
     QCOMPARE(current, nullptr);
     QCOMPARE(LoadedPatientId(), 0);
     QVERIFY(unit<QWidget>("病历外形框")->isHidden());
