@@ -1,6 +1,7 @@
 #include "schema/schema.h"
 
 #include "platform/db/database.h"
+#include "schema/name_initials.h"
 #include "schema/starter_templates.h"
 
 #include "platform/db/collation.h"
@@ -554,6 +555,8 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
     if (lookedFor.valid()) lookedFor.wait();
     if (!ok) return false;
   }
+  // dzbl.mdb, version 6: initials from the compatibility form of a name.
+  if (main && fromVersion < 6 && !retakeCompatibilityInitials(db)) return false;
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;

@@ -22,7 +22,8 @@ namespace wb::schema {
 //    department's patients by initials (the search by name).
 // 5: 费用 stored as a number where an older file holds a text that reads as
 //    one; an empty 日期部分 filled from a readable 入院日期.
-constexpr int kSchemaVersion = 5;
+// 6: 姓名检索 taken from the compatibility form of a name ("ＪＯＨＮ": JOHN).
+constexpr int kSchemaVersion = 6;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what
