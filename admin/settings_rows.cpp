@@ -55,11 +55,19 @@ bool SettingsRowChanged(const SettingsRow& row) {
 
 bool SameName(const QString& a, const QString& b) { return wb::sameName(a, b); }
 
-QString NameRefusal(const QString& field, const QString& typed, bool mayBeEmpty) {
-  const QString name = wb::trimName(typed);
-  if (name.isEmpty() && !mayBeEmpty) return field + QStringLiteral("不能为空，没有保存。");
-  if (wb::forbiddenInName(name) >= 0)
-    return field + QStringLiteral("含有控制字符或不可见字符，没有保存。");
+QString NameRefusal(const QString& field, const QString& typed, bool mayBeEmpty, int mostBytes) {
+  switch (wb::checkTypedLine(typed, !mayBeEmpty, mostBytes)) {
+    case wb::LineFault::None:
+      return QString();
+    case wb::LineFault::Empty:
+      return field + QStringLiteral("不能为空，没有保存。");
+    case wb::LineFault::Forbidden:
+      return field + QStringLiteral("含有控制字符或不可见字符，没有保存。");
+    case wb::LineFault::TooLong:
+      return field + QStringLiteral("最长 %1 个汉字或 %2 个字母、数字，没有保存。")
+                         .arg(mostBytes / 2)
+                         .arg(mostBytes);
+  }
   return QString();
 }
 
@@ -75,8 +83,9 @@ QString BedsRefusal(const QString& field, const QString& typed, int* beds) {
 QString SettingsColumn::refusal(const QVariant& cell, const QString& field) const {
   switch (kind) {
     case Name:
+      return NameRefusal(field, cell.toString());
     case OptionalName:
-      return NameRefusal(field, cell.toString(), kind == OptionalName);
+      return NameRefusal(field, cell.toString(), true, kMostEntryBytes);
     case Beds:
       return BedsRefusal(field, cell.toString());
     default:

@@ -76,14 +76,27 @@ bool SettingsColumnChanged(const SettingsRow& row, const QString& column);
 
 // Names (of departments, users, list entries) are compared without every kind
 // of white space and invisible character at their ends, and without case, as
-// the name columns compare, in their compatibility form: "王医生" and
-// "王医生\u200B" are one name, and so are 李医生 with the ideograph U+F9E1 and 李医生.
+// the name columns compare, in their compatibility form, and by how they are
+// drawn: "王医生" and "王医生\u200B" are one name, and so are 李医生 with the
+// ideograph U+F9E1 and 李医生, 马医生 with the radical U+2EE2 and 马医生, and
+// WANG with a Cyrillic А and WANG.
 bool SameName(const QString& a, const QString& b);
 
+// The most a department's or an account's name may take, in GBK bytes: 20
+// Chinese characters or 40 letters. An account's name is the attending doctor
+// a patient's row names, which the patient's fields take no longer.
+constexpr int kMostNameBytes = 40;
+// The most an entry of a dictionary list may take: the longest patient field
+// an entry fills (the address, the diagnosis, the complaint), 100 Chinese
+// characters or 200 letters.
+constexpr int kMostEntryBytes = 200;
+
 // Why a typed name cannot be stored: empty (unless `mayBeEmpty`) once
-// trimmed, or holding a control or invisible character. Empty when it can;
-// the message begins with `field` ("第 2 行的科室名称", "用户名").
-QString NameRefusal(const QString& field, const QString& typed, bool mayBeEmpty = false);
+// trimmed, holding a control, direction-changing or invisible character, or
+// longer than `mostBytes` GBK bytes. Empty when it can; the message begins
+// with `field` ("第 2 行的科室名称", "用户名").
+QString NameRefusal(const QString& field, const QString& typed, bool mayBeEmpty = false,
+                    int mostBytes = kMostNameBytes);
 
 // The most beds a department may have.
 constexpr int kMostBeds = 99999;
@@ -96,7 +109,7 @@ struct SettingsColumn {
   enum Kind {
     Text,          // stored as typed
     Name,          // stored trimmed; see NameRefusal
-    OptionalName,  // the same, but it may be empty (a dictionary entry)
+    OptionalName,  // the same, but it may be empty and longer (a dictionary entry)
     Beds,          // see BedsRefusal
     Mark,          // "√" or empty, stored as the mark itself
     Flag,          // "√" or empty, stored as 1 or 0

@@ -712,8 +712,9 @@ void RefreshMainWindowTitle() {
   MainWindow* w = mainWindow();
   if (!w) return;
   const AppState& s = app();
-  const QString caption =
-      s.hospitalName + QStringLiteral(" 电子病历书写系统    ") + s.currentDepartment;
+  const QString caption = wb::shownInLine(s.hospitalName) +
+                          QStringLiteral(" 电子病历书写系统    ") +
+                          wb::shownInLine(s.currentDepartment);
   w->titleLabel()->setText(caption);
   w->setWindowTitle(w->titleLabel()->text());
   if (QWidget* rule = w->unit(QStringLiteral("间隔线框")))

@@ -53,15 +53,16 @@ int drawnWidth(const QString& text, int size, bool bold) {
 }
 
 // A line written from `left` that would run past `right` loses characters
-// from the end of `cut` (marked with …) until the whole line fits.
+// from the end of `cut` (marked with …) until the whole line fits. `cut` is
+// stored text, shown so that it cannot reorder what follows it.
 QString fitByCutting(const QString& before, const QString& cut, const QString& after, int left,
                      int right, int size, bool bold) {
-  const QString whole = before + cut + after;
+  const QString whole = before + wb::shownInLine(cut) + after;
   if (left + drawnWidth(whole, size, bold) <= right) return whole;
   const QString mark = QStringLiteral("…");
   // Every character takes at least a pixel: no more of them can fit.
   for (qsizetype n = qMin(cut.size() - 1, qsizetype(qMax(0, right - left))); n >= 0; --n) {
-    const QString line = before + wb::leftWhole(cut, n) + mark + after;
+    const QString line = before + wb::shownInLine(wb::leftWhole(cut, n) + mark) + after;
     if (left + drawnWidth(line, size, bold) <= right) return line;
   }
   return before + mark + after;
@@ -117,18 +118,19 @@ void ChartPage::DrawChartFrame(const ChartPageInputs& in) {
   c_.fontSize = 20;
   c_.textColor = kBlack;
   c_.fontBold = true;
-  const QString title = in.hospitalName + QStringLiteral("体温单");
+  const QString title = wb::shownInLine(in.hospitalName) + QStringLiteral("体温单");
   c_.text(static_cast<int>((W - wb::gbkLength(title) * 13) / 2.0), 35, title);
   c_.fontSize = 10;
   c_.fontBold = false;
   // A long name would push 科室, 床号 and 住院号 off the page: the name is
   // cut so that the line ends at the border's right edge.
   c_.text(30, 70,
-          fitByCutting(QStringLiteral("姓名:"), in.patientName,
-                       QStringLiteral("              科室:") + in.patientDepartment +
-                           QStringLiteral("               床号:") + in.patientBed +
-                           QStringLiteral("             住院号:") + in.patientInpatientNo,
-                       30, 590, c_.fontSize, c_.fontBold));
+          fitByCutting(
+              QStringLiteral("姓名:"), in.patientName,
+              QStringLiteral("              科室:") + wb::shownInLine(in.patientDepartment) +
+                  QStringLiteral("               床号:") + wb::shownInLine(in.patientBed) +
+                  QStringLiteral("             住院号:") + wb::shownInLine(in.patientInpatientNo),
+              30, 590, c_.fontSize, c_.fontBold));
   c_.text(static_cast<int>(W / 2.0 - 10), static_cast<int>(H - 35.0),
           QStringLiteral("第 ") + in.pageText + QStringLiteral(" 页"));
 

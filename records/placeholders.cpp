@@ -47,14 +47,21 @@ DateForms MakeDateForms(const QDateTime& value) {
 
 QString ContinuationHeader() {
   const AppState& s = app();
-  const QString name = s.headerShowsName ? QStringLiteral("姓名：") + s.patientName : QString();
+  // What a file holds is shown as it stands, but it cannot turn the line
+  // around: a ward "7\u202E" would draw the bed and number after it reversed.
+  const auto shown = [](const QString& value) { return wb::shownInLine(value); };
+  const QString name =
+      s.headerShowsName ? QStringLiteral("姓名：") + shown(s.patientName) : QString();
   const QString dept =
-      s.headerShowsDepartment ? QStringLiteral("科室：") + s.currentDepartment : blanks(3);
-  const QString ward = s.headerShowsWard ? QStringLiteral("病室：") + s.patientWard : blanks(3);
-  const QString bed =
-      s.headerShowsBed ? QStringLiteral("床号：") + s.patientBed + QStringLiteral("床") : blanks(4);
-  const QString number =
-      s.headerShowsInpatientNo ? QStringLiteral("住院号：") + s.patientInpatientNo : blanks(5);
+      s.headerShowsDepartment ? QStringLiteral("科室：") + shown(s.currentDepartment) : blanks(3);
+  const QString ward =
+      s.headerShowsWard ? QStringLiteral("病室：") + shown(s.patientWard) : blanks(3);
+  const QString bed = s.headerShowsBed
+                          ? QStringLiteral("床号：") + shown(s.patientBed) + QStringLiteral("床")
+                          : blanks(4);
+  const QString number = s.headerShowsInpatientNo
+                             ? QStringLiteral("住院号：") + shown(s.patientInpatientNo)
+                             : blanks(5);
   QString line2;
   if (s.paperField == QStringLiteral("B5数据")) {
     const QString gap = blanks(3);
@@ -66,17 +73,18 @@ QString ContinuationHeader() {
     line2 = name + blanks(7) + dept + blanks(6) + ward + blanks(6) + bed +
             blanks(85 - wb::gbkLength(measure)) + number;
   }
-  return s.hospitalName + QStringLiteral("病历续页") + QLatin1Char('\r') + line2;
+  return shown(s.hospitalName) + QStringLiteral("病历续页") + QLatin1Char('\r') + line2;
 }
 
 void FillRecordPlaceholders(wb::DocumentEditor* editor) {
   if (!editor) editor = recordEditor();
   const AppState& s = app();
+  // Every value lands inside the template's own text: none may reorder it.
   auto text = [&](const char* placeholder, const QString& value) {
-    editor->ReplaceDocumentText(QString::fromUtf8(placeholder), value, true);
+    editor->ReplaceDocumentText(QString::fromUtf8(placeholder), wb::shownInLine(value), true);
   };
   auto field = [&](const QString& name, const QString& value) {
-    editor->ReplaceTableText(name, value);
+    editor->ReplaceTableText(name, wb::shownInLine(value));
   };
   auto both = [&](const char* placeholder, const char* name, const QString& value) {
     text(placeholder, value);

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "schema/chart_upgrade.h"
+#include "schema/name_initials.h"
 #include "schema/starter_templates.h"
 
 #include "platform/db/collation.h"
@@ -557,6 +558,8 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
   }
   // dzbl.mdb, version 6: who recorded each chart value; events in their pair.
   if (main && fromVersion < 6 && !upgradeChartRows(db)) return false;
+  // dzbl.mdb, version 6: initials from the compatibility form of a name.
+  if (main && fromVersion < 6 && !retakeCompatibilityInitials(db)) return false;
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;

@@ -24,6 +24,7 @@ namespace wb::schema {
 //    one; an empty 日期部分 filled from a readable 入院日期.
 // 6: the chart keeps who recorded each value of a row (记录者明细); an event
 //    stored in the other pair of columns than its item's is moved home.
+// 6: 姓名检索 taken from the compatibility form of a name ("ＪＯＨＮ": JOHN).
 constexpr int kSchemaVersion = 6;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,

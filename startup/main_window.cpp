@@ -425,8 +425,9 @@ void MainWindow::OnMainWindowCreated() {
   wb::installTreeColours(unitAs<QTreeWidget>(QStringLiteral("模板列表框")));
   wb::setCustomDrawTree(patientTree_);
 
-  const QString caption =
-      s.hospitalName + QStringLiteral(" 电子病历书写系统    ") + s.currentDepartment;
+  const QString caption = wb::shownInLine(s.hospitalName) +
+                          QStringLiteral(" 电子病历书写系统    ") +
+                          wb::shownInLine(s.currentDepartment);
   title_->setText(caption);
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     tray_ = new QSystemTrayIcon(programIcon(), this);

@@ -101,8 +101,8 @@ QString PatientBedText(const QString& bed) {
 }
 
 QString PatientItemText(const PatientListRow& row, const QString& shownField) {
-  if (shownField == QStringLiteral("诊断")) return row.diagnosis;
-  return PatientBedText(row.bed) + row.name;
+  if (shownField == QStringLiteral("诊断")) return wb::shownInLine(row.diagnosis);
+  return PatientBedText(wb::shownInLine(row.bed)) + wb::shownInLine(row.name);
 }
 
 int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus,
@@ -263,38 +263,43 @@ QDateTime BirthDateFromAge(const QDateTime& admitted, const QString& age, const 
 namespace {
 
 // The form's fields, the patient table's column each is stored in, the
-// admission log's column that follows it (none: nullptr) and the value of an
-// edit it takes (the dates, which are not text, are taken on their own).
+// admission log's column that follows it (none: nullptr), the value of an
+// edit it takes (the dates, which are not text, are taken on their own), and
+// the most GBK bytes a typed value may take (0: the field has a check of its
+// own). Name and number may not be left empty.
 struct InfoField {
   const char* field;
   const char* column;
   const char* logColumn;
   QString PatientInfoValues::*value;
+  int most;
 };
 using Values = PatientInfoValues;
+constexpr int kIdentity = kMostIdentityBytes, kShort = kMostShortFieldBytes,
+              kText = kMostTextFieldBytes;
 constexpr InfoField kInfoFields[] = {
-    {"姓名", "姓名", "姓名", &Values::name},
-    {"主管医生", "主管医生", "主管医生", &Values::doctor},
-    {"年龄", "年龄", "年龄", &Values::age},
-    {"病室", "病室", nullptr, &Values::ward},
-    {"医疗证号", "医疗证号", nullptr, &Values::medicalCardNo},
-    {"住院号", "住院号", "住院号", &Values::inpatientNo},
-    {"家庭住址", "住址", "住址", &Values::address},
-    {"诊断", "诊断", "入院诊断", &Values::diagnosis},
-    {"主诉", "主诉", nullptr, &Values::complaint},
-    {"性别", "性别", "性别", &Values::sex},
-    {"床号", "床号", nullptr, &Values::bed},
-    {"体温", "体温", nullptr, &Values::temperature},
-    {"脉搏", "脉搏", nullptr, &Values::pulse},
-    {"呼吸", "呼吸", nullptr, &Values::respiration},
-    {"血压", "血压", nullptr, &Values::bloodPressure},
-    {"联系电话", "联系电话", "联系电话", &Values::phone},
-    {"身份证号", "身份证号", nullptr, &Values::idCardNo},
-    {"职业", "职业", "职业", &Values::occupation},
-    {"联系人", "联系人", nullptr, &Values::contact},
-    {"患者关系", "患者关系", nullptr, &Values::relation},
-    {"入院日期", "入院日期", "就诊日期", nullptr},
-    {"出生日期", "出生日期", nullptr, nullptr},
+    {"姓名", "姓名", "姓名", &Values::name, kIdentity},
+    {"主管医生", "主管医生", "主管医生", &Values::doctor, kIdentity},
+    {"年龄", "年龄", "年龄", &Values::age, 0},
+    {"病室", "病室", nullptr, &Values::ward, kShort},
+    {"医疗证号", "医疗证号", nullptr, &Values::medicalCardNo, kIdentity},
+    {"住院号", "住院号", "住院号", &Values::inpatientNo, kIdentity},
+    {"家庭住址", "住址", "住址", &Values::address, kText},
+    {"诊断", "诊断", "入院诊断", &Values::diagnosis, kText},
+    {"主诉", "主诉", nullptr, &Values::complaint, kText},
+    {"性别", "性别", "性别", &Values::sex, kShort},
+    {"床号", "床号", nullptr, &Values::bed, 0},
+    {"体温", "体温", nullptr, &Values::temperature, kShort},
+    {"脉搏", "脉搏", nullptr, &Values::pulse, kShort},
+    {"呼吸", "呼吸", nullptr, &Values::respiration, kShort},
+    {"血压", "血压", nullptr, &Values::bloodPressure, kShort},
+    {"联系电话", "联系电话", "联系电话", &Values::phone, kIdentity},
+    {"身份证号", "身份证号", nullptr, &Values::idCardNo, kIdentity},
+    {"职业", "职业", "职业", &Values::occupation, kShort},
+    {"联系人", "联系人", nullptr, &Values::contact, kIdentity},
+    {"患者关系", "患者关系", nullptr, &Values::relation, kShort},
+    {"入院日期", "入院日期", "就诊日期", nullptr, 0},
+    {"出生日期", "出生日期", nullptr, nullptr, 0},
 };
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
@@ -526,9 +531,10 @@ bool ReadPatientRow(wb::Database& db, const QString& table, qint64 id, QVariantM
 }
 
 QString PatientIdentityText(const QString& name, const QString& bed, const QString& inpatientNo) {
-  const QString b = wb::trimBlanks(bed);
-  return name + QStringLiteral("（") + (b.isEmpty() ? QString() : b + QStringLiteral("床，")) +
-         QStringLiteral("住院号") + inpatientNo + QStringLiteral("）");
+  const QString b = wb::shownInLine(wb::trimBlanks(bed));
+  return wb::shownInLine(name) + QStringLiteral("（") +
+         (b.isEmpty() ? QString() : b + QStringLiteral("床，")) + QStringLiteral("住院号") +
+         wb::shownInLine(inpatientNo) + QStringLiteral("）");
 }
 
 QString CurrentPatientIdentityText() {
@@ -547,22 +553,25 @@ QString notStoredText(const QString& field, const QString& why) {
 
 }  // namespace
 
-QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
+QString CheckPatientLineField(const QString& field, const QString& typed, bool required,
                               QString* clean, int mostBytes) {
-  const QString name = wb::trimName(typed);
-  if (wb::forbiddenInName(name) >= 0)
-    return notStoredText(field, QStringLiteral("中有控制字符或看不见的字符，不能保存。"));
-  if (required && name.isEmpty()) return notStoredText(field, QStringLiteral("不能为空。"));
-  if (mostBytes > 0 && wb::gbkLength(name) > mostBytes)
-    return notStoredText(field, QStringLiteral("最长 %1 个汉字或 %2 个字母、数字，不能保存。")
-                                    .arg(mostBytes / 2)
-                                    .arg(mostBytes));
-  *clean = name;
+  switch (wb::checkTypedLine(typed, required, mostBytes, clean)) {
+    case wb::LineFault::None:
+      return {};
+    case wb::LineFault::Forbidden:
+      return notStoredText(field, QStringLiteral("中有控制字符或看不见的字符，不能保存。"));
+    case wb::LineFault::Empty:
+      return notStoredText(field, QStringLiteral("不能为空。"));
+    case wb::LineFault::TooLong:
+      return notStoredText(field, QStringLiteral("最长 %1 个汉字或 %2 个字母、数字，不能保存。")
+                                      .arg(mostBytes / 2)
+                                      .arg(mostBytes));
+  }
   return {};
 }
 
 QString CheckInpatientNumber(const QString& typed, QString* clean) {
-  return CheckPatientNameField(QStringLiteral("住院号"), wb::asciiForms(typed), true, clean,
+  return CheckPatientLineField(QStringLiteral("住院号"), wb::asciiForms(typed), true, clean,
                                kMostIdentityBytes);
 }
 
@@ -606,17 +615,37 @@ QString CheckBedNumber(const QString& typed, QString* clean) {
   return {};
 }
 
+namespace {
+
+// The check of a single-line field of the form (see kInfoFields) over
+// `value`, which then holds what is stored.
+QString checkInfoField(const char* name, QString* value) {
+  for (const InfoField& f : kInfoFields) {
+    if (qstrcmp(f.field, name) != 0) continue;
+    const QString field = u8(f.field);
+    if (field == QStringLiteral("住院号")) return CheckInpatientNumber(*value, value);
+    return CheckPatientLineField(field, *value, field == QStringLiteral("姓名"), value, f.most);
+  }
+  return {};
+}
+
+}  // namespace
+
 QString CheckAdmissionInput(AdmissionValues* v) {
-  // The doctor is one of the accounts, whatever length its name has.
-  for (const auto& [field, value, required, most] :
-       {std::tuple{QStringLiteral("姓名"), &v->name, true, kMostIdentityBytes},
-        std::tuple{QStringLiteral("主管医生"), &v->doctor, false, 0},
-        std::tuple{QStringLiteral("联系人"), &v->contact, false, kMostIdentityBytes}})
-    if (QString refusal = CheckPatientNameField(field, *value, required, value, most);
-        !refusal.isEmpty())
-      return refusal;
-  if (QString refusal = CheckInpatientNumber(v->inpatientNo, &v->inpatientNo); !refusal.isEmpty())
-    return refusal;
+  // The sheet's fields as the form names them; the blood pressure is typed
+  // in two boxes.
+  for (const auto& [field, value] :
+       {std::pair{"姓名", &v->name}, std::pair{"主管医生", &v->doctor},
+        std::pair{"住院号", &v->inpatientNo}, std::pair{"性别", &v->sex},
+        std::pair{"病室", &v->ward}, std::pair{"家庭住址", &v->address},
+        std::pair{"诊断", &v->diagnosis}, std::pair{"主诉", &v->complaint},
+        std::pair{"医疗证号", &v->medicalCardNo}, std::pair{"联系电话", &v->phone},
+        std::pair{"职业", &v->occupation}, std::pair{"联系人", &v->contact},
+        std::pair{"身份证号", &v->idCardNo}, std::pair{"患者关系", &v->relation},
+        std::pair{"体温", &v->temperature}, std::pair{"脉搏", &v->pulse},
+        std::pair{"呼吸", &v->respiration}, std::pair{"血压", &v->systolic},
+        std::pair{"血压", &v->diastolic}})
+    if (QString refusal = checkInfoField(field, value); !refusal.isEmpty()) return refusal;
   QString age;
   if (QString refusal = CheckAgeNumber(v->ageNumber, v->ageUnit, &age); !refusal.isEmpty())
     return refusal;
@@ -627,17 +656,11 @@ QString CheckAdmissionInput(AdmissionValues* v) {
 }
 
 QString CheckPatientInfoInput(const PatientInfoValues& shown, PatientInfoValues* v) {
-  for (const auto& [field, value, was, required] :
-       {std::tuple{QStringLiteral("姓名"), &v->name, shown.name, true},
-        std::tuple{QStringLiteral("联系人"), &v->contact, shown.contact, false}})
-    if (*value != was)
-      if (QString refusal =
-              CheckPatientNameField(field, *value, required, value, kMostIdentityBytes);
-          !refusal.isEmpty())
+  // Only what the user changed: a field nobody touched is stored as it is.
+  for (const InfoField& f : kInfoFields)
+    if (f.value && f.most > 0 && v->*f.value != shown.*f.value)
+      if (QString refusal = checkInfoField(f.field, &(v->*f.value)); !refusal.isEmpty())
         return refusal;
-  if (v->inpatientNo != shown.inpatientNo)
-    if (QString refusal = CheckInpatientNumber(v->inpatientNo, &v->inpatientNo); !refusal.isEmpty())
-      return refusal;
   if (v->age != shown.age)
     if (QString refusal = CheckAgeText(v->age, &v->age); !refusal.isEmpty()) return refusal;
   if (v->bed != shown.bed)

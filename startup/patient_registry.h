@@ -157,18 +157,26 @@ QString CurrentPatientIdentityText();
 // Checks of what is typed where a patient is admitted or edited. Each gives the
 // refusal to show, naming the field, or an empty text when the value may be
 // stored; `clean` then gets the value as it is stored.
-//   A name (of the patient, a contact, a doctor) or the in-patient number:
-//   trimmed of every blank and invisible character at its ends, and holding no
-//   control or invisible character; `required` refuses it empty.
-//   Beyond `mostBytes` GBK bytes (when not 0) it is refused as well.
-QString CheckPatientNameField(const QString& field, const QString& typed, bool required,
+//   A single-line field (a name, the in-patient number, the address, the
+//   diagnosis, a telephone number...): trimmed of every blank and invisible
+//   character at its ends, and holding no control, direction-changing or
+//   invisible character; `required` refuses it empty. Beyond `mostBytes` GBK
+//   bytes (when not 0) it is refused as well.
+QString CheckPatientLineField(const QString& field, const QString& typed, bool required,
                               QString* clean, int mostBytes = 0);
-// The most a patient's name, in-patient number or contact may take, in GBK
-// bytes: 20 Chinese characters or 40 letters. A Chinese name takes 2 to 4
-// characters, a transcribed minority or foreign name up to some 15, so a
-// longer text is a paste gone wrong, and it would not fit the list row and
-// the information panel that show the patient.
+// The most a field may take, in GBK bytes, by what a ward writes there: a
+// name or number is refused past kMostIdentityBytes, a short word (the ward
+// room, sex, occupation, relation, each vital sign) past kMostShortFieldBytes,
+// and the address, diagnosis and complaint past kMostTextFieldBytes. What is
+// longer is a paste gone wrong, and it would not fit the list row, the
+// information panel and the page header that show the patient.
+//   A patient's name, in-patient number, contact, doctor (an account's name),
+//   insurance-card, identity-card and telephone numbers: 20 Chinese characters
+//   or 40 letters. A Chinese name takes 2 to 4 characters, a transcribed
+//   minority or foreign name up to some 15.
 constexpr int kMostIdentityBytes = 40;
+constexpr int kMostShortFieldBytes = 20;
+constexpr int kMostTextFieldBytes = 200;
 //   The in-patient number: as a name, in its ASCII form (a full-width "ＺＸ９００１"
 //   is ZX9001), the form it is stored and compared in.
 QString CheckInpatientNumber(const QString& typed, QString* clean);
@@ -180,8 +188,9 @@ QString CheckAgeText(const QString& age, QString* clean);
 //   The bed: empty, or a whole number from 0 to 99999.
 QString CheckBedNumber(const QString& typed, QString* clean);
 
-// The checks above over an admission: name, number, age, bed, contact and
-// doctor. The refusal of the first field that may not be stored as typed, or
+// The checks above over an admission: every single-line field (each with the
+// most its kind takes), the age and the bed. The refusal of the first field
+// that may not be stored as typed, or
 // an empty text; `v` then holds the values as they are stored.
 QString CheckAdmissionInput(AdmissionValues* v);
 // The same over an information edit, for the fields changed from `shown`

@@ -61,13 +61,15 @@ QString infoLabelText(const AppState& s) {
   const QString admittedText = wb::readDateTime(s.patientAdmissionDate, &day, &unused)
                                    ? wb::platformDayText(day)
                                    : QString();
-  return QStringLiteral("【姓  名】") + s.patientName + QStringLiteral("\n【性  别】") +
-         s.patientSex + QStringLiteral("\n【年  龄】") + s.patientAge +
-         QStringLiteral("\n【住院号】") + s.patientInpatientNo + QStringLiteral("\n【床  号】") +
-         s.patientBed + QStringLiteral("床\n【诊断】") + s.patientDiagnosis +
-         QStringLiteral("\n【住址】") + s.patientAddress + QStringLiteral("\n【入院日期】") +
-         admittedText + QStringLiteral("\n【主管医生】") + s.patientAttendingDoctor +
-         QStringLiteral("\n【医疗证号】") + s.patientMedicalCardNo;
+  const auto shown = [](const QString& value) { return wb::shownInLine(value); };
+  return QStringLiteral("【姓  名】") + shown(s.patientName) + QStringLiteral("\n【性  别】") +
+         shown(s.patientSex) + QStringLiteral("\n【年  龄】") + shown(s.patientAge) +
+         QStringLiteral("\n【住院号】") + shown(s.patientInpatientNo) +
+         QStringLiteral("\n【床  号】") + shown(s.patientBed) + QStringLiteral("床\n【诊断】") +
+         shown(s.patientDiagnosis) + QStringLiteral("\n【住址】") + shown(s.patientAddress) +
+         QStringLiteral("\n【入院日期】") + admittedText + QStringLiteral("\n【主管医生】") +
+         shown(s.patientAttendingDoctor) + QStringLiteral("\n【医疗证号】") +
+         shown(s.patientMedicalCardNo);
 }
 
 class RightPressChoosesNobody : public QObject {

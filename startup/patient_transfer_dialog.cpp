@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/text/text.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
@@ -73,11 +74,13 @@ void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListSh
     showLinesApart(text_, confirmationText_);
     return;
   }
-  confirmationText_ = QStringLiteral("转科患者信息确认\n\n姓名：") + s.patientName +
-                      QStringLiteral("\n性别：") + s.patientSex + QStringLiteral("    年龄：") +
-                      s.patientAge + QStringLiteral("\n诊断：") + s.patientDiagnosis +
-                      QStringLiteral("\n当前主管医生：") + s.currentDepartment +
-                      QStringLiteral("  ") + s.patientAttendingDoctor;
+  const auto shown = [](const QString& value) { return wb::shownInLine(value); };
+  confirmationText_ = QStringLiteral("转科患者信息确认\n\n姓名：") + shown(s.patientName) +
+                      QStringLiteral("\n性别：") + shown(s.patientSex) +
+                      QStringLiteral("    年龄：") + shown(s.patientAge) +
+                      QStringLiteral("\n诊断：") + shown(s.patientDiagnosis) +
+                      QStringLiteral("\n当前主管医生：") + shown(s.currentDepartment) +
+                      QStringLiteral("  ") + shown(s.patientAttendingDoctor);
   showLinesApart(text_, confirmationText_);
   if (!OpenMainDatabaseOrSay(db_)) return;
   departments_->clear();

@@ -15,6 +15,7 @@
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uspoof.h>
 
 namespace wb {
 
@@ -185,23 +186,112 @@ qsizetype forbiddenInName(const QString& text) {
   return -1;
 }
 
-QString nameForComparison(const QString& text) {
-  const QString name = trimName(text);
+namespace {
+
+icu::UnicodeString toIcu(const QString& text) {
+  return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
+                            static_cast<int32_t>(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString& text) {
+  return QString(reinterpret_cast<const QChar*>(text.getBuffer()),
+                 static_cast<qsizetype>(text.length()));
+}
+
+}  // namespace
+
+// The text as it is, should ICU fail.
+QString compatibilityForm(const QString& text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-  if (U_FAILURE(status) || !nfkc) return name;
-  const icu::UnicodeString in(reinterpret_cast<const UChar*>(name.utf16()),
-                              static_cast<int32_t>(name.size()));
+  if (U_FAILURE(status) || !nfkc) return text;
+  const icu::UnicodeString in = toIcu(text);
+  if (nfkc->isNormalized(in, status) && U_SUCCESS(status)) return text;
+  status = U_ZERO_ERROR;
   const icu::UnicodeString out = nfkc->normalize(in, status);
-  if (U_FAILURE(status)) return name;
+  return U_FAILURE(status) ? text : fromIcu(out);
+}
+
+namespace {
+
+// How a name is drawn, as far as a reader can tell two names apart: ICU's
+// confusable skeleton of its case-folded form. One checker serves every
+// thread: its checks are safe to run side by side once it is made.
+QString skeletonOf(const QString& name) {
+  static USpoofChecker* const checker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    USpoofChecker* c = uspoof_open(&status);
+    return U_SUCCESS(status) ? c : nullptr;
+  }();
+  if (!checker) return name;
+  icu::UnicodeString folded = toIcu(name);
+  folded.foldCase();
+  icu::UnicodeString skeleton;
+  UErrorCode status = U_ZERO_ERROR;
+  uspoof_getSkeletonUnicodeString(checker, 0, folded, skeleton, &status);
+  return U_FAILURE(status) ? fromIcu(folded) : fromIcu(skeleton);
+}
+
+}  // namespace
+
+QString nameForComparison(const QString& text) {
   // The compatibility form of a blank of another width is a plain blank,
   // which may now stand at an end.
-  return trimName(QString(reinterpret_cast<const QChar*>(out.getBuffer()),
-                          static_cast<qsizetype>(out.length())));
+  return trimName(compatibilityForm(trimName(text)));
 }
 
 bool sameName(const QString& a, const QString& b) {
-  return nameForComparison(a).compare(nameForComparison(b), Qt::CaseInsensitive) == 0;
+  const QString x = nameForComparison(a), y = nameForComparison(b);
+  return x.compare(y, Qt::CaseInsensitive) == 0 || skeletonOf(x) == skeletonOf(y);
+}
+
+LineFault checkTypedLine(const QString& typed, bool required, int mostBytes, QString* clean) {
+  const QString line = trimName(typed);
+  if (forbiddenInName(line) >= 0) return LineFault::Forbidden;
+  if (required && line.isEmpty()) return LineFault::Empty;
+  if (mostBytes > 0 && gbkLength(line) > mostBytes) return LineFault::TooLong;
+  if (clean) *clean = line;
+  return LineFault::None;
+}
+
+namespace {
+// The characters that open or close a run of another direction.
+bool turnsDirection(QChar::Direction d) {
+  switch (d) {
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+QString shownInLine(const QString& text) {
+  bool rightToLeft = false, controls = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t cp = text.at(i).unicode();
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+      ++i;
+    }
+    const QChar::Direction d = QChar::direction(cp);
+    rightToLeft = rightToLeft || d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+    controls = controls || turnsDirection(d);
+  }
+  if (!rightToLeft && !controls) return text;
+  QString shown = text;
+  if (controls) shown.removeIf([](QChar c) { return turnsDirection(c.direction()); });
+  // Set apart in a first-strong isolate (U+2068 to U+2069).
+  if (rightToLeft) shown = QChar(0x2068) + shown + QChar(0x2069);
+  return shown;
 }
 
 QByteArray toGb18030(const QString& text) {
@@ -529,7 +619,7 @@ QString MakePinyinInitials(const QString& text) {
   // A name without initials gives an empty text, never a null one (which
   // would be stored as NULL and escape every search by initials).
   QString out(QLatin1String(""));
-  for (char32_t cp : text.toUcs4()) {
+  for (char32_t cp : compatibilityForm(text).toUcs4()) {
     if (cp < 0x80) {
       const QChar c(static_cast<char16_t>(cp));
       if (c.isLetter()) out += c.toUpper();

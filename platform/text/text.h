@@ -47,12 +47,42 @@ QString trimName(const QString& text);
 // that shows nothing though it is no format character: a variation selector,
 // the combining grapheme joiner, a Hangul filler, the Braille blank), or -1.
 qsizetype forbiddenInName(const QString& text);
+// The text in its compatibility form (NFKC): a full-width letter, a
+// compatibility ideograph or a ligature is the character it stands for.
+QString compatibilityForm(const QString& text);
 // A name in the form two names are compared in: trimmed as trimName does and
 // in its compatibility form (NFKC), so that a compatibility ideograph, a
 // full-width letter or a ligature is the character it stands for.
 QString nameForComparison(const QString& text);
-// Whether `a` and `b` are one name: equal in the form above, case aside.
+// Whether `a` and `b` are one name: equal in the form above, case aside, or
+// drawn alike (equal confusable skeletons, as ICU's spoof checker gives them,
+// case aside), so that a radical such as U+2EE2 beside the ideograph 马, or a
+// Cyrillic letter beside its Latin twin, makes no second name.
 bool sameName(const QString& a, const QString& b);
+
+// Why a value typed into a single-line field (a name, an address, a number)
+// cannot be stored as typed.
+enum class LineFault {
+  None,       // it can: trimmed as trimName does
+  Empty,      // nothing is left once trimmed, and the field needs a value
+  Forbidden,  // it holds a character that forbiddenInName refuses
+  TooLong,    // it takes more GBK bytes than the field's most
+};
+// The one check of every single-line field: `typed` trimmed as trimName does
+// holds no character forbiddenInName refuses, is empty only where not
+// `required`, and takes at most `mostBytes` GBK bytes (no limit at 0).
+// `clean` gets the trimmed value, which is what is stored.
+LineFault checkTypedLine(const QString& typed, bool required, int mostBytes,
+                         QString* clean = nullptr);
+
+// A stored text as it is shown inside a line of other text (a list row, a
+// page header, a notice). A text an older file or another tool wrote may hold
+// characters that turn the direction of what follows them (an embedding, an
+// override, an isolate): they are left out, and a text that holds
+// right-to-left letters or digits is set apart in an isolate of its own, so
+// that nothing it holds reorders the bed or number shown after it. Plain text
+// comes back as it is; what is stored is never changed.
+QString shownInLine(const QString& text);
 
 // Strict conversion to GB18030 (the same bytes as GBK for every GBK character).
 QByteArray toGb18030(const QString& text);
@@ -125,7 +155,9 @@ bool readWholeNumber(const QString& text, qint64 most, qint64* value);
 double dayDifference(const QDateTime& from, const QDateTime& to);
 
 // Upper-case pinyin initial of each Chinese character, a Latin letter as its
-// upper-case self, everything else dropped. Never a null QString.
+// upper-case self, everything else dropped, taken from the text's
+// compatibility form (NFKC: "ＪＯＨＮ" has the initials of JOHN). Never a null
+// QString.
 QString MakePinyinInitials(const QString& text);
 
 }  // namespace wb

@@ -794,6 +794,27 @@ class TstAdminSettings : public QObject {
     if (column != 4) QCOMPARE(w->grid()->GetGridCell(row, column), typed);
   }
 
+  // Two departments drawn alike are one department, though no compatibility
+  // form makes them one: a Cyrillic look-alike of a stored name is refused.
+  void lookAlikeDepartmentRefused() {
+    openAs(true);
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    edit(w, 1, 1, "ICU");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("科室信息保存成功！"));
+    const QStringList before = everything();
+    const int row = column(w, 1).indexOf("外科") + 1;
+    edit(w, row, 1, "\u0406\u0421U");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(),
+             QStringLiteral("科室名称“\u0406\u0421U”与另一个科室相同，没有保存。"));
+    QCOMPARE(everything(), before);
+    QCOMPARE(w->grid()->GetGridCell(row, 1), QStringLiteral("\u0406\u0421U"));
+  }
+
   // With the right taken away after the page opened, no writer of the page
   // stores, deletes or logs anything, and none of them says a word.
   void writersNeedTheRight() {

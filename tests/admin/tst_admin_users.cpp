@@ -368,6 +368,41 @@ class TstAdminUsers : public QObject {
     QCOMPARE(names, stored);
   }
 
+  // A name drawn like one the department has is that account again, whatever
+  // its characters, when added and when renamed to: a radical beside its
+  // ideograph, a Cyrillic letter beside its Latin twin.
+  void lookAlikeNameIsTaken_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("rename");
+    for (bool rename : {false, true}) {
+      const char* road = rename ? "rename" : "add";
+      QTest::addRow("%s, radical U+2EE2", road) << "马医生" << QString("\u2EE2医生") << rename;
+      QTest::addRow("%s, Cyrillic A", road) << "WANG" << QString("W\u0410NG") << rename;
+      QTest::addRow("%s, Cyrillic a, other case", road) << "WANG" << QString("w\u0430ng") << rename;
+    }
+  }
+  void lookAlikeNameIsTaken() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, rename);
+    loginAs("王医生", true);
+    p->addUser("王医生", "pw", "内科", {true});
+    p->addUser(stored, "pw", "内科");
+    p->addUser("钱医生", "pw", "内科");
+    UserRightsWindow w;
+    if (rename) choose(w, "钱医生");
+    w.nameBox()->setText(typed);
+    w.levelBox()->setCurrentIndex(0);
+    p->dialogs().confirmOk();
+    if (rename) w.OnUserRightsWindowModifyButtonClicked();
+    else w.OnAddButtonClicked();
+    QCOMPARE(p->dialogs().texts().last(), QStringLiteral("该用户已存在。"));
+    QCOMPARE(p->mainDb().scalar("select group_concat(用户, '|') from 用户").toString(),
+             "王医生|" + stored + "|钱医生");
+    QCOMPARE(w.nameBox()->text(), typed);
+  }
+
   // Changing the own level or rights with both new-password boxes empty keeps
   // the password: the old one still logs in.
   void ownChangeKeepsPassword() {

@@ -765,6 +765,26 @@ class TstDatabase : public QObject {
     if (!dayAfter.isNull()) QCOMPARE(dayNow.toString(), dayAfter.toString());
   }
 
+  // Names an older version gave no initials (typed with full-width letters)
+  // get those of their letters; every other row keeps what it holds.
+  void olderFileInitialsFromCompatibilityForm() {
+    {
+      Raw raw(mainPath());
+      QVERIFY(raw.exec("INSERT INTO 出院病人 (编号, 姓名, 姓名检索) VALUES (1, 'ＪＯＨＮ', '')"));
+      QVERIFY(
+          raw.exec("INSERT INTO 在院病人 (编号, 姓名, 姓名检索) VALUES (2, '李ｊｏｈｎ', NULL)"));
+      // Initials another program wrote its own way are left alone.
+      QVERIFY(raw.exec("INSERT INTO 在院病人 (编号, 姓名, 姓名检索) VALUES (3, '张三', 'Z')"));
+      QVERIFY(raw.exec("PRAGMA user_version=5"));
+    }
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(db.scalar("SELECT 姓名检索 FROM 出院病人 WHERE 编号=1").toString(), QString("JOHN"));
+    QCOMPARE(db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=2").toString(), QString("LJOHN"));
+    QCOMPARE(db.scalar("SELECT 姓名检索 FROM 在院病人 WHERE 编号=3").toString(), QString("Z"));
+  }
+
   // A restored copy of an older file is brought up to date like any other.
   void restoredOlderFileIsUpgraded() {
     const QString older = dir.path() + "/older.mdb";

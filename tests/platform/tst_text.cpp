@@ -114,7 +114,8 @@ class TstText : public QObject {
     QCOMPARE(int(wb::forbiddenInName(typed)), forbiddenAt);
   }
 
-  // Names are one name when their compatibility forms are, case aside.
+  // Names are one name when their compatibility forms are, case aside, or
+  // when they are drawn alike.
   void namesCompareInCompatibilityForm_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
@@ -129,6 +130,14 @@ class TstText : public QObject {
                                    << "李医生" << true;
     QTest::newRow("ideographic blank end") << "李医生\u3000"
                                            << "李医生" << true;
+    // Drawn alike though no compatibility form makes them one: ICU's
+    // confusable skeleton tells.
+    QTest::newRow("radical beside its ideograph") << "\u2EE2医生"
+                                                  << "马医生" << true;
+    QTest::newRow("Cyrillic letter") << "W\u0410NG"
+                                     << "WANG" << true;
+    QTest::newRow("Cyrillic letter, other case") << "w\u0430ng"
+                                                 << "WANG" << true;
     QTest::newRow("another character") << "季医生"
                                        << "李医生" << false;
     QTest::newRow("blank inside") << "李 医生"
@@ -331,6 +340,11 @@ class TstText : public QObject {
                            << "";
     QTest::newRow("digits and blanks") << "12 3　"
                                        << "";
+    // Taken from the compatibility form: full-width letters are letters.
+    QTest::newRow("full-width letters") << "ＪＯＨＮ"
+                                        << "JOHN";
+    QTest::newRow("full-width letters after a character") << "李ｊｏｈｎ"
+                                                          << "LJOHN";
   }
   void pinyinInitials() {
     QFETCH(QString, name);

@@ -712,8 +712,8 @@ class TstPatientPane : public QObject {
   }
 
   // A field pasted longer than its edit box's limit is cut there without
-  // splitting a character: an emoji at the limit is left out whole, and what
-  // is stored is valid text.
+  // splitting a character: an emoji at the limit is left out whole. Far
+  // longer than any diagnosis, it is refused by name and stays in the box.
   void overLongFieldKeepsWholeCharacters() {
     openAs();
     choose(0);
@@ -725,8 +725,10 @@ class TstPatientPane : public QObject {
     QCOMPARE(diagnosis->currentText(), kept);
     p->dialogs().confirmOk();
     unit<QPushButton>("修改按钮")->click();
-    QCOMPARE(p->dialogs().texts().last(), QString("病人信息修改成功"));
-    QCOMPARE(p->mainDb().scalar("SELECT 诊断 FROM 在院病人 WHERE 住院号='100'").toString(), kept);
+    QVERIFY(p->dialogs().texts().last().startsWith("“诊断”最长"));
+    QCOMPARE(diagnosis->currentText(), kept);
+    QCOMPARE(p->mainDb().scalar("SELECT 诊断 FROM 在院病人 WHERE 住院号='100'").toString(),
+             QString("肺炎"));
   }
 
   // Another computer stored the same patient's information since the form

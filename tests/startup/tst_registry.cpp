@@ -188,6 +188,26 @@ class TstRegistry : public QObject {
     QVERIFY(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "z").isEmpty());
   }
 
+  // A name typed with full-width letters has the initials of its letters:
+  // the search finds it beside the same name typed in ASCII.
+  void fullWidthNameFoundByItsInitials() {
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    int number = 0;
+    for (const QString& name : {QString("JOHN"), QString("ＪＯＨＮ"), QString("李ｊｏｈｎ")}) {
+      AdmissionValues v;
+      v.name = name;
+      v.inpatientNo = QString::number(++number);
+      v.admitted = TestProgram::fixedNow();
+      QCOMPARE(InsertAdmittedPatient(db, v, "内科"), AdmissionResult::Admitted);
+    }
+    using S = PatientSearch;
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "J")),
+             QStringList({"JOHN", "ＪＯＨＮ"}));
+    QCOMPARE(names(QueryPatientList(db, "在院", "内科", QString(), S::NameInitials, "lj")),
+             QStringList({"李ｊｏｈｎ"}));
+  }
+
   void birthDateFromAge_data() {
     QTest::addColumn<QDateTime>("admitted");
     QTest::addColumn<QString>("age");
