@@ -159,7 +159,8 @@ SaveEnd saveShownRecord() {
     case DocumentSaveOutcome::Failed:
       break;
   }
-  ShowConfirmDialog(patient + QStringLiteral("》保存失败！"), 0);
+  // A cause that lies in the database files names them.
+  ShowConfirmDialog(patient + QStringLiteral("》保存失败！") + DatabaseCauseLine(), 0);
   return SaveEnd::Failed;
 }
 
