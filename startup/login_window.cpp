@@ -161,11 +161,17 @@ void LoginWindow::OnLoginWindowCreated() {
   // Filling the department list is no choice of the user's (when it is read
   // again at 确定): the users are listed below, on this connection.
   const QSignalBlocker quiet(departments_);
-  // Another program that holds the file is named at once, before the wait
-  // for it, not after every list has waited for it in turn.
+  // Another program that holds the file is named at once, and nothing waits
+  // for it: the window comes with empty lists, and 确定 reads them once the
+  // file is free (as the message says).
   if (wb::databaseFileTrouble(app().mainDatabasePath(), kInUseProbeMs, false) ==
-      wb::FileTrouble::InUse)
+      wb::FileTrouble::InUse) {
     sayDatabaseTrouble(DatabaseTroubleText(app().mainDatabasePath(), wb::FileTrouble::InUse));
+    departments_->clear();
+    users_->clear();
+    hint_->setVisible(false);
+    return;
+  }
   if (!OpenLoginDatabase()) {
     hint_->setVisible(false);
     sayWhyDatabaseFailed();

@@ -322,8 +322,8 @@ class TstLogin : public QObject {
 
   // A file that cannot be used is named with its cause, at once and again at
   // 确定, never taken for a wrong password; another program that holds it is
-  // named before the wait for it, no list waits for it again, and once it
-  // lets go the lists are read at 确定.
+  // named at once and nothing waits for it, and once it lets go the lists are
+  // read at 确定.
   void databaseTroubleIsNamed_data() {
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<bool>("afterListing");  // the lists were read before the file went bad
@@ -416,7 +416,7 @@ class TstLogin : public QObject {
     QVERIFY(p.dialogs().lastText().contains(where));
     // Told before the wait for the other program, not after it.
     if (trouble == "held") QVERIFY2(toldAfter < 2000, qPrintable(QString::number(toldAfter)));
-    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(clock.elapsed() < (trouble == "held" ? 3000 : 8000));
     QCOMPARE(w.userBox()->count(), 0);
     QVERIFY(w.firstRunHint()->isHidden());
     const int asked = p.dialogs().asked().size();

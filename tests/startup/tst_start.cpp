@@ -123,6 +123,8 @@ class TstStart : public QObject {
       QVERIFY2(told && told->text.startsWith(inUse) && told->text.contains(native(p.mainPath())),
                said(run));
       QVERIFY2(told->ms < 2000, qPrintable(QString::number(told->ms)));
+      // Nothing waits for the file afterwards either.
+      QVERIFY2(run.first("login")->ms < 3000, qPrintable(QString::number(run.first("login")->ms)));
     } else {
       // The upgrade's window says what it waits for; when the wait ends
       // without the file, the login says so too.
@@ -149,13 +151,16 @@ class TstStart : public QObject {
     QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<QStringList>("told");
     const QStringList newer{"科室信息保存失败！", "较新版本", "请使用新版本的程序"};
-    QTest::newRow("newer") << "newer" << "delete" << true << newer;
-    QTest::newRow("newer, in write-ahead mode") << "newer" << "wal" << true << newer;
+    QTest::newRow("newer") << "newer"
+                           << "delete" << true << newer;
+    QTest::newRow("newer, in write-ahead mode") << "newer"
+                                                << "wal" << true << newer;
     QTest::newRow("damaged page of the accounts")
-        << "damaged" << "delete" << false
-        << QStringList{"数据库文件已损坏：", "请联系管理员用备份替换它"};
+        << "damaged"
+        << "delete" << false << QStringList{"数据库文件已损坏：", "请联系管理员用备份替换它"};
     QTest::newRow("older, its upgrade stopped by a damaged chart page")
-        << "older" << "delete" << false
+        << "older"
+        << "delete" << false
         << QStringList{"无法升级到本版本的程序，没有做任何更改", "已损坏", "用备份替换它"};
   }
   void aRefusedFileIsLeftAsItWas() {

@@ -24,7 +24,7 @@ namespace wbtest {
 class StartedProgram {
  public:
   struct Event {
-    QString what;  // "asked", "login", "main", "upgrade", "end"
+    QString what;   // "asked", "login", "main", "upgrade", "end"
     qint64 ms = 0;  // since the process began
     QString kind;   // of a dialog: "message", "modal", ...
     QString title;
