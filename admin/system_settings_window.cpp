@@ -94,7 +94,10 @@ void showSaveResult(const QString& what, bool ok, bool logged = true) {
     ShowConfirmDialog(what + QStringLiteral("保存成功，但操作日志没有写入！"), 0);
     return;
   }
-  ShowConfirmDialog(what + (ok ? QStringLiteral("保存成功！") : QStringLiteral("保存失败！")), 0);
+  // A failure whose cause lies in the database files names them.
+  ShowConfirmDialog(what + (ok ? QStringLiteral("保存成功！")
+                               : QStringLiteral("保存失败！") + DatabaseCauseLine()),
+                    0);
 }
 
 }  // namespace

@@ -178,11 +178,12 @@ SaveEnd saveShownRecord(bool staying) {
     case DocumentSaveOutcome::Failed:
       break;
   }
-  // Where the record lies could not be read: nothing says it is gone.
-  ShowConfirmDialog(
-      patient + QStringLiteral("》保存失败！") +
-          (lost == RecordNow::Unread ? QStringLiteral("\r") + DatabaseNotReadText() : QString()),
-      0);
+  // Where the record lies could not be read: nothing says it is gone. A cause
+  // that lies in the database files names them.
+  ShowConfirmDialog(patient + QStringLiteral("》保存失败！") +
+                        (lost == RecordNow::Unread ? QStringLiteral("\r") + DatabaseNotReadText()
+                                                   : DatabaseCauseLine()),
+                    0);
   return SaveEnd::Failed;
 }
 

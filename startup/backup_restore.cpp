@@ -1,11 +1,18 @@
 #include "startup/backup_restore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
 
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
+#include "platform/db/file_state.h"
 #include "platform/ui/dialogs.h"
 #include "schema/schema.h"
 #include "startup/app_state.h"
@@ -30,35 +37,67 @@ BackupRestoreHooks& backupRestoreHooks() {
 
 QString DefaultBackupFolder() { return QDir::homePath() + QStringLiteral("/青禾病历DATE"); }
 
+namespace {
+
+// The schema objects our schema code makes for a fresh file of the kind that
+// `create` makes, so that the list follows every table, index and view it gains.
+QVector<wb::SchemaObject> freshSchema(
+    const std::function<bool(const QString& path, QString* error)>& create) {
+  QVector<wb::SchemaObject> objects;
+  QTemporaryDir dir;
+  QString error;
+  const QString path = dir.filePath(QStringLiteral("fresh.mdb"));
+  if (dir.isValid() && create(path, &error)) {
+    // Opened once as the program opens its files, so that whatever an open
+    // adds to a file (indexes of a newer schema) counts as ours too.
+    wb::Database db;
+    db.open(path);
+    db.close();
+    wb::Database::closeAllOn(path);
+    wb::readSchema(path, &objects, &error);
+  }
+  return objects;
+}
+
+// Every file of ours has each of its tables and views (an upgrade adds only
+// indexes): a file without one of them is not ours, and every routine that
+// reads it would fail.
+QStringList tablesAndViews(const QVector<wb::SchemaObject>& objects) {
+  QStringList names;
+  for (const wb::SchemaObject& o : objects)
+    if ((o.type == QLatin1String("table") || o.type == QLatin1String("view")) &&
+        !o.name.startsWith(QLatin1String("sqlite_")))
+      names << o.name;
+  return names;
+}
+
+// The ward's accounts can be managed after the file is in place: it holds a
+// system manager, or no account at all (the first account is made then).
+bool keepsAManager(QSqlDatabase& file) {
+  QSqlQuery q(file);
+  if (!q.exec(QStringLiteral("SELECT XTGL FROM 用户"))) return false;
+  bool accounts = false;
+  while (q.next()) {
+    if (wb::isYes(q.value(0))) return true;
+    accounts = true;
+  }
+  return !q.lastError().isValid() && !accounts;
+}
+
+}  // namespace
+
 wb::DatabaseRules MainDatabaseRules() {
-  // Our own schema objects are those our schema code makes for a fresh file, so
-  // the list follows every table, index and view it gains. Every file of ours
-  // has each of its tables and views (an upgrade adds only indexes): a file
-  // without one of them is not ours, and every routine that reads it would fail.
-  static const QVector<wb::SchemaObject> allowed = [] {
-    QVector<wb::SchemaObject> objects;
-    QTemporaryDir dir;
-    QString error;
-    const QString path = dir.filePath(QStringLiteral("dzbl.mdb"));
-    if (dir.isValid() && wb::schema::createMainDatabase(path, &error)) {
-      // Opened once as the program opens its files, so that whatever an open
-      // adds to a file (indexes of a newer schema) counts as ours too.
-      wb::Database db;
-      db.open(path);
-      db.close();
-      wb::readSchema(path, &objects, &error);
-    }
-    return objects;
-  }();
-  static const QStringList required = [] {
-    QStringList names;
-    for (const wb::SchemaObject& o : allowed)
-      if ((o.type == QLatin1String("table") || o.type == QLatin1String("view")) &&
-          !o.name.startsWith(QLatin1String("sqlite_")))
-        names << o.name;
-    return names;
-  }();
-  return {required, allowed, wb::schema::kSchemaVersion};
+  static const QVector<wb::SchemaObject> allowed = freshSchema(wb::schema::createMainDatabase);
+  static const QStringList required = tablesAndViews(allowed);
+  return {required, allowed, wb::schema::kSchemaVersion, keepsAManager};
+}
+
+QStringList FormatDatabaseTables() {
+  static const QStringList required =
+      tablesAndViews(freshSchema([](const QString& path, QString* error) {
+        return wb::schema::createFormatDatabase(path, {}, {}, error);
+      }));
+  return required;
 }
 
 QString RestoreRefusalText(wb::Refusal why) {
@@ -75,6 +114,9 @@ QString RestoreRefusalText(wb::Refusal why) {
       return QStringLiteral("所选数据库由较新版本的程序写成，本程序不能使用。");
     case wb::Refusal::InvalidVersion:
       return QStringLiteral("所选数据库的版本号无效，不是本程序写成的数据库。");
+    case wb::Refusal::Unusable:
+      return QStringLiteral(
+          "所选数据库中有用户帐户，但没有一个是系统管理员：还原后将没有人能管理用户和系统设置。");
     case wb::Refusal::LiveFile:
       return QStringLiteral("所选文件就是本程序正在使用的数据库。");
     case wb::Refusal::InUse:
@@ -85,17 +127,44 @@ QString RestoreRefusalText(wb::Refusal why) {
   return QString();
 }
 
+namespace {
+// How often the folder of the last backup is looked for again while another
+// program holds the file that remembers it.
+constexpr int kLeftOverRetryMs = 2000;
+
+// The folder of the last backup, as dzbl.mdb remembers it, read without
+// waiting for another program's lock. Cleared when the file has none or
+// cannot tell; false only while another program holds the file.
+bool rememberedBackupFolder(QString* folder) {
+  folder->clear();
+  bool inUse = false;
+  const std::optional<QString> remembered = wb::readDatabaseValueNow(
+      app().mainDatabasePath(), QStringLiteral("SELECT 备份地址 FROM 备份 ORDER BY rowid LIMIT 1"),
+      &inUse);
+  if (!remembered) return !inUse;
+  if (!remembered->isEmpty())
+    *folder = QFileInfo(*remembered).isDir() ? *remembered : QFileInfo(*remembered).absolutePath();
+  return true;
+}
+
+void removeLeftOversOfTheLastBackup() {
+  if (!globalsInitialised()) return;  // the program has ended meanwhile
+  QString folder;
+  if (!rememberedBackupFolder(&folder)) {
+    // Looked for again later: the start never waits for the file.
+    if (QCoreApplication* application = QCoreApplication::instance())
+      QTimer::singleShot(kLeftOverRetryMs, application, removeLeftOversOfTheLastBackup);
+    return;
+  }
+  if (!folder.isEmpty()) wb::removeLeftOverCopies(folder);
+}
+}  // namespace
+
 void RemoveLeftOverCopies() {
   QStringList folders{app().programFolder, DefaultBackupFolder()};
-  wb::Database db;
-  if (db.open(app().mainDatabasePath())) {
-    const QString remembered = readBackupPath(db);
-    if (!remembered.isEmpty())
-      folders << (QFileInfo(remembered).isDir() ? remembered
-                                                : QFileInfo(remembered).absolutePath());
-  }
   folders.removeDuplicates();
   for (const QString& folder : folders) wb::removeLeftOverCopies(folder);
+  removeLeftOversOfTheLastBackup();
 }
 
 void OnHelpMenuDataBackupSelected() {

@@ -10,19 +10,32 @@ class Database;
 enum class FileTrouble;
 }  // namespace wb
 
-// The database file could not be opened: nothing was changed.
+// The database file could not be opened: nothing was changed. Each of these
+// three names the files of the databases and the cause where the cause lies
+// in them (a file that cannot be written, a damaged, newer or foreign file,
+// one that another program holds, a failed upgrade); otherwise they say what
+// the user can do.
 QString DatabaseNotOpenText();
 // The database refused to read (a list, a check before a write).
 QString DatabaseNotReadText();
 // The database refused a write (busy for longer than the wait, read-only,
 // full): nothing was changed. What was typed stays on screen for a retry.
-// When files of the databases cannot be written (a file, a journal beside it,
-// their folder), it names them: waiting would not help.
 QString DatabaseNotWrittenText();
+// That cause alone, on a line of its own ("\r\n" first), for a message of
+// its own kind ("…保存失败！"); "" when no cause is found in the files.
+QString DatabaseCauseLine();
 // Why the database file at `path` cannot be used, naming it: another program
 // holds it, or it is damaged. Empty for any other cause (the caller's own
 // message stands).
 QString DatabaseTroubleText(const QString& path, wb::FileTrouble trouble);
+// Why the database file at `path` cannot be used or written, naming it (or
+// the journal beside it that is the cause) with what to do: a journal that is
+// no plain file, an empty file, another program that holds it, a damaged
+// file, a file without the program's tables, a newer program's file, a
+// failed upgrade. "" when nothing about the file explains a failure (a
+// missing file is the server's). Each page is checked: for a failure already
+// seen, never on the way of a working action.
+QString DatabaseFileProblemText(const QString& path);
 
 // Someone else stored `what` (a record's title, a template, a patient's
 // information) since this window showed it, so nothing was written. `details`

@@ -1,6 +1,8 @@
 #include "startup/database_upgrade_window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -35,9 +37,10 @@ DatabaseUpgradeWindow::DatabaseUpgradeWindow()
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(12);
-  layout->addWidget(new QLabel(
+  label_ = new QLabel(
       QStringLiteral("正在为本版本的程序准备数据库，请稍候……\n这只在升级后第一次启动时进行一次。"),
-      this));
+      this);
+  layout->addWidget(label_);
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("升级进度条"));
   bar_->setRange(0, kWhole);
@@ -56,6 +59,16 @@ DatabaseUpgradeWindow::DatabaseUpgradeWindow()
 
 void DatabaseUpgradeWindow::setDone(double done) {
   bar_->setValue(std::max(bar_->value(), static_cast<int>(kSteps * std::clamp(done, 0.0, 1.0))));
+}
+
+void DatabaseUpgradeWindow::setWaitingFor(const QString& path) {
+  label_->setText(QStringLiteral("数据库文件正被其他程序使用，正在等它用完……\n") +
+                  QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+  adjustSize();
+}
+
+void ShowDatabaseUpgradeWaiting(const QString& path) {
+  if (shownWindow()) shownWindow()->setWaitingFor(path);
 }
 
 void ShowDatabaseUpgrade(bool started) {

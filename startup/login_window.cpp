@@ -113,10 +113,11 @@ void LoginWindow::paintEvent(QPaintEvent*) {
 
 bool LoginWindow::OpenLoginDatabase() { return db_.open(app().mainDatabasePath()); }
 
-bool LoginWindow::sayDatabaseTrouble(wb::FileTrouble trouble) {
-  const QString text = DatabaseTroubleText(app().mainDatabasePath(), trouble);
+bool LoginWindow::sayDatabaseTrouble(const QString& text) {
   if (text.isEmpty()) return false;
-  told_ = trouble;
+  // Said once: a second look found what the first one told.
+  if (text == told_) return true;
+  told_ = text;
   wb::dialogs().messageBox(this, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                            QMessageBox::Warning);
   return true;
@@ -124,10 +125,7 @@ bool LoginWindow::sayDatabaseTrouble(wb::FileTrouble trouble) {
 
 bool LoginWindow::sayWhyDatabaseFailed() {
   db_.close();
-  const wb::FileTrouble trouble = wb::databaseFileTrouble(app().mainDatabasePath(), 0, true);
-  // Said once: a second look found what the first one told.
-  if (trouble == told_ && trouble != wb::FileTrouble::None) return true;
-  return sayDatabaseTrouble(trouble);
+  return sayDatabaseTrouble(DatabaseFileProblemText(app().mainDatabasePath()));
 }
 
 int LoginWindow::listUsers() {
@@ -163,11 +161,17 @@ void LoginWindow::OnLoginWindowCreated() {
   // Filling the department list is no choice of the user's (when it is read
   // again at 确定): the users are listed below, on this connection.
   const QSignalBlocker quiet(departments_);
-  // Another program that holds the file is named at once, before the wait
-  // for it, not after every list has waited for it in turn.
+  // Another program that holds the file is named at once, and nothing waits
+  // for it: the window comes with empty lists, and 确定 reads them once the
+  // file is free (as the message says).
   if (wb::databaseFileTrouble(app().mainDatabasePath(), kInUseProbeMs, false) ==
-      wb::FileTrouble::InUse)
-    sayDatabaseTrouble(wb::FileTrouble::InUse);
+      wb::FileTrouble::InUse) {
+    sayDatabaseTrouble(DatabaseTroubleText(app().mainDatabasePath(), wb::FileTrouble::InUse));
+    departments_->clear();
+    users_->clear();
+    hint_->setVisible(false);
+    return;
+  }
   if (!OpenLoginDatabase()) {
     hint_->setVisible(false);
     sayWhyDatabaseFailed();
@@ -246,12 +250,14 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
                                QStringLiteral("请确认服务器连接真确或服务器开启。"),
                                QMessageBox::Ok);
   };
-  told_ = wb::FileTrouble::None;  // each try of the user is answered
+  told_.clear();  // each try of the user is answered
   if (!listsRead_) {
-    // The lists could not be read before (the file was held or could not be
-    // read), so no account was chosen: they are read now to choose from.
+    // The lists could not be read before (the file was held, could not be
+    // read or brought up to this version), so no account was chosen: they
+    // are read now to choose from, an upgrade that failed tried again.
+    wb::Database::retryUpgrade(app().mainDatabasePath());
     OnLoginWindowCreated();
-    if (!listsRead_ && told_ == wb::FileTrouble::None) cannotLogIn();
+    if (!listsRead_ && told_.isEmpty()) cannotLogIn();
     return;
   }
   if (!OpenLoginDatabase()) {

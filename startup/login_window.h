@@ -38,10 +38,11 @@ class LoginWindow : public QWidget {
   // The users of the chosen department; -1 when they could not be read.
   int listUsers();
   void listsNotRead();
-  // Says what keeps the database file from being used, when it is another
-  // program or a damaged file; false when it is neither.
-  bool sayDatabaseTrouble(wb::FileTrouble trouble);
-  // Looks for that after a failure, and says it unless it was said already.
+  // Says `text`, what keeps the database file from being used, unless it was
+  // said already; false when it is empty.
+  bool sayDatabaseTrouble(const QString& text);
+  // Looks for that after a failure (DatabaseFileProblemText), and says it;
+  // false when nothing about the file explains the failure.
   bool sayWhyDatabaseFailed();
   bool showFirstRunHint();
 
@@ -51,7 +52,7 @@ class LoginWindow : public QWidget {
   QLabel* hint_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
-  wb::Database db_;                               // 外部数据库1
-  wb::FileTrouble told_ = wb::FileTrouble::None;  // what the user was told of the file
-  bool listsRead_ = false;                        // the lists were read through from the file
+  wb::Database db_;         // 外部数据库1
+  QString told_;            // what the user was told of the file
+  bool listsRead_ = false;  // the lists were read through from the file
 };

@@ -28,7 +28,8 @@ void InstallDatabaseSchema() {
                                  .arg(QFileInfo(path).fileName()),
                              QMessageBox::Ok, QMessageBox::Warning);
   };
-  wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, newer, ShowDatabaseUpgrade});
+  wb::Database::setSchema({wb::schema::kSchemaVersion, upgrade, newer, ShowDatabaseUpgrade,
+                           ShowDatabaseUpgradeWaiting});
   // A document, template or picture chosen by the user is never read from or
   // written to a database file: either would take the locks of the program's
   // connections away, or put a document in the database's place.
@@ -53,7 +54,8 @@ int StartProgram(int argc, char** argv) {
   InitGlobals();
   InstallDatabaseSchema();
   InstallHooks();
-  RemoveLeftOverCopies();  // of a backup or restore that was cut off
+  // Of a backup or restore that was cut off; it never waits for the database.
+  RemoveLeftOverCopies();
   auto* login = new LoginWindow;
   login->setAttribute(Qt::WA_DeleteOnClose);
   login->show();

@@ -438,6 +438,12 @@ bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* err
     refuse(why, Refusal::Damaged);
     return false;
   }
+  q = QSqlQuery();
+  if (rules.usable && !rules.usable(db.db())) {
+    *error = QStringLiteral("%1 holds nothing the program can work with").arg(path);
+    refuse(why, Refusal::Unusable);
+    return false;
+  }
   return true;
 }
 
@@ -460,6 +466,12 @@ bool restoreDatabase(const QString& source, const QString& liveName, const Datab
   // The program's database is the file itself, also where its name is a link to it.
   const QString canonical = QFileInfo(liveName).canonicalFilePath();
   const QString live = canonical.isEmpty() ? liveName : canonical;
+  // SQLite would wait for ever on a journal that is a pipe.
+  if (!nonPlainJournal(live).isEmpty()) {
+    *error = QStringLiteral("%1 is not a plain file").arg(nonPlainJournal(live));
+    refuse(why, Refusal::InUse);
+    return false;
+  }
   removeLeftOverCopies(QFileInfo(live).absolutePath());
   TempCopy temp(live);
   // Checked again as copied: the source may have changed meanwhile.

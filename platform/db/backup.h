@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QSqlDatabase;
+
 namespace wb {
 
 // One object of a database's schema, as sqlite_master lists it.
@@ -28,11 +30,15 @@ struct SchemaObject {
 // run its own expressions at every write; such a file is refused.
 // A file whose schema version (SQLite's user_version) is above `version`, or
 // negative, was not written by this program or is of a newer one: it is
-// refused too (a `version` of 0 asks nothing of it).
+// refused too (a `version` of 0 asks nothing of it). `usable`, when given, is
+// the program's own look at what a sound file of ours holds (read on a
+// read-only connection that runs nothing of the file's schema): a file it
+// says no to is refused.
 struct DatabaseRules {
   QStringList tables;
   QVector<SchemaObject> allowed;
   int version = 0;
+  std::function<bool(QSqlDatabase& file)> usable = {};
 };
 
 // Why a file was refused as one of our databases, or a restore did not happen.
@@ -43,6 +49,7 @@ enum class Refusal {
   ForeignObjects,  // a schema object that is not ours, or ours defined otherwise
   NewerVersion,    // a schema version above the program's
   InvalidVersion,  // a negative schema version
+  Unusable,        // what it holds cannot serve the program (DatabaseRules::usable)
   LiveFile,        // the file to be replaced itself
   InUse,           // the file to be replaced is held by another program (or a
                    // journal lies beside it that SQLite could not settle)
@@ -69,7 +76,8 @@ bool checkDatabase(const QString& path, const DatabaseRules& rules, QString* err
 // file is taken through SQLite's own locks (its journals settled into it by
 // SQLite) and held until the copy, written through to the disk, has been
 // renamed into place with the mode and the network mark of the file it
-// replaces. Refused as in use while another connection holds `live`. On any
+// replaces. Refused as in use while another connection holds `live`, or while
+// something of a journal's name beside it is no plain file. On any
 // failure `live` is left as it was (at most out of write-ahead mode), and `why`
 // (when given) says why.
 bool restoreDatabase(const QString& source, const QString& live, const DatabaseRules& rules,

@@ -9,6 +9,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,10 @@ struct KnownFile {
   // them open, so while it lives no other file can have these numbers.
   Identity wal, shm;
   bool upgradeTried = false;
+  // The upgrade failed: no unit opens the file until it is tried again.
+  bool upgradeFailed = false;
+  bool upgradeInUse = false;  // it gave up waiting for another connection's lock
+  QString upgradeError;
   bool newerTold = false;
 };
 
@@ -358,8 +363,7 @@ QString Query::text(int position) const {
   return v.isNull() ? QString("") : v.toString();
 }
 
-bool Query::boolean(const QString& name) const {
-  const QVariant v = value(name);
+bool isYes(const QVariant& v) {
   if (v.isNull()) return false;
   if (v.typeId() == QMetaType::QString) {
     const QString s = v.toString().trimmed();
@@ -370,6 +374,8 @@ bool Query::boolean(const QString& name) const {
   }
   return v.toDouble() != 0;
 }
+
+bool Query::boolean(const QString& name) const { return isYes(value(name)); }
 
 qint64 Query::integer(const QString& name) const {
   const QVariant v = value(name);
@@ -404,15 +410,20 @@ bool Database::open(const QString& path) {
     lastError_ = QStringLiteral("database file not found: %1").arg(path);
     return false;
   }
+  // SQLite opens the journals it finds beside the file, and would wait for
+  // ever on one that is a pipe.
+  if (const QString odd = nonPlainJournal(fi.absoluteFilePath()); !odd.isEmpty()) {
+    lastError_ = QStringLiteral("%1 is not a plain file").arg(odd);
+    return false;
+  }
   key_ = samePathKey(path);
   forgetReplaced(key_);
   // mode=rw: a file that vanished after the check above is not created again.
   const QString uri = uriOf(fi.absoluteFilePath());
   // The journal lies beside the real file, wherever the links to it lie.
-  if (!prepareJournal(key_, uri, &network_, &lastError_)) return false;
-  if (!openConnection(uri)) return false;
-  adoptFile();
-  return true;
+  if (!prepareJournal(key_, uri, programSchema().version, &network_, &settleOnWrite_, &lastError_))
+    return false;
+  return openConnection(uri) && adoptFile();
 }
 
 bool Database::openConnection(const QString& uri) {
@@ -444,12 +455,11 @@ bool Database::openConnection(const QString& uri) {
 
 void Database::setSchema(const Schema& schema) { programSchema() = schema; }
 
-void Database::adoptFile() {
+bool Database::adoptFile() {
   newer_ = false;
-  KnownFile& kept = knownFile(key_);
-  keepUntilIdle(kept, key_, db_.databaseName());
+  keepUntilIdle(knownFile(key_), key_, db_.databaseName());
   const Schema& schema = programSchema();
-  if (schema.version <= 0) return;
+  if (schema.version <= 0) return true;
   qint64 stored = 0;
   readRows(QStringLiteral("PRAGMA user_version"), {},
            [&](const RowView& r) { stored = r.integer(1); });
@@ -458,28 +468,103 @@ void Database::adoptFile() {
     // Written by a newer program: what this one would write might break it.
     newer_ = true;
     QSqlQuery(db_).exec(QStringLiteral("PRAGMA query_only=1"));
+    KnownFile& kept = knownFile(key_);
     if (!kept.newerTold) {
       kept.newerTold = true;
       if (schema.newerFile) schema.newerFile(path_);
     }
-  } else if (version < schema.version && !kept.upgradeTried && schema.upgrade) {
-    kept.upgradeTried = true;
+    return true;
+  }
+  if (version == schema.version || !schema.upgrade) return true;
+  if (!knownFile(key_).upgradeTried) {
+    knownFile(key_).upgradeTried = true;
     if (schema.upgrading) schema.upgrading(true);
-    const bool upgraded = upgradeAside(schema);
+    bool inUse = false;
+    const bool upgraded = upgradeAside(schema, &inUse);
     if (schema.upgrading) schema.upgrading(false);
+    // The window's events were handled meanwhile: what the program knows of
+    // its files is looked up again.
+    KnownFile& kept = knownFile(key_);
     // The log the upgrade wrote (as large as its indexes) is folded once the
     // program is idle again, in the keeper's thread: the one held since the
     // open may have been let go of while the window showed the upgrade.
-    if (isOpen()) keepUntilIdle(knownFile(key_), key_, db_.databaseName());
-    // A file that cannot be written now (read-only, busy) still opens, only slower.
-    if (!upgraded)
+    if (isOpen()) keepUntilIdle(kept, key_, db_.databaseName());
+    if (!upgraded) {
+      kept.upgradeFailed = true;
+      kept.upgradeInUse = inUse;
+      kept.upgradeError = lastError_.isEmpty() ? QStringLiteral("the upgrade failed") : lastError_;
       qWarning("%s stays at schema version %d: %s", qPrintable(path_), version,
-               qPrintable(lastError_));
-    lastError_.clear();
+               qPrintable(kept.upgradeError));
+    }
   }
+  const KnownFile& kept = knownFile(key_);
+  if (!kept.upgradeFailed) {
+    lastError_.clear();
+    return true;
+  }
+  // Nobody works in a file that is not of the program's version.
+  close();
+  lastError_ = QStringLiteral("%1 cannot be brought up to schema version %2: %3")
+                   .arg(path_)
+                   .arg(schema.version)
+                   .arg(kept.upgradeError);
+  return false;
 }
 
-bool Database::upgradeAside(const Schema& schema) {
+QString Database::failedUpgrade(const QString& path, bool* inUse) {
+  if (inUse) *inUse = false;
+  const auto it = knownFiles().constFind(samePathKey(path));
+  if (it == knownFiles().constEnd() || !it->upgradeFailed) return {};
+  if (inUse) *inUse = it->upgradeInUse;
+  return it->upgradeError;
+}
+
+void Database::retryUpgrade(const QString& path) {
+  const auto it = knownFiles().find(samePathKey(path));
+  if (it == knownFiles().end()) return;
+  it->upgradeTried = it->upgradeFailed = it->upgradeInUse = false;
+  it->upgradeError.clear();
+}
+
+void Database::settleBeforeWrite() {
+  if (!settleOnWrite_) return;
+  settleOnWrite_ = false;
+  if (newer_ || !isOpen()) return;
+  settleJournal(db_.databaseName());
+  // A keeper made before the change holds neither the log nor its index, and
+  // has noted no numbers of them: made anew, it holds and notes them as they
+  // are now.
+  KnownFile& kept = knownFile(key_);
+  if (kept.keeper) {
+    sqlite3_close_v2(kept.keeper);
+    kept.keeper = nullptr;
+  }
+  keepUntilIdle(kept, key_, db_.databaseName());
+}
+
+namespace {
+// Waits for another connection's lock as the busy timeout would, and has the
+// program told once the wait has lasted a moment.
+struct LockWait {
+  QElapsedTimer waited;
+  std::function<void()> tell;
+  bool told = false;
+  static int handle(void* self, int tries) {
+    auto* wait = static_cast<LockWait*>(self);
+    if (tries == 0) wait->waited.start();
+    if (!wait->told && wait->waited.elapsed() >= kTellWaitMs) {
+      wait->told = true;
+      if (wait->tell) wait->tell();
+    }
+    if (wait->waited.elapsed() >= kBusyWaitMs) return 0;
+    QThread::msleep(5);
+    return 1;
+  }
+  static constexpr int kTellWaitMs = 200;
+};
+}  // namespace
+
+bool Database::upgradeAside(const Schema& schema, bool* inUse) {
   // What the thread needs is copied: the program's schema may be set anew
   // while this thread handles its events.
   const std::function<bool(Database&, int)> upgrade = schema.upgrade;
@@ -488,13 +573,25 @@ bool Database::upgradeAside(const Schema& schema) {
   const bool network = network_;
   bool upgraded = false;
   QString error;
+  int code = 0;
+  // Told in the opening thread, which handles its events meanwhile.
+  LockWait lockWait;
+  if (schema.waiting)
+    lockWait.tell = [waiting = schema.waiting, path = path_] {
+      if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [waiting, path] { waiting(path); }, Qt::QueuedConnection);
+    };
   const std::unique_ptr<QThread> worker(QThread::create([&] {
     Database unit(false);
     unit.network_ = network;
     if (!unit.openConnection(uri)) {
       error = unit.lastError_;
+      code = unit.lastCode_;
       return;
     }
+    if (sqlite3* connection = nativeHandle(unit.db_))
+      sqlite3_busy_handler(connection, &LockWait::handle, &lockWait);
     // The commit leaves the log as it is; the keeper folds it at idle. Nor
     // does it wait for the log to reach the disk: a power cut before the fold
     // (which syncs the log first) or another commit loses the upgrade whole,
@@ -514,6 +611,7 @@ bool Database::upgradeAside(const Schema& schema) {
       return upgrade(unit, now) && unit.exec(QStringLiteral("PRAGMA user_version=%1").arg(target));
     });
     error = unit.lastError_;
+    code = unit.lastCode_;
   }));
   // The thread that opened the file goes on handling its events (the window
   // that shows the upgrade is painted) but no user input, until the upgrade
@@ -529,6 +627,7 @@ bool Database::upgradeAside(const Schema& schema) {
   }
   worker->wait();
   lastError_ = error;
+  *inUse = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
   return upgraded;
 }
 
@@ -563,17 +662,28 @@ void Database::close() {
 bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
 
 static bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& values,
-                          QString* error) {
-  if (!q.prepare(sql)) {
+                          QString* error, int* code) {
+  const auto failed = [&] {
     *error = q.lastError().text();
+    *code = q.lastError().nativeErrorCode().toInt();
     return false;
-  }
+  };
+  if (!q.prepare(sql)) return failed();
   for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-  if (!q.exec()) {
-    *error = q.lastError().text();
-    return false;
-  }
+  if (!q.exec()) return failed();
   return true;
+}
+
+// Whether the first statement of `sql` would change the file, as SQLite tells.
+static bool writesTo(sqlite3* connection, const QString& sql) {
+  if (!connection) return false;
+  sqlite3_stmt* statement = nullptr;
+  const QByteArray text = sql.toUtf8();
+  const bool writes = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &statement,
+                                         nullptr) == SQLITE_OK &&
+                      statement && !sqlite3_stmt_readonly(statement);
+  sqlite3_finalize(statement);
+  return writes;
 }
 
 bool Database::exec(const QString& sql, const QVariantList& values, int* rowsAffected) {
@@ -583,8 +693,9 @@ bool Database::exec(const QString& sql, const QVariantList& values, int* rowsAff
     failedInside_ = depth_ > 0;
     return false;
   }
+  if (settleOnWrite_ && depth_ == 0 && writesTo(nativeHandle(db_), sql)) settleBeforeWrite();
   QSqlQuery q(db_);
-  if (!prepareAndRun(q, sql, values, &lastError_)) {
+  if (!prepareAndRun(q, sql, values, &lastError_, &lastCode_)) {
     if (depth_ > 0) failedInside_ = true;
     return false;
   }
@@ -600,7 +711,7 @@ Query Database::query(const QString& sql, const QVariantList& values) {
   }
   r.q_ = QSqlQuery(db_);
   r.q_.setForwardOnly(true);
-  r.ok_ = prepareAndRun(r.q_, sql, values, &r.error_);
+  r.ok_ = prepareAndRun(r.q_, sql, values, &r.error_, &lastCode_);
   if (!r.ok_) lastError_ = r.error_;
   else r.columns_ = r.q_.record();
   return r;
@@ -738,7 +849,10 @@ bool Database::readRows(const QString& sql, const QVariantList& values,
     if (rc == SQLITE_ROW) row(view);
   }
   const bool ok = rc == SQLITE_DONE;
-  if (!ok) lastError_ = QString::fromUtf8(sqlite3_errmsg(connection));
+  if (!ok) {
+    lastError_ = QString::fromUtf8(sqlite3_errmsg(connection));
+    lastCode_ = sqlite3_extended_errcode(connection);
+  }
   sqlite3_finalize(statement);
   return ok;
 }
@@ -760,9 +874,11 @@ bool Database::transaction(const std::function<bool()>& work) {
     if (!ok) failedInside_ = true;
     return ok;
   }
+  settleBeforeWrite();
   QSqlQuery q(db_);
   if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
     lastError_ = q.lastError().text();
+    lastCode_ = q.lastError().nativeErrorCode().toInt();
     return false;
   }
   depth_ = 1;
@@ -771,6 +887,7 @@ bool Database::transaction(const std::function<bool()>& work) {
   depth_ = 0;
   if (ok && !failedInside_ && q.exec(QStringLiteral("COMMIT"))) return true;
   if (ok && lastError_.isEmpty()) lastError_ = q.lastError().text();
+  if (ok && q.lastError().isValid()) lastCode_ = q.lastError().nativeErrorCode().toInt();
   QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
   failedInside_ = false;
   return false;

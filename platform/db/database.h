@@ -18,6 +18,10 @@
 
 namespace wb {
 
+// A yes/no value as the files hold it: any non-zero number, or the text
+// "true" in any case, is yes; NULL, zero and other texts are no.
+bool isYes(const QVariant& value);
+
 // The rows of one statement, read forward. Columns by name or by 1-based position.
 class Query {
  public:
@@ -163,32 +167,49 @@ class Database {
   // The schema the program's files carry, recorded in SQLite's user_version.
   // The first open of a file by the program (and the first after the file was
   // replaced) brings an older file up to `version`: `upgrade` gets the file's
-  // version and runs inside one transaction with it; when it fails or the file
-  // cannot be written, the file is left as it was and still opens. A file of a
-  // newer version is opened for reading only, and `newerFile` is told once.
+  // version and runs inside one transaction with it, in the journal the file
+  // is in. When it fails (or the file cannot be written) the file is left as
+  // it was, byte for byte, and no unit opens it: nobody works in a file that
+  // is not of the program's version. The failure is remembered (failedUpgrade)
+  // until retryUpgrade, or until the file is let go of by closeAllOn or
+  // replaced. A file of a newer version is opened for reading only, and
+  // `newerFile` is told once.
   // `upgrading` is told before an upgrade starts (true) and once it has ended,
-  // committed or undone (false), so that the program can show it meanwhile.
-  // `upgrade` runs in a thread of its own on a connection of its own (it must
-  // not touch a window); until it ends, the thread that opens the file waits
-  // in an event loop that handles everything but the user's input, so a
-  // window that shows the upgrade is painted. The commit leaves the log it
-  // wrote to be folded at idle, in another thread.
+  // committed or undone (false), so that the program can show it meanwhile;
+  // `waiting` is told (with the file's path) once the upgrade has waited a
+  // moment for another connection's lock, so that the program can say what it
+  // waits for. `upgrade` runs in a thread of its own on a connection of its
+  // own (it must not touch a window); until it ends, the thread that opens the
+  // file waits in an event loop that handles everything but the user's input,
+  // so a window that shows the upgrade is painted, and the two callbacks are
+  // called there. The commit leaves the log it wrote to be folded at idle, in
+  // another thread.
   struct Schema {
     int version = 0;
     std::function<bool(Database& db, int fileVersion)> upgrade;
     std::function<void(const QString& path)> newerFile;
-    std::function<void(bool started)> upgrading = {};  // may be left out
+    std::function<void(bool started)> upgrading = {};       // may be left out
+    std::function<void(const QString& path)> waiting = {};  // may be left out
   };
   static void setSchema(const Schema& schema);
   // True when this unit's file is of a newer schema: nothing is written to it.
   bool newerThanProgram() const { return newer_; }
+  // What SQLite said when the upgrade of the file at `path` failed; "" when it
+  // did not fail (or was not tried). `inUse` (when given) tells whether it
+  // gave up waiting for another connection's lock.
+  static QString failedUpgrade(const QString& path, bool* inUse = nullptr);
+  // The next open of the file at `path` tries its failed upgrade again.
+  static void retryUpgrade(const QString& path);
 
  private:
   // An unlisted unit (closeAllOn does not reach it) serves another thread.
   explicit Database(bool listed);
   // Connects to `uri`, a file prepared by open().
   bool openConnection(const QString& uri);
-  bool upgradeAside(const Schema& schema);
+  bool upgradeAside(const Schema& schema, bool* inUse);
+  // Before the first write of this open: the journal the file's location
+  // calls for, when prepareJournal left it to this moment.
+  void settleBeforeWrite();
 
   QString name_;
   QString path_;
@@ -197,12 +218,16 @@ class Database {
   QString lastError_;
   int depth_ = 0;
   bool failedInside_ = false;
+  int lastCode_ = 0;  // SQLite's code of the last failure
   bool newer_ = false;
-  bool network_ = false;  // the file lies in a network folder
+  bool network_ = false;        // the file lies in a network folder
+  bool settleOnWrite_ = false;  // the journal is decided at the first write
   bool listed_ = true;
   std::function<void()> progress_;
 
-  void adoptFile();
+  // After the connection is made: the schema version's consequences. False
+  // (the connection closed) when the file cannot be brought up to it.
+  bool adoptFile();
 };
 
 }  // namespace wb

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
 #include <optional>
 
 #include <sqlite3.h>
@@ -35,6 +36,16 @@ bool writable(const QString& path, const struct stat& st) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
+// A look at a database file of the program's that may be damaged or come
+// from outside: nothing its schema holds runs, and nothing is written. It is
+// opened for writing where it may be (a read-only connection would leave an
+// empty log and index beside a file in write-ahead mode, which only a
+// connection that may write removes as it closes), as SQLite opens a file
+// that cannot be written: for reading.
+const char* const kLookSetup = "PRAGMA trusted_schema=OFF; PRAGMA query_only=1";
+
+QString lookUri(const QString& absolutePath) { return sqliteUri(absolutePath, "rw"); }
+
 FileTrouble troubleOf(int code) {
   switch (code & 0xff) {
     case SQLITE_BUSY:
@@ -54,9 +65,8 @@ FileTrouble databaseFileTrouble(const QString& path, int waitMs, bool checkPages
   const QFileInfo fi(path);
   struct stat st {};
   if (!statOf(fi.absoluteFilePath(), &st) || !S_ISREG(st.st_mode)) return FileTrouble::Missing;
-  if (!isPlainFileWithPlainJournals(fi.absoluteFilePath())) return FileTrouble::Unreadable;
-  // A file from outside: nothing its schema holds runs here.
-  SqliteConnection c(sqliteUri(fi.absoluteFilePath(), "ro"), waitMs, "PRAGMA trusted_schema=OFF");
+  if (!nonPlainJournal(fi.absoluteFilePath()).isEmpty()) return FileTrouble::NotPlain;
+  SqliteConnection c(lookUri(fi.absoluteFilePath()), waitMs, kLookSetup);
   const std::optional<QString> answer =
       c.value(checkPages ? QStringLiteral("PRAGMA quick_check(1)")
                          : QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -83,16 +93,53 @@ QStringList unwritableDatabaseFiles(const QString& path) {
 
 bool isPlainFileWithPlainJournals(const QString& path) {
   struct stat st {};
-  if (!statOf(path, &st) || !S_ISREG(st.st_mode)) return false;
+  return statOf(path, &st) && S_ISREG(st.st_mode) && nonPlainJournal(path).isEmpty();
+}
+
+QString nonPlainJournal(const QString& path) {
   QStringList names{path};
   const QString canonical = QFileInfo(path).canonicalFilePath();
   if (!canonical.isEmpty() && canonical != path) names << canonical;
+  struct stat st {};
   for (const QString& name : names) {
     for (const char* journal : kJournals) {
-      if (statOf(name + QLatin1String(journal), &st) && !S_ISREG(st.st_mode)) return false;
+      const QString journalName = name + QLatin1String(journal);
+      if (statOf(journalName, &st) && !S_ISREG(st.st_mode)) return journalName;
     }
   }
+  return {};
+}
+
+namespace {
+// A look at the file that waits for no lock.
+std::unique_ptr<SqliteConnection> lookAt(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!isPlainFileWithPlainJournals(absolute)) return nullptr;
+  return std::make_unique<SqliteConnection>(lookUri(absolute), 0, kLookSetup);
+}
+}  // namespace
+
+bool readDatabaseOutline(const QString& path, int* version, QStringList* tables) {
+  const std::unique_ptr<SqliteConnection> c = lookAt(path);
+  if (!c) return false;
+  const std::optional<QString> names =
+      c->value(QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master "
+                              "WHERE type IN ('table', 'view')"));
+  const std::optional<QString> stored =
+      names ? c->value(QStringLiteral("PRAGMA user_version")) : std::nullopt;
+  if (!stored) return false;
+  *version = stored->toInt();
+  *tables = names->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   return true;
+}
+
+std::optional<QString> readDatabaseValueNow(const QString& path, const QString& sql, bool* inUse) {
+  if (inUse) *inUse = false;
+  const std::unique_ptr<SqliteConnection> c = lookAt(path);
+  if (!c) return std::nullopt;
+  const std::optional<QString> value = c->value(sql);
+  if (!value && inUse) *inUse = troubleOf(c->errorCode()) == FileTrouble::InUse;
+  return value;
 }
 
 bool samePath(const QString& a, const QString& b) {

@@ -85,11 +85,20 @@ class LockedConnection : public SqliteConnection {
 const QString kInUseInWalMode =
     QStringLiteral("the database is in use in write-ahead mode on a network folder");
 
+// Whether the locked connection `c` reads a schema version above
+// `newestWritable` (0: no limit): such a file is not the program's to change.
+bool tooNew(LockedConnection& c, int newestWritable) {
+  if (newestWritable <= 0) return false;
+  const std::optional<QString> version = c.value(QStringLiteral("PRAGMA user_version"));
+  return version && version->toInt() > newestWritable;
+}
+
 // A file in a network folder: out of write-ahead mode and marked, waiting as
 // long as any connection waits for a lock. Only the change of mode is a must;
 // a mark that cannot be written now (a read-only file, a long wait) is written
-// by a later open.
-bool shareOverNetwork(const QString& uri, QString* error) {
+// by a later open. A newer program's file is not changed: it is only read,
+// which it cannot be in write-ahead mode here.
+bool shareOverNetwork(const QString& uri, int newestWritable, QString* error) {
   LockedConnection c(uri, kBusyWaitMs);
   // The first read takes the lock: a file that another connection holds in
   // write-ahead mode waits until it is let go.
@@ -98,6 +107,11 @@ bool shareOverNetwork(const QString& uri, QString* error) {
       mark ? c.value(QStringLiteral("PRAGMA journal_mode")) : std::nullopt;
   if (!mode) {
     *error = c.busy() ? kInUseInWalMode : c.error();
+    return false;
+  }
+  if (tooNew(c, newestWritable)) {
+    if (!isWalMode(*mode)) return true;
+    *error = QStringLiteral("a newer program's file is in write-ahead mode on a network folder");
     return false;
   }
   if (isWalMode(*mode)) {
@@ -114,11 +128,11 @@ bool shareOverNetwork(const QString& uri, QString* error) {
 
 // A file on a local disk: the write-ahead log unless it carries the mark. No
 // wait: while another connection reads or writes the file it keeps its mode,
-// in which it works as well, until a later open.
-void settleLocally(const QString& uri) {
+// in which it works as well, until a later try.
+void settleLocally(const QString& uri, int newestWritable) {
   LockedConnection c(uri, 0);
   const std::optional<QString> mark = c.value(QStringLiteral("PRAGMA application_id"));
-  if (!mark) return;
+  if (!mark || tooNew(c, newestWritable)) return;
   c.value(mark->toInt() == kOpenedOverNetworkMark ? QStringLiteral("PRAGMA journal_mode=DELETE")
                                                   : QStringLiteral("PRAGMA journal_mode=WAL"));
 }
@@ -132,15 +146,27 @@ bool isOnNetworkFileSystem(const QString& folder) {
   return isNetworkType(static_cast<unsigned long>(fs.f_type));
 }
 
-bool prepareJournal(const QString& real, const QString& uri, bool* network, QString* error) {
+bool prepareJournal(const QString& real, const QString& uri, int newestWritable, bool* network,
+                    bool* settleOnWrite, QString* error) {
   *network = isOnNetworkFileSystem(QFileInfo(real).absolutePath());
+  *settleOnWrite = false;
   const Header header = readHeader(uri);
+  // Over the network, before anything reads the file: the other computers
+  // that share it must find it marked and never in write-ahead mode.
   if (*network)
-    return (header.read && !header.wal && header.marked) || shareOverNetwork(uri, error);
-  // Write-ahead mode without the mark, the rollback journal with it.
-  if (header.read && header.wal == header.marked) settleLocally(uri);
+    return (header.read && !header.wal && header.marked) ||
+           shareOverNetwork(uri, newestWritable, error);
+  // Write-ahead mode without the mark, the rollback journal with it. A marked
+  // file in write-ahead mode leaves it at once: it is shared over the network.
+  // An unmarked file in the rollback journal is put in write-ahead mode only
+  // by the program's first write to it.
+  if (!header.read || header.wal != header.marked) return true;
+  if (header.wal) settleLocally(uri, newestWritable);
+  else *settleOnWrite = true;
   return true;
 }
+
+void settleJournal(const QString& uri) { settleLocally(uri, 0); }
 
 bool checkJournal(QSqlQuery& query, QString* error) {
   if (!query.exec(QStringLiteral("PRAGMA journal_mode")) || !query.next()) {

@@ -38,16 +38,32 @@ constexpr int kBusyWaitMs = 5000;
 // True when `folder` lies on a network file system, told by the file system's type.
 bool isOnNetworkFileSystem(const QString& folder);
 
-// Makes the journal mode of the database file at `real` (its real location,
-// links resolved on every part of the path, beside which its journal lies;
-// `uri` names it for SQLite, without creating it) the one that location and
-// its mark call for, before a connection of the program opens it; `network`
-// tells whether the file lies in a network folder.
+// Before a connection of the program opens the database file at `real` (its
+// real location, links resolved on every part of the path, beside which its
+// journal lies; `uri` names it for SQLite, without creating it): makes the
+// journal what it must be before the file is read, and tells in
+// `settleOnWrite` whether the change that its location calls for waits for
+// the program's first write to it. `network` tells whether the file lies in
+// a network folder.
+// On a local disk the journal of a file is decided only for a file the
+// program writes: a file that is only read (a newer one, a damaged one, one
+// that is not the program's) is left byte for byte as it was. What changes
+// before any read is a file shared over the network: out of write-ahead mode
+// (its log's index cannot be shared) and marked, unless its schema version is
+// above `newestWritable` (0: any), which is not changed at all (and refused
+// in write-ahead mode). On a local disk, a marked file leaves write-ahead
+// mode as it is opened.
 // False (with `error`) when a file in a network folder cannot leave
 // write-ahead mode because another connection holds it that way for longer
-// than the busy wait. On a local disk a change that cannot be made at once is
-// left for a later open: the file works in either mode there.
-bool prepareJournal(const QString& real, const QString& uri, bool* network, QString* error);
+// than the busy wait.
+bool prepareJournal(const QString& real, const QString& uri, int newestWritable, bool* network,
+                    bool* settleOnWrite, QString* error);
+
+// Before the program's first write to a file for which prepareJournal said
+// so: write-ahead mode. A change that cannot be made at once (another
+// connection uses the file) is left for a later write: the file works in
+// either mode on a local disk.
+void settleJournal(const QString& uri);
 
 // Checked on the program's connection to a file in a network folder once it
 // has read the file: such a connection never works in write-ahead mode.

@@ -1,4 +1,7 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -325,6 +328,28 @@ class TstAdminSettings : public QObject {
     QCOMPARE(app().currentDepartment, QStringLiteral("内科"));
     // The log tells only what was saved.
     QCOMPARE(settingsLog(), QStringList());
+  }
+
+  // A save refused where a file of the database cannot be written names the
+  // file, under the save's own failure.
+  void failedSaveNamesAnUnwritableFile() {
+    openAs(true);
+    // A user whom the system lets write anyway is refused here by the file.
+    QVERIFY(p->mainDb().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON 科室 BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    QVERIFY(QFile::setPermissions(p->mainPath(), QFile::ReadOwner));
+    SystemSettingsWindow* w = enter();
+    chooseItem(w, 1);
+    press("添加项目按钮");
+    w->grid()->SetGridCell(3, 1, "儿科");
+    w->grid()->SetGridCell(3, 2, "10");
+    p->dialogs().confirmOk();
+    press("保存项目按钮");
+    QCOMPARE(p->dialogs().texts().last(),
+             "科室信息保存失败！\n以下文件或文件夹没有写入权限：\n" +
+                 QDir::toNativeSeparators(QFileInfo(p->mainPath()).absoluteFilePath()) +
+                 "\n请让管理员给它们写入权限后再保存。");
+    QVERIFY(QFile::setPermissions(p->mainPath(), QFile::ReadOwner | QFile::WriteOwner));
   }
 
   // A list keeps the other categories; an added empty row is stored empty;

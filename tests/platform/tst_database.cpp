@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,8 +11,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <sys/stat.h>
+
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
+#include "platform/db/file_state.h"
 #include "platform/db/journal.h"
 #include "platform/db/stored_row.h"
 #include "schema/schema.h"
@@ -84,6 +94,11 @@ class TstDatabase : public QObject {
 
   static QStringList indexesOf(const QString& path) {
     return Raw(path).rows("SELECT name, sql FROM sqlite_master WHERE type='index' ORDER BY name");
+  }
+
+  static QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
   static int versionOf(const QString& path) {
@@ -581,7 +596,9 @@ class TstDatabase : public QObject {
 
   // An older file gets what its version lacks on the first open, in one step
   // and once; nothing else of it changes. A file that cannot take the upgrade
-  // still opens and is tried again once the program has let go of it.
+  // is left as it was and opens no more (nobody works in a file that is not of
+  // the program's version) until the upgrade is tried again: when asked, or
+  // once the program has let go of the file.
   void olderFileIsUpgradedOnce_data() {
     QTest::addColumn<int>("version");
     QTest::newRow("before the hot indexes") << 0;
@@ -612,17 +629,23 @@ class TstDatabase : public QObject {
       return from == version && false;
     };
     Database::setSchema({wb::schema::kSchemaVersion, upgradeThatFails, {}});
+    const auto programsOwn = qScopeGuard([this] { initTestCase(); });
     for (int i = 0; i < 2; ++i) {
       Database db;
-      QVERIFY(db.open(mainPath()));
-      QCOMPARE(db.scalar("SELECT count(*) FROM 在院病人").toInt(), 1);
+      QVERIFY(!db.open(mainPath()));
+      QVERIFY(!db.isOpen());
+      QVERIFY(!Database::failedUpgrade(mainPath()).isEmpty());
     }
     QCOMPARE(tries, 1);
+    Database::retryUpgrade(mainPath());
+    QVERIFY(!Database().open(mainPath()));
+    QCOMPARE(tries, 2);
     QCOMPARE(versionOf(mainPath()), version);
     QCOMPARE(contentOf(mainPath()), content);
 
     Database::closeAllOn(mainPath());
     initTestCase();
+    QVERIFY(Database::failedUpgrade(mainPath()).isEmpty());
     Database db;
     QVERIFY(db.open(mainPath()));
     QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
@@ -807,14 +830,15 @@ class TstDatabase : public QObject {
         1);
   }
 
-  // A file of a newer program is read but never written, and the user is
-  // told once.
+  // A file of a newer program is read but never written, not a byte of it
+  // (its journal is not decided either), and the user is told once.
   void newerFileIsOnlyRead() {
     {
       Raw raw(mainPath());
       QVERIFY(raw.exec("INSERT INTO 科室 (科室) VALUES ('内科')"));
       QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(wb::schema::kSchemaVersion + 1)));
     }
+    const QByteArray before = bytesOf(mainPath());
     newerTold = 0;
     for (int i = 0; i < 2; ++i) {
       Database db;
@@ -825,9 +849,96 @@ class TstDatabase : public QObject {
       QVERIFY(!db.transaction([&] { return db.exec("DELETE FROM 科室"); }));
     }
     QCOMPARE(newerTold, 1);
+    QCoreApplication::processEvents();
+    Database::waitForIdleWork();
+    QVERIFY(bytesOf(mainPath()) == before);
+    QCOMPARE(QDir(dir.path()).entryList({"dzbl.mdb-*"}), QStringList());
     QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion + 1);
     QCOMPARE(Raw(mainPath()).rows("SELECT 科室 FROM 科室"), QStringList{"内科"});
     Database::closeAllOn(mainPath());
+  }
+
+  // A file replaced from outside the program while the program is idle after
+  // working on it: at idle the old file is let go of without folding or
+  // closing it as if nothing had changed, so the log that another program
+  // now writes for the new file (the very log file the old one had) keeps
+  // what it holds.
+  void replacedFileIsLetGoAtIdle() {
+    wbtest::OtherProgram other(mainPath());
+    QVERIFY(other.started());
+    {
+      Database db;
+      QVERIFY(db.open(mainPath()));
+      admit(db, "甲");
+    }
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("fold"));
+    replaceFromOutside();
+    QVERIFY(other.tell("close"));
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("write 内科"));
+    // No unit has opened the file since: the idle release finds it replaced.
+    QCoreApplication::processEvents();
+    Database::waitForIdleWork();
+    QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
+    QCOMPARE(Raw(mainPath()).rows("SELECT 科室 FROM 科室"), QStringList{"内科"});
+    QVERIFY(other.tell("close"));
+    Raw raw(mainPath());
+    QCOMPARE(raw.rows("SELECT 科室 FROM 科室"), QStringList{"内科"});
+    QCOMPARE(raw.rows("SELECT count(*) FROM 在院病人"), QStringList{"0"});
+    QCOMPARE(raw.rows("PRAGMA integrity_check"), QStringList{"ok"});
+  }
+
+  // SQLite opens the journals it finds beside a file and waits for ever on one
+  // that is a pipe: no opener of the program's goes near such a file (beside
+  // its name or the file its name leads to); each says why, at once.
+  void aJournalThatIsAPipeIsNeverOpened_data() {
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("log") << "-wal" << false;
+    QTest::newRow("rollback journal") << "-journal" << false;
+    QTest::newRow("log beside the file a link leads to") << "-wal" << true;
+  }
+  void aJournalThatIsAPipeIsNeverOpened() {
+    QFETCH(QString, journal);
+    QFETCH(bool, throughLink);
+    const QString backup = dir.path() + "/backup.mdb";
+    QFile::remove(backup);
+    QString error;
+    QVERIFY(wb::copyDatabase(mainPath(), backup, {}, &error));
+    wb::DatabaseRules rules;
+    QVERIFY(wb::readSchema(backup, &rules.allowed, &error));
+    const QString pipe = mainPath() + journal;
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto removed = qScopeGuard([&] { QFile::remove(pipe); });
+    const QString opened = throughLink ? dir.path() + "/link.mdb" : mainPath();
+    QFile::remove(dir.path() + "/link.mdb");
+    if (throughLink) QVERIFY(QFile::link(mainPath(), opened));
+    // Were an opener to reach SQLite, it would wait here for ever.
+    struct Watchdog {
+      std::atomic<bool> done{false};
+      std::thread thread{[this] {
+        for (int i = 0; i < 300 && !done; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done) return;
+        std::fprintf(stderr, "an opener waits on the pipe\n");
+        std::_Exit(1);
+      }};
+      ~Watchdog() {
+        done = true;
+        thread.join();
+      }
+    } watchdog;
+    Database db;
+    QVERIFY(!db.open(opened));
+    QVERIFY2(db.lastError().contains(pipe), qPrintable(db.lastError()));
+    QCOMPARE(wb::databaseFileTrouble(opened, 0, true), wb::FileTrouble::NotPlain);
+    QCOMPARE(wb::nonPlainJournal(opened), pipe);
+    QVERIFY(!wb::readDatabaseValueNow(opened, "SELECT count(*) FROM 科室"));
+    wb::Refusal why = wb::Refusal::None;
+    QVERIFY(!wb::restoreDatabase(backup, opened, rules, &error, &why));
+    QCOMPARE(why, wb::Refusal::InUse);
+    QFile::remove(dir.path() + "/link.mdb");
   }
 
   // Closing a unit inside an action leaves the write-ahead log to the

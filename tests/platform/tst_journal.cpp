@@ -92,7 +92,7 @@ class TstJournal : public QObject {
   // The journal follows where the file really lies, through a link to the
   // file or to a folder on its way; a file once opened over the network keeps
   // the rollback journal on a local disk too, even where a tool has put it in
-  // write-ahead mode.
+  // write-ahead mode. On a local disk it is decided by the first write.
   void journalFollowsTheRealFile_data() {
     QTest::addColumn<QString>("file");    // where the file lies
     QTest::addColumn<QString>("link");    // a link to it, or to its folder, opened instead
@@ -131,9 +131,17 @@ class TstJournal : public QObject {
           link.endsWith(QLatin1String(".mdb")) ? at(link) : at(link + QStringLiteral("/db.mdb"));
     }
     const bool network = journal == QLatin1String("delete");
+    const int left = headerMode(at(file));
     wb::Database a, b;
     QVERIFY2(a.open(opened), qPrintable(a.lastError()));
     QVERIFY(b.open(opened));
+    // Only read, a file on a local disk keeps the journal it has (the program
+    // may never write it); one shared over the network leaves write-ahead
+    // mode before anything reads it.
+    QCOMPARE(a.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
+    QCOMPARE(headerMode(at(file)), network ? 1 : left);
+    QVERIFY(a.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+    QVERIFY(b.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
     QCOMPARE(journalOf(a), journal);
     QCOMPARE(journalOf(b), journal);
     QCOMPARE(headerMode(at(file)), network ? 1 : 2);
@@ -141,8 +149,6 @@ class TstJournal : public QObject {
     QCOMPARE(
         a.scalar(QStringLiteral("PRAGMA application_id")).toInt() == wb::kOpenedOverNetworkMark,
         network);
-    QVERIFY(a.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
-    QVERIFY(b.exec(QStringLiteral("INSERT INTO t VALUES (2)")));
     QCOMPARE(a.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
     // The log lies beside the real file, never beside a link.
     QCOMPARE(QFile::exists(at(file) + QStringLiteral("-wal")), !network);

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,6 +150,10 @@ class TstRecords : public QObject {
 
   int count(const QString& sql, const QVariantList& v = {}) {
     return p->mainDb().scalar(sql, v).toInt();
+  }
+  // dzbl.mdb as a message names it.
+  QString mainFile() const {
+    return QDir::toNativeSeparators(QFileInfo(p->mainPath()).absoluteFilePath());
   }
 
  private Q_SLOTS:
@@ -499,7 +505,8 @@ class TstRecords : public QObject {
     QTest::newRow("look-up cannot read")
         << "move %1 在院 出院\nexec DROP TABLE 待结病人"
         << ""
-        << "删除病历失败！\n数据库无法读取，没有做任何更改。\n请确认服务器连接真确或服务器开启。";
+        << "删除病历失败！\n数据库无法读取，没有做任何更改。\n"
+           "数据库文件不是本程序的数据库（缺少表“待结病人”）：\n{main}\n请联系管理员用备份替换它。";
   }
   void deletionFollowsItsPatient() {
     QFETCH(QString, meanwhile);
@@ -517,7 +524,7 @@ class TstRecords : public QObject {
     p->dialogs().confirmOk();  // delete?
     p->dialogs().confirmOk();  // what happened
     OnRecordTabPopupDeleteRecordSelected();
-    QCOMPARE(p->dialogs().lastText(), notice);
+    QCOMPARE(p->dialogs().lastText(), QString(notice).replace("{main}", mainFile()));
     const int deletions = count("SELECT count(*) FROM 操作日志 WHERE CZSX='删除病历'");
     if (table.isEmpty()) {
       QCOMPARE(deletions, 0);
@@ -1348,7 +1355,10 @@ class TstRecords : public QObject {
     // Moved, and a table the look-up reads is damaged: nobody is called gone.
     QTest::newRow("look-up cannot read")
         << "move %1 在院 出院\nexec DROP TABLE 待结病人" << false << ""
-        << failed + "数据库无法读取，没有做任何更改。\n请确认服务器连接真确或服务器开启。"
+        << failed +
+               "数据库无法读取，没有做任何更改。\n"
+               "数据库文件不是本程序的数据库（缺少表“待结病人”）：\n{main}\n"
+               "请联系管理员用备份替换它。"
         << "unread";
   }
   void saveFollowsItsPatient() {
@@ -1366,7 +1376,7 @@ class TstRecords : public QObject {
       QVERIFY2(other.tell(line), qPrintable(line));
     p->dialogs().confirmOk();
     SaveCurrentRecord();
-    QCOMPARE(p->dialogs().lastText(), notice);
+    QCOMPARE(p->dialogs().lastText(), QString(notice).replace("{main}", mainFile()));
     if (table.isEmpty()) {
       QVERIFY(editor()->IsDocumentModified());
       QVERIFY(editor()->GetSheetText().contains("出院前查房"));

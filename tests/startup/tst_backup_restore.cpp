@@ -3,6 +3,7 @@
 // its own, copies left behind by an interrupted run, and who may read a copy.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -107,10 +108,12 @@ bool marked(const QString& path) {
   return is;
 }
 
-// The journal mode in which the program, on this disk, opens the file.
+// The journal mode in which the program, on this disk, writes the file.
 QString journalOpenedLocally(const QString& path) {
   wb::Database db;
-  return db.open(path) ? db.scalar("PRAGMA journal_mode").toString() : QString();
+  return db.open(path) && db.exec("DELETE FROM 在院病人 WHERE 0")
+             ? db.scalar("PRAGMA journal_mode").toString()
+             : QString();
 }
 
 QString departments(const QString& path) {
@@ -217,7 +220,9 @@ class TstBackupRestore : public QObject {
     TestProgram p;
     const QString backup = backUp(p);
     QVERIFY(!backup.isEmpty());
-    QVERIFY(p.mainDb().isOpen());  // the file is in write-ahead mode from here on
+    // The file is in write-ahead mode from the program's first write on.
+    QVERIFY(p.mainDb().exec("DELETE FROM 在院病人 WHERE 0"));
+    QCOMPARE(p.mainDb().scalar("PRAGMA journal_mode").toString(), QString("wal"));
     {
       QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
       reader.setDatabaseName(p.mainPath());
@@ -496,7 +501,7 @@ class TstBackupRestore : public QObject {
     const bool accepted = said == "数据库还原成功！";
     TestProgram p;
     p.addDepartment("内科");
-    p.addUser("王", "1", "内科");
+    p.addUser("王", "1", "内科", {true});
     p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '旧')");
     const QString saved = p.folder() + "/saved.mdb";
     QString error;
@@ -526,6 +531,69 @@ class TstBackupRestore : public QObject {
              0);
     // No temporary copy is left beside the database.
     QCOMPARE(QDir(p.folder()).entryList({".*.tmp*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // A backup whose accounts hold no system manager would leave the ward with
+  // nobody to manage its users and settings: it is refused with the reason,
+  // and the live file stays. One without any account keeps the way in of a
+  // fresh file (the first account is made then).
+  void restoreNeedsAManager_data() {
+    QTest::addColumn<QStringList>("change");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("a manager among others") << QStringList{} << true;
+    QTest::newRow("no manager") << QStringList{"UPDATE 用户 SET XTGL=0"} << false;
+    QTest::newRow("no manager, a right of text")
+        << QStringList{"UPDATE 用户 SET XTGL='否'"} << false;
+    QTest::newRow("a manager's right as the text true")
+        << QStringList{"UPDATE 用户 SET XTGL=0", "UPDATE 用户 SET XTGL='True' WHERE 用户='李'"}
+        << true;
+    QTest::newRow("no account at all") << QStringList{"DELETE FROM 用户"} << true;
+  }
+  void restoreNeedsAManager() {
+    QFETCH(QStringList, change);
+    QFETCH(bool, restored);
+    TestProgram p;
+    p.addDepartment("内科");
+    p.addUser("王", "1", "内科", {true});
+    p.addUser("李", "2", "内科");
+    QVERIFY(p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (1, '旧')"));
+    const QString backup = backUp(p);
+    QVERIFY(!backup.isEmpty());
+    QVERIFY(runOn(backup, change));
+    QVERIFY(p.mainDb().exec("INSERT INTO 在院病人 (编号, 姓名) VALUES (2, '新')"));
+    QCOMPARE(restoreFrom(p, backup),
+             restored ? QString("数据库还原成功！")
+                      : refused("所选数据库中有用户帐户，但没有一个是系统管理员：还原后将没有人能"
+                                "管理用户和系统设置。"));
+    WB_VERIFY_DIALOGS(p);
+    wb::Database db;
+    QVERIFY(db.open(p.mainPath()));
+    QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM (SELECT 姓名 FROM 在院病人 ORDER BY 编号)")
+                 .toString(),
+             restored ? QString("旧") : QString("旧,新"));
+  }
+
+  // At the start, the copies left in the folder of the last backup are
+  // removed without waiting for dzbl.mdb (which remembers that folder) while
+  // another program holds it: once it is let go, they go.
+  void leftOversOfTheLastBackupWaitForNobody() {
+    TestProgram p;
+    const QString out = p.folder() + "/out";
+    QDir().mkpath(out);
+    QVERIFY(p.mainDb().exec("UPDATE 备份 SET 备份地址=?", {out + "/周一.mdb"}));
+    p.mainDb().close();
+    wb::Database::closeAllOn(p.mainPath());
+    const QString copy = leftOver(out, "周一.mdb");
+    wbtest::OtherProgram other(p.mainPath());
+    QVERIFY(other.tell("open rollback"));
+    QVERIFY(other.tell("hold"));
+    QElapsedTimer took;
+    took.start();
+    RemoveLeftOverCopies();
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(other.tell("close"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
   }
 
   // A source that another program changes after its schema was judged and

@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "platform/ui/grid_unit.h"
+#include "schema/schema.h"
 #include "admin/system_settings_window.h"
 #include "admin/user_rights_window.h"
 #include "startup/app_state.h"
@@ -319,8 +322,8 @@ class TstLogin : public QObject {
 
   // A file that cannot be used is named with its cause, at once and again at
   // 确定, never taken for a wrong password; another program that holds it is
-  // named before the wait for it, no list waits for it again, and once it
-  // lets go the lists are read at 确定.
+  // named at once and nothing waits for it, and once it lets go the lists are
+  // read at 确定.
   void databaseTroubleIsNamed_data() {
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<bool>("afterListing");  // the lists were read before the file went bad
@@ -330,6 +333,11 @@ class TstLogin : public QObject {
     QTest::newRow("damaged pages of 用户, after listing") << "pages" << true << damaged;
     QTest::newRow("not a database") << "whole" << false << damaged;
     QTest::newRow("held by another program") << "held" << false << "数据库文件正被其他程序使用：";
+    QTest::newRow("empty file") << "empty" << false << "数据库文件是空的：";
+    const QString foreign = "数据库文件不是本程序的数据库（缺少表“";
+    QTest::newRow("another program's database") << "foreign" << false << foreign;
+    QTest::newRow("another program's database, its upgrade tried")
+        << "foreign older" << false << foreign;
   }
   void databaseTroubleIsNamed() {
     QFETCH(QString, trouble);
@@ -351,6 +359,24 @@ class TstLogin : public QObject {
       other = std::make_unique<wbtest::OtherProgram>(p.mainPath());
       QVERIFY(other->tell("open rollback"));
       QVERIFY(other->tell("hold"));
+    } else if (trouble == "empty" || trouble.startsWith("foreign")) {
+      p.mainDb().close();
+      wb::Database::closeAllOn(p.mainPath());
+      QFile f(p.mainPath());
+      QVERIFY(f.resize(0));
+      if (trouble.startsWith("foreign")) {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        other.setDatabaseName(p.mainPath());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec("CREATE TABLE 账目 (x)"));
+        QVERIFY(q.exec(QString("PRAGMA user_version=%1")
+                           .arg(trouble == "foreign" ? wb::schema::kSchemaVersion : 0)));
+        q = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("foreign");
+      }
     } else {
       wb::Database& db = p.mainDb();
       QVERIFY(db.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -390,7 +416,7 @@ class TstLogin : public QObject {
     QVERIFY(p.dialogs().lastText().contains(where));
     // Told before the wait for the other program, not after it.
     if (trouble == "held") QVERIFY2(toldAfter < 2000, qPrintable(QString::number(toldAfter)));
-    QVERIFY(clock.elapsed() < 8000);
+    QVERIFY(clock.elapsed() < (trouble == "held" ? 3000 : 8000));
     QCOMPARE(w.userBox()->count(), 0);
     QVERIFY(w.firstRunHint()->isHidden());
     const int asked = p.dialogs().asked().size();
@@ -409,6 +435,7 @@ class TstLogin : public QObject {
       QCOMPARE(p.dialogs().asked().size(), asked + 1);
       QVERIFY(p.dialogs().lastText().startsWith(told));
     }
+    if (trouble == "empty") QCOMPARE(QFileInfo(p.mainPath()).size(), 0);
     WB_VERIFY_DIALOGS(p);
   }
 

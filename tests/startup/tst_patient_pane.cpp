@@ -611,18 +611,28 @@ class TstPatientPane : public QObject {
   // the user to try again later; what was typed stays.
   void unwritableFilesAreNamed_data() {
     QTest::addColumn<QStringList>("locked");  // endings of dzbl.mdb's path; "/" its folder
-    QTest::newRow("log and index left read-only") << QStringList{"-wal", "-shm"};
-    QTest::newRow("database file") << QStringList{""};
-    QTest::newRow("folder") << QStringList{"/"};
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("failed");
+    const QString edit = "病人信息修改失败";
+    QTest::newRow("log and index left read-only") << QStringList{"-wal", "-shm"} << "修改" << edit;
+    QTest::newRow("database file") << QStringList{""} << "修改" << edit;
+    QTest::newRow("folder") << QStringList{"/"} << "修改" << edit;
+    QTest::newRow("record save, database file") << QStringList{""} << "存"
+                                                << "》保存失败！";
   }
   void unwritableFilesAreNamed() {
     QFETCH(QStringList, locked);
+    QFETCH(QString, action);
+    QFETCH(QString, failed);
     openAs();
     choose(0);
-    unit<QLineEdit>("姓名框")->setText("张三丰");
+    if (action == "存") writeUnsavedRecord("查房");
+    else unit<QLineEdit>("姓名框")->setText("张三丰");
     // A user whom the system lets write anyway is refused here by the file.
-    QVERIFY(p->mainDb().exec(
-        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON 在院病人 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    for (const char* table : {"在院病人", "在院病历"})
+      QVERIFY(p->mainDb().exec(QString("CREATE TRIGGER 拒绝%1 BEFORE UPDATE ON %1 BEGIN SELECT "
+                                       "RAISE(ABORT, 'x'); END")
+                                   .arg(table)));
     QStringList names;
     for (const QString& ending : locked) {
       const QString name = ending == "/" ? QFileInfo(p->mainPath()).absolutePath()
@@ -632,14 +642,44 @@ class TstPatientPane : public QObject {
       names << QDir::toNativeSeparators(name);
     }
     p->dialogs().confirmOk();
-    unit<QPushButton>("修改按钮")->click();
+    if (action == "存") SaveCurrentRecord();
+    else unit<QPushButton>("修改按钮")->click();
     const QString said = p->dialogs().lastText();
     for (const QString& name : names) QCOMPARE(said.count(name + "\n"), 1);
     QVERIFY2(!said.contains("请稍后再试"), qPrintable(said));
-    QVERIFY(said.startsWith("病人信息修改失败"));
-    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
+    QVERIFY2(said.contains(failed + "\n"), qPrintable(said));
+    if (action == "存") QVERIFY(recordEditor()->GetSheetText().contains("查房"));
+    else QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
     for (const QString& name : names)
       QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+
+  // A write refused by a damaged page of the file (one no window had read)
+  // names the file and says that it is damaged, instead of asking the user to
+  // try again later; what was typed stays.
+  void damagedFileIsNamedOnWrite() {
+    openAs();
+    choose(0);
+    unit<QLineEdit>("姓名框")->setText("张三丰");
+    wb::Database& db = p->mainDb();
+    QVERIFY(db.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 pageSize = db.scalar("PRAGMA page_size").toLongLong();
+    const qint64 page =
+        db.scalar("SELECT rootpage FROM sqlite_master WHERE name='操作日志'").toLongLong();
+    {
+      QFile f(p->mainPath());
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.seek((page - 1) * pageSize));
+      f.write(QByteArray(int(pageSize), '\xA5'));
+    }
+    p->dialogs().confirmOk();
+    unit<QPushButton>("修改按钮")->click();
+    const QString said = p->dialogs().lastText();
+    QVERIFY2(
+        said.startsWith("病人信息修改失败\n数据库无法写入，没有做任何更改。\n数据库文件已损坏：\n" +
+                        QDir::toNativeSeparators(QFileInfo(p->mainPath()).absoluteFilePath())),
+        qPrintable(said));
+    QCOMPARE(unit<QLineEdit>("姓名框")->text(), QString("张三丰"));
   }
 
   // A refused admission keeps the sheet open with everything typed; the
@@ -917,7 +957,8 @@ class TstPatientPane : public QObject {
     // deleted, and the patient shown before stays.
     QTest::newRow("look-up cannot read")
         << "move %1 在院 出院\nexec DROP TABLE 待结病人"
-        << "数据库无法读取，没有做任何更改。\n请确认服务器连接真确或服务器开启。"
+        << "数据库无法读取，没有做任何更改。\n"
+           "数据库文件不是本程序的数据库（缺少表“待结病人”）：\n{main}\n请联系管理员用备份替换它。"
         << QStringList({"12床 张三", "123床张小明"});
   }
   void choosingARowReadsItsPatientAsStored() {
@@ -950,7 +991,9 @@ class TstPatientPane : public QObject {
       QCOMPARE(unit<QLineEdit>("住院号框")->text(), stored.section('|', 1));
       return;
     }
-    QCOMPARE(p->dialogs().lastText(), said);
+    QCOMPARE(p->dialogs().lastText(),
+             QString(said).replace(
+                 "{main}", QDir::toNativeSeparators(QFileInfo(p->mainPath()).absoluteFilePath())));
     if (said.startsWith("数据库无法读取")) {
       QCOMPARE(LoadedPatientId(), before);
       QCOMPARE(itemId(current), before);
