@@ -86,7 +86,7 @@ DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave
               save.modified ? LogKind::RecordModified : LogKind::RecordSaved,
               (save.modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) +
                   save.title,
-              save.department);
+              save.department, RecordSubject(save.id, save.document));
         });
         return true;
       });

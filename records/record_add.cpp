@@ -176,8 +176,9 @@ bool AddRecordFromFormatTemplate() {
                           "INSERT INTO %1 (编号,检索,病历,顺序,标题,数据) values (?,?,?,?,?,?)")
                           .arg(table),
                       {id, patientKey, caption, QString::number(tpl.order), title, filled});
-    return inserted && WritePatientLogEntry(db, now.row.inpatientNo, now.row.name,
-                                            LogKind::RecordAdded, logText, s.currentDepartment);
+    return inserted &&
+           WritePatientLogEntry(db, now.row.inpatientNo, now.row.name, LogKind::RecordAdded,
+                                logText, s.currentDepartment, RecordSubject(id, filled));
   });
   db.close();
   if (!ok) {

@@ -61,6 +61,32 @@ QStringList headerRowsSql() {
   return sql;
 }
 
+// The operation log as files before version 6 define it.
+const QString kLogTableBefore6 = QStringLiteral(
+    "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID TEXT, "
+    "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)");
+
+// What an entry is about (CZDX) and which version of it the entry stored
+// (BBZY), so that a question finds who stored a record or template by its own
+// identity. A fresh file's definition is the one the upgrade's ALTER TABLE
+// leaves in an older file, so that both files carry the same schema.
+const QStringList kLogSubjectColumns = {QStringLiteral("CZDX"), QStringLiteral("BBZY")};
+
+QString logTableSql() {
+  QString sql = kLogTableBefore6;
+  sql.chop(1);
+  for (const QString& column : kLogSubjectColumns)
+    sql += QStringLiteral(", ") + column + QStringLiteral(" TEXT");
+  return sql + QLatin1Char(')');
+}
+
+// Only entries that name what they are about are indexed: an older file's
+// millions of rows without one cost nothing.
+QString logSubjectIndexSql() {
+  return QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS 操作日志_对象 ON 操作日志 (CZDX, BBZY) WHERE CZDX IS NOT NULL");
+}
+
 // The indexes the frequent actions need beyond the tables' own: the lists
 // (a department's patients in 编号 order, so the discharged list reads only the
 // newest rows), the patient key check over all states, the similar-records
@@ -146,10 +172,7 @@ QStringList mainDatabaseSql() {
     s << QStringLiteral("CREATE INDEX %1病人_科室 ON %1病人 (科室, 主管医生)")
              .arg(QString::fromUtf8(state));
   }
-  s << QStringLiteral(
-           "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID "
-           "TEXT, "
-           "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)")
+  s << logTableSql() << logSubjectIndexSql()
     << QStringLiteral(
            "CREATE TABLE 住院日志 (姓名 TEXT, 主管医生 TEXT COLLATE NOCASE, 年龄 TEXT, 住院号 TEXT "
            "COLLATE NOCASE, "
@@ -505,6 +528,18 @@ void addHotIndexSteps(wb::Database& db, Steps& steps) {
   }
 }
 
+// Version 6: the log's subject columns and their index, where the file lacks them.
+bool addLogSubjects(wb::Database& db) {
+  for (const QString& column : kLogSubjectColumns)
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('操作日志') WHERE name=? "
+                                 "COLLATE NOCASE"),
+                  {column})
+                .toInt() == 0 &&
+        !db.exec(QStringLiteral("ALTER TABLE 操作日志 ADD COLUMN %1 TEXT").arg(column)))
+      return false;
+  return db.exec(logSubjectIndexSql());
+}
+
 }  // namespace
 
 bool upgradeDatabase(wb::Database& db, int fromVersion) {
@@ -554,6 +589,7 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
     if (lookedFor.valid()) lookedFor.wait();
     if (!ok) return false;
   }
+  if (main && fromVersion < 6 && !addLogSubjects(db)) return false;
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;
@@ -609,6 +645,12 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
         return true;
       },
       error);
+}
+
+const std::vector<std::pair<QString, QString>>& earlierTableForms() {
+  static const std::vector<std::pair<QString, QString>> forms = {
+      {QStringLiteral("操作日志"), kLogTableBefore6}};
+  return forms;
 }
 
 bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4,

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace wb {
 class Database;
@@ -22,7 +24,9 @@ namespace wb::schema {
 //    department's patients by initials (the search by name).
 // 5: 费用 stored as a number where an older file holds a text that reads as
 //    one; an empty 日期部分 filled from a readable 入院日期.
-constexpr int kSchemaVersion = 5;
+// 6: the operation log names what an entry is about and the version it
+//    stored (CZDX, BBZY), with an index of them.
+constexpr int kSchemaVersion = 6;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what
@@ -47,6 +51,10 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
 // left as they are. Returns false when a missing file could not be made.
 bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4,
                            const QByteArray& blankB5, QString* error);
+
+// Definitions of tables an upgrade has since widened (name, CREATE
+// statement), which an older file carries until its first open upgrades it.
+const std::vector<std::pair<QString, QString>>& earlierTableForms();
 
 // The columns of the three patient tables and of the three record tables, in order.
 const QStringList& patientColumns();

@@ -33,8 +33,9 @@ QString DefaultBackupFolder() { return QDir::homePath() + QStringLiteral("/青�
 wb::DatabaseRules MainDatabaseRules() {
   // Our own schema objects are those our schema code makes for a fresh file, so
   // the list follows every table, index and view it gains. Every file of ours
-  // has each of its tables and views (an upgrade adds only indexes): a file
-  // without one of them is not ours, and every routine that reads it would fail.
+  // has each of its tables and views (an upgrade adds indexes and columns,
+  // never a table): a file without one of them is not ours, and every routine
+  // that reads it would fail.
   static const QVector<wb::SchemaObject> allowed = [] {
     QVector<wb::SchemaObject> objects;
     QTemporaryDir dir;
@@ -48,6 +49,10 @@ wb::DatabaseRules MainDatabaseRules() {
       db.close();
       wb::readSchema(path, &objects, &error);
     }
+    // An older copy whose tables the upgrade has widened since is ours as
+    // well: its first open upgrades it.
+    for (const auto& [name, sql] : wb::schema::earlierTableForms())
+      objects.append({QStringLiteral("table"), name, name, sql});
     return objects;
   }();
   static const QStringList required = [] {
@@ -138,7 +143,7 @@ void OnHelpMenuDataRestoreSelected() {
       mainWindow(), QStringLiteral("青禾电子病历"),
       QStringLiteral("你确定要还原数据库") + fileName +
           QStringLiteral("到本程序吗？\n\n   注意：还原后现有数据将被覆盖！"),
-      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information);
+      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, QMessageBox::Cancel);
   if (answer != QMessageBox::Ok) return;
   QString error;
   wb::Refusal why = wb::Refusal::None;

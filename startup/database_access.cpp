@@ -46,17 +46,6 @@ QString DatabaseTroubleText(const QString& path, wb::FileTrouble trouble) {
   }
 }
 
-QString ChangedByOthersText(const QString& what, const QString& details) {
-  QString text = what + QStringLiteral("在您打开之后已被其他用户修改并保存，这次没有保存。");
-  if (!details.isEmpty()) text += QStringLiteral("\r\n") + details;
-  return text +
-         QStringLiteral("\r\n按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。");
-}
-
-bool AskReplaceChangedByOthers(const QString& what, const QString& details) {
-  return ShowConfirmDialog(ChangedByOthersText(what, details), 1) == 1;
-}
-
 QString PatientGoneText() { return QStringLiteral("此患者的资料已不存在，请重新打开患者。"); }
 
 QString KeepTypedTextHint() {

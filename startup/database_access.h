@@ -24,14 +24,6 @@ QString DatabaseNotWrittenText();
 // message stands).
 QString DatabaseTroubleText(const QString& path, wb::FileTrouble trouble);
 
-// Someone else stored `what` (a record's title, a template, a patient's
-// information) since this window showed it, so nothing was written. `details`
-// (may be empty) says what is stored now, field by field.
-QString ChangedByOthersText(const QString& what, const QString& details = {});
-// Asks with ChangedByOthersText whether to replace what is stored with this
-// user's version (true) or to stay without saving (false). Either way what the
-// user typed stays on screen.
-bool AskReplaceChangedByOthers(const QString& what, const QString& details = {});
 // The patient a window was opened for has no row any more (another computer
 // deleted or moved it, or the file was replaced): nothing is written for them.
 QString PatientGoneText();
