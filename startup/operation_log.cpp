@@ -12,7 +12,9 @@ namespace {
 // Log columns are text: an absent value is written as an empty text, not NULL.
 QString t(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 // The subject columns stay NULL for an entry about nothing: the index leaves it out.
-QVariant orNull(const QString& s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); }
+QVariant orNull(const QString& s) {
+  return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
 
 // A 64-bit hash of `bytes`, fixed for every computer and build that share a
 // file: a record of megabytes is stamped in about a millisecond.
@@ -58,8 +60,9 @@ QString marks(qsizetype n) {
 // The newest entry of `kinds` about the subject (and of its version, when
 // `byVersion`). Both columns are in the subject index; a subject's entries are few.
 QString lookupSql(bool byVersion, qsizetype kinds) {
-  return QStringLiteral("SELECT CZRY, CZSJ, CZSX FROM 操作日志 WHERE CZDX=?%1 AND CZSX IN (%2) "
-                        "ORDER BY ID DESC LIMIT 1")
+  return QStringLiteral(
+             "SELECT CZRY, CZSJ, CZSX FROM 操作日志 WHERE CZDX=?%1 AND CZSX IN (%2) "
+             "ORDER BY ID DESC LIMIT 1")
       .arg(byVersion ? QStringLiteral(" AND BBZY=?") : QString(), marks(kinds));
 }
 
@@ -88,16 +91,14 @@ LogSubject FormatTemplateSubject(const QString& table, qint64 id, const QVariant
   return {QStringLiteral("%1:%2").arg(table).arg(id), withVersion(document)};
 }
 
-LogSubject SettingsSubject(const QString& item) {
-  return {QStringLiteral("系统设置:") + item, {}};
-}
+LogSubject SettingsSubject(const QString& item) { return {QStringLiteral("系统设置:") + item, {}}; }
 
 QString VersionStamp(const QVariant& document) {
-  const QByteArray bytes = document.typeId() == QMetaType::QString
-                               ? document.toString().toUtf8()
-                               : document.toByteArray();
-  return QStringLiteral("%1:%2").arg(bytes.size()).arg(contentHash(bytes), 16, 16,
-                                                           QLatin1Char('0'));
+  const QByteArray bytes = document.typeId() == QMetaType::QString ? document.toString().toUtf8()
+                                                                   : document.toByteArray();
+  return QStringLiteral("%1:%2")
+      .arg(bytes.size())
+      .arg(contentHash(bytes), 16, 16, QLatin1Char('0'));
 }
 
 bool WritePatientLogEntry(wb::Database& db, const QString& inpatientNo, const QString& patientName,
@@ -113,20 +114,20 @@ bool WritePatientLogEntry(wb::Database& db, const QString& inpatientNo, const QS
 
 bool WriteTemplateLogEntry(wb::Database& db, const QString& templateText, const QString& kind,
                            const QString& description, const LogSubject& subject) {
-  return db.exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,HZXM,CZSX,CZRY,CZNR,BZ,CZDX,BBZY) "
-                                "values (?,?,?,?,?,?,?,?)"),
-                 {FormatDateTime(wb::clock::now()), t(templateText), t(kind),
-                  t(app().currentUserName), t(description), t(app().currentDepartment),
-                  orNull(subject.key), orNull(subject.version)});
+  return db.exec(
+      QStringLiteral("INSERT INTO 操作日志 (CZSJ,HZXM,CZSX,CZRY,CZNR,BZ,CZDX,BBZY) "
+                     "values (?,?,?,?,?,?,?,?)"),
+      {FormatDateTime(wb::clock::now()), t(templateText), t(kind), t(app().currentUserName),
+       t(description), t(app().currentDepartment), orNull(subject.key), orNull(subject.version)});
 }
 
 bool WriteSettingsLogEntry(wb::Database& db, const QString& kind, const QString& description,
                            const LogSubject& subject) {
-  return db.exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,CZSX,CZRY,CZNR,BZ,CZDX,BBZY) "
-                                "values (?,?,?,?,?,?,?)"),
-                 {FormatDateTime(wb::clock::now()), t(kind), t(app().currentUserName),
-                  t(description), t(app().currentDepartment), orNull(subject.key),
-                  orNull(subject.version)});
+  return db.exec(
+      QStringLiteral("INSERT INTO 操作日志 (CZSJ,CZSX,CZRY,CZNR,BZ,CZDX,BBZY) "
+                     "values (?,?,?,?,?,?,?)"),
+      {FormatDateTime(wb::clock::now()), t(kind), t(app().currentUserName), t(description),
+       t(app().currentDepartment), orNull(subject.key), orNull(subject.version)});
 }
 
 StoredBy StoredBy::logged(const QString& user, const QString& time, const QString& kind,

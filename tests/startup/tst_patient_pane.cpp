@@ -317,6 +317,12 @@ class TstPatientPane : public QObject {
     p->dialogs().confirmCancel();
     DeletePatient();
     QCOMPARE(listTexts().size(), 2);
+    // Enter alone deletes nobody.
+    p->dialogs().pressEnter();
+    DeletePatient();
+    QCOMPARE(listTexts().size(), 2);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张三'").toInt(), 1);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     DeletePatient();
@@ -967,10 +973,11 @@ class TstPatientPane : public QObject {
   }
 
   // Leaving a patient with typed information asks as for a record: save,
-  // drop, or (after a save that failed) stay with what was typed.
+  // drop, or (after a save that failed) stay with what was typed, which is
+  // what Enter alone answers then.
   void leavingTypedInformationAsks_data() {
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("answer");  // save, drop, stay (the save fails)
+    QTest::addColumn<QString>("answer");  // save, drop, stay (the save fails; Enter)
     for (const char* road : {"选择", "待结"})
       for (const char* answer : {"save", "drop", "stay"})
         QTest::newRow(qPrintable(QString("%1, %2").arg(road, answer))) << road << answer;
@@ -987,7 +994,7 @@ class TstPatientPane : public QObject {
     if (answer == "drop") p->dialogs().confirmCancel();
     else p->dialogs().confirmOk();
     if (answer != "drop") p->dialogs().confirmOk();  // saved, or the save failed
-    if (answer == "stay") p->dialogs().confirmCancel();
+    if (answer == "stay") p->dialogs().pressEnter();
     else if (road == "待结") p->dialogs().confirmOk();  // 待结账成功
     if (road == "选择") choose(1);
     else MovePatientToPending();
