@@ -400,6 +400,78 @@ class TstReplaceQuestion : public QObject {
     QCOMPARE(lines.value(8), QString("将加入您的1段："));
   }
 
+  // A paragraph too long for a line is cut so that the line shows where the
+  // two versions differ: a change past the line's end would otherwise list
+  // the same line as removed and as added.
+  void changedLinesShowWhereTheyDiffer_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("added");
+    const QString same(45, QChar(u'平'));
+    QTest::newRow("changed after its 40th character")
+        << "既往史：" + same + "，无药物过敏"
+        << "既往史：" + same + "，青霉素过敏"
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，无药物过敏"
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，青霉素过敏";
+    QTest::newRow("changed in the middle of a long one")
+        << "既往史：" + same + "，无药物过敏。" + same
+        << "既往史：" + same + "，青霉素过敏。" + same
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，无药物过敏。" + same.left(20) + "…"
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，青霉素过敏。" + same.left(20) +
+               "…";
+    QTest::newRow("changed within the line")
+        << "主诉：咳嗽" + same << "主诉：发热" + same << "主诉：咳嗽" + same.left(35) + "…"
+        << "主诉：发热" + same.left(35) + "…";
+    QTest::newRow("short") << "既往史：体健"
+                           << "既往史：无"
+                           << "既往史：体健"
+                           << "既往史：无";
+  }
+  void changedLinesShowWhereTheyDiffer() {
+    QFETCH(QString, stored);
+    QFETCH(QString, mine);
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    const QStringList lines =
+        ReplaceDetails(StoredBy::unknown("不知是谁。"), stored, mine).split("\r\n");
+    QCOMPARE(lines.mid(1, 4), QStringList({"替换它将删去现存版本中的1段：", "    “" + removed + "”",
+                                           "将加入您的1段：", "    “" + added + "”"}));
+    QVERIFY(lines.at(2) != lines.at(4));
+  }
+
+  // The stored version stands beside the question on the side with more
+  // room, above or below it when neither side has room for a page, and over
+  // its text only when nothing else is left; never over its buttons, never
+  // off the screen.
+  void storedVersionStandsBesideTheQuestion_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("question");
+    QTest::addColumn<QRect>("buttons");
+    QTest::addColumn<QRect>("place");
+    const QRect wide(0, 0, 1360, 728), small(0, 0, 800, 600);
+    QTest::newRow("1360 wide, the question centred")
+        << wide << QRect(440, 204, 480, 320) << QRect(600, 490, 310, 30) << QRect(936, 0, 424, 728);
+    QTest::newRow("the question at the right edge")
+        << wide << QRect(860, 204, 480, 320) << QRect(1020, 490, 310, 30) << QRect(0, 0, 844, 728);
+    QTest::newRow("a second screen") << QRect(1360, 0, 1920, 1050) << QRect(2080, 365, 480, 320)
+                                     << QRect(2240, 650, 310, 30) << QRect(2576, 0, 704, 1050);
+    QTest::newRow("no room beside it, room below")
+        << small << QRect(160, 20, 480, 320) << QRect(320, 305, 310, 30) << QRect(0, 356, 800, 244);
+    QTest::newRow("no room around it")
+        << small << QRect(160, 140, 480, 320) << QRect(320, 420, 310, 30) << QRect(0, 0, 800, 404);
+  }
+  void storedVersionStandsBesideTheQuestion() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, question);
+    QFETCH(QRect, buttons);
+    QFETCH(QRect, place);
+    const QRect at = StoredVersionPlace(screen, question, buttons);
+    QCOMPARE(at, place);
+    QVERIFY(screen.contains(at));
+    QVERIFY(!at.intersects(buttons));
+  }
+
   void theQuestionSaysWhatItDecides_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("storedBy");
