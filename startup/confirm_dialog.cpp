@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QScrollArea>
 
-#include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
 #include "startup/app_state.h"
 #include "startup/main_window.h"
