@@ -121,27 +121,33 @@ QString SettingsColumn::spoken(const QVariant& stored) const {
   return stored.toString();
 }
 
-QString DescribeSettingsConflicts(const QVector<SettingsRow>& rows,
-                                  const QVector<SettingsConflict>& conflicts,
-                                  const std::vector<SettingsColumn>& columns,
-                                  const std::function<QString(const SettingsColumn&)>& field) {
-  QStringList lines;
+namespace {
+// A value that is there, even when empty (a null one would say its row is gone).
+QString notNull(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+}  // namespace
+
+QVector<ReplacedValue> SettingsConflictValues(
+    const QVector<SettingsRow>& rows, const QVector<SettingsConflict>& conflicts,
+    const std::vector<SettingsColumn>& columns,
+    const std::function<QString(const SettingsColumn&)>& field) {
+  QVector<ReplacedValue> values;
   for (const SettingsConflict& c : conflicts) {
     const SettingsRow& row = rows.at(c.row);
     const QString name =
         row.label.isNull() ? QString() : QStringLiteral("【") + row.label + QStringLiteral("】");
     if (c.gone) {
-      lines << name + QStringLiteral("已被删除");
+      values.append({name.isEmpty() ? QStringLiteral("这一行") : name, QString(), QString(), {}});
       continue;
     }
-    QStringList values;
     for (const SettingsColumn& column : columns)
       if (c.columns.contains(column.column))
-        values << field(column) + QStringLiteral("现为“") +
-                      column.spoken(c.stored.value(column.column)) + QStringLiteral("”");
-    lines << name + values.join(QStringLiteral("，"));
+        values.append(
+            {name + field(column),
+             notNull(column.spoken(c.stored.value(column.column))),
+             row.deleted ? QString() : notNull(column.spoken(row.mine.value(column.column))),
+             {}});
   }
-  return lines.join(QStringLiteral("\r\n"));
+  return values;
 }
 
 bool DepartmentNamesFree(wb::Database& db, const QVector<SettingsRow>& rows, QString* refusal) {

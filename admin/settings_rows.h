@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "records/replace_question.h"
+
 namespace wb {
 class Database;
 }
@@ -128,13 +130,15 @@ struct SettingsColumn {
   QString spoken(const QVariant& stored) const;
 };
 
-// What someone else stored, a line a row, as the question names it:
-// "【内科】床位数现为“50”" (a row without a label is not named); `field` gives a
-// column's name.
-QString DescribeSettingsConflicts(const QVector<SettingsRow>& rows,
-                                  const QVector<SettingsConflict>& conflicts,
-                                  const std::vector<SettingsColumn>& columns,
-                                  const std::function<QString(const SettingsColumn&)>& field);
+// What someone else stored, value by value, as the question names it
+// ("【内科】床位数": a row without a label is not named; `field` gives a
+// column's name), each with what this user's version puts in its place: a
+// row someone deleted is one value, added again; a value of a row this user
+// deletes goes with it.
+QVector<ReplacedValue> SettingsConflictValues(
+    const QVector<SettingsRow>& rows, const QVector<SettingsConflict>& conflicts,
+    const std::vector<SettingsColumn>& columns,
+    const std::function<QString(const SettingsColumn&)>& field);
 
 // Inside the transaction that wrote the department rows: a changed or added
 // department may not take the name of another. False with `refusal` empty

@@ -11,6 +11,7 @@
 #include "platform/ui/grid_unit.h"
 #include "platform/ui/tree_colours.h"
 #include "records/record_view.h"
+#include "records/replace_question_dialog.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
@@ -516,7 +517,8 @@ bool SystemSettingsWindow::saveSettings() {
                          c.spoken(rows.at(i).shown.value(c.column));
     entries << QStringLiteral("保存设置：") + caption;
     for (const QString& entry : std::as_const(entries))
-      if (!WriteSettingsLogEntry(db, LogKind::Settings, entry)) return false;
+      if (!WriteSettingsLogEntry(db, LogKind::Settings, entry, SettingsSubject(caption)))
+        return false;
     return true;
   };
   // The entries of an item kept in dzbl.mdb (the page-header items too) are
@@ -575,10 +577,14 @@ bool SystemSettingsWindow::saveSettings() {
     return false;
   }
   const auto replace = [&](const QVector<SettingsConflict>& conflicts) {
-    return AskReplaceChangedByOthers(
-        caption,
-        DescribeSettingsConflicts(rows, conflicts, columns(),
-                                  [this](const SettingsColumn& c) { return fieldName(c.grid); }));
+    // The log lies in dzbl.mdb, whichever file keeps the item.
+    wb::Database logged;
+    return AskReplaceStoredValues(
+        ChangedByOthersLine(caption),
+        logged.open(s.mainDatabasePath()) ? LastSettingsSave(logged, caption)
+                                          : StoredBy::logUnread(),
+        SettingsConflictValues(rows, conflicts, columns(),
+                               [this](const SettingsColumn& c) { return fieldName(c.grid); }));
   };
   SettingsOutcome outcome = SettingsOutcome::Failed;
   if (item == Header) {

@@ -13,6 +13,7 @@
 #include "admin/user_accounts.h"
 #include "platform/text/text.h"
 #include "platform/ui/tree_colours.h"
+#include "records/replace_question_dialog.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
@@ -307,10 +308,11 @@ SettingsOutcome UserRightsWindow::storeAccount(QVector<SettingsRow>* rows,
 std::function<bool(const QVector<SettingsConflict>&)> UserRightsWindow::asked(
     const QVector<SettingsRow>& rows) const {
   return [this, &rows](const QVector<SettingsConflict>& conflicts) {
-    return AskReplaceChangedByOthers(
-        QStringLiteral("用户【") + rows.first().label + QStringLiteral("】"),
-        DescribeSettingsConflicts(rows, conflicts, accountColumns(),
-                                  [this](const SettingsColumn& c) { return boxName(c); }));
+    return AskReplaceStoredValues(
+        ChangedByOthersLine(QStringLiteral("用户【") + rows.first().label + QStringLiteral("】")),
+        StoredBy::unknown(QStringLiteral("用户帐户的修改不记入操作日志，不知是谁、何时保存的。")),
+        SettingsConflictValues(rows, conflicts, accountColumns(),
+                               [this](const SettingsColumn& c) { return boxName(c); }));
   };
 }
 

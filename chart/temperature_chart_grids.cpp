@@ -18,6 +18,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_unit.h"
+#include "records/replace_question_dialog.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
@@ -277,17 +278,34 @@ QString listedRowPrefix(const ListedRow& row) {
          QString::number(row.id);
 }
 
+// The chart keeps no log: who stored a row is what the row says (its 记录者).
+QString rowRecorders(wb::Database& db, qint64 id) {
+  return db.scalar(QStringLiteral("select 记录者 from 体温单 where 编号=?"), {id}).toString();
+}
+
+StoredBy chartStoredBy(const QString& recorders) {
+  return {recorders,
+          {},
+          recorders.isEmpty()
+              ? QStringLiteral("体温单不记入操作日志，这一行也没有记录者，不知是谁、何时保存的。")
+              : QStringLiteral("这一行的记录者为【") + recorders +
+                    QStringLiteral("】；体温单不记入操作日志，不知是何时保存的。")};
+}
+
 // Asks whether a new entry may replace the stored values it meets; each is
 // named with who recorded it.
 bool mayReplace(const QList<Replacement>& replacements) {
-  QString text = QStringLiteral("该时刻已存有数值，保存会替换它们：");
+  QVector<ReplacedValue> values;
   for (const Replacement& r : replacements)
-    text += QStringLiteral("\r\n%1 %2 的%3已有 %4，记录者：%5；这次输入 %6")
-                .arg(wb::platformDayText(r.date), r.slot, readingName(r.column), r.stored,
-                     r.recorder.isEmpty() ? QStringLiteral("不详") : r.recorder, r.entered);
-  text += QStringLiteral(
-      "\r\n按“确定”用这次输入的数值替换；按“取消”不保存，您输入的内容仍留在屏幕上。");
-  return ShowConfirmDialog(text, 1) == 1;
+    values.append({QStringLiteral("%1 %2 的%3")
+                       .arg(wb::platformDayText(r.date), r.slot, readingName(r.column)),
+                   r.stored, r.entered,
+                   r.recorder.isNull() ? QString(QLatin1String("")) : r.recorder});
+  return AskReplaceStoredValues(QStringLiteral("患者") + CurrentPatientIdentityText() +
+                                    QStringLiteral("的体温单该时刻已存有数值，这次没有保存。"),
+                                StoredBy::unknown(QStringLiteral(
+                                    "体温单不记入操作日志，不知是何时保存的；各项的记录者见下。")),
+                                values);
 }
 
 // Saves, asking before stored values are replaced, and again when they
@@ -301,14 +319,18 @@ SaveOutcome saveAsking(ChartRows& rows, const QList<SlotWrite>& writes) {
   }
 }
 
-QString storedDetails(const ModifyOutcome& out) {
-  QStringList parts;
+// What another user stored over the values a correction changes, and what the correction writes.
+QVector<ReplacedValue> changedValues(const ModifyOutcome& out, const RowChange& change) {
+  QVector<ReplacedValue> values;
   for (const QString& c : out.changed) {
-    const QString value = out.stored.value(c).toString();
-    parts << readingName(c) + QStringLiteral("：") +
-                 (value.isEmpty() ? QStringLiteral("（空）") : value);
+    QString mine(QLatin1String(""));
+    for (const auto& [column, value] : change.mine)
+      if (column == c) mine = value.toString();
+    const QString stored = out.stored.value(c).toString();
+    values.append(
+        {readingName(c), stored.isNull() ? QString(QLatin1String("")) : stored, mine, {}});
   }
-  return QStringLiteral("现在存的是 ") + parts.join(QStringLiteral("；"));
+  return values;
 }
 
 // The pair of 体温单 columns an event type selects.
@@ -395,7 +417,10 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
         return true;
       }
       case ModifyOutcome::Changed:
-        if (!AskReplaceChangedByOthers(prefix, storedDetails(out))) return false;
+        if (!AskReplaceStoredValues(ChangedByOthersLine(prefix),
+                                    chartStoredBy(rowRecorders(database_, row.id)),
+                                    changedValues(out, change)))
+          return false;
         // Replaces what the question showed; asked again if that changes too.
         for (const QString& c : out.changed) change.shown.insert(c, out.stored.value(c));
         continue;

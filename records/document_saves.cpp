@@ -92,7 +92,7 @@ DocumentSaveResult SaveRecordDocument(wb::Database& db, const RecordDocumentSave
               save.modified ? LogKind::RecordModified : LogKind::RecordSaved,
               (save.modified ? QStringLiteral("修改并保存病历：") : QStringLiteral("保存病历：")) +
                   save.title,
-              save.department);
+              save.department, RecordSubject(save.id, save.document));
         });
         return true;
       });
@@ -161,7 +161,8 @@ DocumentSaveResult DeleteRecordRow(wb::Database& db, const RecordDocumentSave& s
       return false;
     }
     if (!WritePatientLogEntry(db, save.inpatientNo, save.patientName, LogKind::RecordDeleted,
-                              QStringLiteral("删除病历：") + save.title, save.department))
+                              QStringLiteral("删除病历：") + save.title, save.department,
+                              RecordSubject(save.id)))
       return false;
     result.outcome = DocumentSaveOutcome::Saved;
     return true;

@@ -123,12 +123,12 @@ SaveEnd saveFormatTemplateImpl() {
   if (idOk)
     result = SaveDocumentAsking(
         {QStringLiteral("模板【") + title + QStringLiteral("】"), bytes,
-         [&] {
+         [&](const QVariant& stored) {
            // The log lies in the main database, beside the templates' file.
            wb::Database log;
            return log.open(app().mainDatabasePath())
-                      ? LastFormatTemplateSave(log, table, recordTitleBox()->text())
-                      : StoredBy{{}, {}, false};
+                      ? LastFormatTemplateSave(log, table, id, stored)
+                      : StoredBy::logUnread();
          }},
         loadedTemplate.document, [&](const QVariant& expected) {
           return SaveDocumentOver(
@@ -152,7 +152,8 @@ SaveEnd saveFormatTemplateImpl() {
   loadedTemplate.document = bytes;
   if (db.open(app().mainDatabasePath())) {
     WriteTemplateLogEntry(db, table, LogKind::TemplateSaved,
-                          QStringLiteral("保存模版：") + recordTitleBox()->text());
+                          QStringLiteral("保存模版：") + recordTitleBox()->text(),
+                          FormatTemplateSubject(table, id, bytes));
     db.close();
   }
   ShowConfirmDialog(title + QStringLiteral("模板保存成功！"), 0);
@@ -176,8 +177,8 @@ bool askTemplateSaveQuestion() {
   if (saved == SaveEnd::Stayed) return false;
   if (app().lastConfirmAnswer == 1 &&
       ShowConfirmDialog(
-          QStringLiteral("模板没有保存。\r\n\r\n确定：放弃修改；取消：留在此模板，稍后再保存。"),
-          1) != 1)
+          QStringLiteral("模板没有保存。\r\n\r\n确定：放弃修改；取消：留在此模板，稍后再保存。"), 1,
+          ConfirmDefault::Cancel) != 1)
     return false;
   editor->SetDocumentModified(false);
   return true;
@@ -648,7 +649,8 @@ void AddFormatTemplate() {
   if (db.open(app().mainDatabasePath())) {
     WriteTemplateLogEntry(
         db, a4 ? QStringLiteral("A4模板") : QStringLiteral("B5模板"), LogKind::TemplateAdded,
-        a4 ? QStringLiteral("新增模版：A4模板") : QStringLiteral("新增模版： B5模板 "));
+        a4 ? QStringLiteral("新增模版：A4模板") : QStringLiteral("新增模版： B5模板 "),
+        FormatTemplateSubject(table, k, bytes));
     db.close();
   }
   {
@@ -684,7 +686,7 @@ void DeleteFormatTemplate() {
   app().lastConfirmAnswer =
       ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
                             QStringLiteral("】吗？\r\n\r\n   注意：删除后病历不可恢复！"),
-                        1);
+                        1, ConfirmDefault::Cancel);
   if (app().lastConfirmAnswer != 1) return;
   const qint64 id = itemId(item);
   wb::Database& db = mw().externalDatabase1();
@@ -700,7 +702,8 @@ void DeleteFormatTemplate() {
   }
   if (db.open(app().mainDatabasePath())) {
     WriteTemplateLogEntry(db, QStringLiteral("模板"), LogKind::TemplateDeleted,
-                          QStringLiteral("删除模版：") + recordTitleBox()->text());
+                          QStringLiteral("删除模版：") + recordTitleBox()->text(),
+                          FormatTemplateSubject(table, id));
     db.close();
   }
   // The editor's changes belonged to a row that is gone.
@@ -741,7 +744,8 @@ void OnChangeTitleButtonClicked() {
   }
   if (db.open(app().mainDatabasePath())) {
     WriteTemplateLogEntry(db, item->text(0), LogKind::TemplateRetitled,
-                          QStringLiteral("修改模版标题：") + title);
+                          QStringLiteral("修改模版标题：") + title,
+                          FormatTemplateSubject(table, itemId(item)));
     db.close();
   }
   ShowConfirmDialog(QStringLiteral("患者") + title + QStringLiteral("模板标题保存成功！"), 0);
@@ -815,7 +819,8 @@ void OnPaperButtonClicked() {
   if (!askTemplateSaveQuestion()) return;
   AppState& s = app();
   s.lastConfirmAnswer = ShowConfirmDialog(
-      QStringLiteral("你确定要更换你院模板 \r\n") + s.paperField + QStringLiteral(" 吗？"), 1);
+      QStringLiteral("你确定要更换你院模板 \r\n") + s.paperField + QStringLiteral(" 吗？"), 1,
+      ConfirmDefault::Cancel);
   if (s.lastConfirmAnswer != 1) return;
   const bool a4 = s.paperField != QStringLiteral("A4数据");
   // The new format is stored first: a page, a program and a file that would

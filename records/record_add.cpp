@@ -227,8 +227,9 @@ bool AddRecordFromFormatTemplate() {
                   {id, patientKey, copy.caption, QString::number(tpl.order), copy.title, filled});
     const QString logText = QStringLiteral("添加病历：") + tpl.title +
                             (tpl.repeatable ? QString::number(copy.number) : QString());
-    return inserted && WritePatientLogEntry(db, now.row.inpatientNo, now.row.name,
-                                            LogKind::RecordAdded, logText, s.currentDepartment);
+    return inserted &&
+           WritePatientLogEntry(db, now.row.inpatientNo, now.row.name, LogKind::RecordAdded,
+                                logText, s.currentDepartment, RecordSubject(id, filled));
   });
   db.close();
   if (!ok) {

@@ -123,8 +123,7 @@ SaveEnd saveShownRecord(bool staying) {
   const ReplaceQuestion question{
       QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("的《") + title +
           QStringLiteral("》"),
-      save.document,
-      [&] { return LastRecordSave(db, s.patientInpatientNo, s.patientName, title); }};
+      save.document, [&](const QVariant& stored) { return LastRecordSave(db, save.id, stored); }};
   const DocumentSaveResult result =
       SaveDocumentAsking(question, shown.stored, [&](const QVariant& expected) {
         return SaveRecordDocumentWhereItLies(db, &save, &where, expected, &lost);
@@ -502,7 +501,7 @@ void OnRecordTabPopupDeleteRecordSelected() {
   app().lastConfirmAnswer = ShowConfirmDialog(
       QStringLiteral("你确定要删除患者【") + CurrentPatientIdentityText() + QStringLiteral("—") +
           caption + QStringLiteral("】吗？\r\n\r\n注意：删除后病历不可恢复！"),
-      1);
+      1, ConfirmDefault::Cancel);
   if (app().lastConfirmAnswer != 1) return;
   // The tab's own record, not openRecord (which may name another after a failed open).
   const qint64 id = tabs->tabData(current).toLongLong();
@@ -609,7 +608,7 @@ bool AskSaveQuestion() {
           QStringLiteral("病历没有保存。\r\n\r\n确定：放弃修改；取消：留在此病历，") +
               (saved == SaveEnd::Gone ? QStringLiteral("用“文件”菜单的“另存为..”存到文件中。")
                                       : QStringLiteral("稍后再保存。")),
-          1) == 1) {
+          1, ConfirmDefault::Cancel) == 1) {
     editor->SetDocumentModified(false);
     return true;
   }

@@ -5,43 +5,17 @@
 
 #include <vector>
 
-#include "platform/db/database.h"
 #include "platform/document/document_model.h"
-#include "startup/confirm_dialog.h"
 
-namespace {
-
-StoredBy lastLogged(wb::Database& db, const QString& where, const QVariantList& values) {
-  StoredBy by;
-  // The newest entry is the save that put the stored version there: a record's
-  // save writes its entry in the same commit.
-  wb::Query q =
-      db.query(QStringLiteral("SELECT CZRY, CZSJ FROM 操作日志 WHERE %1 ORDER BY ID DESC LIMIT 1")
-                   .arg(where),
-               values);
-  if (q.next()) {
-    by.user = q.text(QStringLiteral("CZRY"));
-    by.time = q.text(QStringLiteral("CZSJ"));
-  }
-  by.logRead = q.ok();
-  return by;
+QString ChangedByOthersLine(const QString& what) {
+  return what + QStringLiteral("在您打开之后已被其他用户修改并保存，这次没有保存。");
 }
 
-}  // namespace
-
-StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QString& patientName,
-                        const QString& title) {
-  // Two patients may share a number: the name, as the record's key, tells them apart.
-  return lastLogged(
-      db, QStringLiteral("ZYH=? AND HZXM=? AND CZSX IN (?,?) AND CZNR IN (?,?)"),
-      {inpatientNo, patientName, LogKind::RecordSaved, LogKind::RecordModified,
-       QStringLiteral("保存病历：") + title, QStringLiteral("修改并保存病历：") + title});
-}
-
-StoredBy LastFormatTemplateSave(wb::Database& db, const QString& table,
-                                const QString& recordTitle) {
-  return lastLogged(db, QStringLiteral("HZXM=? AND CZSX=? AND CZNR=?"),
-                    {table, LogKind::TemplateSaved, QStringLiteral("保存模版：") + recordTitle});
+QString ReplaceQuestionText(const QString& headline, const QString& details) {
+  QString text = headline;
+  if (!details.isEmpty()) text += QStringLiteral("\r\n") + details;
+  return text +
+         QStringLiteral("\r\n按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。");
 }
 
 QStringList ContentParagraphs(const QVariant& content, bool* readable) {
@@ -128,34 +102,55 @@ namespace {
 // A short list: the first few paragraphs, each cut to a line.
 constexpr int kListed = 5;
 constexpr int kParagraphChars = 40;
+// A line cut after its start, to show where it differs: the start kept, and
+// a few characters before the difference.
+constexpr int kHeadChars = 8;
+constexpr int kBeforeDifference = 6;
 
-QString listed(const QStringList& paragraphs) {
-  QString text;
-  for (qsizetype i = 0; i < paragraphs.size() && i < kListed; ++i) {
-    const QString p = paragraphs.at(i).trimmed();
-    text += QStringLiteral("\r\n    “") +
-            (p.size() > kParagraphChars ? p.left(kParagraphChars) + QStringLiteral("…") : p) +
-            QStringLiteral("”");
+// How many characters `p` shares at its start with the most alike of `others`.
+qsizetype sharedStart(const QString& p, const QStringList& others) {
+  qsizetype most = 0;
+  for (const QString& other : others) {
+    const QString o = other.trimmed();
+    qsizetype k = 0;
+    while (k < p.size() && k < o.size() && p.at(k) == o.at(k)) ++k;
+    most = qMax(most, k);
   }
+  return most;
+}
+
+// `p` cut to a line that shows where it differs from its counterpart among
+// `others` (the other version's changed paragraphs): a change past the
+// line's end would otherwise leave two lines that read the same.
+QString shortLine(const QString& p, const QStringList& others) {
+  if (p.size() <= kParagraphChars) return p;
+  const qsizetype differs = sharedStart(p, others);
+  if (differs + kBeforeDifference < kParagraphChars)
+    return p.left(kParagraphChars) + QStringLiteral("…");
+  const qsizetype from = differs - kBeforeDifference;
+  const qsizetype length = kParagraphChars - kHeadChars;
+  return p.left(kHeadChars) + QStringLiteral("……") + p.mid(from, length) +
+         (from + length < p.size() ? QStringLiteral("…") : QString());
+}
+
+QString listed(const QStringList& paragraphs, const QStringList& others) {
+  QString text;
+  for (qsizetype i = 0; i < paragraphs.size() && i < kListed; ++i)
+    text += QStringLiteral("\r\n    “") + shortLine(paragraphs.at(i).trimmed(), others) +
+            QStringLiteral("”");
   if (paragraphs.size() > kListed)
     text += QStringLiteral("\r\n    ……另有%1段").arg(paragraphs.size() - kListed);
   return text;
 }
 
-QString storedByText(const StoredBy& by, bool logged) {
-  if (!logged) return QStringLiteral("这类模板的保存不记入操作日志，不知是谁、何时保存的。");
-  if (!by.logRead) return QStringLiteral("操作日志读不出，不知是谁、何时保存的。");
-  if (by.user.isEmpty() && by.time.isEmpty())
-    return QStringLiteral("操作日志中没有它的保存记录，不知是谁、何时保存的。");
-  return QStringLiteral("现存的版本由【") + by.user + QStringLiteral("】于") + by.time +
-         QStringLiteral("保存。");
+QString quoted(const QString& value) {
+  return value.isEmpty() ? QStringLiteral("空") : QStringLiteral("“") + value + QStringLiteral("”");
 }
 
 }  // namespace
 
-QString ReplaceDetails(const StoredBy& by, bool logged, const QVariant& stored,
-                       const QVariant& mine) {
-  QString text = storedByText(by, logged);
+QString ReplaceDetails(const StoredBy& by, const QVariant& stored, const QVariant& mine) {
+  QString text = by.said;
   bool readable = true;
   const QStringList storedParagraphs = ContentParagraphs(stored, &readable);
   if (!readable) return text + QStringLiteral("\r\n现存的版本已损坏，读不出它的文字。");
@@ -166,12 +161,34 @@ QString ReplaceDetails(const StoredBy& by, bool logged, const QVariant& stored,
     text += changes.removed.isEmpty()
                 ? QStringLiteral("\r\n替换它不会删去现存版本中的文字。")
                 : QStringLiteral("\r\n替换它将删去现存版本中的%1段：").arg(changes.removed.size()) +
-                      listed(changes.removed);
+                      listed(changes.removed, changes.added);
     text += changes.added.isEmpty()
                 ? QStringLiteral("\r\n您的版本没有现存版本之外的文字。")
                 : QStringLiteral("\r\n将加入您的%1段：").arg(changes.added.size()) +
-                      listed(changes.added);
+                      listed(changes.added, changes.removed);
   }
   // The lists are short; the whole of the stored version is one press away.
   return text + QStringLiteral("\r\n按“查看现存版本”可在旁边打开它的全文（只读），从中复制。");
+}
+
+QString ReplaceValuesDetails(const StoredBy& by, const QVector<ReplacedValue>& values) {
+  QString text = by.said;
+  if (values.isEmpty()) return text;
+  text += QStringLiteral("\r\n按“确定”将替换现存的%1项：").arg(values.size());
+  for (const ReplacedValue& v : values) {
+    text += QStringLiteral("\r\n    ") + v.name;
+    if (v.stored.isNull()) {
+      text += QStringLiteral("：已被删除，将按您的版本重新加入");
+      continue;
+    }
+    text += QStringLiteral("：现为") + quoted(v.stored);
+    if (!v.recorder.isNull())
+      text += v.recorder.isEmpty()
+                  ? QStringLiteral("（记录者不详）")
+                  : QStringLiteral("（记录者：") + v.recorder + QStringLiteral("）");
+    text += v.mine.isNull()    ? QStringLiteral("，将随这一行删去")
+            : v.mine.isEmpty() ? QStringLiteral("，将被清空")
+                               : QStringLiteral("，将改为") + quoted(v.mine);
+  }
+  return text;
 }

@@ -1,40 +1,44 @@
 #pragma once
-// What the question before replacing another user's document says: whose
-// version is stored and when it was saved (as the operation log holds it), and
-// paragraph by paragraph what the replacement would remove and add. No window:
-// the question itself is ReplaceQuestionDialog.
+// What the question before replacing what another user stored says: who
+// stored it and when (as the operation log, or the row itself, tells), and
+// what the replacement would remove: a document paragraph by paragraph, values
+// one by one. No window: the question itself is ReplaceQuestionDialog.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
-namespace wb {
-class Database;
-}
-
-// Who saved the stored version, and when; both empty when the log holds no save of it.
-struct StoredBy {
-  QString user;
-  QString time;
-  bool logRead = true;  // false: the log could not be read
-};
+#include "startup/operation_log.h"
 
 // The question before a document of this user's replaces the one stored now.
 struct ReplaceQuestion {
   QString what;  // names the document: 患者张三（5床，住院号1001）的《住院病历》, 模板【…】
-  QVariant mine;                       // what this user would store
-  std::function<StoredBy()> storedBy;  // may be empty: nothing records who saved
+  QVariant mine;  // what this user would store
+  // Who stored `stored`, the version stored now. Empty: saves of this kind of
+  // document are not logged.
+  std::function<StoredBy(const QVariant& stored)> storedBy;
 };
 
-// The last save of a patient's record in the operation log: the log names the
-// record by its title and the patient by in-patient number and name.
-StoredBy LastRecordSave(wb::Database& db, const QString& inpatientNo, const QString& patientName,
-                        const QString& title);
-// The last save of a format template of `table` (A格式模板, B格式模板) whose
-// record title is `recordTitle`.
-StoredBy LastFormatTemplateSave(wb::Database& db, const QString& table, const QString& recordTitle);
+// One value a question about values lists: what is stored now and what 确定
+// puts in its place.
+struct ReplacedValue {
+  QString name;  // as the question names it: 诊断, 【外科】床位数, 2013年3月5日 上8 的体温
+  QString stored;  // what is stored now; null when its row is gone (确定 adds it again)
+  QString mine;    // what 确定 stores instead; null when 确定 deletes it
+  // Who stored it, as its row says where no log tells (the chart's 记录者);
+  // null when the question's one sentence on who stored says it all.
+  QString recorder;
+};
+
+// The first line of a question about `what`, which someone else stored since
+// this window showed it.
+QString ChangedByOthersLine(const QString& what);
+// The whole question: `headline`, then `details` (its lines, may be empty: who
+// stored it and what 确定 would remove), then what each answer does.
+QString ReplaceQuestionText(const QString& headline, const QString& details);
 
 // The paragraphs of a stored document (document bytes) or of a stored text
 // (a QString). `readable` is false for bytes that are no document.
@@ -48,8 +52,10 @@ struct ParagraphChanges {
 };
 ParagraphChanges CompareParagraphs(const QStringList& stored, const QStringList& mine);
 
-// The lines of the question below its first: who saved the stored version and
-// when (`logged` false: saves of this kind of document are never logged), and
-// short lists of the paragraphs replacing `stored` by `mine` removes and adds.
-QString ReplaceDetails(const StoredBy& by, bool logged, const QVariant& stored,
-                       const QVariant& mine);
+// The lines of the question about a document below its first: who stored
+// the version stored now and when, and short lists of the paragraphs
+// replacing `stored` by `mine` removes and adds.
+QString ReplaceDetails(const StoredBy& by, const QVariant& stored, const QVariant& mine);
+// The lines of a question about values: who stored them and when, and each
+// value 确定 would replace, with what it would put in its place.
+QString ReplaceValuesDetails(const StoredBy& by, const QVector<ReplacedValue>& values);

@@ -9,7 +9,6 @@
 #include "platform/ui/dialogs.h"
 #include "records/stored_version_window.h"
 #include "startup/confirm_dialog.h"
-#include "startup/database_access.h"
 #include "startup/main_window.h"
 
 ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, const QString& what,
@@ -31,12 +30,14 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, const QString&
   scroll->setWidgetResizable(true);
   scroll->setWidget(message_);
 
-  view_ = new QPushButton(QStringLiteral("查看现存版本"), this);
-  view_->setObjectName(QStringLiteral("查看按钮"));
-  view_->setAutoDefault(false);
-  bool readable = true;
-  ContentParagraphs(stored, &readable);
-  view_->setEnabled(readable);
+  if (stored.isValid()) {
+    view_ = new QPushButton(QStringLiteral("查看现存版本"), this);
+    view_->setObjectName(QStringLiteral("查看按钮"));
+    view_->setAutoDefault(false);
+    bool readable = true;
+    ContentParagraphs(stored, &readable);
+    view_->setEnabled(readable);
+  }
   ok_ = new QPushButton(QStringLiteral("确定"), this);
   ok_->setObjectName(QStringLiteral("确定按钮"));
   cancel_ = new QPushButton(QStringLiteral("取消"), this);
@@ -45,7 +46,7 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, const QString&
   cancel_->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(view_);
+  if (view_) buttons->addWidget(view_);
   buttons->addStretch();
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
@@ -55,19 +56,29 @@ ReplaceQuestionDialog::ReplaceQuestionDialog(const QString& text, const QString&
 
   // A child of the question while it is asked, so that the modal question
   // does not shut it out; it outlives the answer (AskReplaceStoredVersion).
-  connect(view_, &QPushButton::clicked, this,
-          [this, what, stored] { OpenStoredVersionWindow(what, stored, this); });
+  if (view_)
+    connect(view_, &QPushButton::clicked, this,
+            [this, what, stored] { OpenStoredVersionWindow(what, stored, this); });
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
   wb::dialogs().beep();
 }
 
+void ReplaceQuestionDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Enter presses 取消 wherever the window would have put the focus.
+  cancel_->setFocus(Qt::OtherFocusReason);
+}
+
 bool AskReplaceStoredVersion(const ReplaceQuestion& question, const QVariant& stored) {
-  const bool logged = static_cast<bool>(question.storedBy);
-  const StoredBy by = logged ? question.storedBy() : StoredBy();
-  ReplaceQuestionDialog dialog(
-      ChangedByOthersText(question.what, ReplaceDetails(by, logged, stored, question.mine)),
-      question.what, stored, mainWindow());
+  const StoredBy by = question.storedBy
+                          ? question.storedBy(stored)
+                          : StoredBy::unknown(QStringLiteral(
+                                "这类模板的保存不记入操作日志，不知是谁、何时保存的。"));
+  ReplaceQuestionDialog dialog(ReplaceQuestionText(ChangedByOthersLine(question.what),
+                                                   ReplaceDetails(by, stored, question.mine)),
+                               question.what, stored.isValid() ? stored : QVariant(QByteArray()),
+                               mainWindow());
   const bool replace = wb::dialogs().runModal(&dialog, dialog.objectName()) == QDialog::Accepted;
   // The stored version stays open beside the user's own after she answered:
   // what she replaced or kept can still be copied from it.
@@ -77,4 +88,11 @@ bool AskReplaceStoredVersion(const ReplaceQuestion& question, const QVariant& st
     view->show();
   }
   return replace;
+}
+
+bool AskReplaceStoredValues(const QString& headline, const StoredBy& by,
+                            const QVector<ReplacedValue>& values) {
+  ReplaceQuestionDialog dialog(ReplaceQuestionText(headline, ReplaceValuesDetails(by, values)),
+                               QString(), QVariant(), mainWindow());
+  return wb::dialogs().runModal(&dialog, dialog.objectName()) == QDialog::Accepted;
 }

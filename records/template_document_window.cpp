@@ -283,7 +283,7 @@ void DeleteSelectedTemplate() {
     app().lastConfirmAnswer =
         ShowConfirmDialog(QStringLiteral("你确定要删除模板【") + item->text(0) +
                               QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
-                          1);
+                          1, ConfirmDefault::Cancel);
     if (app().lastConfirmAnswer != 1 || !deleteRow(tab, item)) return;
     const int index = tree->indexOfTopLevelItem(item);
     {
@@ -310,7 +310,7 @@ void DeleteSelectedTemplate() {
   app().lastConfirmAnswer = ShowConfirmDialog(
       QStringLiteral("你确定要删除模板【") + parent->text(0) + QStringLiteral("—") + item->text(0) +
           QStringLiteral("】吗？\r\n\r\n注意：删除后模板不可恢复！"),
-      1);
+      1, ConfirmDefault::Cancel);
   if (app().lastConfirmAnswer != 1 || !deleteRow(tab, item)) return;
   const int index = flatItems(tree).indexOf(item);
   {

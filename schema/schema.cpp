@@ -63,6 +63,54 @@ QStringList headerRowsSql() {
   return sql;
 }
 
+// The operation log as files before version 6 define it.
+const QString kLogTableBefore6 = QStringLiteral(
+    "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID TEXT, "
+    "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)");
+
+// What an entry is about (CZDX) and which version of it the entry stored
+// (BBZY), so that a question finds who stored a record or template by its own
+// identity. A fresh file's definition is the one the upgrade's ALTER TABLE
+// leaves in an older file, so that both files carry the same schema.
+const QStringList kLogSubjectColumns = {QStringLiteral("CZDX"), QStringLiteral("BBZY")};
+
+QString logTableSql() {
+  QString sql = kLogTableBefore6;
+  sql.chop(1);
+  for (const QString& column : kLogSubjectColumns)
+    sql += QStringLiteral(", ") + column + QStringLiteral(" TEXT");
+  return sql + QLatin1Char(')');
+}
+
+// The chart's rows as files before version 6 define them; version 6 adds who
+// recorded each value (记录者明细), with the ALTER TABLE an older file gets, so
+// that a fresh file and an upgraded one carry the same definition.
+const QString kChartTableBefore6 = QStringLiteral(
+    "CREATE TABLE 体温单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, "
+    "时刻检索 TEXT, "
+    "日期 TEXT, 时刻 TEXT, 住院日数 TEXT, 手术日数 TEXT, 体温类型 TEXT, 体温1 TEXT, 体温2 "
+    "TEXT, 脉搏 TEXT, "
+    "心率 TEXT, 呼吸 TEXT, 血压 TEXT, 体重 TEXT, 大便次数 TEXT, 小便次数 TEXT, 总入量 TEXT, "
+    "总出量 TEXT, "
+    "腹围 TEXT, 基础代谢率 TEXT, 药物过敏 TEXT, 脉象 TEXT, 舌质 TEXT, 舌苔 TEXT, 事项1 "
+    "TEXT, 事项时间1 TEXT, "
+    "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, "
+    "排序2 NUMERIC, "
+    "排序3 NUMERIC, 排序4 NUMERIC)");
+
+QString chartTableSql() {
+  QString sql = kChartTableBefore6;
+  sql.chop(1);
+  return sql + QStringLiteral(", 记录者明细 TEXT)");
+}
+
+// Only entries that name what they are about are indexed: an older file's
+// millions of rows without one cost nothing.
+QString logSubjectIndexSql() {
+  return QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS 操作日志_对象 ON 操作日志 (CZDX, BBZY) WHERE CZDX IS NOT NULL");
+}
+
 // The indexes the frequent actions need beyond the tables' own: the lists
 // (a department's patients in 编号 order, so the discharged list reads only the
 // newest rows), the patient key check over all states, the similar-records
@@ -148,27 +196,12 @@ QStringList mainDatabaseSql() {
     s << QStringLiteral("CREATE INDEX %1病人_科室 ON %1病人 (科室, 主管医生)")
              .arg(QString::fromUtf8(state));
   }
-  s << QStringLiteral(
-           "CREATE TABLE 操作日志 (ID INTEGER PRIMARY KEY AUTOINCREMENT, CZSJ TEXT, ZYH TEXT, ZYID "
-           "TEXT, "
-           "HZXM TEXT, CZSX TEXT, CZRY TEXT, CZNR TEXT, BZ TEXT)")
+  s << logTableSql() << logSubjectIndexSql()
     << QStringLiteral(
            "CREATE TABLE 住院日志 (姓名 TEXT, 主管医生 TEXT COLLATE NOCASE, 年龄 TEXT, 住院号 TEXT "
            "COLLATE NOCASE, "
            "住址 TEXT, 入院诊断 TEXT, 性别 TEXT, 联系电话 TEXT, 职业 TEXT, 就诊日期 TEXT)")
-    << QStringLiteral(
-           "CREATE TABLE 体温单 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 检索 TEXT COLLATE NOCASE, "
-           "时刻检索 TEXT, "
-           "日期 TEXT, 时刻 TEXT, 住院日数 TEXT, 手术日数 TEXT, 体温类型 TEXT, 体温1 TEXT, 体温2 "
-           "TEXT, 脉搏 TEXT, "
-           "心率 TEXT, 呼吸 TEXT, 血压 TEXT, 体重 TEXT, 大便次数 TEXT, 小便次数 TEXT, 总入量 TEXT, "
-           "总出量 TEXT, "
-           "腹围 TEXT, 基础代谢率 TEXT, 药物过敏 TEXT, 脉象 TEXT, 舌质 TEXT, 舌苔 TEXT, 事项1 "
-           "TEXT, 事项时间1 TEXT, "
-           "事项2 TEXT, 事项时间2 TEXT, 扩展名称1 TEXT, 扩展1 TEXT, 记录者 TEXT, 排序1 NUMERIC, "
-           "排序2 NUMERIC, "
-           "排序3 NUMERIC, 排序4 NUMERIC, 记录者明细 TEXT)")
-    << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
+    << chartTableSql() << QStringLiteral("CREATE INDEX 体温单_检索 ON 体温单 (检索)");
   for (const char* t : {"疾病模板", "示例病历"})
     s << QStringLiteral(
              "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称1 TEXT, 名称2 TEXT, "
@@ -507,6 +540,18 @@ void addHotIndexSteps(wb::Database& db, Steps& steps) {
   }
 }
 
+// Version 6: the log's subject columns and their index, where the file lacks them.
+bool addLogSubjects(wb::Database& db) {
+  for (const QString& column : kLogSubjectColumns)
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('操作日志') WHERE name=? "
+                                 "COLLATE NOCASE"),
+                  {column})
+                .toInt() == 0 &&
+        !db.exec(QStringLiteral("ALTER TABLE 操作日志 ADD COLUMN %1 TEXT").arg(column)))
+      return false;
+  return db.exec(logSubjectIndexSql());
+}
+
 }  // namespace
 
 bool upgradeDatabase(wb::Database& db, int fromVersion) {
@@ -560,6 +605,8 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
   if (main && fromVersion < 6 && !upgradeChartRows(db)) return false;
   // dzbl.mdb, version 6: initials from the compatibility form of a name.
   if (main && fromVersion < 6 && !retakeCompatibilityInitials(db)) return false;
+  // dzbl.mdb, version 6: log entries name what they are about.
+  if (main && fromVersion < 6 && !addLogSubjects(db)) return false;
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;
@@ -615,6 +662,13 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
         return true;
       },
       error);
+}
+
+const std::vector<std::pair<QString, QString>>& earlierTableForms() {
+  static const std::vector<std::pair<QString, QString>> forms = {
+      {QStringLiteral("操作日志"), kLogTableBefore6},
+      {QStringLiteral("体温单"), kChartTableBefore6}};
+  return forms;
 }
 
 bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4,

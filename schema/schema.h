@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace wb {
 class Database;
@@ -25,6 +27,8 @@ namespace wb::schema {
 // 6: the chart keeps who recorded each value of a row (记录者明细); an event
 //    stored in the other pair of columns than its item's is moved home.
 // 6: 姓名检索 taken from the compatibility form of a name ("ＪＯＨＮ": JOHN).
+// 6: the operation log names what an entry is about and the version it
+//    stored (CZDX, BBZY), with an index of them.
 constexpr int kSchemaVersion = 6;
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
@@ -50,6 +54,10 @@ bool createFormatDatabase(const QString& path, const QByteArray& blankA4, const 
 // left as they are. Returns false when a missing file could not be made.
 bool writeShippedDatabases(const QString& folder, const QByteArray& blankA4,
                            const QByteArray& blankB5, QString* error);
+
+// Definitions of tables an upgrade has since widened (name, CREATE
+// statement), which an older file carries until its first open upgrades it.
+const std::vector<std::pair<QString, QString>>& earlierTableForms();
 
 // The columns of the three patient tables and of the three record tables, in order.
 const QStringList& patientColumns();

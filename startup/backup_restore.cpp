@@ -87,7 +87,14 @@ bool keepsAManager(QSqlDatabase& file) {
 }  // namespace
 
 wb::DatabaseRules MainDatabaseRules() {
-  static const QVector<wb::SchemaObject> allowed = freshSchema(wb::schema::createMainDatabase);
+  static const QVector<wb::SchemaObject> allowed = [] {
+    QVector<wb::SchemaObject> objects = freshSchema(wb::schema::createMainDatabase);
+    // An older copy whose tables the upgrade has widened since is ours as
+    // well: its first open upgrades it.
+    for (const auto& [name, sql] : wb::schema::earlierTableForms())
+      objects.append({QStringLiteral("table"), name, name, sql});
+    return objects;
+  }();
   static const QStringList required = tablesAndViews(allowed);
   return {required, allowed, wb::schema::kSchemaVersion, keepsAManager};
 }
@@ -207,7 +214,7 @@ void OnHelpMenuDataRestoreSelected() {
       mainWindow(), QStringLiteral("青禾电子病历"),
       QStringLiteral("你确定要还原数据库") + fileName +
           QStringLiteral("到本程序吗？\n\n   注意：还原后现有数据将被覆盖！"),
-      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information);
+      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, QMessageBox::Cancel);
   if (answer != QMessageBox::Ok) return;
   QString error;
   wb::Refusal why = wb::Refusal::None;

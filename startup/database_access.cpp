@@ -130,17 +130,6 @@ QString DatabaseFileProblemText(const QString& path) {
          QStringLiteral("\r\n（") + upgrade + QStringLiteral("）") + replace;
 }
 
-QString ChangedByOthersText(const QString& what, const QString& details) {
-  QString text = what + QStringLiteral("在您打开之后已被其他用户修改并保存，这次没有保存。");
-  if (!details.isEmpty()) text += QStringLiteral("\r\n") + details;
-  return text +
-         QStringLiteral("\r\n按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。");
-}
-
-bool AskReplaceChangedByOthers(const QString& what, const QString& details) {
-  return ShowConfirmDialog(ChangedByOthersText(what, details), 1) == 1;
-}
-
 QString PatientGoneText(const QString& who) {
   // Reopening cannot bring them back: nothing to ask of the user but to know.
   return (who.isEmpty() ? QStringLiteral("此患者") : QStringLiteral("患者") + who) +

@@ -37,14 +37,6 @@ QString DatabaseTroubleText(const QString& path, wb::FileTrouble trouble);
 // seen, never on the way of a working action.
 QString DatabaseFileProblemText(const QString& path);
 
-// Someone else stored `what` (a record's title, a template, a patient's
-// information) since this window showed it, so nothing was written. `details`
-// (may be empty) says what is stored now, field by field.
-QString ChangedByOthersText(const QString& what, const QString& details = {});
-// Asks with ChangedByOthersText whether to replace what is stored with this
-// user's version (true) or to stay without saving (false). Either way what the
-// user typed stays on screen.
-bool AskReplaceChangedByOthers(const QString& what, const QString& details = {});
 // The patient a window was opened for has no row any more: another computer
 // deleted them, or the file was replaced. Nothing is written for them. `who`
 // names them (with bed and number) where the message does not already.

@@ -97,7 +97,7 @@ void DeletePatient() {
   app().lastConfirmAnswer =
       ShowConfirmDialog(QStringLiteral("你确定要删除患者【") + CurrentPatientIdentityText() +
                             QStringLiteral("】病历吗？\r\n\r\n注意：删除后病历不可恢复！"),
-                        1);
+                        1, ConfirmDefault::Cancel);
   if (app().lastConfirmAnswer != 1) return;
   MovingPatient patient;
   if (!currentPatient(&patient)) return;

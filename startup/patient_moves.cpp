@@ -91,7 +91,7 @@ bool MovePatientRows(wb::Database& db, const QString& from, const QString& to,
            db.exec(QStringLiteral("delete from %1 where 检索=?").arg(fromRecords),
                    {patient.key()}) &&
            WritePatientLogEntry(db, patient.inpatientNo, patient.name, log.kind, log.text,
-                                department);
+                                department, PatientSubject(patient.id));
   });
 }
 
@@ -123,7 +123,8 @@ bool DeletePatientRows(wb::Database& db, const QString& status, const MovingPati
   return db.transaction([&] {
     int changed = 0;
     return WritePatientLogEntry(db, patient.inpatientNo, patient.name, LogKind::PatientDeleted,
-                                QStringLiteral("删除患者：") + patient.name, department) &&
+                                QStringLiteral("删除患者：") + patient.name, department,
+                                PatientSubject(patient.id)) &&
            db.exec(
                QStringLiteral("delete from %1 where %2").arg(patients, PatientStatus::PatientRow),
                {patient.id, patient.key()}, &changed) &&
@@ -151,7 +152,7 @@ bool TransferPatientRow(wb::Database& db, const MovingPatient& patient, const QS
       return WritePatientLogEntry(
           db, patient.inpatientNo, patient.name, LogKind::PatientTransferred,
           QStringLiteral("患者转科：") + fromDepartment + QStringLiteral("→") + toDepartment,
-          fromDepartment);
+          fromDepartment, PatientSubject(patient.id));
     });
     return true;
   });

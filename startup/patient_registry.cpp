@@ -238,7 +238,8 @@ AdmissionResult InsertAdmittedPatient(wb::Database& db, const AdmissionValues& v
     db.optional([&] {
       return WritePatientLogEntry(
           db, v.inpatientNo, v.name, LogKind::PatientAdmitted,
-          QStringLiteral("登记患者") + v.name + QStringLiteral(",添加住院志"), QStringLiteral(""));
+          QStringLiteral("登记患者") + v.name + QStringLiteral(",添加住院志"), QStringLiteral(""),
+          PatientSubject(id));
     });
     return true;
   });
@@ -372,9 +373,11 @@ bool RekeyRecords(wb::Database& db, const QString& records, const QString& oldKe
   return true;
 }
 
+// A stored or typed value as a question names it (empty, never null: null
+// would say its row is gone).
 QString storedText(const QVariant& value) {
   const QString t = value.toString();
-  return value.isNull() || t.isEmpty() ? QStringLiteral("（空）") : t;
+  return t.isNull() ? QString(QLatin1String("")) : t;
 }
 
 }  // namespace
@@ -436,7 +439,6 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
     if (!theirs.isEmpty()) {
       if (conflict) {
         *conflict = PatientInfoConflict();
-        QStringList lines;
         for (const QString& c : theirs) {
           conflict->stored.insert(c, row.stored.value(c));
           const QString field = fieldOfColumn(c);
@@ -444,9 +446,9 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
           conflict->fields << field;
           // The admission shows as its text column holds it.
           const QString column = field == QStringLiteral("入院日期") ? field : c;
-          lines << field + QStringLiteral("现为：") + storedText(row.stored.value(column));
+          conflict->values.append(
+              {field, storedText(row.stored.value(column)), storedText(mine.value(column)), {}});
         }
-        conflict->details = lines.join(QStringLiteral("\r\n"));
       }
       refused = PatientInfoSaveResult::ChangedByOthers;
       return false;
@@ -498,7 +500,8 @@ PatientInfoSaveResult SavePatientInfoValues(wb::Database& db, const QString& sta
                           {v.inpatientNo, v.inpatientNo, v.name, oldInpatientNo}))
       return false;
     if (!WritePatientLogEntry(db, v.inpatientNo, v.name, LogKind::PatientEdited,
-                              QStringLiteral("修改信息：") + v.name, department))
+                              QStringLiteral("修改信息：") + v.name, department,
+                              PatientSubject(id)))
       return false;
     if (rekey && !RekeyRecords(db, records, oldKey, oldInpatientNo, newKey, v.inpatientNo))
       return false;

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include "records/replace_question.h"
+
 namespace wb {
 class Database;
 }
@@ -109,9 +111,9 @@ struct ShownPatientInfo {
 // Fields this user changed that someone else stored other values in since the
 // form showed them.
 struct PatientInfoConflict {
-  QStringList fields;  // as the form names them (床号, 诊断, …)
-  QVariantMap stored;  // their columns as stored now
-  QString details;     // one line a field: what is stored now
+  QStringList fields;             // as the form names them (床号, 诊断, …)
+  QVariantMap stored;             // their columns as stored now
+  QVector<ReplacedValue> values;  // a field each: what is stored now, what this user typed
 };
 
 enum class PatientInfoSaveResult {

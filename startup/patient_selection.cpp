@@ -16,6 +16,7 @@
 #include "platform/ui/tree_colours.h"
 #include "records/document_saves.h"
 #include "records/record_view.h"
+#include "records/replace_question_dialog.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
@@ -409,9 +410,10 @@ SaveEnd savePatientInfo(bool reopen) {
       continue;
     }
     if (result != PatientInfoSaveResult::ChangedByOthers) break;
-    if (!AskReplaceChangedByOthers(
-            QStringLiteral("患者") + CurrentPatientIdentityText() + QStringLiteral("的一般信息"),
-            conflict.details)) {
+    if (!AskReplaceStoredValues(
+            ChangedByOthersLine(QStringLiteral("患者") + CurrentPatientIdentityText() +
+                                QStringLiteral("的一般信息")),
+            LastPatientInfoSave(db, id), conflict.values)) {
       db.close();
       return SaveEnd::Stayed;
     }
@@ -496,7 +498,7 @@ bool AskSaveInfoQuestion() {
             QStringLiteral("一般信息没有保存。\r\n\r\n确定：放弃修改；取消：留在一般信息，") +
                 (saved == SaveEnd::Gone ? QStringLiteral("抄下输入的内容。")
                                         : QStringLiteral("稍后再保存。")),
-            1) != 1)
+            1, ConfirmDefault::Cancel) != 1)
       return false;
   }
   // Dropped: the form shows the patient as loaded again.

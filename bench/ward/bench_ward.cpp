@@ -3,7 +3,9 @@
 //   the patient lists, the searches over the discharged, choosing a patient,
 //   opening a 1 MB and a 5 MB record, the information save, the
 //   similar-records lists, saving a 5 MB record, the temperature chart's week
-//   page drawn on screen and printed.
+//   page drawn on screen and printed, the log look-up of who stored a template
+//   or a record (before the question that replaces another user's version
+//   shows).
 // Goals at 100,000 patients: each under 50 ms (a search that finds nobody
 // under 10 ms, the 5 MB save under 40 ms, the 5 MB record's opening under
 // 250 ms, the page printed under 100 ms), the lists, searches, the choice and
@@ -78,6 +80,7 @@
 #include "startup/app_state.h"
 #include "startup/hooks.h"
 #include "startup/main_window.h"
+#include "startup/operation_log.h"
 #include "startup/patient_selection.h"
 #include "startup/start_program.h"
 #include "tests/support/test_program.h"
@@ -133,6 +136,8 @@ struct Action {
   double goalMs = 50;
   double goalRatio = 3;
   bool decodes = false;  // the floor decodes the largest blob read
+  // Further work the floor does as the program must (untimed when empty).
+  std::function<void()> floorAlso;
   // A write: shows again what is stored, after the floor wrote behind the window's back.
   std::function<void()> reload;
   // Untimed, ahead of each replay of a capture: puts back what its write expects stored.
@@ -199,6 +204,11 @@ void measure(const Action& a) {
       const double qt = a.qtFloor(decoded);
       qtShare.add(qt);
       ms += qt;
+    }
+    if (a.floorAlso) {
+      const qint64 start = wbbench::monotonicNs();
+      a.floorAlso();
+      ms += (wbbench::monotonicNs() - start) / 1e6;
     }
     into->add(ms);
     failed += r.failed;
@@ -715,6 +725,59 @@ int main(int argc, char** argv) {
     };
     measure(a);
     wb::setDialogSeam(&dialogs);
+  }
+
+  // ---- who stored the version a question is about: its log look-up ----
+  // Before the question shows, on the window's thread: the look-up finds the
+  // entry through the log's subject index, whatever the log's length.
+  {
+    qint64 templateId = 0;
+    QByteArray templateBytes;
+    qint64 subjects = 0, logRows = 0;
+    {
+      wb::Database format;
+      if (!format.open(folder + QStringLiteral("/fwqdz.mdb"))) fail("fwqdz.mdb does not open");
+      wb::Query q =
+          format.query(QStringLiteral("SELECT 编号, 数据 FROM A格式模板 ORDER BY 编号 LIMIT 1"));
+      if (!q.next()) fail("the fixture has no format template");
+      templateId = q.integer(QStringLiteral("编号"));
+      templateBytes = q.bytes(QStringLiteral("数据"));
+    }
+    {
+      wb::Database log;
+      if (!log.open(mainPath)) fail("the fixture does not open");
+      subjects = log.scalar(QStringLiteral("SELECT count(*) FROM 操作日志 WHERE CZDX IS NOT NULL"))
+                     .toLongLong();
+      logRows = log.scalar(QStringLiteral("SELECT max(ID) FROM 操作日志")).toLongLong();
+    }
+    const auto rowsNote = [=](const StoredBy& by) {
+      return QStringLiteral("log of %1 rows, %2 naming what they are about; said: %3")
+          .arg(logRows)
+          .arg(subjects)
+          .arg(by.said);
+    };
+    StoredBy byTemplate, byRecord;
+    Action a;
+    a.name = QStringLiteral("who stored a format template (the question's look-up)");
+    a.click = [&] {
+      wb::Database log;
+      byTemplate = log.open(mainPath) ? LastFormatTemplateSave(log, QStringLiteral("A格式模板"),
+                                                               templateId, templateBytes)
+                                      : StoredBy::logUnread();
+    };
+    a.goalMs = 10;
+    a.note = [&] { return rowsNote(byTemplate); };
+    measure(a);
+    // The stored 5 MB record is stamped to be looked up: the floor stamps it too.
+    a.name = QStringLiteral("who stored the 5 MB record (the question's look-up)");
+    QString stamp;
+    a.floorAlso = [&] { stamp = VersionStamp(huge); };
+    a.click = [&] {
+      wb::Database log;
+      byRecord = log.open(mainPath) ? LastRecordSave(log, hugeId, huge) : StoredBy::logUnread();
+    };
+    a.note = [&] { return rowsNote(byRecord); };
+    measure(a);
   }
 
   if (!dialogs.failures().isEmpty() || dialogs.pending() != 0)

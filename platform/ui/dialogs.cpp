@@ -40,10 +40,21 @@ bool isReservedFile(const QString& path) {
 
 int RealDialogSeam::runModal(QDialog* dialog, const QString&) { return dialog->exec(); }
 
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& title,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::Icon icon,
+                                            QMessageBox::StandardButton enter) {
+  auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+  // The box then gives that button the focus as well.
+  if (enter != QMessageBox::NoButton) box->setDefaultButton(enter);
+  return box;
+}
+
 int RealDialogSeam::messageBox(QWidget* parent, const QString& title, const QString& text,
-                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) {
-  QMessageBox box(icon, title, text, buttons, parent);
-  return box.exec();
+                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                               QMessageBox::StandardButton enter) {
+  return makeMessageBox(parent, title, text, buttons, icon, enter)->exec();
 }
 
 QString RealDialogSeam::openFileName(QWidget* parent, const QString& caption, const QString& dir,

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QPrinter;
@@ -25,10 +26,12 @@ class DialogSeam {
   // `name` is the window's own name (for example "ConfirmDialog").
   virtual int runModal(QDialog* dialog, const QString& name) = 0;
 
-  // The platform's message box. Returns the QMessageBox::StandardButton pressed.
+  // The platform's message box (made by makeMessageBox). Returns the
+  // QMessageBox::StandardButton pressed.
   virtual int messageBox(QWidget* parent, const QString& title, const QString& text,
                          QMessageBox::StandardButtons buttons,
-                         QMessageBox::Icon icon = QMessageBox::NoIcon) = 0;
+                         QMessageBox::Icon icon = QMessageBox::NoIcon,
+                         QMessageBox::StandardButton enter = QMessageBox::NoButton) = 0;
 
   // File and folder choosers; an empty result means cancelled.
   virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
@@ -47,6 +50,14 @@ class DialogSeam {
   virtual bool openUrl(const QString& url) = 0;
 };
 
+// The message box of messageBox: `enter` is the button Enter presses (the
+// platform's choice for NoButton).
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const QString& title,
+                                            const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::Icon icon,
+                                            QMessageBox::StandardButton enter);
+
 // The installed seam; the real one unless a test installed its own.
 DialogSeam& dialogs();
 // Installs `seam` (not owned); nullptr puts the real one back.
@@ -57,7 +68,8 @@ class RealDialogSeam : public DialogSeam {
  public:
   int runModal(QDialog* dialog, const QString& name) override;
   int messageBox(QWidget* parent, const QString& title, const QString& text,
-                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
+                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                 QMessageBox::StandardButton enter) override;
   QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
   QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,

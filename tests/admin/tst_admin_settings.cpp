@@ -37,6 +37,8 @@
 #include "startup/hooks.h"
 #include "startup/main_menu_bar_window.h"
 #include "startup/main_window.h"
+#include "startup/operation_log.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -508,8 +510,9 @@ class TstAdminSettings : public QObject {
     QCOMPARE(settingsLog().size(), message.contains("成功") ? 1 : 0);
   }
 
-  // A save over rows that someone else changed since the grid was filled asks
-  // first, naming what is stored now: 取消 stores nothing and keeps the typed
+  // A save over rows that someone else (another computer) changed since the
+  // grid was filled asks first, naming who saved the item last and each value
+  // 确定 would replace: 取消, and Enter alone, store nothing and keep the typed
   // text, 确定 stores this user's version.
   void savesAskBeforeReplacingOthers_data() {
     QTest::addColumn<int>("item");
@@ -527,41 +530,41 @@ class TstAdminSettings : public QObject {
                               << "select 医院名称 from 备份"
                               << "第三医院"
                               << "第二医院"
-                              << "\n医院名称现为“第三医院”";
+                              << "\n    医院名称：现为“第三医院”，将改为“第二医院”";
     QTest::newRow("医院名称, none stored when filled")
         << 0 << "delete from 备份"
         << "insert into 备份 (医院名称, 备份地址) values ('第三医院', '')" << 1 << 1 << "第二医院"
         << "select group_concat(医院名称) from 备份"
         << "第三医院"
         << "第二医院"
-        << "\n医院名称现为“第三医院”";
+        << "\n    医院名称：现为“第三医院”，将改为“第二医院”";
     QTest::newRow("科室设置, beds") << 1 << ""
                                     << "update 科室 set 床位=50 where 科室='外科'" << 2 << 2 << "60"
                                     << "select group_concat(床位) from 科室 where 科室='外科'"
                                     << "50"
                                     << "60"
-                                    << "【外科】床位数现为“50”";
+                                    << "\n    【外科】床位数：现为“50”，将改为“60”";
     QTest::newRow("科室设置, row deleted there")
         << 1 << ""
         << "delete from 科室 where 科室='外科'" << 2 << 2 << "60"
         << "select group_concat(床位) from 科室 where 科室='外科'"
         << ""
         << "60"
-        << "【外科】已被删除";
+        << "\n    【外科】：已被删除，将按您的版本重新加入";
     QTest::newRow("科室设置, deleted here")
         << 1 << ""
         << "update 科室 set 床位=50 where 科室='外科'" << 2 << 2 << "<delete>"
         << "select group_concat(床位) from 科室 where 科室='外科'"
         << "50"
         << ""
-        << "【外科】床位数现为“50”";
+        << "\n    【外科】床位数：现为“50”，将随这一行删去";
     QTest::newRow("用户权限") << 2 << ""
                               << "update 用户 set 用户='赵主任' where 用户='赵医生'" << 2 << 1
                               << "赵大夫"
                               << "select 用户 from 用户 where 科室='外科'"
                               << "赵主任"
                               << "赵大夫"
-                              << "【赵医生】姓名现为“赵主任”";
+                              << "\n    【赵医生】姓名：现为“赵主任”，将改为“赵大夫”";
     QTest::newRow("诊断名称") << 3
                               << "insert into 系统设置 (项目, 备注) values ('肺炎', '疾病名称')"
                               << "update 系统设置 set 项目='肺部感染' where 项目='肺炎'" << 1 << 1
@@ -569,7 +572,7 @@ class TstAdminSettings : public QObject {
                               << "select group_concat(项目) from 系统设置 where 备注='疾病名称'"
                               << "肺部感染"
                               << "重症肺炎"
-                              << "【肺炎】常用诊断现为“肺部感染”";
+                              << "\n    【肺炎】常用诊断：现为“肺部感染”，将改为“重症肺炎”";
   }
   void savesAskBeforeReplacingOthers() {
     QFETCH(int, item);
@@ -589,17 +592,30 @@ class TstAdminSettings : public QObject {
     SystemSettingsWindow* w = enter();
     chooseItem(w, item);
     edit(w, row, column, typed);
-    QVERIFY(db.exec(other));
+    // The other computer's save and its log entry, as this program writes them.
+    wbtest::OtherProgram saving(item >= 3 ? p->formatPath() : p->mainPath());
+    QVERIFY(saving.tell("open"));
+    QVERIFY(saving.tell("exec " + other));
+    const QString caption = w->itemTree()->currentItem()->text(0);
+    wbtest::OtherProgram logging(p->mainPath());
+    QVERIFY(logging.tell("open"));
+    QVERIFY(logging.tell(QStringList{"log", "2026-12-13 10:00:00", "", "", "系统设置", "赵医生",
+                                     "保存设置：" + caption, SettingsSubject(caption).key, ""}
+                             .join('\t')));
     const int logged = settingsLog().size();
-    for (bool replace : {false, true}) {
-      if (replace) p->dialogs().confirmOk();
-      else p->dialogs().confirmCancel();
+    for (const QString answer : {"cancel", "enter", "ok"}) {
+      const bool replace = answer == "ok";
+      if (answer == "ok") p->dialogs().confirmOk();
+      if (answer == "cancel") p->dialogs().confirmCancel();
+      if (answer == "enter") p->dialogs().pressEnter();
       if (replace) p->dialogs().confirmOk();  // the save's own message
       press("保存项目按钮");
       const QStringList asked = p->dialogs().texts();
       const QString question = asked.at(asked.size() - (replace ? 2 : 1));
       QVERIFY2(question.contains(detail), qPrintable(question));
-      QVERIFY(question.contains("已被其他用户修改并保存"));
+      QVERIFY(question.startsWith(caption + "在您打开之后已被其他用户修改并保存，这次没有保存。\n"
+                                            "据操作日志，它最近一次由【赵医生】于2026-12-13 "
+                                            "10:00:00保存。\n"));
       QCOMPARE(db.scalar(probe).toString(), replace ? mine : theirs);
       // The name the program reads back is the one stored.
       if (item == 0 && replace) QCOMPARE(app().hospitalName, mine);
@@ -1133,5 +1149,12 @@ class TstAdminSettings : public QObject {
   }
 };
 
-QTEST_MAIN(TstAdminSettings)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstAdminSettings test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_admin_settings.moc"

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "startup/hooks.h"
 #include "startup/login_window.h"
 #include "startup/main_window.h"
+#include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
@@ -483,9 +485,10 @@ class TstAdminUsers : public QObject {
     verifyNoPasswordShown({"old", "new", "wrong"});
   }
 
-  // A change or a deletion over an account that someone else changed since it
-  // was shown asks first: 取消 stores nothing and keeps the boxes, 确定 stores
-  // this user's version. What the other changed beside it is kept.
+  // A change or a deletion over an account that someone else (another
+  // computer) changed since it was shown asks first, naming each value 确定
+  // would replace: 取消, and Enter alone, store nothing and keep the boxes, 确定
+  // stores this user's version. What the other changed beside it is kept.
   void changedByOthersAsks() {
     loginAs("王医生", true);
     p->addUser("王医生", "pw", "内科", {true});
@@ -494,17 +497,26 @@ class TstAdminUsers : public QObject {
     choose(w, "赵医生");
     w.levelBox()->setCurrentIndex(1);  // 护师
     w.rightBox(2)->setChecked(true);   // XGBL
-    QVERIFY(p->mainDb().exec("update 用户 set 级别='主任', SXBL=1 where 编号=?", {other}));
+    wbtest::OtherProgram elsewhere(p->mainPath());
+    QVERIFY(elsewhere.tell("open"));
+    QVERIFY(elsewhere.tell(
+        QString("exec update 用户 set 级别='主任', SXBL=1 where 编号=%1").arg(other)));
     auto stored = [&] {
       return p->mainDb()
           .scalar("select 级别 || SXBL || XGBL from 用户 where 编号=?", {other})
           .toString();
     };
-    p->dialogs().confirmCancel();
-    w.OnUserRightsWindowModifyButtonClicked();
-    QVERIFY(p->dialogs().texts().last().contains("【赵医生】级别现为“主任”"));
-    QCOMPARE(stored(), QStringLiteral("主任10"));
-    QVERIFY(w.rightBox(2)->isChecked() && w.levelBox()->currentText() == "护师");
+    for (const bool enter : {false, true}) {
+      if (enter) p->dialogs().pressEnter();
+      else p->dialogs().confirmCancel();
+      w.OnUserRightsWindowModifyButtonClicked();
+      QCOMPARE(p->dialogs().texts().last().split('\n').mid(1, 3),
+               QStringList({"用户帐户的修改不记入操作日志，不知是谁、何时保存的。",
+                            "按“确定”将替换现存的1项：",
+                            "    【赵医生】级别：现为“主任”，将改为“护师”"}));
+      QCOMPARE(stored(), QStringLiteral("主任10"));
+      QVERIFY(w.rightBox(2)->isChecked() && w.levelBox()->currentText() == "护师");
+    }
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     w.OnUserRightsWindowModifyButtonClicked();
@@ -512,11 +524,16 @@ class TstAdminUsers : public QObject {
     QCOMPARE(stored(), QStringLiteral("护师11"));
 
     // Renamed there after it was shown here: the deletion asks.
-    QVERIFY(p->mainDb().exec("update 用户 set 用户='赵主任' where 编号=?", {other}));
-    p->dialogs().confirmCancel();
-    w.OnUserRightsWindowDeleteButtonClicked();
-    QVERIFY(p->dialogs().texts().last().contains("用户名现为“赵主任”"));
-    QCOMPARE(users(), 2);
+    QVERIFY(elsewhere.tell(QString("exec update 用户 set 用户='赵主任' where 编号=%1").arg(other)));
+    for (const bool enter : {false, true}) {
+      if (enter) p->dialogs().pressEnter();
+      else p->dialogs().confirmCancel();
+      w.OnUserRightsWindowDeleteButtonClicked();
+      QVERIFY2(p->dialogs().texts().last().contains(
+                   "    【赵医生】用户名：现为“赵主任”，将随这一行删去"),
+               qPrintable(p->dialogs().texts().last()));
+      QCOMPARE(users(), 2);
+    }
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     w.OnUserRightsWindowDeleteButtonClicked();
@@ -713,5 +730,12 @@ class TstAdminUsers : public QObject {
   }
 };
 
-QTEST_MAIN(TstAdminUsers)
+int main(int argc, char** argv) {
+  if (const int other = wbtest::runAsOtherProgram(argc, argv); other >= 0) return other;
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstAdminUsers test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_admin_users.moc"

@@ -448,9 +448,11 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
-    QVERIFY2(
-        p->dialogs().texts().at(p->dialogs().texts().size() - 2).contains("体温已有 39（口温）"),
-        qPrintable(p->dialogs().texts().join("|")));
+    QVERIFY2(p->dialogs()
+                 .texts()
+                 .at(p->dialogs().texts().size() - 2)
+                 .contains("2013年3月5日 上8 的体温：现为“39（口温）”"),
+             qPrintable(p->dialogs().texts().join("|")));
     QCOMPARE(rows(), 2);
     QCOMPARE(
         db("SELECT group_concat(编号||':'||体温1, ' ') FROM (SELECT * FROM 体温单 ORDER BY 编号)")
@@ -713,11 +715,13 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("保存事项按钮")->click();
-    QCOMPARE(
-        p->dialogs().texts().at(p->dialogs().texts().size() - 2),
-        QString("该时刻已存有数值，保存会替换它们：\n2013年3月5日 上8 的事项已有 拒测（九时），"
-                "记录者：王医生；这次输入 请假（八时七分）\n按“确定”用这次输入的数值替换；"
-                "按“取消”不保存，您输入的内容仍留在屏幕上。"));
+    QCOMPARE(p->dialogs().texts().at(p->dialogs().texts().size() - 2),
+             QString("患者张三（12床，住院号100）的体温单该时刻已存有数值，这次没有保存。\n"
+                     "体温单不记入操作日志，不知是何时保存的；各项的记录者见下。\n"
+                     "按“确定”将替换现存的1项：\n"
+                     "    2013年3月5日 上8 的事项：现为“拒测（九时）”（记录者：王医生），"
+                     "将改为“请假（八时七分）”\n"
+                     "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(last(), QString("患者 请假 手术 数据保存成功"));
     QCOMPARE(db("SELECT 事项1||'|'||事项2 FROM 体温单").toString(), QString("手术|请假"));
     QCOMPARE(g->rowCount(), 1);
@@ -779,19 +783,22 @@ class TstGridUnits : public QObject {
     button("新增体温按钮")->click();
     g->SetGridCell(1, 4, "37.2");
     g->SetGridCell(1, 6, "90");
-    p->dialogs().confirmCancel();
+    // Enter alone replaces nothing.
+    p->dialogs().pressEnter();
     button("保存体温按钮")->click();
     QCOMPARE(last(),
-             QString("该时刻已存有数值，保存会替换它们：\n"
-                     "2013年3月5日 上8 的体温已有 38.6（口温），记录者：李护士；"
-                     "这次输入 37.2（腋温）\n"
-                     "2013年3月5日 上8 的脉搏已有 98，记录者：李护士；这次输入 90\n"
-                     "按“确定”用这次输入的数值替换；按“取消”不保存，您输入的内容仍留在屏幕上。"));
+             QString("患者张三（12床，住院号100）的体温单该时刻已存有数值，这次没有保存。\n"
+                     "体温单不记入操作日志，不知是何时保存的；各项的记录者见下。\n"
+                     "按“确定”将替换现存的2项：\n"
+                     "    2013年3月5日 上8 的体温：现为“38.6（口温）”（记录者：李护士），"
+                     "将改为“37.2（腋温）”\n"
+                     "    2013年3月5日 上8 的脉搏：现为“98”（记录者：李护士），将改为“90”\n"
+                     "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
     QCOMPARE(stored(), QString("口温|38.6|98|98||李护士"));
     QCOMPARE(g->GetGridCell(1, 4), QString("37.2"));
     // Another computer stores 39.0 while the question is open: 确定 then
     // writes nothing and asks about 39.0.
-    p->dialogs().modal("ConfirmDialog", [&](QDialog* d) {
+    p->dialogs().modal("ReplaceQuestionDialog", [&](QDialog* d) {
       p->mainDb().exec("UPDATE 体温单 SET 体温1='39.0', 记录者='赵护士'");
       d->findChild<QPushButton*>("确定按钮")->click();
     });
@@ -799,7 +806,8 @@ class TstGridUnits : public QObject {
     p->dialogs().confirmOk();
     button("保存体温按钮")->click();
     const QStringList asked = p->dialogs().texts();
-    QVERIFY2(asked.at(asked.size() - 2).contains("体温已有 39.0（口温），记录者：赵护士"),
+    QVERIFY2(asked.at(asked.size() - 2)
+                 .contains("2013年3月5日 上8 的体温：现为“39.0（口温）”（记录者：赵护士）"),
              qPrintable(asked.at(asked.size() - 2)));
     QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存成功"));
     QCOMPARE(stored(), QString("腋温|37.2|90|98||赵护士、王医生"));
@@ -834,18 +842,27 @@ class TstGridUnits : public QObject {
     button("修改体温按钮")->click();
     QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改成功"));
     QCOMPARE(stored(), QString("38|88|赵护士、王医生"));
-    // The temperature changed meanwhile too: asked, with what is stored now.
-    p->mainDb().exec("UPDATE 体温单 SET 体温1='39.2'");
+    // Another computer changed the temperature meanwhile too: asked, with who
+    // recorded the row and what is stored now; 取消, and Enter alone, write nothing.
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("exec UPDATE 体温单 SET 体温1='39.2'"));
     type(g, 1, 4, "38.5");
-    p->dialogs().confirmCancel();
-    button("修改体温按钮")->click();
-    QCOMPARE(last(),
-             QString("患者 张三（12床，住院号100） 编号为 7 "
-                     "体温数据在您打开之后已被其他用户修改并保存，这次没有保存。\n"
-                     "现在存的是 体温：39.2\n"
-                     "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
-    QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
-    QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
+    for (const bool enter : {false, true}) {
+      if (enter) p->dialogs().pressEnter();
+      else p->dialogs().confirmCancel();
+      button("修改体温按钮")->click();
+      QCOMPARE(
+          last(),
+          QString("患者 张三（12床，住院号100） 编号为 7 "
+                  "体温数据在您打开之后已被其他用户修改并保存，这次没有保存。\n"
+                  "这一行的记录者为【赵护士、王医生】；体温单不记入操作日志，不知是何时保存的。\n"
+                  "按“确定”将替换现存的1项：\n"
+                  "    体温：现为“39.2”，将改为“38.5”\n"
+                  "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"));
+      QCOMPARE(stored(), QString("39.2|88|赵护士、王医生"));
+      QCOMPARE(g->GetGridCell(1, 4), QString("38.5"));
+    }
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();

@@ -525,9 +525,9 @@ class TstKillTrials : public QObject {
         [&](wb::Database& db) {
           wbtest::ScriptedDialogs dialogs;
           dialogs.confirmOk();
-          const ReplaceQuestion question{
-              "《记录0》", recordBytes(9),
-              [&] { return LastRecordSave(db, kPatient.inpatientNo, kPatient.name, "记录0"); }};
+          const ReplaceQuestion question{"《记录0》", recordBytes(9), [&](const QVariant& stored) {
+                                           return LastRecordSave(db, recordId_, stored);
+                                         }};
           const DocumentSaveResult r = SaveDocumentAsking(
               question, recordBytes(5),
               [&](const QVariant& expected) { return saveRecord(db, expected.toByteArray()); });

@@ -653,6 +653,48 @@ class TstDatabase : public QObject {
     QCOMPARE(contentOf(mainPath()), content);
   }
 
+  // A file from before the log named what its entries are about gets the two
+  // columns and their index on its first open, its entries kept as they were
+  // (naming nothing); the log's definition is then the fresh file's, so that
+  // one schema serves both. A file that already has the columns keeps them.
+  void olderLogGetsItsSubjectColumns_data() {
+    QTest::addColumn<bool>("hasColumns");
+    QTest::newRow("without the columns") << false;
+    QTest::newRow("with the columns, an older version") << true;
+  }
+  void olderLogGetsItsSubjectColumns() {
+    QFETCH(bool, hasColumns);
+    const QStringList fresh = Raw(mainPath())
+                                  .rows(
+                                      "SELECT type||name||sql FROM sqlite_master WHERE "
+                                      "tbl_name='操作日志' ORDER BY name");
+    {
+      Raw raw(mainPath());
+      QVERIFY(
+          raw.exec("INSERT INTO 操作日志 (CZSJ, ZYH, CZSX) VALUES ('2013-05-06 08:00:00', "
+                   "'100', '修改病历')"));
+      QVERIFY(raw.exec("DROP INDEX 操作日志_对象"));
+      if (!hasColumns) {
+        QVERIFY(raw.exec("ALTER TABLE 操作日志 DROP COLUMN BBZY"));
+        QVERIFY(raw.exec("ALTER TABLE 操作日志 DROP COLUMN CZDX"));
+        QCOMPARE(raw.rows("SELECT sql FROM sqlite_master WHERE name='操作日志'"),
+                 QStringList({wb::schema::earlierTableForms().at(0).second}));
+      }
+      QVERIFY(raw.exec("PRAGMA user_version=5"));
+    }
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(Raw(mainPath())
+                 .rows("SELECT type||name||sql FROM sqlite_master WHERE "
+                       "tbl_name='操作日志' ORDER BY name"),
+             fresh);
+    QCOMPARE(Raw(mainPath())
+                 .rows("SELECT CZSJ||ZYH||CZSX||ifnull(CZDX,'-')||ifnull(BBZY,'-') "
+                       "FROM 操作日志"),
+             QStringList({"2013-05-06 08:00:00100修改病历--"}));
+  }
+
   // An older file's stored dates of any other form are rewritten into the one
   // form their column is written in, so that comparisons of dates as text see
   // them; text columns of the platform's date text keep their text, and what no

@@ -461,6 +461,11 @@ class TstRecords : public QObject {
     p->dialogs().confirmCancel();
     OnRecordTabPopupDeleteRecordSelected();
     QCOMPARE(tabCaptions().size(), 3);
+    // Enter alone deletes nothing.
+    p->dialogs().pressEnter();
+    OnRecordTabPopupDeleteRecordSelected();
+    QCOMPARE(tabCaptions().size(), 3);
+    QCOMPARE(count("SELECT count(*) FROM 在院病历 WHERE 编号=?", {first}), 1);
     p->dialogs().confirmOk();
     OnRecordTabPopupDeleteRecordSelected();
     QVERIFY(p->dialogs().texts().at(1).startsWith(
@@ -1386,9 +1391,9 @@ class TstRecords : public QObject {
         return;
       }
       // No later save can work: staying offers to keep the text in a file.
-      p->dialogs().confirmOk();      // save?
-      p->dialogs().confirmOk();      // still gone
-      p->dialogs().confirmCancel();  // stay
+      p->dialogs().confirmOk();   // save?
+      p->dialogs().confirmOk();   // still gone
+      p->dialogs().pressEnter();  // Enter alone: stay
       choose(1);
       QCOMPARE(p->dialogs().lastText(),
                QString("病历没有保存。\n\n确定：放弃修改；取消：留在此病历，用“文件”菜单的“另存为.."

@@ -80,7 +80,8 @@ struct Opened {
   qint64 id = 0;
   bool asText = false;  // stored as text, not as document bytes
   QString what;         // how the question names it
-  QString log;  // the other program's log row of its save ("" when such saves are not logged)
+  QString log;      // the other program's log row of its save ("" when such saves are not logged)
+  QString subject;  // what that row names: this document (another's, for a row of another)
 };
 
 }  // namespace
@@ -138,6 +139,7 @@ class TstReplaceQuestion : public QObject {
             QStringList{
                 "log", when, "1001", "张三", "修改病历", "王医生", "修改并保存病历：住院病历"}
                 .join('\t');
+        o.subject = RecordSubject(o.id).key;
         break;
       }
       case FormatTemplate: {
@@ -162,6 +164,7 @@ class TstReplaceQuestion : public QObject {
                             "王医生",
                             "保存模版：" + unitAs<QLineEdit>("病历标题框")->text()}
                     .join('\t');
+        o.subject = FormatTemplateSubject("A格式模板", o.id).key;
         break;
       }
       case DiseaseTemplate:
@@ -221,7 +224,9 @@ class TstReplaceQuestion : public QObject {
     if (o.log.isEmpty()) return;
     others.push_back(std::make_unique<OtherProgram>(p->mainPath()));
     QVERIFY(others.back()->tell("open"));
-    QVERIFY(others.back()->tell(o.log));
+    // As this program logs a save: what it saved, and which version.
+    QVERIFY(others.back()->tell(o.log + '\t' + o.subject + '\t' +
+                                VersionStamp(o.asText ? QVariant() : documentWith(kTheirs))));
   }
 
  private Q_SLOTS:
@@ -284,71 +289,215 @@ class TstReplaceQuestion : public QObject {
     QVERIFY(readable);
     QCOMPARE(ContentParagraphs(QByteArray("not a document"), &readable), QStringList());
     QVERIFY(!readable);
-    QVERIFY(ReplaceDetails({"王医生", "2026-12-13 10:00:00"}, true, QByteArray("not a document"),
-                           documentWith("甲"))
+    QVERIFY(ReplaceDetails(StoredBy::logged("王医生", "2026-12-13 10:00:00", "修改病历"),
+                           QByteArray("not a document"), documentWith("甲"))
                 .endsWith("现存的版本已损坏，读不出它的文字。"));
   }
 
-  // Who saved is the newest save of that record of that patient in the log
-  // (another record, another patient, even of the same number, or another kind
-  // of entry never answers),
-  // and a log that cannot be read is not taken for one without that save.
-  void whoSavedIsTheNewestSaveOfThatRecord() {
+  // Who stored the version stored now is the entry that stored that very
+  // version of that very record or template, found by its own identity: the
+  // save of another record or template of the same title, the user's own
+  // save of an earlier version, an entry that names no record (an older
+  // program's) never answer; where none answers, the question says that who
+  // stored it is not known. A log that cannot be read is said so.
+  void whoStoredIsFoundByItsOwnIdentity_data() {
+    QTest::addColumn<QString>("kind");         // "record" or the format template table
+    QTest::addColumn<QStringList>("entries");  // user|whose (this, other, paper, none)|version|kind
+    QTest::addColumn<QString>("said");
+    const QString unknown = "操作日志中没有它的保存记录，不知是谁、何时保存的。";
+    QTest::newRow("no entry") << "record" << QStringList() << unknown;
+    QTest::newRow("its save of this version")
+        << "record" << QStringList{"王医生|this|stored|修改病历"}
+        << "现存的版本由【王医生】于2026-12-13 09:01:00保存。";
+    QTest::newRow("another record of the same title, the same text")
+        << "record" << QStringList{"张医生|other|stored|修改病历"} << unknown;
+    QTest::newRow("the user's own save of the version she opened")
+        << "record" << QStringList{"王医生|this|stored|修改病历", "李护士|this|opened|修改病历"}
+        << "现存的版本由【王医生】于2026-12-13 09:01:00保存。";
+    QTest::newRow("only the user's own earlier save")
+        << "record" << QStringList{"李护士|this|opened|保存病历"} << unknown;
+    QTest::newRow("a version stored twice: the newest")
+        << "record"
+        << QStringList{"王医生|this|stored|修改病历", "赵医生|this|opened|修改病历",
+                       "钱医生|this|stored|保存病历"}
+        << "现存的版本由【钱医生】于2026-12-13 09:03:00保存。";
+    QTest::newRow("added, never saved since")
+        << "record" << QStringList{"周医生|this|stored|添加病历"}
+        << "现存的版本由【周医生】于2026-12-13 09:01:00添加。";
+    QTest::newRow("an entry naming no record")
+        << "record" << QStringList{"吴医生|none|stored|修改病历"} << unknown;
+    QTest::newRow("a deletion names no version")
+        << "record" << QStringList{"吴医生|this|stored|删除病历"} << unknown;
+    QTest::newRow("template: its save")
+        << "A格式模板" << QStringList{"管理员乙|this|stored|保存模版"}
+        << "现存的版本由【管理员乙】于2026-12-13 09:01:00保存。";
+    QTest::newRow("template: another of the same record title")
+        << "A格式模板" << QStringList{"管理员乙|other|stored|保存模版"} << unknown;
+    QTest::newRow("template: of the same number in the other paper")
+        << "B格式模板" << QStringList{"管理员乙|paper|stored|保存模版"} << unknown;
+  }
+  void whoStoredIsFoundByItsOwnIdentity() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, said);
     p = std::make_unique<TestProgram>();
     wb::Database& db = p->mainDb();
-    const auto log = [&](const QString& time, const QString& no, const QString& kind,
-                         const QString& user, const QString& text, const QString& name = "张三") {
-      QVERIFY(
-          db.exec("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR) "
-                  "VALUES (?,?,?,?,?,?,?)",
-                  {time, no, no, name, kind, user, text}));
+    const bool record = kind == "record";
+    const QByteArray opened = documentWith(kOpened), theirs = documentWith(kTheirs);
+    const qint64 id = 7;
+    int minute = 0;
+    for (const QString& entry : entries) {
+      const QStringList e = entry.split('|');
+      app().currentUserName = e.at(0);
+      wb::clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(9, ++minute)));
+      const QByteArray version = e.at(2) == "stored" ? theirs : opened;
+      // Its own, another of the same title, the same number in the other paper, none.
+      const qint64 whose = e.at(1) == "other" ? id + 1 : id;
+      const QString table = e.at(1) != "paper"    ? kind
+                            : kind == "A格式模板" ? QString("B格式模板")
+                                                  : QString("A格式模板");
+      const LogSubject subject = e.at(1) == "none" ? LogSubject()
+                                 : record          ? RecordSubject(whose, version)
+                                                   : FormatTemplateSubject(table, whose, version);
+      QVERIFY(record ? WritePatientLogEntry(db, "1001", "张三", e.at(3),
+                                            "修改并保存病历：病程记录3", "内科", subject)
+                     : WriteTemplateLogEntry(db, kind, e.at(3), "保存模版：住院病历", subject));
+    }
+    const auto who = [&] {
+      return record ? LastRecordSave(db, id, theirs) : LastFormatTemplateSave(db, kind, id, theirs);
     };
-    const auto line = [&] {
-      return ReplaceDetails(LastRecordSave(db, "1001", "张三", "住院病历"), true, QString("甲"),
-                            QString("甲"))
-          .section("\r\n", 0, 0);
-    };
-    QCOMPARE(line(), QString("操作日志中没有它的保存记录，不知是谁、何时保存的。"));
-    log("2026-12-13 08:00:00", "1001", "保存病历", "王医生", "保存病历：住院病历");
-    log("2026-12-13 09:00:00", "1001", "修改病历", "赵医生", "修改并保存病历：住院病历");
-    log("2026-12-13 09:30:00", "1001", "修改病历", "钱医生", "修改并保存病历：病程记录");
-    log("2026-12-13 09:40:00", "1002", "修改病历", "孙医生", "修改并保存病历：住院病历");
-    log("2026-12-13 09:50:00", "1001", "删除病历", "周医生", "删除病历：住院病历");
-    // Another patient of the same number.
-    log("2026-12-13 09:55:00", "1001", "修改病历", "吴医生", "修改并保存病历：住院病历", "李四");
-    QCOMPARE(line(), QString("现存的版本由【赵医生】于2026-12-13 09:00:00保存。"));
+    QCOMPARE(who().said, said);
     QVERIFY(db.exec("DROP TABLE 操作日志"));
-    QCOMPARE(line(), QString("操作日志读不出，不知是谁、何时保存的。"));
+    QCOMPARE(who().said, QString("操作日志读不出，不知是谁、何时保存的。"));
+  }
+
+  // Every look-up of the log finds its rows through an index: who stored a
+  // version costs the same with millions of entries as with none.
+  void logLookUpsUseAnIndex() {
+    p = std::make_unique<TestProgram>();
+    for (const QString& sql : LogLookupStatements()) {
+      QVariantList values;
+      for (int i = sql.count('?'); i > 0; --i) values << QString("x");
+      wb::Query q = p->mainDb().query("EXPLAIN QUERY PLAN " + sql, values);
+      QStringList plan;
+      while (q.next()) plan << q.text("detail");
+      QVERIFY2(q.ok() && !plan.isEmpty(), qPrintable(sql));
+      QVERIFY2(plan.join('\n').contains("USING INDEX 操作日志_对象"), qPrintable(plan.join('\n')));
+      QVERIFY2(!plan.join('\n').contains("SCAN 操作日志"), qPrintable(plan.join('\n')));
+    }
   }
 
   // Many changed paragraphs: the first few, each cut to a line, and how many more.
   void longListsAreShort() {
     QStringList theirs;
     for (int i = 1; i <= 8; ++i) theirs << QString("第%1段").arg(i) + QString(50, QChar(u'字'));
-    const QStringList lines =
-        ReplaceDetails({}, false, QString(theirs.join("\r\n")), QString("我的一段")).split("\r\n");
+    const QStringList lines = ReplaceDetails(StoredBy::unknown("不知是谁。"),
+                                             QString(theirs.join("\r\n")), QString("我的一段"))
+                                  .split("\r\n");
     QCOMPARE(lines.value(1), QString("替换它将删去现存版本中的8段："));
     QCOMPARE(lines.value(2), "    “第1段" + QString(37, QChar(u'字')) + "…”");
     QCOMPARE(lines.value(7), QString("    ……另有3段"));
     QCOMPARE(lines.value(8), QString("将加入您的1段："));
   }
 
+  // A paragraph too long for a line is cut so that the line shows where the
+  // two versions differ: a change past the line's end would otherwise list
+  // the same line as removed and as added.
+  void changedLinesShowWhereTheyDiffer_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("added");
+    const QString same(45, QChar(u'平'));
+    QTest::newRow("changed after its 40th character")
+        << "既往史：" + same + "，无药物过敏"
+        << "既往史：" + same + "，青霉素过敏"
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，无药物过敏"
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，青霉素过敏";
+    QTest::newRow("changed in the middle of a long one")
+        << "既往史：" + same + "，无药物过敏。" + same
+        << "既往史：" + same + "，青霉素过敏。" + same
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，无药物过敏。" + same.left(20) + "…"
+        << "既往史：" + same.left(4) + "……" + same.right(5) + "，青霉素过敏。" + same.left(20) +
+               "…";
+    QTest::newRow("changed within the line")
+        << "主诉：咳嗽" + same << "主诉：发热" + same << "主诉：咳嗽" + same.left(35) + "…"
+        << "主诉：发热" + same.left(35) + "…";
+    QTest::newRow("short") << "既往史：体健"
+                           << "既往史：无"
+                           << "既往史：体健"
+                           << "既往史：无";
+  }
+  void changedLinesShowWhereTheyDiffer() {
+    QFETCH(QString, stored);
+    QFETCH(QString, mine);
+    QFETCH(QString, removed);
+    QFETCH(QString, added);
+    const QStringList lines =
+        ReplaceDetails(StoredBy::unknown("不知是谁。"), stored, mine).split("\r\n");
+    QCOMPARE(lines.mid(1, 4), QStringList({"替换它将删去现存版本中的1段：", "    “" + removed + "”",
+                                           "将加入您的1段：", "    “" + added + "”"}));
+    QVERIFY(lines.at(2) != lines.at(4));
+  }
+
+  // The stored version stands beside the question on the side with more
+  // room, above or below it when neither side has room for a page, and over
+  // its text only when nothing else is left; never over its buttons, never
+  // off the screen.
+  void storedVersionStandsBesideTheQuestion_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("question");
+    QTest::addColumn<QRect>("buttons");
+    QTest::addColumn<QRect>("place");
+    const QRect wide(0, 0, 1360, 728), small(0, 0, 800, 600);
+    QTest::newRow("1360 wide, the question centred")
+        << wide << QRect(440, 204, 480, 320) << QRect(600, 490, 310, 30) << QRect(936, 0, 424, 728);
+    QTest::newRow("the question at the right edge")
+        << wide << QRect(860, 204, 480, 320) << QRect(1020, 490, 310, 30) << QRect(0, 0, 844, 728);
+    QTest::newRow("a second screen") << QRect(1360, 0, 1920, 1050) << QRect(2080, 365, 480, 320)
+                                     << QRect(2240, 650, 310, 30) << QRect(2576, 0, 704, 1050);
+    QTest::newRow("no room beside it, room below")
+        << small << QRect(160, 20, 480, 320) << QRect(320, 305, 310, 30) << QRect(0, 356, 800, 244);
+    QTest::newRow("no room around it")
+        << small << QRect(160, 140, 480, 320) << QRect(320, 420, 310, 30) << QRect(0, 0, 800, 404);
+  }
+  void storedVersionStandsBesideTheQuestion() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, question);
+    QFETCH(QRect, buttons);
+    QFETCH(QRect, place);
+    const QRect at = StoredVersionPlace(screen, question, buttons);
+    QCOMPARE(at, place);
+    QVERIFY(screen.contains(at));
+    QVERIFY(!at.intersects(buttons));
+  }
+
   void theQuestionSaysWhatItDecides_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("storedBy");
-    QTest::newRow("住院病历") << int(Record) << "现存的版本由【王医生】于2026-12-13 10:00:00保存。";
+    QTest::addColumn<bool>("logOfAnother");  // the other save's log row names another document
+    const QString unknown = "操作日志中没有它的保存记录，不知是谁、何时保存的。";
+    QTest::newRow("住院病历") << int(Record) << "现存的版本由【王医生】于2026-12-13 10:00:00保存。"
+                              << false;
+    QTest::newRow("住院病历, the log names another of its title") << int(Record) << unknown << true;
     QTest::newRow("格式模板") << int(FormatTemplate)
-                              << "现存的版本由【王医生】于2026-12-13 10:00:00保存。";
+                              << "现存的版本由【王医生】于2026-12-13 10:00:00保存。" << false;
+    QTest::newRow("格式模板, the log names another of its record title")
+        << int(FormatTemplate) << unknown << true;
     QTest::newRow("疾病模板") << int(DiseaseTemplate)
-                              << "这类模板的保存不记入操作日志，不知是谁、何时保存的。";
+                              << "这类模板的保存不记入操作日志，不知是谁、何时保存的。" << false;
     QTest::newRow("SXZS") << int(TextTemplate)
-                          << "这类模板的保存不记入操作日志，不知是谁、何时保存的。";
+                          << "这类模板的保存不记入操作日志，不知是谁、何时保存的。" << false;
   }
   void theQuestionSaysWhatItDecides() {
     QFETCH(int, kind);
     QFETCH(QString, storedBy);
-    const Opened o = open(Kind(kind));
+    QFETCH(bool, logOfAnother);
+    Opened o = open(Kind(kind));
     QVERIFY(o.editor);
+    if (logOfAnother)
+      o.subject = Kind(kind) == Record ? RecordSubject(o.id + 1).key
+                                       : FormatTemplateSubject("A格式模板", o.id + 1).key;
     QCOMPARE(textOf(stored(o)), o.asText ? QString(kOpened).replace("\n", "\r\n") : kOpened);
     theirSave(o);
     const QVariant theirs = stored(o);
@@ -359,22 +508,32 @@ class TstReplaceQuestion : public QObject {
     // what she typed stays, and the stored version stays open beside it.
     const QString theirText = QString(kTheirs).replace("\n", "\r\n");
     QPointer<StoredVersionWindow> view;
-    p->dialogs().pressThenAnswer(
-        "查看按钮",
-        [&](QDialog* question) {
-          view = storedVersionWindow();
-          QVERIFY(view);
-          QCOMPARE(view->parentWidget(), question);  // not shut out by the question
-          QVERIFY(view->isVisible());
-          QCOMPARE(view->editor()->GetSheetText(), theirText);
-          typeAtEnd(view->editor(), "改");
-          view->editor()->textEdit()->selectAll();
-          QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-          QApplication::sendEvent(view->editor()->textEdit(), &del);
-          QCOMPARE(view->editor()->GetSheetText(), theirText);
-          QVERIFY(!view->editor()->IsDocumentModified());
-        },
-        false);
+    p->dialogs().expect("modal", [&](wbtest::Request& r) {
+      QDialog* question = r.dialog;
+      question->show();  // where the program shows it
+      QApplication::processEvents();
+      question->findChild<QPushButton*>("查看按钮")->click();
+      [&] {
+        view = storedVersionWindow();
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), question);  // not shut out by the question
+        QVERIFY(view->isVisible());
+        // Beside the question: its buttons stay in view.
+        for (const QPushButton* b : question->findChildren<QPushButton*>())
+          QVERIFY2(
+              !view->frameGeometry().intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())),
+              qPrintable(b->text()));
+        QCOMPARE(view->editor()->GetSheetText(), theirText);
+        typeAtEnd(view->editor(), "改");
+        view->editor()->textEdit()->selectAll();
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(view->editor()->textEdit(), &del);
+        QCOMPARE(view->editor()->GetSheetText(), theirText);
+        QVERIFY(!view->editor()->IsDocumentModified());
+      }();
+      question->findChild<QPushButton*>("取消按钮")->click();
+      return QVariant(question->result());
+    });
     o.save();
     QVERIFY(view);
     QVERIFY(view->isVisible());
@@ -395,6 +554,17 @@ class TstReplaceQuestion : public QObject {
     QCOMPARE(lines.mid(lines.size() - 2),
              QStringList({"按“查看现存版本”可在旁边打开它的全文（只读），从中复制。",
                           "按“确定”用您的版本替换它；按“取消”不保存，您输入的内容仍留在屏幕上。"}));
+    QCOMPARE(stored(o), theirs);
+    QVERIFY(o.editor->GetSheetText().contains(kTyped));
+    QVERIFY(o.editor->IsDocumentModified());
+    // Escape closes the stored version.
+    QTest::keyClick(view->editor()->textEdit(), Qt::Key_Escape);
+    QVERIFY(!view || !view->isVisible());
+
+    // Enter alone, on the question as it shows: 取消, nothing written.
+    p->dialogs().pressEnter();
+    o.save();
+    QCOMPARE(p->dialogs().lastText(), asked);
     QCOMPARE(stored(o), theirs);
     QVERIFY(o.editor->GetSheetText().contains(kTyped));
     QVERIFY(o.editor->IsDocumentModified());

@@ -484,6 +484,19 @@ class TstBackupRestore : public QObject {
         << foreign;
     QTest::newRow("older copy without an index")
         << QStringList{"DROP INDEX 在院病人_住院号"} << accepted;
+    QTest::newRow("older copy whose log names nothing")
+        << QStringList{"DROP INDEX 操作日志_对象", "ALTER TABLE 操作日志 DROP COLUMN BBZY",
+                       "ALTER TABLE 操作日志 DROP COLUMN CZDX", "PRAGMA user_version=5"}
+        << accepted;
+    QTest::newRow("version 5 copy: the log and the chart as they were")
+        << QStringList{"DROP INDEX 操作日志_对象", "ALTER TABLE 操作日志 DROP COLUMN BBZY",
+                       "ALTER TABLE 操作日志 DROP COLUMN CZDX",
+                       "ALTER TABLE 体温单 DROP COLUMN 记录者明细", "PRAGMA user_version=5"}
+        << accepted;
+    QTest::newRow("older log with a column of its own")
+        << QStringList{"DROP INDEX 操作日志_对象", "ALTER TABLE 操作日志 DROP COLUMN BBZY",
+                       "PRAGMA user_version=5"}
+        << foreign;
     QTest::newRow("statistics") << QStringList{"ANALYZE"} << accepted;
     QTest::newRow("lacking one of our tables")
         << QStringList{"DROP TABLE 住院日志"} << refused(kNotOurs);
@@ -521,9 +534,11 @@ class TstBackupRestore : public QObject {
     QCOMPARE(db.scalar("SELECT group_concat(姓名) FROM (SELECT 姓名 FROM 在院病人 ORDER BY 编号)")
                  .toString(),
              accepted ? QString("旧") : QString("旧,新"));
-    // Saves afterwards run nothing but our own statements.
+    // Saves afterwards run nothing but our own statements, on the file as
+    // this version has it (an older copy upgraded on its first open).
     QVERIFY(db.exec("UPDATE 用户 SET 密码='x'"));
-    QVERIFY(db.exec("INSERT INTO 操作日志 (CZSJ) VALUES ('2013-01-01 00:00:00')"));
+    QVERIFY(db.exec("INSERT INTO 操作日志 (CZSJ, CZDX) VALUES ('2013-01-01 00:00:00', '病历:1')"));
+    QVERIFY(db.exec("INSERT INTO 体温单 (检索, 记录者明细) VALUES ('旧1', '{}')"));
     QCOMPARE(db.scalar("SELECT count(*) FROM 用户").toInt(), 1);
     QCOMPARE(db.scalar("SELECT count(*) FROM sqlite_master WHERE type='trigger' OR name IN "
                        "('抄件', '口令', '其他')")

@@ -1,4 +1,6 @@
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,6 +45,111 @@ class TstConfirmLog : public QObject {
     ShowConfirmDialog("病人信息修改失败\r请正确填写一般信息。", 0);
     QCOMPARE(p.dialogs().texts(), QStringList({" 患者【张三】\n\n《首次病程记录》保存成功！",
                                                "病人信息修改失败\n请正确填写一般信息。"}));
+    WB_VERIFY_DIALOGS(p);
+  }
+
+  // The message area keeps its size for a text that fits; a longer text
+  // lengthens it, a word that does not break widens it (buttons follow), up
+  // to most of the screen; beyond that the text scrolls.
+  void layoutFollowsTheText_data() {
+    QTest::addColumn<QSize>("text");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QRect>("message");
+    QTest::addColumn<QRect>("ok");
+    QTest::addColumn<bool>("scrolls");
+    const QSize screen(1360, 768);
+    QTest::newRow("fits") << QSize(248, 60) << screen << QSize(345, 166) << QRect(24, 48, 248, 96)
+                          << QRect(280, 80, 48, 64) << false;
+    QTest::newRow("exactly fits") << QSize(248, 96) << screen << QSize(345, 166)
+                                  << QRect(24, 48, 248, 96) << QRect(280, 80, 48, 64) << false;
+    QTest::newRow("longer") << QSize(248, 200) << screen << QSize(345, 270)
+                            << QRect(24, 48, 248, 200) << QRect(280, 80, 48, 64) << false;
+    QTest::newRow("a long path") << QSize(400, 80) << screen << QSize(497, 166)
+                                 << QRect(24, 48, 400, 96) << QRect(432, 80, 48, 64) << false;
+    QTest::newRow("longer than the screen")
+        << QSize(248, 2000) << screen << QSize(345, 614) << QRect(24, 48, 248, 544)
+        << QRect(280, 80, 48, 64) << true;
+    QTest::newRow("wider than the screen")
+        << QSize(3000, 40) << screen << QSize(1224, 166) << QRect(24, 48, 1127, 96)
+        << QRect(1159, 80, 48, 64) << true;
+    QTest::newRow("a screen smaller than the window")
+        << QSize(248, 60) << QSize(300, 150) << QSize(345, 166) << QRect(24, 48, 248, 96)
+        << QRect(280, 80, 48, 64) << false;
+  }
+  void layoutFollowsTheText() {
+    QFETCH(QSize, text);
+    QFETCH(QSize, screen);
+    QFETCH(QSize, window);
+    QFETCH(QRect, message);
+    QFETCH(QRect, ok);
+    QFETCH(bool, scrolls);
+    const ConfirmDialogLayout layout = ConfirmDialogLayoutFor(text, screen);
+    QCOMPARE(layout.window, window);
+    QCOMPARE(layout.message, message);
+    QCOMPARE(layout.ok, ok);
+    QCOMPARE(layout.cancel, QRect(ok.x(), 8, 48, 64));
+    QCOMPARE(layout.scrolls, scrolls);
+  }
+
+  // The window shows its whole text: the journal files and the folder named
+  // as unwritable, and the sentence that closes the message, are all within
+  // what the message area shows (or scrolls to); a short notice keeps 345 × 166.
+  void wholeTextShows_data() {
+    QTest::addColumn<QString>("text");
+    const QString folder = "/home/ward/青禾电子病历书写系统/病区数据";
+    QTest::newRow("notice") << "保存成功！";
+    QTest::newRow("unwritable files and folder")
+        << "数据库无法写入，没有做任何更改。\r\n以下文件或文件夹没有写入权限：\r\n" + folder +
+               "/dzbl.mdb-wal\r\n" + folder + "/dzbl.mdb-shm\r\n" + folder +
+               "\r\n请让管理员给它们写入权限后再保存。";
+    QString many;
+    for (int i = 1; i <= 80; ++i) many += QString("第%1行：病历已保存。\r\n").arg(i);
+    QTest::newRow("longer than the screen") << many + "末行";
+  }
+  void wholeTextShows() {
+    QFETCH(QString, text);
+    TestProgram p;
+    p.dialogs().expect("modal", [&](wbtest::Request& r) {
+      QDialog* d = r.dialog;
+      d->show();
+      auto* label = d->findChild<QLabel*>("透明标签");
+      const QRect needs = label->fontMetrics().boundingRect(
+          QRect(0, 0, label->width(), 1 << 20), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+          label->text());
+      // The whole text fits the label, and what shows of the label is in the window.
+      [&] {
+        QVERIFY2(needs.width() <= label->width() && needs.height() <= label->height(),
+                 qPrintable(QString("%1x%2 in %3x%4")
+                                .arg(needs.width())
+                                .arg(needs.height())
+                                .arg(label->width())
+                                .arg(label->height())));
+        QWidget* shown = label->parentWidget() == d ? label : label->parentWidget()->parentWidget();
+        QVERIFY(d->rect().contains(QRect(shown->mapTo(d, QPoint(0, 0)), shown->size())));
+        if (shown != label) {
+          // Scrolled: the last line is reached at the end of the scroll.
+          auto* area = qobject_cast<QScrollArea*>(shown);
+          QVERIFY(area);
+          area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+          const QPoint end = label->mapTo(area->viewport(), QPoint(0, label->height()));
+          QVERIFY(area->viewport()->rect().contains(end - QPoint(0, 1)));
+        }
+        if (text == "保存成功！") {
+          QCOMPARE(d->size(), QSize(345, 166));
+          QCOMPARE(label->geometry(), QRect(24, 48, 248, 96));
+        }
+        for (const char* name : {"确定按钮"}) {
+          auto* b = d->findChild<QPushButton*>(name);
+          QVERIFY(d->rect().contains(b->geometry()));
+          QVERIFY(!b->geometry().intersects(QRect(shown->mapTo(d, QPoint(0, 0)), shown->size())));
+        }
+      }();
+      d->findChild<QPushButton*>("确定按钮")->click();
+      return QVariant(d->result());
+    });
+    QCOMPARE(ShowConfirmDialog(text, 0), 1);
+    QCOMPARE(p.dialogs().lastText(), MessageLines(text));
     WB_VERIFY_DIALOGS(p);
   }
 

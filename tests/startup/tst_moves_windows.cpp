@@ -233,12 +233,15 @@ class TstMovesWindows : public QObject {
     backupRestoreHooks().afterRestore = [&] { ++refreshed; };
     app().openRecord = QStringList{"在院病历", "5", "病程记录"};
 
-    // Cancel at the question: nothing changes.
-    p.dialogs().chooseFile("open", saved);
-    p.dialogs().message(QMessageBox::Cancel);
-    OnHelpMenuDataRestoreSelected();
-    QCOMPARE(p.mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 2);
-    QCOMPARE(p.dialogs().asked().last().name, QString("青禾电子病历"));
+    // Cancel at the question, or Enter alone on it: nothing changes.
+    for (const bool enter : {false, true}) {
+      p.dialogs().chooseFile("open", saved);
+      if (enter) p.dialogs().pressEnter("message");
+      else p.dialogs().message(QMessageBox::Cancel);
+      OnHelpMenuDataRestoreSelected();
+      QCOMPARE(p.mainDb().scalar("SELECT count(*) FROM 在院病人").toInt(), 2);
+      QCOMPARE(p.dialogs().asked().last().name, QString("青禾电子病历"));
+    }
 
     // A file that is not a database of ours is refused.
     QFile text(p.folder() + "/text.mdb");
@@ -258,7 +261,7 @@ class TstMovesWindows : public QObject {
     p.dialogs().confirmOk();
     OnHelpMenuDataRestoreSelected();
     QCOMPARE(p.dialogs().texts().last(), QString("数据库还原成功！"));
-    QCOMPARE(asked, 3);
+    QCOMPARE(asked, 4);
     QCOMPARE(refreshed, 1);
     QCOMPARE(app().openRecord, QStringList({"", "", ""}));
     wb::Database db;

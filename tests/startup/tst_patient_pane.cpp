@@ -33,6 +33,7 @@
 #include "startup/patient_move_commands.h"
 #include "startup/patient_registration_window.h"
 #include "startup/patient_selection.h"
+#include "startup/operation_log.h"
 #include "tests/support/other_program.h"
 #include "tests/support/test_program.h"
 
@@ -316,6 +317,12 @@ class TstPatientPane : public QObject {
     p->dialogs().confirmCancel();
     DeletePatient();
     QCOMPARE(listTexts().size(), 2);
+    // Enter alone deletes nobody.
+    p->dialogs().pressEnter();
+    DeletePatient();
+    QCOMPARE(listTexts().size(), 2);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 在院病人 WHERE 姓名='张三'").toInt(), 1);
+    QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
     p->dialogs().confirmOk();
     p->dialogs().confirmOk();
     DeletePatient();
@@ -773,13 +780,14 @@ class TstPatientPane : public QObject {
 
   // Another computer stored the same patient's information since the form
   // showed it: a save writes only what this user changed; a field both changed
-  // is written only after the user chose to replace what is stored now, and
-  // what was typed stays on screen either way.
+  // is written only after the user chose to replace what is stored now (Enter
+  // alone does not), and what was typed stays on screen either way. The
+  // question says who stored last, and each value 确定 would replace.
   void informationSavedOverAnotherComputersChange_data() {
     QTest::addColumn<QString>("theirs");  // what the other computer stored
     QTest::addColumn<QString>("field");   // the unit this user types into
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("answer");  // to the question: "" none asked, ok, cancel
+    QTest::addColumn<QString>("answer");  // to the question: "" none asked, ok, cancel, enter
     QTest::addColumn<QString>("stored");  // 诊断|床号|主诉 afterwards
     QTest::newRow("another field") << "床号='88'"
                                    << "诊断组合框"
@@ -791,6 +799,11 @@ class TstPatientPane : public QObject {
                                           << "肺结核"
                                           << "cancel"
                                           << "肺癌|12|";
+    QTest::newRow("the same field, Enter") << "诊断='肺癌'"
+                                           << "诊断组合框"
+                                           << "肺结核"
+                                           << "enter"
+                                           << "肺癌|12|";
     QTest::newRow("the same field, replace") << "诊断='肺癌'"
                                              << "诊断组合框"
                                              << "肺结核"
@@ -815,34 +828,54 @@ class TstPatientPane : public QObject {
     QFETCH(QString, stored);
     openAs();
     choose(0);
-    wb::Database other;
-    QVERIFY(other.open(p->mainPath()));
-    QVERIFY(other.exec("UPDATE 在院病人 SET " + theirs + " WHERE 住院号='100'"));
-    if (answer == "ok") QVERIFY(other.exec("UPDATE 在院病人 SET 床号='88' WHERE 住院号='100'"));
+    // The other computer's save, with its log entry, as this program writes them.
+    const qint64 id =
+        p->mainDb().scalar("SELECT 编号 FROM 在院病人 WHERE 住院号='100'").toLongLong();
+    const QString logged = QStringList{"log",
+                                       "2026-12-13 10:00:00",
+                                       "100",
+                                       "张三",
+                                       "修改信息",
+                                       "李护士",
+                                       "修改信息：张三",
+                                       PatientSubject(id).key,
+                                       ""}
+                               .join('\t');
+    wbtest::OtherProgram other(p->mainPath());
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("exec UPDATE 在院病人 SET " + theirs + " WHERE 住院号='100'"));
+    QVERIFY(other.tell(logged));
+    if (answer == "ok")
+      QVERIFY(other.tell("exec UPDATE 在院病人 SET 床号='88' WHERE 住院号='100'"));
     if (auto* box = unit<QComboBox>(field.toUtf8().constData())) box->setEditText(typed);
     else unit<QLineEdit>(field.toUtf8().constData())->setText(typed);
     if (answer == "cancel") p->dialogs().confirmCancel();
+    if (answer == "enter") p->dialogs().pressEnter();
     if (answer == "ok") p->dialogs().confirmOk();
-    if (answer != "cancel") p->dialogs().confirmOk();  // 病人信息修改成功
+    const bool stays = answer == "cancel" || answer == "enter";
+    if (!stays) p->dialogs().confirmOk();  // 病人信息修改成功
     unit<QPushButton>("修改按钮")->click();
     const QStringList texts = p->dialogs().texts();
     if (!answer.isEmpty()) {
       const QString asked = texts.at(texts.size() - (answer == "ok" ? 2 : 1));
-      QVERIFY2(
-          asked.startsWith("患者张三（12床，住院号100）的一般信息在您打开之后已被其他用户修改"),
-          qPrintable(asked));
-      QVERIFY2(asked.contains("\n诊断现为：肺癌\n"), qPrintable(asked));
+      QCOMPARE(asked.split('\n').mid(0, 4),
+               QStringList({"患者张三（12床，住院号100）的一般信息在您打开之后已被其他用户修改并"
+                            "保存，这次没有保存。",
+                            "据操作日志，它最近一次由【李护士】于2026-12-13 10:00:00保存。",
+                            "按“确定”将替换现存的1项：", "    诊断：现为“肺癌”，将改为“肺结核”"}));
+      QCOMPARE(p->dialogs().asked().at(texts.size() - (answer == "ok" ? 2 : 1)).name,
+               QString("ReplaceQuestionDialog"));
     }
-    QCOMPARE(texts.last() == "病人信息修改成功", answer != "cancel");
+    QCOMPARE(texts.last() == "病人信息修改成功", !stays);
     QCOMPARE(p->mainDb()
                  .scalar("SELECT 诊断||'|'||床号||'|'||ifnull(主诉,'') FROM 在院病人 WHERE "
                          "住院号='100'")
                  .toString(),
              stored);
-    if (answer == "cancel") {
+    if (stays) {
       // Nothing was written; the typed text stays, and the next 修改 asks again.
       QCOMPARE(unit<QComboBox>("诊断组合框")->currentText(), typed);
-      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 0);
+      QCOMPARE(p->mainDb().scalar("SELECT count(*) FROM 操作日志").toInt(), 1);
       p->dialogs().confirmOk();
       p->dialogs().confirmOk();
       unit<QPushButton>("修改按钮")->click();
@@ -1005,10 +1038,11 @@ class TstPatientPane : public QObject {
   }
 
   // Leaving a patient with typed information asks as for a record: save,
-  // drop, or (after a save that failed) stay with what was typed.
+  // drop, or (after a save that failed) stay with what was typed, which is
+  // what Enter alone answers then.
   void leavingTypedInformationAsks_data() {
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("answer");  // save, drop, stay (the save fails)
+    QTest::addColumn<QString>("answer");  // save, drop, stay (the save fails; Enter)
     for (const char* road : {"选择", "待结"})
       for (const char* answer : {"save", "drop", "stay"})
         QTest::newRow(qPrintable(QString("%1, %2").arg(road, answer))) << road << answer;
@@ -1025,7 +1059,7 @@ class TstPatientPane : public QObject {
     if (answer == "drop") p->dialogs().confirmCancel();
     else p->dialogs().confirmOk();
     if (answer != "drop") p->dialogs().confirmOk();  // saved, or the save failed
-    if (answer == "stay") p->dialogs().confirmCancel();
+    if (answer == "stay") p->dialogs().pressEnter();
     else if (road == "待结") p->dialogs().confirmOk();  // 待结账成功
     if (road == "选择") choose(1);
     else MovePatientToPending();

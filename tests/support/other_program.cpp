@@ -193,10 +193,13 @@ int runAsOtherProgram(int argc, char** argv) {
       }
     } else if (line.startsWith(QLatin1String("log\t"))) {
       const QStringList f = line.split(QLatin1Char('\t'));
-      ok = f.size() == 7 &&
-           exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR) "
-                               "VALUES (?,?,?,?,?,?,?)"),
-                {f.at(1), f.at(2), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6)});
+      const QVariant none(QMetaType(QMetaType::QString));
+      ok = (f.size() == 7 || f.size() == 9) &&
+           exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR,CZDX,BBZY) "
+                               "VALUES (?,?,?,?,?,?,?,?,?)"),
+                {f.at(1), f.at(2), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6),
+                 f.size() == 9 ? QVariant(f.at(7)) : none,
+                 f.size() == 9 ? QVariant(f.at(8)) : none});
     } else if (line.startsWith(QLatin1String("move "))) {
       // "move 编号 FROM TO": the patient row and its records, as a move by
       // another copy of the program writes them.

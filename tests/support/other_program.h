@@ -14,8 +14,9 @@
 // as another user's save would: "document TABLE COLUMN ID FILE"
 // (stores the bytes of FILE in COLUMN of the row whose 编号 is ID), "text
 // TABLE COLUMN ID FILE" (the same with FILE's UTF-8 text), and
-// "log<TAB>CZSJ<TAB>ZYH<TAB>HZXM<TAB>CZSX<TAB>CZRY<TAB>CZNR" (adds an
-// operation-log row); and, each on a connection of its own that it closes
+// "log<TAB>CZSJ<TAB>ZYH<TAB>HZXM<TAB>CZSX<TAB>CZRY<TAB>CZNR[<TAB>CZDX<TAB>BBZY]"
+// (adds an operation-log row, naming what it is about and the version it
+// stored when given); and, each on a connection of its own that it closes
 // again as a plain program reading the file would, "read" (reads a row), "has
 // TEXT" (a department named TEXT is stored), "sound" (the integrity check
 // passes), "is VALUE SQL" (the test's own statement SQL gives VALUE first);

@@ -62,7 +62,8 @@ class DecliningDialogs : public ScriptedDialogs {
     return QDialog::Rejected;
   }
   int messageBox(QWidget*, const QString& title, const QString& text,
-                 QMessageBox::StandardButtons buttons, QMessageBox::Icon) override {
+                 QMessageBox::StandardButtons buttons, QMessageBox::Icon,
+                 QMessageBox::StandardButton) override {
     note(title + QStringLiteral(": ") + text);
     for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
       if (buttons & b) return b;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 
 namespace wbtest {
@@ -73,6 +74,23 @@ void ScriptedDialogs::modal(const QString& name, std::function<void(QDialog*)> a
   });
 }
 
+void ScriptedDialogs::pressEnter(const QString& kind) {
+  expect(kind, [kind](Request& r) {
+    QDialog* window = r.dialog;
+    window->show();
+    QApplication::processEvents();
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focus, Qt::Key_Return);
+    if (window->isVisible()) window->hide();  // Enter answered nothing
+    if (kind == QLatin1String("message")) {
+      auto* box = static_cast<QMessageBox*>(window);
+      return QVariant(box->clickedButton() ? int(box->standardButton(box->clickedButton()))
+                                           : int(QMessageBox::NoButton));
+    }
+    return QVariant(window->result());
+  });
+}
+
 QStringList ScriptedDialogs::texts() const {
   QStringList t;
   for (const Request& r : asked_) t << r.text;
@@ -104,8 +122,12 @@ int ScriptedDialogs::runModal(QDialog* dialog, const QString& name) {
 }
 
 int ScriptedDialogs::messageBox(QWidget* parent, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::Icon) {
-  const QVariant v = answer({QStringLiteral("message"), title, text, nullptr, parent});
+                                QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                QMessageBox::StandardButton enter) {
+  // The box the program would show, for a step that acts on it.
+  const std::unique_ptr<QMessageBox> box =
+      wb::makeMessageBox(parent, title, text, buttons, icon, enter);
+  const QVariant v = answer({QStringLiteral("message"), title, text, box.get(), parent});
   if (v.isValid()) return v.toInt();
   return (buttons & QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
 }

@@ -20,7 +20,7 @@ struct Request {
   QString kind;               // "modal", "message", "open", "save", "folder", "print", "url"
   QString name;               // the modal window's name, or the message/dialog title
   QString text;               // message text, confirm text, url, or the chooser's start folder
-  QDialog* dialog = nullptr;  // for "modal": the live window to act on
+  QDialog* dialog = nullptr;  // for "modal" and "message": the live window to act on
   QWidget* parent = nullptr;  // for "message": the window the box stands over
 };
 
@@ -48,6 +48,10 @@ class ScriptedDialogs : public wb::DialogSeam {
   void pressThenAnswer(const QString& button, std::function<void(QDialog*)> look, bool ok);
   // Acts on the next modal window named `name` and then returns its result.
   void modal(const QString& name, std::function<void(QDialog*)> act);
+  // Shows the next modal window or message box as the program would and
+  // presses Enter where the focus is, as a user who answers with the key
+  // alone; its answer is what that pressed.
+  void pressEnter(const QString& kind = QStringLiteral("modal"));
 
   const QVector<Request>& asked() const { return asked_; }
   QStringList texts() const;  // the texts of every request, in order
@@ -62,7 +66,8 @@ class ScriptedDialogs : public wb::DialogSeam {
 
   int runModal(QDialog* dialog, const QString& name) override;
   int messageBox(QWidget* parent, const QString& title, const QString& text,
-                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
+                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                 QMessageBox::StandardButton enter) override;
   QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
   QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,

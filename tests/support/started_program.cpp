@@ -66,7 +66,8 @@ class AnsweringDialogs : public wb::DialogSeam {
     return dialog->result();
   }
   int messageBox(QWidget*, const QString& title, const QString& text,
-                 QMessageBox::StandardButtons buttons, QMessageBox::Icon) override {
+                 QMessageBox::StandardButtons buttons, QMessageBox::Icon,
+                 QMessageBox::StandardButton) override {
     report(QStringLiteral("asked"), QStringLiteral("message"), title, text);
     return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes;
   }

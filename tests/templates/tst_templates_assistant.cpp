@@ -298,6 +298,9 @@ class TstTemplatesAssistant : public QObject {
     QCOMPARE(p->dialogs().texts().last(),
              QString("你确定要删除模板【肺炎—乙】吗？\n\n注意：删除后模板不可恢复！"));
     QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='乙'").toInt(), 1);
+    p->dialogs().pressEnter();  // Enter alone deletes nothing
+    window()->button("删除按钮")->click();
+    QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='乙'").toInt(), 1);
     p->dialogs().confirmOk();
     window()->button("删除按钮")->click();
     QCOMPARE(p->mainDb().scalar("select count(*) from 疾病模板 where 名称2='乙'").toInt(), 0);
@@ -369,7 +372,10 @@ class TstTemplatesAssistant : public QObject {
     QCOMPARE(p->mainDb().scalar("select 内容 from 外科手术记录 where 编号=?", {key}).toString(),
              window()->editor()->GetSheetText());
 
-    // Deleting every entry of the tab closes the window.
+    // Enter alone deletes nothing; deleting every entry of the tab closes the window.
+    p->dialogs().pressEnter();
+    DeleteSelectedTemplate();
+    QCOMPARE(p->mainDb().scalar("select count(*) from 外科手术记录").toInt(), 2);
     for (int i = 0; i < 2; ++i) {
       p->dialogs().confirmOk();
       DeleteSelectedTemplate();

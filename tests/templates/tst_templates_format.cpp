@@ -258,6 +258,27 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(listed(), dbTitles("A格式模板"));
   }
 
+  // A template whose save failed as the page is left stays, with its
+  // changes, when the question that follows is answered with Enter alone.
+  void failedSaveOnLeavingKeepsTheTemplate() {
+    open();
+    enter();
+    editor()->InsertDocumentText("改动", 2);
+    QVERIFY(p->formatDb().exec(
+        "CREATE TRIGGER 拒绝 BEFORE UPDATE ON A格式模板 BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    const QString first = listed().at(0);
+    p->dialogs().confirmOk();                         // 已修改，是否保存？
+    p->dialogs().confirmOk();                         // 模板保存失败！
+    p->dialogs().pressEnter();                        // 模板没有保存……
+    tree()->setCurrentItem(tree()->topLevelItem(1));  // the user's click
+    QCOMPARE(p->dialogs().texts().last(),
+             QString("模板没有保存。\n\n确定：放弃修改；取消：留在此模板，稍后再保存。"));
+    QCOMPARE(unitAs<QLineEdit>("模板标题框")->text(), first);
+    QVERIFY(editor()->IsDocumentModified());
+    QVERIFY(editor()->GetSheetText().contains("改动"));
+    editor()->SetDocumentModified(false);
+  }
+
   void switchingAsksAboutTheModifiedTemplate() {
     open();
     enter();
@@ -775,6 +796,9 @@ class TstTemplatesFormat : public QObject {
     QCOMPARE(p->dialogs().texts().last(),
              QString("你确定要删除模板【出院'小结】吗？\n\n   注意：删除后病历不可恢复！"));
     QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板 where 编号=?", {k}).toInt(), 1);
+    p->dialogs().pressEnter();  // Enter alone deletes nothing
+    click("删除患者按钮2");
+    QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板 where 编号=?", {k}).toInt(), 1);
     p->dialogs().confirmOk();
     click("删除患者按钮2");
     QCOMPARE(p->formatDb().scalar("select count(*) from A格式模板 where 编号=?", {k}).toInt(), 0);
@@ -837,6 +861,10 @@ class TstTemplatesFormat : public QObject {
     click("纸张按钮");
     QCOMPARE(p->dialogs().texts().last(), QString("你确定要更换你院模板 \nA4数据 吗？"));
     QCOMPARE(app().paperField, QString("A4数据"));
+    p->dialogs().pressEnter();  // Enter alone keeps the ward's paper
+    click("纸张按钮");
+    QCOMPARE(app().paperField, QString("A4数据"));
+    QCOMPARE(p->formatDb().scalar("select 纸张数据 from 基础模板").toInt(), 1);
     p->dialogs().confirmOk();
     click("纸张按钮");
     QCOMPARE(app().paperField, QString("B5数据"));
