@@ -123,6 +123,15 @@ bool LoginWindow::sayDatabaseTrouble(const QString& text) {
   return true;
 }
 
+bool LoginWindow::formatFileHeld() {
+  // The main window would wait for it silently as it opens: the user learns
+  // at once what holds the start up, and 确定 tries again.
+  const QString path = app().formatDatabasePath();
+  if (wb::databaseFileTrouble(path, kInUseProbeMs, false) != wb::FileTrouble::InUse) return false;
+  sayDatabaseTrouble(DatabaseTroubleText(path, wb::FileTrouble::InUse));
+  return true;
+}
+
 bool LoginWindow::sayWhyDatabaseFailed() {
   db_.close();
   return sayDatabaseTrouble(DatabaseFileProblemText(app().mainDatabasePath()));
@@ -304,6 +313,7 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
     q = wb::Query();
     readHospitalName();
     db_.close();
+    if (formatFileHeld()) return;
     OpenMainWindow(this);
     return;
   }
@@ -320,6 +330,7 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
   }
   readHospitalName();
   db_.close();
+  if (formatFileHeld()) return;
   s.currentDepartment = wb::trimBlanks(departments_->currentText());
   s.currentUserName = QStringLiteral("");
   s.rightSystemAdmin = s.rightWriteOthersRecords = s.rightReviseOthersRecords =

@@ -101,12 +101,13 @@ class TstStart : public QObject {
     QTest::addColumn<QString>("held");
     QTest::newRow("locked for another program alone") << "hold";
     QTest::newRow("written while an older file awaits its upgrade") << "write";
+    QTest::newRow("the format file, which the main window reads") << "format";
   }
   void aHeldFileIsNamedBeforeAnyWait() {
     QFETCH(QString, held);
     TestProgram p;
-    wbtest::OtherProgram other(p.mainPath());
-    if (held == "hold") {
+    wbtest::OtherProgram other(held == "format" ? p.formatPath() : p.mainPath());
+    if (held == "hold" || held == "format") {
       QVERIFY(other.tell("open rollback"));
       QVERIFY(other.tell("hold"));
     } else {
@@ -115,10 +116,18 @@ class TstStart : public QObject {
       QVERIFY(other.tell("begin"));
       QVERIFY(other.tell("write 外科"));
     }
-    StartedProgram run(p.folder(), {});
+    StartedProgram run(p.folder(), held == "format" ? QStringList{"login"} : QStringList{});
     QVERIFY(run.finish());
     const QString inUse = "数据库文件正被其他程序使用";
-    if (held == "hold") {
+    if (held == "format") {
+      // The login is let through, and the main window would read the file as
+      // it opens: the user is told at once, and no main window waits for it.
+      const StartedProgram::Event* told = run.first("asked");
+      QVERIFY2(told && told->text.startsWith(inUse) && told->text.contains(native(p.formatPath())),
+               said(run));
+      QVERIFY2(told->ms - run.first("login")->ms < 2000, qPrintable(QString::number(told->ms)));
+      QVERIFY(!run.first("main"));
+    } else if (held == "hold") {
       const StartedProgram::Event* told = run.first("asked");
       QVERIFY2(told && told->text.startsWith(inUse) && told->text.contains(native(p.mainPath())),
                said(run));

@@ -140,10 +140,11 @@ int runAsOtherProgram(int argc, char** argv) {
     } else if (line == QLatin1String("begin")) {
       ok = exec(QStringLiteral("BEGIN")) && exec(QStringLiteral("SELECT count(*) FROM 科室"));
     } else if (line == QLatin1String("hold")) {
-      // Keeps the file locked for itself until "commit": no other program reads it.
+      // Keeps the file locked for itself until "commit": no other program
+      // reads it. A table both files have, so that either can be held.
       ok = exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) &&
            exec(QStringLiteral("BEGIN EXCLUSIVE")) &&
-           exec(QStringLiteral("UPDATE 科室 SET 床位=床位 WHERE 0"));
+           exec(QStringLiteral("UPDATE sqlite_sequence SET seq=seq WHERE 0"));
     } else if (line == QLatin1String("commit")) {
       ok = exec(QStringLiteral("COMMIT"));
     } else if (line == QLatin1String("fold")) {
