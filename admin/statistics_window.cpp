@@ -16,6 +16,7 @@
 #include "admin/statistics_patient_rows.h"
 #include "admin/system_settings_window.h"
 #include "platform/db/collation.h"
+#include "platform/db/sql_functions.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_unit.h"

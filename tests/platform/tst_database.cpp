@@ -13,6 +13,7 @@
 #include "platform/db/backup.h"
 #include "platform/db/database.h"
 #include "platform/db/journal.h"
+#include "platform/db/sql_functions.h"
 #include "platform/db/stored_row.h"
 #include "schema/schema.h"
 #include "tests/support/other_program.h"
@@ -663,6 +664,40 @@ class TstDatabase : public QObject {
     QVERIFY(db.open(mainPath()));
     QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
     QCOMPARE(db.scalar(QString("SELECT %1 FROM %2").arg(column, table)).toString(), upgraded);
+  }
+
+  // The test of a readable stored date that the statistics' ranges use: a
+  // real day and time in the stored form, as readDateTime reads it.
+  void readableStoredDates_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("a day and time") << QVariant("2013-02-28 23:59:59") << true;
+    QTest::newRow("leap day") << QVariant("2012-02-29 08:00:00") << true;
+    QTest::newRow("leap day of a century's 400th year") << QVariant("2000-02-29 00:00:00") << true;
+    QTest::newRow("no leap day") << QVariant("2013-02-29 08:00:00") << false;
+    QTest::newRow("no leap day in a century") << QVariant("1900-02-29 00:00:00") << false;
+    QTest::newRow("31 April") << QVariant("2013-04-31 00:00:00") << false;
+    QTest::newRow("month 13") << QVariant("2013-13-01 00:00:00") << false;
+    QTest::newRow("day 0") << QVariant("2013-01-00 00:00:00") << false;
+    QTest::newRow("hour 24") << QVariant("2013-07-30 24:00:00") << false;
+    QTest::newRow("minute 60") << QVariant("2013-07-30 23:60:00") << false;
+    QTest::newRow("second 60") << QVariant("2013-07-30 23:59:60") << false;
+    QTest::newRow("the empty date") << QVariant("0100-01-01 00:00:00") << false;
+    QTest::newRow("a second after it") << QVariant("0100-01-01 00:00:01") << true;
+    QTest::newRow("before year 100") << QVariant("0099-12-31 23:59:59") << false;
+    QTest::newRow("parts of a second") << QVariant("2013-07-30 08:00:00.5") << false;
+    QTest::newRow("another form") << QVariant("2013-7-30 08:00:00") << false;
+    QTest::newRow("a blank for a zero") << QVariant("2013-07-30  8:00:00") << false;
+    QTest::newRow("empty") << QVariant("") << false;
+    QTest::newRow("null") << QVariant() << false;
+    QTest::newRow("a number") << QVariant(2456000.5) << false;
+  }
+  void readableStoredDates() {
+    QFETCH(QVariant, value);
+    QFETCH(bool, readable);
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(db.scalar("SELECT " + wb::readableIsoDateSql("?"), {value}).toBool(), readable);
   }
 
   // An older file's fee held as a text that reads as a number becomes the
