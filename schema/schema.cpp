@@ -68,8 +68,10 @@ QStringList headerRowsSql() {
 // and the log statistics by time. Created where missing, so older files get them too.
 struct HotIndex {
   QString name, table, columns;
+  QString where = {};  // a partial index: the rows it holds
   QString sql() const {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns) +
+           (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
   }
 };
 
@@ -91,6 +93,10 @@ const std::vector<HotIndex>& hotIndexes() {
       // initials only, not every patient of the department.
       s.push_back(
           {patients + QStringLiteral("_科室检索"), patients, QStringLiteral("科室, 姓名检索")});
+      // The few numbers that an exact comparison may miss, so that the
+      // duplicate check reads those alone, however many patients the ward has.
+      s.push_back({patients + QStringLiteral("_另写住院号"), patients, QStringLiteral("住院号"),
+                   unusualInpatientNoSql()});
     }
     // The log statistics read the ID and 住院号 of every row of a time range
     // from the index alone: a year of millions of rows without a row lookup each.
@@ -116,6 +122,12 @@ QStringList hotIndexesSql() {
   for (const HotIndex& i : hotIndexes()) s << i.sql();
   return s;
 }
+
+}  // namespace
+
+QString unusualInpatientNoSql() { return QStringLiteral("住院号 GLOB '*[^!-~]*'"); }
+
+namespace {
 
 QString versionSql() { return QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion); }
 
@@ -515,12 +527,12 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
   const bool main = hasSchemaObject(db, "table", QStringLiteral("在院病人"));
   const bool format = hasSchemaObject(db, "table", QStringLiteral("基础模板"));
   if (main == format) return false;
-  // dzbl.mdb: versions 1 to 4 each added indexes of the frequent actions
-  // (whichever the file lacks is made); version 4 also writes its stored
-  // dates in one form; version 5 stores numbers and admission days that older
-  // files hold in a form the statistics cannot count. One run of steps, so
-  // that the progress goes one way.
-  if (main && fromVersion < 5) {
+  // dzbl.mdb: versions 1 to 4 and 6 each added indexes of the frequent
+  // actions (whichever the file lacks is made); version 4 also writes its
+  // stored dates in one form; version 5 stores numbers and admission days
+  // that older files hold in a form the statistics cannot count. One run of
+  // steps, so that the progress goes one way.
+  if (main && fromVersion < 6) {
     const UpgradeSettings settings(db);
     Steps steps(db, progress);
     // The dates to rewrite are looked for by a reader beside the upgrade
@@ -535,7 +547,9 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
             return false;
         return true;
       });
-      addHotIndexSteps(db, steps);
+    }
+    addHotIndexSteps(db, steps);
+    if (fromVersion < 4) {
       for (size_t i = 0; i < storedDates().size(); ++i) {
         steps.add(storedDates()[i].first, 0.01, 4, [&, i] {
           if (lookedFor.valid() && !lookedFor.get()) return false;
@@ -545,9 +559,11 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
       }
     }
     // After the dates' rewrite: an admission day is filled in the one form.
-    for (const char* state : {"在院", "待结", "出院"}) {
-      const QString table = QString::fromUtf8(state) + QStringLiteral("病人");
-      steps.add(table, 0.01, 4, [&db, table] { return readStoredPatientValues(db, table); });
+    if (fromVersion < 5) {
+      for (const char* state : {"在院", "待结", "出院"}) {
+        const QString table = QString::fromUtf8(state) + QStringLiteral("病人");
+        steps.add(table, 0.01, 4, [&db, table] { return readStoredPatientValues(db, table); });
+      }
     }
     const bool ok = steps.run();
     // A failed step leaves the reader beside it to finish before its data goes.

@@ -22,7 +22,16 @@ namespace wb::schema {
 //    department's patients by initials (the search by name).
 // 5: 费用 stored as a number where an older file holds a text that reads as
 //    one; an empty 日期部分 filled from a readable 入院日期.
-constexpr int kSchemaVersion = 5;
+// 6: the 住院号 values that hold a character outside printable ASCII, by
+//    an index of their own.
+constexpr int kSchemaVersion = 6;
+
+// The condition that holds for a stored 住院号 with any character outside
+// printable ASCII: a full-width form, a blank or an invisible character of
+// any kind. Only such a number can be one number with another and yet differ
+// from it as text; a query with this condition word for word reads them from
+// their own small index.
+QString unusualInpatientNoSql();
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what

@@ -92,8 +92,9 @@ class TstDatabase : public QObject {
   }
 
   // Makes the file look like one of an older version: 0, before the hot
-  // indexes, 1, before the doctor's index of the similar records, or 2, before
-  // the log's index by time and 住院号.
+  // indexes, 1, before the doctor's index of the similar records, 2, before
+  // the log's index by time and 住院号, 3, before the initials' index, or 5,
+  // before the index of the numbers in other forms.
   void makeOlder(const QString& path, int version = 0) {
     Raw raw(path);
     const QStringList lacking =
@@ -101,7 +102,9 @@ class TstDatabase : public QObject {
                                    "在院病历_病历"}
         : version == 1 ? QStringList{"在院病人_医生诊断", "待结病人_医生诊断", "出院病人_医生诊断"}
         : version == 2 ? QStringList{"操作日志_时间住院号"}
-                       : QStringList{"在院病人_科室检索", "出院病人_科室检索"};
+        : version == 3
+            ? QStringList{"在院病人_科室检索", "出院病人_科室检索"}
+            : QStringList{"在院病人_另写住院号", "待结病人_另写住院号", "出院病人_另写住院号"};
     for (const QString& index : lacking) QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
     QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
   }
@@ -554,6 +557,7 @@ class TstDatabase : public QObject {
     QTest::newRow("before the doctor's index") << 1;
     QTest::newRow("before the log's index by time and number") << 2;
     QTest::newRow("before the initials' index") << 3;
+    QTest::newRow("before the index of numbers in other forms") << 5;
   }
 
   void olderFileIsUpgradedOnce() {
