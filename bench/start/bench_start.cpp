@@ -119,8 +119,8 @@ class StartWatch : public QObject {
         barSince = now;
       } else if (now - barSince > barLongest) {
         barLongest = now - barSince;
-        barLongestAt = 100.0 * (barValue - bar->minimum()) /
-                       std::max(1, bar->maximum() - bar->minimum());
+        barLongestAt =
+            100.0 * (barValue - bar->minimum()) / std::max(1, bar->maximum() - bar->minimum());
       }
     }
   }
