@@ -1,6 +1,9 @@
 #include "platform/db/sql_functions.h"
 
 #include <QDate>
+#include <QTime>
+
+#include <cstdio>
 
 #include <sqlite3.h>
 
@@ -58,13 +61,18 @@ void storedDateTime(sqlite3_context* context, int, sqlite3_value** argv) {
     return;
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const QString iso = isoDateTimeFromText(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])));
-  if (iso.isNull()) {
+  QDate day;
+  QTime time;
+  if (!readDateTime(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])), &day, &time)) {
     sqlite3_result_null(context);
     return;
   }
-  const QByteArray bytes = iso.toLatin1();
-  sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+  // The day and time as read, written out without making a local time of
+  // them (which would look up the time zone for every row).
+  char iso[32];
+  const int n = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d %02d:%02d:%02d", day.year(),
+                              day.month(), day.day(), time.hour(), time.minute(), time.second());
+  sqlite3_result_text(context, iso, n, SQLITE_TRANSIENT);
 }
 
 }  // namespace

@@ -649,6 +649,10 @@ class TstDatabase : public QObject {
                                               << "入院日期"
                                               << "2013.7.25 8:07"
                                               << "2013.7.25 8:07";
+    QTest::newRow("shaped, with a blank for a zero") << "操作日志"
+                                                     << "CZSJ"
+                                                     << "2013-07-25  8:07:09"
+                                                     << "2013-07-25 08:07:09";
   }
 
   void olderFileDatesInOneForm() {
@@ -668,6 +672,25 @@ class TstDatabase : public QObject {
     QVERIFY(db.open(mainPath()));
     QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
     QCOMPARE(db.scalar(QString("SELECT %1 FROM %2").arg(column, table)).toString(), upgraded);
+  }
+
+  // Dates are rewritten a run of rows at a time: every row of every run, the
+  // first and the last included, and none that is in form or unreadable.
+  void olderFileDatesInManyRuns() {
+    {
+      Raw raw(mainPath());
+      QVERIFY(raw.exec(
+          "INSERT INTO 操作日志 (CZSJ) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+          "FROM n WHERE i < 9000) SELECT CASE i % 3 WHEN 0 THEN '2013-07-25 08:07:09' WHEN 1 "
+          "THEN '2013/7/25 8:07:09' ELSE '上周' END FROM n"));
+      QVERIFY(raw.exec("PRAGMA user_version=3"));
+    }
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志 WHERE CZSJ='2013-07-25 08:07:09'").toInt(),
+             6000);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志 WHERE CZSJ='上周'").toInt(), 3000);
   }
 
   // The test of a readable stored date that the statistics' ranges use: a
