@@ -504,6 +504,10 @@ class TstDatabase : public QObject {
     QTest::newRow("in-patient number over all states")
         << "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"
         << fullScan.arg("\\S+病人");
+    QTest::newRow("numbers in other forms over all states: their own index alone")
+        << "select 住院号 from 病人查询 where 住院号 GLOB '*[^!-~]*' and 住院号<>? collate nocase "
+           "and not (ZT=? and 编号=?)"
+        << "SCAN \\S+病人(?! USING COVERING INDEX \\S+病人_另写住院号)";
     QTest::newRow("re-keying the admission log")
         << "UPDATE 住院日志 SET 姓名=?,住院号=? WHERE 住院号=?" << fullScan.arg("住院日志");
     QTest::newRow("re-keying the operation log")
