@@ -482,22 +482,19 @@ double rewriteWeight(const OffShapeRows& rows) {
 }
 
 // Rewrites the dates that the one reader reads in another form, one run of
-// rows after the other, each in one statement per table.
+// rows after the other, each in one statement per table. Each date is read
+// once: one that does not read is written back as it stands, which costs
+// less than reading every date twice to pass over the few rows that hold one.
 bool rewriteStoredDates(wb::Database& db, const QString& table, const QStringList& columns,
                         const OffShapeRows& rows, const Steps::Within& within) {
   if (rows.count == 0) return true;
-  QStringList set, rewritten;
-  for (const QString& c : columns) {
-    const QString iso = wb::storedIsoDateSql(c);
-    const QString offShape = wb::notIsoShapedSql(c);
+  QStringList set;
+  for (const QString& c : columns)
     set << QStringLiteral("%1 = CASE WHEN %2 THEN coalesce(%3, %1) ELSE %1 END")
-               .arg(c, offShape, iso);
-    rewritten << QStringLiteral("(%1 AND %2 IS NOT NULL)").arg(offShape, iso);
-  }
+               .arg(c, wb::notIsoShapedSql(c), wb::storedIsoDateSql(c));
   QSqlQuery write(db.handle());
-  if (!write.prepare(
-          QStringLiteral("UPDATE %1 SET %2 WHERE rowid BETWEEN ? AND ? AND (%3)")
-              .arg(table, set.join(QStringLiteral(", ")), rewritten.join(QStringLiteral(" OR ")))))
+  if (!write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid BETWEEN ? AND ? AND (%3)")
+                         .arg(table, set.join(QStringLiteral(", ")), offShapeSql(columns))))
     return false;
   qint64 from = rows.first;
   for (size_t i = 0; i < rows.runEnds.size(); ++i) {
