@@ -16,6 +16,7 @@
 #include "admin/statistics_patient_rows.h"
 #include "admin/system_settings_window.h"
 #include "platform/db/collation.h"
+#include "platform/db/sql_functions.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/grid_unit.h"
@@ -529,8 +530,10 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       };
       break;
     case 13:
-      sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,avg") + kStayDays +
-            QStringLiteral(" AS PJTS FROM 病人查询") + dischargedOnly +
+      // The patients counted are those the average covers: a stay without
+      // a readable start is in neither.
+      sql = QStringLiteral("SELECT 科室,count") + kStayDays + QStringLiteral(" AS CY,avg") +
+            kStayDays + QStringLiteral(" AS PJTS FROM 病人查询") + dischargedOnly +
             QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;
       cells = [=](QStringList& row, const wb::Query& q) {
@@ -567,7 +570,8 @@ void StatisticsWindow::runGridStatistic(int g, int i, const QString& start, cons
       break;
     }
     case 15:
-      sql = QStringLiteral("SELECT 科室,count(ZT) AS CY,SUM") + kCost +
+      // Count, sum and average cover the same patients: those whose fee reads.
+      sql = QStringLiteral("SELECT 科室,count") + kCost + QStringLiteral(" AS CY,SUM") + kCost +
             QStringLiteral(" AS ZFY,avg") + kCost + QStringLiteral(" AS PJFY FROM 病人查询") +
             dischargedOnly + QStringLiteral(" GROUP BY 科室 ORDER BY 科室 COLLATE pinyin");
       v = range;

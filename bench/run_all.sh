@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release tree, runs the benchmarks of the frequent actions
 # (bench_ward), the program's start (bench_start: the first actions, an older
-# file) and the statistics (bench_statistics) at 20,000 and 100,000 patients,
+# file, an older file with every date in another form) and the statistics (bench_statistics) at 20,000 and 100,000 patients,
 # and prints all their rows as one Markdown table.
 #
 #   bench/run_all.sh [runs]
@@ -34,6 +34,7 @@ for n in 20000 100000; do
   run "ward-$n" build-rel/bench/bench_ward "$n" ${runs:+"$runs"}
   run "first-$n" build-rel/bench/bench_start first "$n" ${runs:+"$runs"}
   run "older-$n" build-rel/bench/bench_start older "$n" ${runs:+"$runs"}
+  run "older-dates-$n" build-rel/bench/bench_start older-dates "$n" ${runs:-3}
 done
 run statistics build-rel/bench/bench_statistics ${runs:-5} "$TMPDIR"
 # The first login of a fresh process (the 5 MB record's opening and the
@@ -53,7 +54,8 @@ done
   echo "laid out, a page drawn), its note says so. A long wait's wall time has a row of its own."
   echo
   grep -h -m1 -A1 '^| size |' "$results/ward-20000.txt"
-  for f in ward-20000 ward-100000 first-20000 first-100000 older-20000 older-100000 statistics; do
+  for f in ward-20000 ward-100000 first-20000 first-100000 older-20000 older-100000 \
+    older-dates-20000 older-dates-100000 statistics; do
     grep -h -E '^\| [0-9]' "$results/$f.txt" || true
   done
   for f in login-20000 login-100000; do

@@ -6,6 +6,7 @@
 
 #include "chart/chart_geometry.h"
 #include "platform/db/database.h"
+#include "platform/db/sql_functions.h"
 #include "platform/db/stored_row.h"
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"

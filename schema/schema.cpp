@@ -6,6 +6,7 @@
 #include "schema/starter_templates.h"
 
 #include "platform/db/collation.h"
+#include "platform/db/sql_functions.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <vector>
 
@@ -118,8 +120,10 @@ QString logSubjectIndexSql() {
 // and the log statistics by time. Created where missing, so older files get them too.
 struct HotIndex {
   QString name, table, columns;
+  QString where = {};  // a partial index: the rows it holds
   QString sql() const {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(name, table, columns) +
+           (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
   }
 };
 
@@ -141,6 +145,10 @@ const std::vector<HotIndex>& hotIndexes() {
       // initials only, not every patient of the department.
       s.push_back(
           {patients + QStringLiteral("_科室检索"), patients, QStringLiteral("科室, 姓名检索")});
+      // The few numbers that an exact comparison may miss, so that the
+      // duplicate check reads those alone, however many patients the ward has.
+      s.push_back({patients + QStringLiteral("_另写住院号"), patients, QStringLiteral("住院号"),
+                   unusualInpatientNoSql()});
     }
     // The log statistics read the ID and 住院号 of every row of a time range
     // from the index alone: a year of millions of rows without a row lookup each.
@@ -166,6 +174,12 @@ QStringList hotIndexesSql() {
   for (const HotIndex& i : hotIndexes()) s << i.sql();
   return s;
 }
+
+}  // namespace
+
+QString unusualInpatientNoSql() { return QStringLiteral("住院号 GLOB '*[^!-~]*'"); }
+
+namespace {
 
 QString versionSql() { return QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion); }
 
@@ -339,39 +353,76 @@ bool hasSchemaObject(wb::Database& db, const char* type, const QString& name) {
 }
 
 // The upgrade's steps, each weighed by the work it does, so that the progress
-// it reports moves evenly; SQLite's ticks move it within a step.
+// it reports moves evenly; SQLite's ticks, or the step itself, move it within
+// a step. A step whose work is known only later (from a reader beside the
+// upgrade) is weighed again then: the bar keeps where it stands and spreads
+// what is left of it over the work that is left, so it never goes back.
 class Steps {
  public:
+  // How far the running step has come, from 0 to 1.
+  using Within = std::function<void(double)>;
+
   Steps(wb::Database& db, const UpgradeProgress& progress) : db_(db), progress_(progress) {}
 
   // A step that goes through the rows of `table`: each costs `costPerRow`
   // (weighed against a row of an index made) and some `machineSteps` of
   // SQLite's machine.
-  void add(const QString& table, double costPerRow, double machineSteps,
-           std::function<bool()> run) {
-    const double rows = std::max(
-        1.0, db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toDouble());
-    steps_.push_back({rows * costPerRow, rows * machineSteps, std::move(run)});
-    total_ += steps_.back().weight;
+  size_t add(const QString& table, double costPerRow, double machineSteps,
+             std::function<bool()> run) {
+    const double rows = tableRows(table);
+    return add(rows * costPerRow, rows * machineSteps,
+               [run = std::move(run)](const Within&) { return run(); });
+  }
+
+  // A step of `weight` that tells how far it has come itself.
+  size_t addTelling(double weight, std::function<bool(const Within&)> run) {
+    return add(weight, 0, std::move(run));
+  }
+
+  // The rows of `table` as SQLite numbers them (an estimate of its size that
+  // costs no count).
+  double tableRows(const QString& table) {
+    return std::max(1.0,
+                    db_.scalar(QStringLiteral("SELECT max(rowid) FROM %1").arg(table)).toDouble());
+  }
+
+  // Asked before each step and now and then within one, with the step that
+  // runs or comes next: it may weigh again the steps that have not run.
+  void setCheck(std::function<void(size_t next)> check) { check_ = std::move(check); }
+  void reweigh(size_t step, double weight) {
+    // From here on the rest of the bar stands for the rest of the work.
+    shownBase_ = shown();
+    workBase_ = done_ + within_ * current().weight;
+    total_ += weight - steps_[step].weight;
+    steps_[step].weight = weight;
   }
 
   bool run() {
-    double done = 0;
-    report(0);
-    for (const Step& step : steps_) {
-      // Within a step the bar moves by the machine's steps done so far, and
-      // never past the step's end.
+    report();
+    for (step_ = 0; step_ < steps_.size(); ++step_) {
+      within_ = 0;
+      if (check_) check_(step_);
+      const Step& step = current();
+      // Within a step the bar moves by the machine's steps done so far (or as
+      // the step says), and never past the step's end.
       double ticks = 0;
       db_.setProgressHandler([&] {
         ticks += 1;
-        report(done + std::min(0.95, ticks * wb::Database::kProgressSteps / step.machineSteps) *
-                          step.weight);
+        if (check_) check_(step_);
+        if (step.machineSteps > 0) {
+          within_ = std::min(0.95, ticks * wb::Database::kProgressSteps / step.machineSteps);
+          report();
+        }
       });
-      const bool ok = step.run();
+      const bool ok = step.run([this](double within) {
+        within_ = std::clamp(within, within_, 1.0);
+        report();
+      });
       db_.setProgressHandler({});
       if (!ok) return false;
-      done += step.weight;
-      report(done);
+      done_ += step.weight;
+      within_ = 0;
+      report();
     }
     return true;
   }
@@ -379,15 +430,30 @@ class Steps {
  private:
   struct Step {
     double weight, machineSteps;
-    std::function<bool()> run;
+    std::function<bool(const Within&)> run;
   };
-  void report(double done) {
-    if (progress_) progress_(total_ > 0 ? std::min(1.0, done / total_) : 1.0);
+  size_t add(double weight, double machineSteps, std::function<bool(const Within&)> run) {
+    steps_.push_back({weight, machineSteps, std::move(run)});
+    total_ += weight;
+    return steps_.size() - 1;
+  }
+  const Step& current() const { return steps_[std::min(step_, steps_.size() - 1)]; }
+  double shown() const {
+    const double done = done_ + (step_ < steps_.size() ? within_ * current().weight : 0);
+    const double left = total_ - workBase_;
+    if (left <= 0) return 1;
+    return std::clamp(shownBase_ + (1 - shownBase_) * (done - workBase_) / left, 0.0, 1.0);
+  }
+  void report() {
+    if (progress_) progress_(steps_.empty() ? 1.0 : shown());
   }
   wb::Database& db_;
   const UpgradeProgress& progress_;
   std::vector<Step> steps_;
-  double total_ = 0;
+  std::function<void(size_t)> check_;
+  size_t step_ = 0;
+  double total_ = 0, done_ = 0, within_ = 0;
+  double shownBase_ = 0, workBase_ = 0;
 };
 
 // Stored dates in the one form the program writes into their columns, so that
@@ -410,48 +476,68 @@ const std::vector<std::pair<QString, QStringList>>& storedDates() {
   return tables;
 }
 
-// The rows of `table` whose stored dates are not shaped as ISO text: only
-// these are looked at one by one. The shape alone is tested as quickly as the
-// rows are read.
-bool offShapeDates(wb::Database& db, const QString& table, const QStringList& columns,
-                   std::vector<qint64>* rows) {
+// The rows of a table whose stored dates are not shaped as the stored form,
+// as a reader found them: how many, where they start, and where each run of
+// kRowsAtOnce of them ends. The writer rewrites them a run at a time, so that
+// the bar moves with the rows rewritten.
+struct OffShapeRows {
+  static constexpr qint64 kRowsAtOnce = 2000;
+  qint64 count = 0, first = 0;
+  std::vector<qint64> runEnds;
+};
+
+QString offShapeSql(const QStringList& columns) {
   QStringList offShape;
-  for (const QString& c : columns)
-    offShape << QStringLiteral("(%1 NOT LIKE '____-__-__ __:__:__' AND %1 <> '')").arg(c);
-  return db.readIntegers(QStringLiteral("SELECT rowid FROM %1 WHERE %2")
-                             .arg(table, offShape.join(QStringLiteral(" OR "))),
-                         {}, rows);
+  for (const QString& c : columns) offShape << wb::notIsoShapedSql(c);
+  return offShape.join(QStringLiteral(" OR "));
 }
 
-// Rewrites the dates of `rows` that the one reader reads in another form.
+// The shape alone is tested as quickly as the rows are read.
+bool findOffShapeDates(wb::Database& db, const QString& table, const QStringList& columns,
+                       OffShapeRows* rows) {
+  *rows = {};
+  qint64 last = 0;
+  const bool ok = db.readRows(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
+                                  .arg(table, offShapeSql(columns)),
+                              {}, [&](const wb::RowView& r) {
+                                last = r.integer(1);
+                                if (rows->count++ == 0) rows->first = last;
+                                if (rows->count % OffShapeRows::kRowsAtOnce == 0)
+                                  rows->runEnds.push_back(last);
+                              });
+  if (rows->count % OffShapeRows::kRowsAtOnce != 0) rows->runEnds.push_back(last);
+  return ok;
+}
+
+// What rewriting the rows costs, weighed against a row of an index made: each
+// row rewritten, and each row between them that is looked at.
+double rewriteWeight(const OffShapeRows& rows) {
+  if (rows.count == 0) return 0;
+  return double(rows.count) * 5 + double(rows.runEnds.back() - rows.first) * 0.1;
+}
+
+// Rewrites the dates that the one reader reads in another form, one run of
+// rows after the other, each in one statement per table. Each date is read
+// once: one that does not read is written back as it stands, which costs
+// less than reading every date twice to pass over the few rows that hold one.
 bool rewriteStoredDates(wb::Database& db, const QString& table, const QStringList& columns,
-                        const std::vector<qint64>& rows) {
-  if (rows.empty()) return true;
+                        const OffShapeRows& rows, const Steps::Within& within) {
+  if (rows.count == 0) return true;
   QStringList set;
-  for (const QString& c : columns) set << c + QStringLiteral("=coalesce(?,") + c + QLatin1Char(')');
-  QSqlQuery read(db.handle()), write(db.handle());
-  if (!read.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                        .arg(columns.join(QLatin1Char(',')), table)) ||
-      !write.prepare(
-          QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, set.join(QLatin1Char(',')))))
+  for (const QString& c : columns)
+    set << QStringLiteral("%1 = CASE WHEN %2 THEN coalesce(%3, %1) ELSE %1 END")
+               .arg(c, wb::notIsoShapedSql(c), wb::storedIsoDateSql(c));
+  QSqlQuery write(db.handle());
+  if (!write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid BETWEEN ? AND ? AND (%3)")
+                         .arg(table, set.join(QStringLiteral(", ")), offShapeSql(columns))))
     return false;
-  for (const qint64 row : rows) {
-    read.bindValue(0, row);
-    if (!read.exec() || !read.next()) return false;
-    QVariantList values;  // a null one is left as it is
-    bool changed = false;
-    for (int i = 0; i < columns.size(); ++i) {
-      const QString stored = read.value(i).toString();
-      QString iso = wb::isoDateTimeFromText(stored);
-      if (iso == stored) iso = QString();
-      changed = changed || !iso.isNull();
-      values << iso;
-    }
-    read.finish();
-    if (!changed) continue;
-    for (int i = 0; i < values.size(); ++i) write.bindValue(i, values.at(i));
-    write.bindValue(values.size(), row);
+  qint64 from = rows.first;
+  for (size_t i = 0; i < rows.runEnds.size(); ++i) {
+    write.bindValue(0, from);
+    write.bindValue(1, rows.runEnds[i]);
     if (!write.exec()) return false;
+    from = rows.runEnds[i] + 1;
+    within(double(i + 1) / double(rows.runEnds.size()));
   }
   return true;
 }
@@ -522,15 +608,25 @@ class UpgradeSettings {
   QVariant threads_;
 };
 
-// Steps that make the hot indexes the file lacks. The record tables' come
-// first: they read the most pages (each row carries the start of its
-// document), and every page read looks into the write-ahead log, which the
-// upgrade fills as it goes.
-void addHotIndexSteps(wb::Database& db, Steps& steps) {
+// Whether `index` holds a stored date: one the dates' rewrite would change in
+// every row it rewrites. Such an index is made after the rewrite.
+bool holdsStoredDate(const HotIndex& index) {
+  for (const auto& [table, columns] : storedDates())
+    if (table == index.table)
+      for (const QString& column : index.columns.split(QLatin1Char(',')))
+        if (columns.contains(column.trimmed())) return true;
+  return false;
+}
+
+// Steps that make the hot indexes the file lacks, of those that hold stored
+// dates or of the others. The record tables' come first: they read the most
+// pages (each row carries the start of its document), and every page read
+// looks into the write-ahead log, which the upgrade fills as it goes.
+void addHotIndexSteps(wb::Database& db, Steps& steps, bool ofStoredDates) {
   for (const bool records : {true, false}) {
     for (const HotIndex& index : hotIndexes()) {
       if (index.table.endsWith(QStringLiteral("病历")) != records ||
-          hasSchemaObject(db, "index", index.name))
+          holdsStoredDate(index) != ofStoredDates || hasSchemaObject(db, "index", index.name))
         continue;
       // A record row carries the start of its document on its page: reading
       // the table takes several times the pages of a row of another table.
@@ -562,51 +658,77 @@ bool upgradeWithProgress(wb::Database& db, int fromVersion, const UpgradeProgres
   const bool main = hasSchemaObject(db, "table", QStringLiteral("在院病人"));
   const bool format = hasSchemaObject(db, "table", QStringLiteral("基础模板"));
   if (main == format) return false;
-  // dzbl.mdb: versions 1 to 4 each added indexes of the frequent actions
-  // (whichever the file lacks is made); version 4 also writes its stored
-  // dates in one form; version 5 stores numbers and admission days that older
-  // files hold in a form the statistics cannot count. One run of steps, so
-  // that the progress goes one way.
-  if (main && fromVersion < 5) {
+  // dzbl.mdb: versions 1 to 4 and 6 each added indexes of the frequent
+  // actions (whichever the file lacks is made); version 4 also writes its
+  // stored dates in one form; version 5 stores numbers and admission days
+  // that older files hold in a form the statistics cannot count; version 6
+  // adds columns and fills what they and the initials need. One run of
+  // steps, so that the progress goes one way.
+  if (main && fromVersion < 6) {
     const UpgradeSettings settings(db);
     Steps steps(db, progress);
     // The dates to rewrite are looked for by a reader beside the upgrade
-    // while the indexes are made: it reads whole tables, on a core of its
-    // own. The writer changes no date until it has the reader's answer.
-    std::vector<std::vector<qint64>> offShape(storedDates().size());
+    // while the indexes without dates are made: it reads whole tables, on a
+    // core of its own. The writer changes no date until it has the reader's
+    // answer, and weighs the rewrite by it as soon as it has it. The indexes
+    // of dates are made after the rewrite, which would otherwise move every
+    // rewritten row's entry in them.
+    const auto& dates = storedDates();
+    std::vector<OffShapeRows> offShape(dates.size());
+    std::vector<size_t> rewrites;
     std::future<bool> lookedFor;
+    bool weighed = false, found = true;
     if (fromVersion < 4) {
-      lookedFor = db.readAside([&offShape](wb::Database& reader) {
-        for (size_t i = 0; i < storedDates().size(); ++i)
-          if (!offShapeDates(reader, storedDates()[i].first, storedDates()[i].second, &offShape[i]))
+      lookedFor = db.readAside([&offShape, &dates](wb::Database& reader) {
+        for (size_t i = 0; i < dates.size(); ++i)
+          if (!findOffShapeDates(reader, dates[i].first, dates[i].second, &offShape[i]))
             return false;
         return true;
       });
-      addHotIndexSteps(db, steps);
-      for (size_t i = 0; i < storedDates().size(); ++i) {
-        steps.add(storedDates()[i].first, 0.01, 4, [&, i] {
-          if (lookedFor.valid() && !lookedFor.get()) return false;
-          return rewriteStoredDates(db, storedDates()[i].first, storedDates()[i].second,
-                                    offShape[i]);
-        });
+    }
+    addHotIndexSteps(db, steps, false);
+    if (fromVersion < 4) {
+      // Until the reader answers, a few rows in a hundred are guessed.
+      for (size_t i = 0; i < dates.size(); ++i)
+        rewrites.push_back(steps.addTelling(
+            steps.tableRows(dates[i].first) * 0.03, [&, i](const Steps::Within& within) {
+              return found &&
+                     rewriteStoredDates(db, dates[i].first, dates[i].second, offShape[i], within);
+            }));
+      steps.setCheck([&](size_t next) {
+        using namespace std::chrono_literals;
+        if (weighed ||
+            (next < rewrites.front() && lookedFor.wait_for(0s) != std::future_status::ready))
+          return;
+        weighed = true;
+        found = lookedFor.get();
+        for (size_t i = 0; i < rewrites.size(); ++i)
+          steps.reweigh(rewrites[i], rewriteWeight(offShape[i]));
+      });
+    }
+    addHotIndexSteps(db, steps, true);
+    // After the dates' rewrite: an admission day is filled in the one form.
+    if (fromVersion < 5) {
+      for (const char* state : {"在院", "待结", "出院"}) {
+        const QString table = QString::fromUtf8(state) + QStringLiteral("病人");
+        steps.add(table, 0.01, 4, [&db, table] { return readStoredPatientValues(db, table); });
       }
     }
-    // After the dates' rewrite: an admission day is filled in the one form.
+    // Version 6: who recorded each chart value, and events in their pair;
+    // initials from the compatibility form of a name; log entries that name
+    // what they are about (the index reads the whole log, adding no entry of
+    // an older one).
+    steps.add(QStringLiteral("体温单"), 0.05, 4, [&db] { return upgradeChartRows(db); });
     for (const char* state : {"在院", "待结", "出院"}) {
       const QString table = QString::fromUtf8(state) + QStringLiteral("病人");
-      steps.add(table, 0.01, 4, [&db, table] { return readStoredPatientValues(db, table); });
+      steps.add(table, 0.05, 4, [&db, table] { return retakeCompatibilityInitials(db, table); });
     }
+    steps.add(QStringLiteral("操作日志"), 0.2, 4, [&db] { return addLogSubjects(db); });
     const bool ok = steps.run();
     // A failed step leaves the reader beside it to finish before its data goes.
     if (lookedFor.valid()) lookedFor.wait();
     if (!ok) return false;
   }
-  // dzbl.mdb, version 6: who recorded each chart value; events in their pair.
-  if (main && fromVersion < 6 && !upgradeChartRows(db)) return false;
-  // dzbl.mdb, version 6: initials from the compatibility form of a name.
-  if (main && fromVersion < 6 && !retakeCompatibilityInitials(db)) return false;
-  // dzbl.mdb, version 6: log entries name what they are about.
-  if (main && fromVersion < 6 && !addLogSubjects(db)) return false;
   // fwqdz.mdb, version 4: the starter templates an earlier build shipped,
   // untouched by the ward, are replaced by the mended ones.
   if (format && fromVersion < 4 && !ReplaceShippedStarterTemplates(db)) return false;

@@ -25,11 +25,19 @@ namespace wb::schema {
 // 5: 费用 stored as a number where an older file holds a text that reads as
 //    one; an empty 日期部分 filled from a readable 入院日期.
 // 6: the chart keeps who recorded each value of a row (记录者明细); an event
-//    stored in the other pair of columns than its item's is moved home.
-// 6: 姓名检索 taken from the compatibility form of a name ("ＪＯＨＮ": JOHN).
-// 6: the operation log names what an entry is about and the version it
-//    stored (CZDX, BBZY), with an index of them.
+//    stored in the other pair of columns than its item's is moved home;
+//    姓名检索 taken from the compatibility form of a name ("ＪＯＨＮ": JOHN);
+//    the operation log names what an entry is about and the version it
+//    stored (CZDX, BBZY), with an index of them; the 住院号 values that hold
+//    a character outside printable ASCII, by an index of their own.
 constexpr int kSchemaVersion = 6;
+
+// The condition that holds for a stored 住院号 with any character outside
+// printable ASCII: a full-width form, a blank or an invisible character of
+// any kind. Only such a number can be one number with another and yet differ
+// from it as text; a query with this condition word for word reads them from
+// their own small index.
+QString unusualInpatientNoSql();
 
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what

@@ -9,6 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
 #include "platform/text/text.h"
+#include "schema/schema.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 
@@ -105,25 +106,30 @@ QString PatientItemText(const PatientListRow& row, const QString& shownField) {
   return PatientBedText(wb::shownInLine(row.bed)) + wb::shownInLine(row.name);
 }
 
+QString InpatientNoComparisonForm(const QString& inpatientNo) {
+  return wb::trimName(wb::asciiForms(inpatientNo));
+}
+
 int CountInpatientNo(wb::Database& db, const QString& inpatientNo, const QString& exceptStatus,
                      qint64 exceptId) {
-  const QString number = wb::asciiForms(inpatientNo);
+  const QString number = InpatientNoComparisonForm(inpatientNo);
   const QString except = exceptStatus.isNull() ? QString("") : exceptStatus;
   const QVariant n = db.scalar(
       QStringLiteral(
           "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"),
       {number, except, exceptId});
   if (!n.isValid()) return -1;
-  // A number an older file holds with full-width characters is compared in
-  // its ASCII form as well: only such numbers are read, from the number's index.
+  // A number an older file holds in another form (full-width characters, a
+  // blank at an end) is compared in the form above as well. Only such numbers
+  // are read, from their own index, so the check costs no more in a larger
+  // ward; one counted above already is not counted again.
   int count = n.toInt();
-  const bool read =
-      db.readRows(QStringLiteral("select 住院号 from 病人查询 where 住院号 glob '*[！-～]*' "
-                                 "and not (ZT=? and 编号=?)"),
-                  {except, exceptId}, [&](const wb::RowView& r) {
-                    if (wb::asciiForms(r.text(1)).compare(number, Qt::CaseInsensitive) == 0)
-                      ++count;
-                  });
+  const bool read = db.readRows(
+      QStringLiteral("select 住院号 from 病人查询 where ") + wb::schema::unusualInpatientNoSql() +
+          QStringLiteral(" and 住院号<>? collate nocase and not (ZT=? and 编号=?)"),
+      {number, except, exceptId}, [&](const wb::RowView& r) {
+        if (InpatientNoComparisonForm(r.text(1)).compare(number, Qt::CaseInsensitive) == 0) ++count;
+      });
   return read ? count : -1;
 }
 

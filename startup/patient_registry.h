@@ -57,7 +57,12 @@ struct AdmissionValues {
   QString temperature, pulse, respiration, systolic, diastolic;
 };
 
-// Counts patients in any state that hold `inpatientNo`, leaving out the row
+// A 住院号 in the form two numbers are compared in: full-width characters in
+// their ASCII forms, without blanks and invisible characters at its ends
+// (case aside, as the column compares).
+QString InpatientNoComparisonForm(const QString& inpatientNo);
+
+// Counts patients in any state that hold `inpatientNo` (in the form above), leaving out the row
 // `exceptId` of `exceptStatus` (the patient being edited). -1 when the query fails.
 int CountInpatientNo(wb::Database& db, const QString& inpatientNo,
                      const QString& exceptStatus = QString(), qint64 exceptId = 0);

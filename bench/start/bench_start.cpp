@@ -11,10 +11,15 @@
 //     indexes the program's upgrade adds, at schema version 0), beside a start
 //     on the file as it is: the time from the start of the process to the
 //     first window of any kind painted, to the login window painted and to
-//     the file upgraded, and the longest the window's thread handled no event
-//     while a window was on show before the login. Raw SQLite runs every
-//     statement the program ran until then. Goals: a window within 1 s of the
-//     start; the upgrade of 100,000 patients under 10 s.
+//     the file upgraded, the longest the window's thread handled no event
+//     while a window was on show before the login, and the longest the
+//     upgrade's bar stood at one percent. Raw SQLite runs every statement the
+//     program ran until then. Goals: a window within 1 s of the start; the
+//     upgrade of 100,000 patients under 10 s.
+//
+//   bench_start older-dates PATIENTS|FOLDER [runs] [--statements]
+//     The same start on an earlier build's file whose every stored date is
+//     in another form that the program reads (the upgrade writes each back).
 //
 //   bench_start login PATIENTS|FOLDER [runs] [--statements]
 //     The first login of a process: from the start to the login window
@@ -48,6 +53,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,6 +70,7 @@
 #include "bench/fixture/timing.h"
 #include "bench/fixture/ward_fixture.h"
 #include "schema/schema.h"
+#include "startup/database_upgrade_window.h"
 #include "startup/login_window.h"
 #include "startup/main_window.h"
 #include "startup/patient_registration_window.h"
@@ -104,12 +111,34 @@ class StartWatch : public QObject {
   qint64 firstWindow = 0, login = 0, lastEvent = 0, longestStall = 0;
   QString firstWhat;
   QTimer tick;
+  // The upgrade's bar: its value, since when it shows it, its longest stand
+  // (and where, in percent).
+  int barValue = -1;
+  qint64 barSince = 0, barLongest = 0;
+  double barLongestAt = -1;
+
+  void watchBar(qint64 now) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* upgrade = qobject_cast<DatabaseUpgradeWindow*>(w);
+      if (!upgrade || !upgrade->isVisible()) continue;
+      const QProgressBar* bar = upgrade->bar();
+      if (bar->value() != barValue) {
+        barValue = bar->value();
+        barSince = now;
+      } else if (now - barSince > barLongest) {
+        barLongest = now - barSince;
+        barLongestAt =
+            100.0 * (barValue - bar->minimum()) / std::max(1, bar->maximum() - bar->minimum());
+      }
+    }
+  }
 
   bool eventFilter(QObject* o, QEvent* e) override {
     const qint64 now = wbbench::monotonicNs();
     if (firstWindow && !login) {
       longestStall = std::max(longestStall, now - lastEvent);
       lastEvent = now;
+      if (o == &tick && e->type() == QEvent::Timer) watchBar(now);
     }
     if (e->type() != QEvent::Paint || !o->isWidgetType()) return false;
     QWidget* w = static_cast<QWidget*>(o)->window();
@@ -144,6 +173,8 @@ class StartWatch : public QObject {
     say("login", (login - started) / 1e6);
     say("upgraded", (upgraded - started) / 1e6);
     say("stall", longestStall / 1e6);
+    say("bar-stand", barLongest / 1e6);
+    say("bar-stand-at", barLongestAt);
     say("version", version);
     QCoreApplication::exit(0);
   }
@@ -479,12 +510,13 @@ void benchLogin(const QString& file, const QString& size, int runs, const QStrin
   wbbench::printRow(row);
 }
 
-void benchOlder(const QString& file, const QString& size, int runs, const QString& scratch) {
+void benchOlder(const QString& file, const QString& size, int runs, const QString& scratch,
+                bool otherDateForms) {
   QString error;
   const QStringList indexes = wbfixture::indexesTheUpgradeAdds(&error);
   if (indexes.isEmpty()) fail(error);
   const auto older = [&] {
-    if (!wbfixture::makeOlder(file, indexes, &error)) fail(error);
+    if (!wbfixture::makeOlder(file, indexes, &error, otherDateForms)) fail(error);
   };
   const auto start = [&](const QString& captures) {
     const Results r = runChild({QStringLiteral("--child"), QStringLiteral("start"), file,
@@ -494,8 +526,9 @@ void benchOlder(const QString& file, const QString& size, int runs, const QStrin
     return r;
   };
   struct Starts {
-    wbbench::Figures window, login, upgraded, stall, raw;
+    wbbench::Figures window, login, upgraded, stall, raw, barStand;
     QString firstWindow;
+    double barStandAt = -1;
   };
   const auto rows = [&](const QString& what, const Starts& s, bool olderFile) {
     wbbench::Row row;
@@ -517,6 +550,9 @@ void benchOlder(const QString& file, const QString& size, int runs, const QStrin
     notes.clear();
     if (olderFile) {
       note(&notes, QStringLiteral("the file upgraded by"), s.upgraded);
+      note(&notes,
+           QStringLiteral("the bar stood longest (at %1 %) for").arg(s.barStandAt, 0, 'f', 1),
+           s.barStand);
       notes << QStringLiteral("raw: every statement the program ran from its start until then");
     }
     row.note = notes.join(QStringLiteral("; "));
@@ -525,7 +561,7 @@ void benchOlder(const QString& file, const QString& size, int runs, const QStrin
 
   // The start on the file as it is, for comparison (the first run warms up).
   Starts current;
-  for (int run = 0; run <= runs; ++run) {
+  for (int run = 0; run <= (otherDateForms ? -1 : runs); ++run) {
     const Results r = start(QString());
     if (run == 0) continue;
     current.window.add(r.ms.value(QStringLiteral("first-window")));
@@ -555,9 +591,16 @@ void benchOlder(const QString& file, const QString& size, int runs, const QStrin
     upgrade.upgraded.add(r.ms.value(QStringLiteral("upgraded")));
     upgrade.stall.add(r.ms.value(QStringLiteral("stall")));
     upgrade.firstWindow = r.firstWindow;
+    // The percent of the run whose bar stood longest.
+    if (upgrade.barStand.isEmpty() ||
+        r.ms.value(QStringLiteral("bar-stand")) > upgrade.barStand.worst())
+      upgrade.barStandAt = r.ms.value(QStringLiteral("bar-stand-at"));
+    upgrade.barStand.add(r.ms.value(QStringLiteral("bar-stand")));
   }
-  rows(QStringLiteral("a current file"), current, false);
-  rows(QStringLiteral("an older file"), upgrade, true);
+  if (!otherDateForms) rows(QStringLiteral("a current file"), current, false);
+  rows(otherDateForms ? QStringLiteral("an older file, every date in another form")
+                      : QStringLiteral("an older file"),
+       upgrade, true);
 }
 
 }  // namespace
@@ -575,9 +618,10 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args.at(0) == QLatin1String("--raw")) return rawMain(args.at(1));
   const QString mode = args.value(0);
   if (args.size() < 2 || (mode != QLatin1String("first") && mode != QLatin1String("older") &&
-                          mode != QLatin1String("login"))) {
+                          mode != QLatin1String("older-dates") && mode != QLatin1String("login"))) {
     std::fprintf(stderr,
-                 "usage: bench_start first|older|login PATIENTS|FOLDER [runs] [--statements]\n");
+                 "usage: bench_start first|older|older-dates|login PATIENTS|FOLDER [runs] "
+                 "[--statements]\n");
     return 2;
   }
   const QString folder = wbfixture::wardFolder(args.at(1));
@@ -596,7 +640,7 @@ int main(int argc, char** argv) {
   wbbench::printTableHeader();
   if (mode == QLatin1String("first")) benchFirst(file, size, runs, scratch.path());
   else if (mode == QLatin1String("login")) benchLogin(file, size, runs, scratch.path());
-  else benchOlder(file, size, runs, scratch.path());
+  else benchOlder(file, size, runs, scratch.path(), mode == QLatin1String("older-dates"));
   QFile::remove(probe);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/file_state.h"
 #include "platform/db/journal.h"
 #include "platform/db/native_handle.h"
+#include "platform/db/sql_functions.h"
 #include "platform/db/sqlite_connection.h"
 #include "platform/text/text.h"
 
@@ -440,7 +441,8 @@ bool Database::openConnection(const QString& uri) {
   // A Qt query costs more to make than these few statements take.
   const auto run = [this](const QString& sql) { return readRows(sql, {}, [](const RowView&) {}); };
   // The first statement that reads the file tells a damaged or foreign file apart.
-  bool ok = registerCollations(db_) && run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  bool ok = registerCollations(db_) && registerSqlFunctions(db_) &&
+            run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
   if (ok && network_) {
     QSqlQuery q(db_);
     ok = checkJournal(q, &lastError_);

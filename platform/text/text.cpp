@@ -471,14 +471,6 @@ bool readDateTime(const QString& text, QDate* date, QTime* time) {
   return true;
 }
 
-QString readableIsoDateSql(const QString& column) {
-  // SQLite's reader takes day 31 of any month; a modifier moves such a day on
-  // into the next month: only a value that comes back unchanged names a real
-  // day (an impossible hour gives none at all).
-  return QStringLiteral("(datetime(%1, '+0 seconds') = %1 AND %1 >= '0100-01-01 00:00:01')")
-      .arg(column);
-}
-
 QString isoDateTime(const QDateTime& value) {
   if (isEmptyDate(value)) return QString();
   return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -111,12 +111,6 @@ QDateTime ToDateTime(const QString& text);
 // false where ToDateTime gives emptyDate(), the empty date itself included.
 bool readDateTime(const QString& text, QDate* date, QTime* time);
 
-// An SQL condition that holds where `column` holds a date-time in the stored
-// ISO form that is a real day and time: text comparisons of dates use it, so
-// that "2013-02-30 08:00:00" or "2013-07-30 25:00:00" is as unreadable there
-// as it is to readDateTime. `column` is a name from the program's own list.
-QString readableIsoDateSql(const QString& column);
-
 // ISO text "YYYY-MM-DD HH:MM:SS" for storing in date-time columns; a null
 // QString (bound as SQL NULL) for an empty or unreadable date.
 QString isoDateTime(const QDateTime& value);

@@ -257,7 +257,8 @@ class TstAdminStatistics : public QObject {
 
   // A fee another tool left as text is never added, and a date shaped like
   // the stored form that names no real day or hour is in no range, as it is
-  // unreadable everywhere else: 李五 paid 1234.5 and left on 3月2日, 李六 paid
+  // unreadable everywhere else; the count beside an average is of the
+  // patients the average covers: 李五 paid 1234.5 and left on 3月2日, 李六 paid
   // 1000 and left on 3月3日; 张四 was admitted on 2月20日.
   void textsAndImpossibleDatesCountForNothing_data() {
     QTest::addColumn<QString>("change");
@@ -271,17 +272,18 @@ class TstAdminStatistics : public QObject {
         << textFee << march << 1 << 2 << QStringList{"1|内科|1234.5", "2|外科|500"};
     QTest::newRow("fee as text, average")
         << textFee << march << 1 << 5
-        << QStringList{"1|内科|2|1234.5|1234.50", "2|外科|1|500|500.00"};
+        << QStringList{"1|内科|1|1234.5|1234.50", "2|外科|1|500|500.00"};
     QTest::newRow("discharged at hour 25")
         << "update 出院病人 set 出院日期='2013-03-02 25:00:00' where 姓名='李五'" << march << 1 << 2
         << QStringList{"1|内科|1000", "2|外科|500"};
     QTest::newRow("admitted on 30 February")
         << "update 待结病人 set 日期部分='2013-02-30 08:00:00' where 姓名='张四'" << february << 2
         << 0 << QStringList{"1|肺炎|1|0", "2|感冒|1|1234.5"};
-    // 李五's stay of 5 days has no readable start: 李六's 57 days alone.
+    // 李五's stay of 5 days has no readable start: 李六's 57 days alone, and
+    // the count beside the average is of the patients it covers.
     QTest::newRow("stay from 30 February")
         << "update 出院病人 set 日期部分='2013-02-30 08:00:00' where 姓名='李五'" << march << 1 << 3
-        << QStringList{"1|内科|2|57", "2|外科|1|0"};
+        << QStringList{"1|内科|1|57", "2|外科|1|0"};
   }
   void textsAndImpossibleDatesCountForNothing() {
     QFETCH(QString, change);

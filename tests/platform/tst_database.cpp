@@ -23,6 +23,7 @@
 #include "platform/db/database.h"
 #include "platform/db/file_state.h"
 #include "platform/db/journal.h"
+#include "platform/db/sql_functions.h"
 #include "platform/db/stored_row.h"
 #include "schema/schema.h"
 #include "tests/support/other_program.h"
@@ -106,8 +107,9 @@ class TstDatabase : public QObject {
   }
 
   // Makes the file look like one of an older version: 0, before the hot
-  // indexes, 1, before the doctor's index of the similar records, or 2, before
-  // the log's index by time and 住院号.
+  // indexes, 1, before the doctor's index of the similar records, 2, before
+  // the log's index by time and 住院号, 3, before the initials' index, or 5,
+  // before the index of the numbers in other forms.
   void makeOlder(const QString& path, int version = 0) {
     Raw raw(path);
     const QStringList lacking =
@@ -115,7 +117,9 @@ class TstDatabase : public QObject {
                                    "在院病历_病历"}
         : version == 1 ? QStringList{"在院病人_医生诊断", "待结病人_医生诊断", "出院病人_医生诊断"}
         : version == 2 ? QStringList{"操作日志_时间住院号"}
-                       : QStringList{"在院病人_科室检索", "出院病人_科室检索"};
+        : version == 3
+            ? QStringList{"在院病人_科室检索", "出院病人_科室检索"}
+            : QStringList{"在院病人_另写住院号", "待结病人_另写住院号", "出院病人_另写住院号"};
     for (const QString& index : lacking) QVERIFY(raw.exec(QString("DROP INDEX %1").arg(index)));
     QVERIFY(raw.exec(QString("PRAGMA user_version=%1").arg(version)));
   }
@@ -550,6 +554,10 @@ class TstDatabase : public QObject {
     QTest::newRow("in-patient number over all states")
         << "select count(1) from 病人查询 where 住院号=? collate nocase and not (ZT=? and 编号=?)"
         << fullScan.arg("\\S+病人");
+    QTest::newRow("numbers in other forms over all states: their own index alone")
+        << "select 住院号 from 病人查询 where 住院号 GLOB '*[^!-~]*' and 住院号<>? collate nocase "
+           "and not (ZT=? and 编号=?)"
+        << "SCAN \\S+病人(?! USING COVERING INDEX \\S+病人_另写住院号)";
     QTest::newRow("re-keying the admission log")
         << "UPDATE 住院日志 SET 姓名=?,住院号=? WHERE 住院号=?" << fullScan.arg("住院日志");
     QTest::newRow("re-keying the operation log")
@@ -605,6 +613,7 @@ class TstDatabase : public QObject {
     QTest::newRow("before the doctor's index") << 1;
     QTest::newRow("before the log's index by time and number") << 2;
     QTest::newRow("before the initials' index") << 3;
+    QTest::newRow("before the index of numbers in other forms") << 5;
   }
 
   void olderFileIsUpgradedOnce() {
@@ -744,6 +753,10 @@ class TstDatabase : public QObject {
                                               << "入院日期"
                                               << "2013.7.25 8:07"
                                               << "2013.7.25 8:07";
+    QTest::newRow("shaped, with a blank for a zero") << "操作日志"
+                                                     << "CZSJ"
+                                                     << "2013-07-25  8:07:09"
+                                                     << "2013-07-25 08:07:09";
   }
 
   void olderFileDatesInOneForm() {
@@ -763,6 +776,59 @@ class TstDatabase : public QObject {
     QVERIFY(db.open(mainPath()));
     QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
     QCOMPARE(db.scalar(QString("SELECT %1 FROM %2").arg(column, table)).toString(), upgraded);
+  }
+
+  // Dates are rewritten a run of rows at a time: every row of every run, the
+  // first and the last included, and none that is in form or unreadable.
+  void olderFileDatesInManyRuns() {
+    {
+      Raw raw(mainPath());
+      QVERIFY(raw.exec(
+          "INSERT INTO 操作日志 (CZSJ) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+          "FROM n WHERE i < 9000) SELECT CASE i % 3 WHEN 0 THEN '2013-07-25 08:07:09' WHEN 1 "
+          "THEN '2013/7/25 8:07:09' ELSE '上周' END FROM n"));
+      QVERIFY(raw.exec("PRAGMA user_version=3"));
+    }
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(versionOf(mainPath()), wb::schema::kSchemaVersion);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志 WHERE CZSJ='2013-07-25 08:07:09'").toInt(),
+             6000);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 操作日志 WHERE CZSJ='上周'").toInt(), 3000);
+  }
+
+  // The test of a readable stored date that the statistics' ranges use: a
+  // real day and time in the stored form, as readDateTime reads it.
+  void readableStoredDates_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("a day and time") << QVariant("2013-02-28 23:59:59") << true;
+    QTest::newRow("leap day") << QVariant("2012-02-29 08:00:00") << true;
+    QTest::newRow("leap day of a century's 400th year") << QVariant("2000-02-29 00:00:00") << true;
+    QTest::newRow("no leap day") << QVariant("2013-02-29 08:00:00") << false;
+    QTest::newRow("no leap day in a century") << QVariant("1900-02-29 00:00:00") << false;
+    QTest::newRow("31 April") << QVariant("2013-04-31 00:00:00") << false;
+    QTest::newRow("month 13") << QVariant("2013-13-01 00:00:00") << false;
+    QTest::newRow("day 0") << QVariant("2013-01-00 00:00:00") << false;
+    QTest::newRow("hour 24") << QVariant("2013-07-30 24:00:00") << false;
+    QTest::newRow("minute 60") << QVariant("2013-07-30 23:60:00") << false;
+    QTest::newRow("second 60") << QVariant("2013-07-30 23:59:60") << false;
+    QTest::newRow("the empty date") << QVariant("0100-01-01 00:00:00") << false;
+    QTest::newRow("a second after it") << QVariant("0100-01-01 00:00:01") << true;
+    QTest::newRow("before year 100") << QVariant("0099-12-31 23:59:59") << false;
+    QTest::newRow("parts of a second") << QVariant("2013-07-30 08:00:00.5") << false;
+    QTest::newRow("another form") << QVariant("2013-7-30 08:00:00") << false;
+    QTest::newRow("a blank for a zero") << QVariant("2013-07-30  8:00:00") << false;
+    QTest::newRow("empty") << QVariant("") << false;
+    QTest::newRow("null") << QVariant() << false;
+    QTest::newRow("a number") << QVariant(2456000.5) << false;
+  }
+  void readableStoredDates() {
+    QFETCH(QVariant, value);
+    QFETCH(bool, readable);
+    Database db;
+    QVERIFY(db.open(mainPath()));
+    QCOMPARE(db.scalar("SELECT " + wb::readableIsoDateSql("?"), {value}).toBool(), readable);
   }
 
   // An older file's fee held as a text that reads as a number becomes the

@@ -434,6 +434,60 @@ class TstRegistry : public QObject {
              QString("101"));
   }
 
+  // A number an older file holds with blanks at its ends, blanks of another
+  // width or full-width characters is the number typed in ASCII; a blank
+  // inside a number is kept, a full-width one as a plain one.
+  void numbersAnOlderFileHolds_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("duplicate");
+    QTest::newRow("full-width blank after")
+        << QStringLiteral("ZX9002\u3000") << QStringLiteral("ZX9002") << true;
+    QTest::newRow("blank after") << QStringLiteral("ZX9002 ") << QStringLiteral("ZX9002") << true;
+    QTest::newRow("blanks before")
+        << QStringLiteral(" \u3000zx9002") << QStringLiteral("ZX9002") << true;
+    QTest::newRow("tab, no-break space")
+        << QStringLiteral("\tZX9002\u00A0") << QStringLiteral("ZX9002") << true;
+    QTest::newRow("zero-width space after")
+        << QStringLiteral("ZX9002\u200B") << QStringLiteral("ZX9002") << true;
+    QTest::newRow("full-width digits")
+        << QStringLiteral("ＺＸ９００２") << QStringLiteral("zx9002") << true;
+    QTest::newRow("full-width with blank")
+        << QStringLiteral("ＺＸ９００２\u3000") << QStringLiteral("ZX9002") << true;
+    QTest::newRow("full-width blank inside")
+        << QStringLiteral("ZX\u30009002") << QStringLiteral("ZX 9002") << true;
+    QTest::newRow("blank inside, typed without")
+        << QStringLiteral("ZX\u30009002") << QStringLiteral("ZX9002") << false;
+    QTest::newRow("another number")
+        << QStringLiteral("ZX90021\u3000") << QStringLiteral("ZX9002") << false;
+    QTest::newRow("a shorter number stored")
+        << QStringLiteral("ＺＸ９００") << QStringLiteral("ZX9002") << false;
+  }
+  void numbersAnOlderFileHolds() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, duplicate);
+    TestProgram p;
+    wb::Database& db = p.mainDb();
+    const qint64 older = addPatient(db, "出院", "旧人", stored);
+    AdmissionValues a;
+    a.name = "新人";
+    a.inpatientNo = typed;
+    a.admitted = TestProgram::fixedNow();
+    QCOMPARE(InsertAdmittedPatient(db, a, "内科"),
+             duplicate ? AdmissionResult::DuplicateInpatientNo : AdmissionResult::Admitted);
+    // The older patient's own number is never a duplicate of itself.
+    PatientInfoValues v;
+    v.name = "旧人";
+    v.inpatientNo = stored;
+    v.sex = "男";
+    v.admitted = TestProgram::fixedNow();
+    v.born = wb::emptyDate();
+    QCOMPARE(SavePatientInfoValues(db, "出院", older, "旧人", stored, v, "内科"),
+             PatientInfoSaveResult::Saved);
+    QCOMPARE(db.scalar("SELECT count(*) FROM 病人查询 WHERE 住院号=?", {stored}).toInt(), 1);
+  }
+
   // Two computers storing one number at once: the check goes with the write,
   // so the later one waits for the other's commit and then finds the number
   // taken, by an admission as by an information save.
