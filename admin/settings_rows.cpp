@@ -85,7 +85,7 @@ QString SettingsColumn::refusal(const QVariant& cell, const QString& field) cons
     case Name:
       return NameRefusal(field, cell.toString());
     case OptionalName:
-      return NameRefusal(field, cell.toString(), true, kMostEntryBytes);
+      return NameRefusal(field, cell.toString(), true, mostBytes > 0 ? mostBytes : kMostEntryBytes);
     case Beds:
       return BedsRefusal(field, cell.toString());
     default:

@@ -92,6 +92,9 @@ constexpr int kMostNameBytes = 40;
 // an entry fills (the address, the diagnosis, the complaint), 100 Chinese
 // characters or 200 letters.
 constexpr int kMostEntryBytes = 200;
+// The most the hospital's name may take: it heads every record and chart on
+// one line, 30 Chinese characters or 60 letters.
+constexpr int kMostHospitalNameBytes = 60;
 
 // Why a typed name cannot be stored: empty (unless `mayBeEmpty`) once
 // trimmed, holding a control, direction-changing or invisible character, or
@@ -111,7 +114,8 @@ struct SettingsColumn {
   enum Kind {
     Text,          // stored as typed
     Name,          // stored trimmed; see NameRefusal
-    OptionalName,  // the same, but it may be empty and longer (a dictionary entry)
+    OptionalName,  // the same, but it may be empty and longer (a dictionary entry,
+                   // or mostBytes)
     Beds,          // see BedsRefusal
     Mark,          // "√" or empty, stored as the mark itself
     Flag,          // "√" or empty, stored as 1 or 0
@@ -120,6 +124,7 @@ struct SettingsColumn {
   int grid = 0;    // the grid column
   QString column;  // the table column
   Kind kind = Text;
+  int mostBytes = 0;  // an OptionalName's own limit (0: kMostEntryBytes)
 
   // Why a cell's text (or a check box's state) cannot be stored, or empty;
   // the message begins with `field`.

@@ -228,7 +228,8 @@ std::vector<SettingsColumn> SystemSettingsWindow::columns() const {
   using C = SettingsColumn;
   switch (currentItem()) {
     case HospitalName:
-      return {{1, QStringLiteral("医院名称"), C::Text}};
+      // One line atop every record and chart: checked as every line typed is.
+      return {{1, QStringLiteral("医院名称"), C::OptionalName, kMostHospitalNameBytes}};
     case Departments:
       return {{1, QStringLiteral("科室"), C::Name},
               {2, QStringLiteral("床位"), C::Beds},
@@ -282,7 +283,9 @@ SettingsRow SystemSettingsWindow::rowAt(int r, QString* refusal) const {
       continue;
     }
     if (refusal && refusal->isEmpty())
-      *refusal = c.refusal(now, QStringLiteral("第 %1 行的").arg(r) + fieldName(c.grid));
+      *refusal = c.refusal(
+          now, (currentItem() == HospitalName ? QString() : QStringLiteral("第 %1 行的").arg(r)) +
+                   fieldName(c.grid));
     row.mine.insert(c.column, c.stored(now));
   }
   return row;

@@ -33,7 +33,7 @@ namespace {
 
 // A unit of a window that takes one line, as a field's check names it.
 struct LineUnit {
-  const char* road;   // 登记, 修改, 用户窗口, 用户权限, 科室
+  const char* road;   // 登记, 修改, 用户窗口, 用户权限, 科室, 医院
   const char* field;  // as the refusal names it
   const char* unit;   // the unit's name (a grid's: its column)
   int most;           // GBK bytes it takes
@@ -61,7 +61,7 @@ const LineUnit kUnits[] = {
     {"修改", "体温", "体温框", 20},         {"修改", "脉搏", "脉搏框", 20},
     {"修改", "呼吸", "呼吸框", 20},         {"修改", "血压", "血压框", 20},
     {"用户窗口", "用户名", "编辑框3", 40},  {"用户权限", "第 1 行的姓名", "1", 40},
-    {"科室", "第 1 行的科室名称", "1", 40},
+    {"科室", "第 1 行的科室名称", "1", 40}, {"医院", "医院名称", "1", 60},
 };
 
 qint64 addPatient(wb::Database& db, const QString& name, const QString& no, const QString& bed,
@@ -139,7 +139,7 @@ class TstLineFields : public QObject {
     QStringList out;
     for (const char* sql :
          {"select * from 在院病人 order by 编号", "select * from 用户 order by 编号",
-          "select * from 科室 order by 编号", "select * from 操作日志"}) {
+          "select * from 科室 order by 编号", "select * from 备份", "select * from 操作日志"}) {
       wb::Query q = p->mainDb().query(QString::fromUtf8(sql));
       while (q.next()) {
         QStringList cells;
@@ -190,7 +190,7 @@ class TstLineFields : public QObject {
       w.OnAddButtonClicked();
       return w.nameBox()->text();
     }
-    SystemSettingsWindow* w = settingsItem(road == "科室" ? 1 : 2);
+    SystemSettingsWindow* w = settingsItem(road == "医院" ? 0 : road == "科室" ? 1 : 2);
     w->grid()->SetGridCell(1, unit.toInt(), typed);
     saveSettings();
     return w->grid()->GetGridCell(1, unit.toInt());
@@ -261,7 +261,7 @@ class TstLineFields : public QObject {
   // what a ward writes.
   void aFieldAtItsMostIsStored_data() {
     QTest::addColumn<QString>("road");
-    for (const char* road : {"登记", "修改", "用户窗口", "用户权限", "科室"})
+    for (const char* road : {"登记", "修改", "用户窗口", "用户权限", "科室", "医院"})
       QTest::newRow(road) << road;
   }
   void aFieldAtItsMostIsStored() {
@@ -317,6 +317,15 @@ class TstLineFields : public QObject {
       w.OnAddButtonClicked();
       QCOMPARE(p->dialogs().lastText(), QString("新添加用户成功。"));
       QCOMPARE(p->mainDb().scalar("select count(*) from 用户 where 用户=?", {name}).toInt(), 1);
+      return;
+    }
+    if (road == "医院") {
+      const QString hospital(30, QChar(u'满'));
+      settingsItem(0)->grid()->SetGridCell(1, 1, hospital);
+      p->dialogs().confirmOk();
+      saveSettings();
+      QCOMPARE(p->dialogs().lastText(), QString("医院名称保存成功！"));
+      QCOMPARE(p->mainDb().scalar("select 医院名称 from 备份").toString(), hospital);
       return;
     }
     SystemSettingsWindow* w = settingsItem(road == "科室" ? 1 : 2);
