@@ -136,7 +136,7 @@ const QString kStayDays =
     QStringLiteral("(CASE WHEN ") + wb::readableIsoDateSql(QStringLiteral("日期部分")) +
     QStringLiteral(" THEN julianday(date(出院日期)) - julianday(date(日期部分)) END)");
 // The number and the unit of 年龄 ("30岁", "5月", "3天", "12小时").
-const QString kAgeNumber = QStringLiteral("CAST(substr(年龄, 1, length(年龄) - 1) AS REAL)");
+const QString kAgeNumber = wb::numberSql(QStringLiteral("substr(年龄, 1, length(年龄) - 1)"));
 const QString kAgeInYears = QStringLiteral("substr(年龄, -1, 1) = '岁'");
 
 }  // namespace

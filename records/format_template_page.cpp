@@ -1,4 +1,5 @@
 #include "records/format_template_page.h"
+#include "platform/db/sql_functions.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -632,8 +633,9 @@ void AddFormatTemplate() {
     const QString key = keyOf(k);
     // Last in the list, after the highest 顺序 (a count would repeat one that
     // is in use once a template was deleted).
-    const QVariant order = db.scalar(
-        QStringLiteral("select ifnull(max(cast(顺序 as integer)),0)+1 from %1").arg(table));
+    const QVariant order =
+        db.scalar(QStringLiteral("select ifnull(max(cast(%1 as integer)),0)+1 from %2")
+                      .arg(wb::numberSql(QStringLiteral("顺序")), table));
     return k > 0 && order.isValid() &&
            db.exec(
                QStringLiteral(

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kReadable = "wb_readable_datetime";
 constexpr const char* kStored = "wb_stored_datetime";
+constexpr const char* kNumber = "wb_number";
 
 // Two or four ASCII digits at `p` as a number, or -1.
 int digits(const unsigned char* p, int count) {
@@ -75,6 +77,39 @@ void storedDateTime(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_result_text(context, iso, n, SQLITE_TRANSIENT);
 }
 
+// CAST(x AS REAL), but for the digits, point and signs of full width that an
+// older file (or another tool) may hold: the number the text starts with
+// after leading blanks, 0 where it starts with none; a number stays itself.
+void number(sqlite3_context* context, int, sqlite3_value** argv) {
+  switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+      sqlite3_result_null(context);
+      return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      sqlite3_result_value(context, argv[0]);
+      return;
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+      const int bytes = sqlite3_value_bytes(argv[0]);
+      // Plain ASCII, as nearly every row holds it: SQLite's own reading, the
+      // one CAST gives, at its cost.
+      if (std::all_of(text, text + bytes, [](char c) { return (c & 0x80) == 0; })) {
+        sqlite3_result_double(context, sqlite3_value_double(argv[0]));
+        return;
+      }
+      const QString s = QString::fromUtf8(text, bytes);
+      qsizetype at = 0;
+      while (at < s.size() && (s.at(at).isSpace() || s.at(at) == QChar(0x3000))) ++at;
+      double value = 0;
+      sqlite3_result_double(context, readNumber(QStringView(s).mid(at), &value) > 0 ? value : 0);
+      return;
+    }
+    default:
+      sqlite3_result_double(context, 0);
+  }
+}
+
 }  // namespace
 
 bool registerSqlFunctions(QSqlDatabase& db) { return registerSqlFunctions(nativeHandle(db)); }
@@ -85,6 +120,8 @@ bool registerSqlFunctions(sqlite3* connection) {
   return sqlite3_create_function_v2(connection, kReadable, 1, flags, nullptr, readableDateTime,
                                     nullptr, nullptr, nullptr) == SQLITE_OK &&
          sqlite3_create_function_v2(connection, kStored, 1, flags, nullptr, storedDateTime, nullptr,
+                                    nullptr, nullptr) == SQLITE_OK &&
+         sqlite3_create_function_v2(connection, kNumber, 1, flags, nullptr, number, nullptr,
                                     nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -94,6 +131,10 @@ QString readableIsoDateSql(const QString& column) {
 
 QString storedIsoDateSql(const QString& column) {
   return QStringLiteral("%1(%2)").arg(QLatin1String(kStored), column);
+}
+
+QString numberSql(const QString& expression) {
+  return QStringLiteral("%1(%2)").arg(QLatin1String(kNumber), expression);
 }
 
 QString notIsoShapedSql(const QString& column) {

@@ -1,5 +1,5 @@
 #pragma once
-// Date functions that SQLite lacks, registered on every connection the
+// Date and number functions that SQLite lacks, registered on every connection the
 // database unit opens: a statement that names one fails on a connection
 // without it. They are plain functions of their argument, and only statements
 // of the program itself may call them (never a view, trigger or index a file
@@ -32,5 +32,11 @@ QString storedIsoDateSql(const QString& column);
 // the stored ISO form, digit for digit: only such a value may read as another
 // date-time than it shows. NULL and the empty text are left out.
 QString notIsoShapedSql(const QString& column);
+
+// An SQL expression of the number `expression` holds as CAST(… AS REAL) reads
+// it, full-width digits, point and signs included: every number the program
+// reads from stored text, in SQL as in C++, reads them as typed. `expression`
+// is the program's own.
+QString numberSql(const QString& expression);
 
 }  // namespace wb

@@ -446,9 +446,15 @@ class TstAdminStatistics : public QObject {
     QCOMPARE(bars(w), QStringList({"内科=1,0", "外科=1,0"}));
     w->startDateBox()->setDate(QDate(2012, 1, 1));
     run(w, 2, 5);
-    QCOMPARE(bars(w), QStringList({"<10岁=1", "10-20岁=1", "20-30岁=0", "30-40岁=1", "40-50岁=0",
-                                   "50-60岁=0", "≥60岁=1"}));
+    const QStringList ages{"<10岁=1",   "10-20岁=1", "20-30岁=0", "30-40岁=1",
+                           "40-50岁=0", "50-60岁=0", "≥60岁=1"};
+    QCOMPARE(bars(w), ages);
     QCOMPARE(w->chart()->valueAxisMaximum(), 2.0);
+    // Ages an older file holds in full-width digits fall in the same bands.
+    QVERIFY(p->mainDb().exec("update 出院病人 set 年龄='６０岁' where 姓名='李六'"));
+    QVERIFY(p->mainDb().exec("update 在院病人 set 年龄=' ３０岁' where 姓名='张三'"));
+    run(w, 2, 5);
+    QCOMPARE(bars(w), ages);
     // No rows: the seven labels stay with 0, the other charts show one empty category.
     w->startDateBox()->setDate(QDate(2014, 1, 1));
     w->endDateBox()->setDate(QDate(2014, 1, 2));

@@ -474,6 +474,14 @@ class TstTemplatesFormat : public QObject {
     click("上移按钮");
     QCOMPARE(p->dialogs().texts().last(), QString("模板顺序没有改变，移动失败！"));
     QCOMPARE(listed(), before);
+
+    // An older file's 顺序 in full-width digits is the number it shows.
+    p->formatDb().exec("UPDATE A格式模板 SET 顺序='９９' WHERE 编号=?", {k2});
+    click("新增模板按钮");
+    QCOMPARE(p->formatDb()
+                 .scalar("select 顺序 from A格式模板 where 编号=?", {app().currentFormatTemplateId})
+                 .toInt(),
+             100);
   }
 
   // A file put in place behind the page (a restored copy, another computer's)
