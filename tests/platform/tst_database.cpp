@@ -135,6 +135,24 @@ class TstDatabase : public QObject {
     QVERIFY(QFile::rename(fresh + "/dzbl.mdb", mainPath()));
   }
 
+  // This program works on the file and leaves it; `other` folds the log,
+  // the file is replaced from outside, and `other` commits to the new file
+  // through the very log file the old one had, which it keeps holding.
+  void replacedWhileAnotherProgramWrites(wbtest::OtherProgram& other) {
+    QVERIFY(other.started());
+    {
+      Database db;
+      QVERIFY(db.open(mainPath()));
+      admit(db, "甲");
+    }
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("fold"));
+    replaceFromOutside();
+    QVERIFY(other.tell("close"));
+    QVERIFY(other.tell("open"));
+    QVERIFY(other.tell("write 内科"));
+  }
+
   int newerTold = 0;
 
   qint64 admit(Database& db, const QString& name, const QString& state = "在院") {
@@ -973,18 +991,8 @@ class TstDatabase : public QObject {
   // what it holds.
   void replacedFileIsLetGoAtIdle() {
     wbtest::OtherProgram other(mainPath());
-    QVERIFY(other.started());
-    {
-      Database db;
-      QVERIFY(db.open(mainPath()));
-      admit(db, "甲");
-    }
-    QVERIFY(other.tell("open"));
-    QVERIFY(other.tell("fold"));
-    replaceFromOutside();
-    QVERIFY(other.tell("close"));
-    QVERIFY(other.tell("open"));
-    QVERIFY(other.tell("write 内科"));
+    replacedWhileAnotherProgramWrites(other);
+    if (QTest::currentTestFailed()) return;
     // No unit has opened the file since: the idle release finds it replaced.
     QCoreApplication::processEvents();
     Database::waitForIdleWork();
@@ -1084,18 +1092,8 @@ class TstDatabase : public QObject {
   // log file, which it still holds.
   void anotherProgramsLogIsNeverRemoved() {
     wbtest::OtherProgram other(mainPath());
-    QVERIFY(other.started());
-    {
-      Database db;
-      QVERIFY(db.open(mainPath()));
-      admit(db, "甲");
-    }
-    QVERIFY(other.tell("open"));
-    QVERIFY(other.tell("fold"));
-    replaceFromOutside();
-    QVERIFY(other.tell("close"));
-    QVERIFY(other.tell("open"));
-    QVERIFY(other.tell("write 内科"));
+    replacedWhileAnotherProgramWrites(other);
+    if (QTest::currentTestFailed()) return;
     QVERIFY(QFileInfo(mainPath() + "-wal").size() > 0);
 
     Database db;
