@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the release tree, runs the benchmarks of the frequent actions
 # (bench_ward), the program's start (bench_start: the first actions, an older
-# file, an older file with every date in another form) and the statistics (bench_statistics) at 20,000 and 100,000 patients,
-# and prints all their rows as one Markdown table.
+# file, an older file with every date in another form, the first login) and
+# the statistics (bench_statistics) at 20,000 and 100,000 patients, and prints
+# all their rows as one Markdown table.
 #
 #   bench/run_all.sh [runs]
 #
 # runs: the timed runs of each figure (default: each benchmark's own). The
 # generated wards (several GB; 100,000 patients with their records take about
-# 4 GB) are kept under build-rel/bench-data (or $WB_BENCH_DATA) for later runs:
+# 5.5 GB) are kept under build-rel/bench-data (or $WB_BENCH_DATA) for later runs:
 # delete that folder to free the disk. Each benchmark's whole output, with its
 # notes, is kept beside the table in build-rel/bench-results/. JOBS: the
 # build's jobs (default: one a core).
