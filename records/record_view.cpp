@@ -360,17 +360,26 @@ void ShowRecordTab() {
     ShowConfirmDialog(QStringLiteral("你无权查阅出院患者的病历！"), 0);
   } else {
     wb::Database& db = mw().externalDatabase1();
-    if (db.open(app().mainDatabasePath())) {
+    if (!OpenMainDatabaseOrSay(db)) {
+      // Said so: no record is on show, least of all the one before.
+      unit("一般信息框")->hide();
+      editor->StartBlankDocument();
+      editor->hide();
+      ForgetShownRecord();
+      app().openRecord = QStringList{QString(), QString(), QString()};
+    } else {
       unit("一般信息框")->hide();
       editor->show();
       const qint64 id = tabs->tabData(current).toLongLong();
       QVariant kind = listedKinds.value(id);
       // Kept as read: a save compares it with what is stored then.
       QVariant stored;
+      bool readFailed = false;
       auto read = [&](const QString& table, const QString& key, const QVariant& kindThere) {
         wb::Query q = db.query(
             QStringLiteral("select 数据 from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
             {id, key, kindThere});
+        if (!q.ok()) readFailed = true;
         if (!q.next()) return false;
         stored = q.value(QStringLiteral("数据"));
         return true;
@@ -381,7 +390,9 @@ void ShowRecordTab() {
       RecordNow::State lost = RecordNow::RecordGone;
       QString movedText;
       bool moved = false, denied = false;
-      if (!found) {
+      if (!found && readFailed) {
+        lost = RecordNow::Unread;
+      } else if (!found) {
         const KnownPatient known = CurrentKnownPatient();
         const RecordNow now = FindRecordNow(db, known, id, kind);
         lost = now.state;
@@ -397,6 +408,8 @@ void ShowRecordTab() {
             if (now.table != PatientStatus::recordTable(known.status))
               movedText += QStringLiteral("，《") + tabs->tabText(current) +
                            QStringLiteral("》在") + now.table + QStringLiteral("中");
+          } else if (!denied) {
+            lost = readFailed ? RecordNow::Unread : RecordNow::RecordGone;
           }
           if (moved) followPatient(db, id, now.kind);
         }
@@ -409,10 +422,15 @@ void ShowRecordTab() {
       if (denied) {
         // Said below, once the list shows where the patient lies.
       } else if (!found) {
+        // Reopening the patient cannot bring a record or patient back: what
+        // happened is said, and a look-up that could not read calls nothing gone.
+        const QString who = CurrentPatientIdentityText();
         ShowConfirmDialog(lost == RecordNow::Unread ? DatabaseNotReadText()
                           : lost == RecordNow::PatientGone
-                              ? PatientGoneText(CurrentPatientIdentityText())
-                              : QStringLiteral("此病历已不存在，请重新打开患者！"),
+                              ? PatientGoneText(who)
+                              : QStringLiteral("患者") + who + QStringLiteral("的《") +
+                                    tabs->tabText(current) +
+                                    QStringLiteral("》已不存在（已被删除）。"),
                           0);
       } else if (bytes.isEmpty()) {
         editor->StartBlankDocument();
