@@ -47,20 +47,6 @@ void followPatient(wb::Database& db, qint64 id, const QVariant& kind) {
   listedKinds.insert(id, kind);
 }
 
-// The end of a notice that says where a record is now, after the list caught
-// up with its patient: "。", or what the list and the editor did.
-QString listedEnd(PatientListed listed) {
-  switch (listed) {
-    case PatientListed::Left:
-      return QStringLiteral("，已从列表中移除。");
-    case PatientListed::RecordClosed:
-      return QStringLiteral("。\r你无权查阅出院患者的病历，此病历已关闭。");
-    case PatientListed::Shown:
-      break;
-  }
-  return QStringLiteral("。");
-}
-
 QAction* popupItem(const char* menu, const char* caption) {
   QMenu* m = mw().popupMenu(QString::fromUtf8(menu));
   return m ? m->findChild<QAction*>(QString::fromUtf8(caption)) : nullptr;
@@ -152,7 +138,7 @@ SaveEnd saveShownRecord(bool staying) {
           (save.table == table ? QStringLiteral("》已保存")
                                : QStringLiteral("》已保存在") + save.table + QStringLiteral("中"));
       if (staying) {
-        said += listedEnd(ListLoadedPatientWhereTheyLie());
+        said += PatientListedEnd(ListLoadedPatientWhereTheyLie());
       } else {
         said += QStringLiteral("。");
         // Written where this user may not read: it is closed as the road leaves it.
@@ -453,7 +439,7 @@ void ShowRecordTab() {
         const PatientListed listed = ListLoadedPatientWhereTheyLie();
         ShowConfirmDialog(denied && listed != PatientListed::Left
                               ? movedText + QStringLiteral("，你无权查阅出院患者的病历！")
-                              : movedText + listedEnd(listed),
+                              : movedText + PatientListedEnd(listed),
                           0);
         return;
       }
@@ -578,7 +564,7 @@ void OnRecordTabPopupDeleteRecordSelected() {
                         (where.status == known.status
                              ? QStringLiteral("》已删除")
                              : QStringLiteral("》已从") + row.table + QStringLiteral("中删除")) +
-                        listedEnd(listed),
+                        PatientListedEnd(listed),
                     0);
 }
 
