@@ -974,6 +974,9 @@ class TstGridUnits : public QObject {
         enterAndSave(step - 1);
       }
       QCOMPARE(last(), notices[step]);
+      // The nurse stays on her grid while the list catches up.
+      if (!notices[step].endsWith("已从列表中移除。"))
+        QCOMPARE(win()->tabs()->currentIndex(), qMax(0, step - 1));
     }
     // Today's values share a row, under the patient's key as stored now.
     QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 检索=?", {key}).toInt(), 2);
