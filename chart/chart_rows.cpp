@@ -292,7 +292,8 @@ StayCheck ChartRows::checkStay(const QDate& date) {
     c.state = StayCheck::PatientGone;
     return c;
   }
-  const QString sql = QStringLiteral("select 入院日期, 出院日期 from %1 where %2");
+  // The department and bed tell a transfer that leaves the row where it was.
+  const QString sql = QStringLiteral("select 入院日期, 出院日期, 科室, 床号 from %1 where %2");
   wb::Query q =
       db_.query(sql.arg(patient_.table, PatientStatus::PatientRow), {patient_.id, patient_.key});
   if (!q.ok()) return c;
@@ -317,6 +318,8 @@ StayCheck ChartRows::checkStay(const QDate& date) {
     }
   }
   c.state = StayCheck::InStay;
+  now_.department = q.text(3);
+  now_.bed = q.text(4);
   if (!date.isValid()) return c;
   // A date that does not read (no admission date, a damaged one) sets no bound.
   const QDate admitted = cellDate(q.text(1));

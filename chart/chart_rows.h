@@ -216,8 +216,9 @@ class ChartRows {
   // when its checks pass.
   ModifyOutcome modifyRow(qint64 id, const RowChange& change);
 
-  // Where the writes found the patient, when not where the window knew them
-  // (moved, renamed, transferred); `known` of the patient otherwise.
+  // Where and as the writes found the patient: another state's tables,
+  // another name or number, another department (a transfer) than the window
+  // knew; `known` of the patient before a write.
   const KnownPatient& patientNow() const { return now_; }
 
  private:

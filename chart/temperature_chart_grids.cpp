@@ -86,13 +86,37 @@ ChartRows patientRows(wb::Database& db) {
   return ChartRows(db, p);
 }
 
-// What became of the patient, when a save found them moved, renamed or
-// transferred by another computer; empty otherwise.
-QString movedNote(const ChartRows& rows) {
+// After a write, what the notice says of the patient. When the write found
+// them where another computer left them (moved, renamed, transferred), the
+// window goes on with them as stored now and the main window's list shows
+// them there, as after a record save; each such write says so.
+struct Followed {
+  QString moved;  // what became of them, with its comma; empty when nothing did
+  QString who;    // the patient the values are stored for now, with bed and number
+  PatientListed listed = PatientListed::Shown;
+  // The notice's end: what the list did, after a write that followed them.
+  QString end() const { return moved.isEmpty() ? QString() : PatientListedEnd(listed); }
+};
+
+Followed followPatient(wb::Database& db, const ChartRows& rows) {
+  Followed f;
   const KnownPatient known = CurrentKnownPatient();
-  return PatientMoved(known, rows.patientNow())
-             ? PatientMovedText(known, rows.patientNow()) + QStringLiteral("，")
-             : QString();
+  const bool moved = PatientMoved(known, rows.patientNow());
+  if (moved) {
+    f.moved = PatientMovedText(known, rows.patientNow()) + QStringLiteral("，");
+    FollowLoadedPatient(db);
+  }
+  // Named before the list may let go of them.
+  f.who = CurrentPatientIdentityText();
+  if (moved) f.listed = ListLoadedPatientWhereTheyLie();
+  return f;
+}
+
+// A patient gone meanwhile: nothing was written, and the values stay in the
+// grid to be copied.
+QString patientGoneLines() {
+  return QStringLiteral("\r\n") + PatientGoneText() + QStringLiteral("\r\n") +
+         CopyTypedTextHint(QStringLiteral("表格中"));
 }
 
 QString todayText() {
@@ -273,9 +297,8 @@ QString stayDaysWithoutAddedDay(const QDate& rowDate) {
 }
 
 // What a message about listed row r begins with: the patient and the row's 编号.
-QString listedRowPrefix(const ListedRow& row) {
-  return QStringLiteral("患者 ") + CurrentPatientIdentityText() + QStringLiteral(" 编号为 ") +
-         QString::number(row.id);
+QString listedRowPrefix(const ListedRow& row, const QString& who = CurrentPatientIdentityText()) {
+  return QStringLiteral("患者 ") + who + QStringLiteral(" 编号为 ") + QString::number(row.id);
 }
 
 // The chart keeps no log: who stored a row is what the row says (its 记录者).
@@ -413,7 +436,10 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
         if (recorderColumn >= 0) g->SetGridCell(r, recorderColumn, out.recorders);
         row.cells = rowCells(g, r);
         g->setRowData(r, QVariant::fromValue(row));
-        ShowConfirmDialog(movedNote(rows) + prefix + QStringLiteral("修改成功"), 0);
+        const Followed f = followPatient(database_, rows);
+        ShowConfirmDialog(f.moved + listedRowPrefix(row, f.who) + QStringLiteral(" ") + what +
+                              QStringLiteral("修改成功") + f.end(),
+                          0);
         return true;
       }
       case ModifyOutcome::Changed:
@@ -431,7 +457,7 @@ bool TemperatureChartWindow::modifyListedRow(wb::GridUnit* g, int r, RowChange c
         ShowConfirmDialog(failed + QStringLiteral("\r\n") + kRowGone, 0);
         return false;
       case ModifyOutcome::PatientGone:
-        ShowConfirmDialog(failed + QStringLiteral("\r\n") + PatientGoneText(), 0);
+        ShowConfirmDialog(failed + patientGoneLines(), 0);
         return false;
       case ModifyOutcome::OutsideStay:
         ShowConfirmDialog(failed + QStringLiteral("：") + outsideStayText(r, change.date, out.stay),
@@ -520,6 +546,7 @@ void TemperatureChartWindow::saveEntryRows(
     if (out.nothingEntered.contains(i))
       problems << nothingEnteredText(writes[i].gridRow, out.nothingIntoStored.contains(i));
     else done << writes[i];
+  const Followed followed = written ? followPatient(database_, rows) : Followed();
   QString saved;
   for (const SlotWrite& w : done) saved += QStringLiteral(" ") + w.label;
   // A message of what was not saved names the patient, as the chart's others do.
@@ -528,7 +555,8 @@ void TemperatureChartWindow::saveEntryRows(
   if (out.state == SaveOutcome::NothingEntered) {
     text = patient + QStringLiteral(" 数据没有保存：") + problems.join(QStringLiteral("；"));
   } else if (written) {
-    text = movedNote(rows) + QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功");
+    text = followed.moved + QStringLiteral("患者") + saved + QStringLiteral(" 数据保存成功") +
+           followed.end();
     if (!problems.isEmpty())
       text += QStringLiteral("\r\n未保存：") + problems.join(QStringLiteral("；"));
   } else if (!writes.isEmpty()) {
@@ -541,9 +569,9 @@ void TemperatureChartWindow::saveEntryRows(
       text += QStringLiteral("：") +
               placeTakenText(w.gridRow, writtenValue(w, out.holder.column), out.holder);
     } else {
-      text +=
-          QStringLiteral("\r\n") +
-          (out.state == SaveOutcome::PatientGone ? PatientGoneText() : DatabaseNotWrittenText());
+      text += out.state == SaveOutcome::PatientGone
+                  ? patientGoneLines()
+                  : QStringLiteral("\r\n") + DatabaseNotWrittenText();
     }
     if (!problems.isEmpty()) text += QStringLiteral("\r\n") + problems.join(QStringLiteral("；"));
   } else {
@@ -687,12 +715,14 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
   // The typed row stays for another try unless it was saved.
   const SaveOutcome out = saveAsking(rows, {w});
   switch (out.state) {
-    case SaveOutcome::Saved:
-      ShowConfirmDialog(movedNote(rows) + QStringLiteral("患者") + CurrentPatientIdentityText() +
-                            QStringLiteral("体温数据保存成功"),
-                        0);
+    case SaveOutcome::Saved: {
+      const Followed f = followPatient(database_, rows);
+      ShowConfirmDialog(
+          f.moved + QStringLiteral("患者") + f.who + QStringLiteral("体温数据保存成功") + f.end(),
+          0);
       g->setRowCount(1);
       return;
+    }
     case SaveOutcome::Replaces:
       return;
     case SaveOutcome::NothingEntered:
@@ -710,7 +740,7 @@ void TemperatureChartWindow::OnSaveTemperatureButtonClicked() {
       ShowConfirmDialog(failed + QStringLiteral("：") + outsideStayText(r, w.date, out.stay), 0);
       return;
     case SaveOutcome::PatientGone:
-      ShowConfirmDialog(failed + QStringLiteral("\r\n") + PatientGoneText(), 0);
+      ShowConfirmDialog(failed + patientGoneLines(), 0);
       return;
     case SaveOutcome::NotWritten:
       ShowConfirmDialog(failed + QStringLiteral("\r\n") + DatabaseNotWrittenText(), 0);

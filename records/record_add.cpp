@@ -264,8 +264,7 @@ bool AddRecordFromFormatTemplate() {
                           (now.row.status == known.status
                                ? QStringLiteral("》已添加")
                                : QStringLiteral("》已添加在") + table + QStringLiteral("中")) +
-                          (listed == PatientListed::Left ? QStringLiteral("，已从列表中移除。")
-                                                         : QStringLiteral("。")),
+                          PatientListedEnd(listed),
                       0);
   }
   return true;

@@ -47,20 +47,6 @@ void followPatient(wb::Database& db, qint64 id, const QVariant& kind) {
   listedKinds.insert(id, kind);
 }
 
-// The end of a notice that says where a record is now, after the list caught
-// up with its patient: "。", or what the list and the editor did.
-QString listedEnd(PatientListed listed) {
-  switch (listed) {
-    case PatientListed::Left:
-      return QStringLiteral("，已从列表中移除。");
-    case PatientListed::RecordClosed:
-      return QStringLiteral("。\r你无权查阅出院患者的病历，此病历已关闭。");
-    case PatientListed::Shown:
-      break;
-  }
-  return QStringLiteral("。");
-}
-
 QAction* popupItem(const char* menu, const char* caption) {
   QMenu* m = mw().popupMenu(QString::fromUtf8(menu));
   return m ? m->findChild<QAction*>(QString::fromUtf8(caption)) : nullptr;
@@ -152,7 +138,7 @@ SaveEnd saveShownRecord(bool staying) {
           (save.table == table ? QStringLiteral("》已保存")
                                : QStringLiteral("》已保存在") + save.table + QStringLiteral("中"));
       if (staying) {
-        said += listedEnd(ListLoadedPatientWhereTheyLie());
+        said += PatientListedEnd(ListLoadedPatientWhereTheyLie());
       } else {
         said += QStringLiteral("。");
         // Written where this user may not read: it is closed as the road leaves it.
@@ -360,17 +346,26 @@ void ShowRecordTab() {
     ShowConfirmDialog(QStringLiteral("你无权查阅出院患者的病历！"), 0);
   } else {
     wb::Database& db = mw().externalDatabase1();
-    if (db.open(app().mainDatabasePath())) {
+    if (!OpenMainDatabaseOrSay(db)) {
+      // Said so: no record is on show, least of all the one before.
+      unit("一般信息框")->hide();
+      editor->StartBlankDocument();
+      editor->hide();
+      ForgetShownRecord();
+      app().openRecord = QStringList{QString(), QString(), QString()};
+    } else {
       unit("一般信息框")->hide();
       editor->show();
       const qint64 id = tabs->tabData(current).toLongLong();
       QVariant kind = listedKinds.value(id);
       // Kept as read: a save compares it with what is stored then.
       QVariant stored;
+      bool readFailed = false;
       auto read = [&](const QString& table, const QString& key, const QVariant& kindThere) {
         wb::Query q = db.query(
             QStringLiteral("select 数据 from %1 where 编号=? and 检索=? and 标题 IS ?").arg(table),
             {id, key, kindThere});
+        if (!q.ok()) readFailed = true;
         if (!q.next()) return false;
         stored = q.value(QStringLiteral("数据"));
         return true;
@@ -381,7 +376,9 @@ void ShowRecordTab() {
       RecordNow::State lost = RecordNow::RecordGone;
       QString movedText;
       bool moved = false, denied = false;
-      if (!found) {
+      if (!found && readFailed) {
+        lost = RecordNow::Unread;
+      } else if (!found) {
         const KnownPatient known = CurrentKnownPatient();
         const RecordNow now = FindRecordNow(db, known, id, kind);
         lost = now.state;
@@ -397,6 +394,8 @@ void ShowRecordTab() {
             if (now.table != PatientStatus::recordTable(known.status))
               movedText += QStringLiteral("，《") + tabs->tabText(current) +
                            QStringLiteral("》在") + now.table + QStringLiteral("中");
+          } else if (!denied) {
+            lost = readFailed ? RecordNow::Unread : RecordNow::RecordGone;
           }
           if (moved) followPatient(db, id, now.kind);
         }
@@ -409,10 +408,15 @@ void ShowRecordTab() {
       if (denied) {
         // Said below, once the list shows where the patient lies.
       } else if (!found) {
+        // Reopening the patient cannot bring a record or patient back: what
+        // happened is said, and a look-up that could not read calls nothing gone.
+        const QString who = CurrentPatientIdentityText();
         ShowConfirmDialog(lost == RecordNow::Unread ? DatabaseNotReadText()
                           : lost == RecordNow::PatientGone
-                              ? PatientGoneText(CurrentPatientIdentityText())
-                              : QStringLiteral("此病历已不存在，请重新打开患者！"),
+                              ? PatientGoneText(who)
+                              : QStringLiteral("患者") + who + QStringLiteral("的《") +
+                                    tabs->tabText(current) +
+                                    QStringLiteral("》已不存在（已被删除）。"),
                           0);
       } else if (bytes.isEmpty()) {
         editor->StartBlankDocument();
@@ -435,7 +439,7 @@ void ShowRecordTab() {
         const PatientListed listed = ListLoadedPatientWhereTheyLie();
         ShowConfirmDialog(denied && listed != PatientListed::Left
                               ? movedText + QStringLiteral("，你无权查阅出院患者的病历！")
-                              : movedText + listedEnd(listed),
+                              : movedText + PatientListedEnd(listed),
                           0);
         return;
       }
@@ -560,7 +564,7 @@ void OnRecordTabPopupDeleteRecordSelected() {
                         (where.status == known.status
                              ? QStringLiteral("》已删除")
                              : QStringLiteral("》已从") + row.table + QStringLiteral("中删除")) +
-                        listedEnd(listed),
+                        PatientListedEnd(listed),
                     0);
 }
 

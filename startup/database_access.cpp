@@ -140,6 +140,10 @@ QString KeepTypedTextHint() {
   return QStringLiteral("您输入的内容仍在屏幕上，可用“文件”菜单的“另存为..”存到文件中。");
 }
 
+QString CopyTypedTextHint(const QString& where) {
+  return QStringLiteral("您输入的内容仍在") + where + QStringLiteral("，请抄下要保留的内容。");
+}
+
 namespace {
 bool openOrSay(wb::Database& db, const QString& path) {
   if (db.open(path)) return true;

@@ -43,6 +43,9 @@ QString DatabaseFileProblemText(const QString& path);
 QString PatientGoneText(const QString& who = QString());
 // How a user keeps what she typed into a record that can no longer be saved.
 QString KeepTypedTextHint();
+// How a user keeps values she typed that can no longer be saved anywhere:
+// they stay `where` they were typed ("屏幕上", "表格中") to be copied.
+QString CopyTypedTextHint(const QString& where);
 
 // Opens dzbl.mdb (fwqdz.mdb) on `db`. When it cannot be opened, says so with
 // DatabaseNotOpenText and returns false.

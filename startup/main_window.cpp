@@ -28,6 +28,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/frame_hosting.h"
+#include "platform/ui/lines_apart_label.h"
 #include "platform/ui/tree_colours.h"
 #include "records/record_commands.h"
 #include "records/record_view.h"
@@ -316,9 +317,9 @@ void MainWindow::buildUnits() {
   patientTree_->setUniformRowHeights(true);
   auto* infoFrame = add<QFrame>(listFrame, "信息外形框", QRect(1, 440, 176, 156));
   infoFrame->setFrameShape(QFrame::Box);
-  auto* info = add<QLabel>(infoFrame, "信息标签", QRect(1, 1, 174, 154));
-  info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  info->setWordWrap(true);
+  // Ten lines and more in 154 pixels: they stand apart, and scroll when long
+  // values wrap past its foot.
+  add<wb::LinesApartLabel>(infoFrame, "信息标签", QRect(1, 1, 174, 154));
 
   // Record frame: the record tabs over the record editor and the
   // general-information form.

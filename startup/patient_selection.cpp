@@ -251,6 +251,18 @@ PatientListed ListLoadedPatientWhereTheyLie() {
   return PatientListed::Shown;
 }
 
+QString PatientListedEnd(PatientListed listed) {
+  switch (listed) {
+    case PatientListed::Left:
+      return QStringLiteral("，已从列表中移除。");
+    case PatientListed::RecordClosed:
+      return QStringLiteral("。\r你无权查阅出院患者的病历，此病历已关闭。");
+    case PatientListed::Shown:
+      break;
+  }
+  return QStringLiteral("。");
+}
+
 qint64 LoadedPatientId() {
   return openedPatientStatus == app().patientStatus ? openedPatientId : 0;
 }
@@ -459,8 +471,8 @@ SaveEnd savePatientInfo(bool reopen) {
     case PatientInfoSaveResult::NotFound:
       // Reopening cannot bring them back: what was typed stays to be copied.
       ShowConfirmDialog(QStringLiteral("病人信息修改失败\r\n") +
-                            PatientGoneText(CurrentPatientIdentityText()) +
-                            QStringLiteral("\r\n您输入的内容仍在屏幕上，请抄下要保留的内容。"),
+                            PatientGoneText(CurrentPatientIdentityText()) + QStringLiteral("\r\n") +
+                            CopyTypedTextHint(QStringLiteral("屏幕上")),
                         0);
       return SaveEnd::Gone;
     case PatientInfoSaveResult::ChangedByOthers:  // answered above

@@ -1,6 +1,7 @@
 #pragma once
 // Choosing a patient in the list, and saving the general information back.
 
+#include <QString>
 #include <QtGlobal>
 
 #include "startup/patient_whereabouts.h"
@@ -35,6 +36,9 @@ PatientNow FollowLoadedPatient(wb::Database& db, KnownPatient* before = nullptr)
 // the list and nobody is chosen. Nothing is said here.
 enum class PatientListed { Shown, RecordClosed, Left };
 PatientListed ListLoadedPatientWhereTheyLie();
+// The end of a notice that says where a save left the patient's text, after
+// the list caught up with them: "。", or what the list and the record view did.
+QString PatientListedEnd(PatientListed listed);
 // The number of the patient row the current-patient fields were loaded from,
 // while the list shows that patient's state; 0 when none is loaded.
 qint64 LoadedPatientId();

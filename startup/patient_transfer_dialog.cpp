@@ -5,27 +5,12 @@
 #include <QPushButton>
 
 #include "platform/text/text.h"
+#include "platform/ui/lines_apart_label.h"
 #include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 #include "startup/database_access.h"
 #include "startup/patient_moves.h"
 #include "startup/patient_registry.h"
-
-namespace {
-
-// Shows `text` in `label` line by line with room between the lines: the
-// program's face (宋体, 9 points) draws some glyphs a pixel beyond its own
-// line height, so lines set at that height touch and run into each other.
-void showLinesApart(QLabel* label, const QString& text) {
-  QString html;
-  for (const QString& line : text.split(QLatin1Char('\n')))
-    html += QStringLiteral("<p style=\"margin:0; line-height:140%; white-space:pre-wrap\">") +
-            (line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped()) +
-            QStringLiteral("</p>");
-  label->setText(html);
-}
-
-}  // namespace
 
 PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const MovingPatient& patient,
                                              QWidget* parent)
@@ -34,12 +19,10 @@ PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const Mov
   setWindowTitle(QStringLiteral("患者转入其他科室"));
   setFixedSize(313, 300);
 
-  text_ = new QLabel(this);
+  // Its lines stand apart in the program's face.
+  text_ = new wb::LinesApartLabel(this);
   text_->setObjectName(QStringLiteral("透明标签2"));
   text_->setGeometry(24, 16, 265, 150);
-  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text_->setTextFormat(Qt::RichText);
-  text_->setWordWrap(true);
 
   auto* l1 = new QLabel(QStringLiteral("转入科室"), this);
   l1->setGeometry(24, 178, 64, 24);
@@ -67,21 +50,20 @@ PatientTransferDialog::PatientTransferDialog(bool inHospitalListShown, const Mov
           &PatientTransferDialog::OnPatientTransferDialogComboBox1SelectionChanged);
 }
 
+QString PatientTransferDialog::confirmationText() const { return text_->text(); }
+
 void PatientTransferDialog::OnPatientTransferDialogCreated(bool inHospitalListShown) {
   const AppState& s = app();
   if (!inHospitalListShown) {
-    confirmationText_ = QStringLiteral("病人转科失败，请确保打开在院病人。");
-    showLinesApart(text_, confirmationText_);
+    text_->setText(QStringLiteral("病人转科失败，请确保打开在院病人。"));
     return;
   }
   const auto shown = [](const QString& value) { return wb::shownInLine(value); };
-  confirmationText_ = QStringLiteral("转科患者信息确认\n\n姓名：") + shown(s.patientName) +
-                      QStringLiteral("\n性别：") + shown(s.patientSex) +
-                      QStringLiteral("    年龄：") + shown(s.patientAge) +
-                      QStringLiteral("\n诊断：") + shown(s.patientDiagnosis) +
-                      QStringLiteral("\n当前主管医生：") + shown(s.currentDepartment) +
-                      QStringLiteral("  ") + shown(s.patientAttendingDoctor);
-  showLinesApart(text_, confirmationText_);
+  text_->setText(QStringLiteral("转科患者信息确认\n\n姓名：") + shown(s.patientName) +
+                 QStringLiteral("\n性别：") + shown(s.patientSex) + QStringLiteral("    年龄：") +
+                 shown(s.patientAge) + QStringLiteral("\n诊断：") + shown(s.patientDiagnosis) +
+                 QStringLiteral("\n当前主管医生：") + shown(s.currentDepartment) +
+                 QStringLiteral("  ") + shown(s.patientAttendingDoctor));
   if (!OpenMainDatabaseOrSay(db_)) return;
   departments_->clear();
   wb::Query q =

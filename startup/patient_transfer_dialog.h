@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "platform/db/database.h"
+#include "platform/ui/lines_apart_label.h"
 #include "startup/patient_moves.h"
 
 class QComboBox;
@@ -20,7 +21,7 @@ class PatientTransferDialog : public QDialog {
 
   QLabel* confirmation() const { return text_; }
   // What 透明标签2 shows, line by line.
-  const QString& confirmationText() const { return confirmationText_; }
+  QString confirmationText() const;
   QComboBox* departmentBox() const { return departments_; }
   QComboBox* doctorBox() const { return doctors_; }
   QPushButton* confirmButton() const { return confirm_; }
@@ -31,8 +32,7 @@ class PatientTransferDialog : public QDialog {
   void OnPatientTransferDialogComboBox1SelectionChanged();
   void OnPatientTransferDialogSuperButton22Clicked();
 
-  QLabel* text_ = nullptr;
-  QString confirmationText_;
+  wb::LinesApartLabel* text_ = nullptr;
   QComboBox* departments_ = nullptr;
   QComboBox* doctors_ = nullptr;
   QPushButton* confirm_ = nullptr;

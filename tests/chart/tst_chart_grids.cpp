@@ -77,8 +77,8 @@ class TstGridUnits : public QObject {
     db.transaction([&] {
       const qint64 id = db.nextNumber("病人");
       return db.exec(
-          "INSERT INTO 在院病人 (编号,姓名,姓名检索,住院号,主管医生,科室,床号,入院日期) "
-          "VALUES (?,'张三','ZS','100','王医生','内科','12','2013-03-02 09:00:00')",
+          "INSERT INTO 在院病人 (编号,姓名,姓名检索,住院号,主管医生,科室,床号,入院日期,出生日期) "
+          "VALUES (?,'张三','ZS','100','王医生','内科','12','2013-03-02 09:00:00','1983年5月6日')",
           {id});
     });
     if (arrange) arrange(db);
@@ -887,57 +887,98 @@ class TstGridUnits : public QObject {
     type(g, 1, 4, "38");
     p->dialogs().confirmOk();
     button("修改体温按钮")->click();
-    QCOMPARE(last(), QString("患者 张三（12床，住院号100） 编号为 7 体温数据修改失败\n") +
-                         "此患者已不存在（已被删除）。");
+    // Named with bed and number, and how to keep what was typed: it stays.
+    const QString gone =
+        "\n此患者已不存在（已被删除）。\n您输入的内容仍在表格中，请抄下要保留的内容。";
+    QCOMPARE(last(), "患者 张三（12床，住院号100） 编号为 7 体温数据修改失败" + gone);
+    QCOMPARE(g->GetGridCell(1, 4), QString("38"));
     enterAndSave(0);
-    QCOMPARE(last(), QString("患者张三（12床，住院号100）体温数据保存失败\n") +
-                         "此患者已不存在（已被删除）。");
+    QCOMPARE(last(), "患者张三（12床，住院号100）体温数据保存失败" + gone);
     QCOMPARE(g->rowCount(), 2);
     enterAndSave(1);
-    QCOMPARE(last(), QString("患者张三（12床，住院号100） 体重 数据保存失败\n") +
-                         "此患者已不存在（已被删除）。");
+    QCOMPARE(last(), "患者张三（12床，住院号100） 体重 数据保存失败" + gone);
+    QCOMPARE(grid("数据表格")->GetGridCell(1, 4), QString("60"));
     enterAndSave(2);
-    QCOMPARE(last(), QString("患者张三（12床，住院号100） 手术 数据保存失败\n") +
-                         "此患者已不存在（已被删除）。");
+    QCOMPARE(last(), "患者张三（12床，住院号100） 手术 数据保存失败" + gone);
     QCOMPARE(grid("事项表格")->rowCount(), 2);
     QCOMPARE(rows(), 1);
     QCOMPARE(db("SELECT 体温1||ifnull(体重,'-')||ifnull(事项1,'-') FROM 体温单").toString(),
              QString("37--"));
   }
 
-  // Another computer moved the patient to another state or gave them another
-  // number while the chart was open: a correction and a new entry are written
-  // under the patient as stored now, and the nurse is told what happened.
+  // Another computer moved the patient to another state, gave them another
+  // number (or name and number) or transferred them while the chart was open:
+  // a correction and each kind of entry are written under the patient as
+  // stored now. Each write that found them moved says so, each time (a move,
+  // a return, the same move again), naming them as the values are stored now,
+  // and the list then shows them where they lie; a patient transferred to
+  // another department leaves it.
   void chartSavesFollowTheirPatient_data() {
-    QTest::addColumn<QString>("meanwhile");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("moved");
-    QTest::newRow("to 待结") << "move %1 在院 待结"
-                             << "张三100"
-                             << "张三（12床，住院号100）已转为待结，";
+    // Before each write (a correction of the listed row, then an entry of a
+    // temperature, a weight and an operation): what the other computer does
+    // (%1 is the patient's 编号), and the notice after it.
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QString>("key");     // the patient's key at the end
+    QTest::addColumn<QString>("listed");  // the list they are chosen in at the end; empty: none
+    const QString zs = "张三（12床，住院号100）";
+    QTest::newRow("moved, back, moved again")
+        << QStringList{"move %1 在院 待结", "move %1 待结 在院", "move %1 在院 待结", ""}
+        << QStringList{zs + "已转为待结，患者 " + zs + " 编号为 7 体温数据修改成功。",
+                       zs + "已回到在院，患者" + zs + "体温数据保存成功。",
+                       zs + "已转为待结，患者 体重 数据保存成功。", "患者 手术 数据保存成功"}
+        << "张三100"
+        << "待结";
     QTest::newRow("new number")
-        << "exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 体温单 SET 检索='张三900'"
+        << QStringList{"exec UPDATE 在院病人 SET 住院号='900' WHERE 编号=%1;UPDATE 体温单 SET "
+                       "检索='张三900'",
+                       "", "", ""}
+        << QStringList{zs + "住院号已改为900，患者 张三（12床，住院号900） 编号为 7 体温数据修改成功。",
+                       "患者张三（12床，住院号900）体温数据保存成功", "患者 体重 数据保存成功",
+                       "患者 手术 数据保存成功"}
         << "张三900"
-        << "张三（12床，住院号100）住院号已改为900，";
+        << "在院";
+    QTest::newRow("new name and number in one edit")
+        << QStringList{"", "", "",
+                       "exec UPDATE 在院病人 SET 姓名='张叁',住院号='900' WHERE 编号=%1;"
+                       "UPDATE 体温单 SET 检索='张叁900'"}
+        << QStringList{"患者 " + zs + " 编号为 7 体温数据修改成功",
+                       "患者" + zs + "体温数据保存成功", "患者 体重 数据保存成功",
+                       zs + "姓名已改为张叁，住院号已改为900，患者 手术 数据保存成功。"}
+        << "张叁900"
+        << "在院";
+    QTest::newRow("transferred")
+        << QStringList{"", "exec UPDATE 在院病人 SET 科室='外科' WHERE 编号=%1"}
+        << QStringList{"患者 " + zs + " 编号为 7 体温数据修改成功",
+                       zs + "已转到外科，患者" + zs + "体温数据保存成功，已从列表中移除。"}
+        << "张三100"
+        << "";
   }
   void chartSavesFollowTheirPatient() {
-    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QStringList, notices);
     QFETCH(QString, key);
-    QFETCH(QString, moved);
+    QFETCH(QString, listed);
     GridUnit* g = openWithOneTemperatureListed();
+    const qint64 patient = LoadedPatientId();
     wbtest::OtherProgram other(p->mainPath());
     QVERIFY(other.tell("open"));
-    QVERIFY(other.tell(meanwhile.arg(LoadedPatientId())));
-    g->setCurrentCell(1, 4);
-    type(g, 1, 4, "38");
-    p->dialogs().confirmOk();
-    button("修改体温按钮")->click();
-    QCOMPARE(last(), moved + "患者 张三（12床，住院号100） 编号为 7 体温数据修改成功");
-    enterAndSave(0);
-    QCOMPARE(last(), moved + "患者张三（12床，住院号100）体温数据保存成功");
-    enterAndSave(1);
-    QCOMPARE(last(), moved + "患者 体重 数据保存成功");
-    // Today's temperature and weight share a row.
+    for (int step = 0; step < meanwhile.size(); ++step) {
+      if (!meanwhile[step].isEmpty()) QVERIFY(other.tell(meanwhile[step].arg(patient)));
+      if (step == 0) {
+        g->setCurrentCell(1, 4);
+        type(g, 1, 4, "38");
+        p->dialogs().confirmOk();
+        button("修改体温按钮")->click();
+      } else {
+        enterAndSave(step - 1);
+      }
+      QCOMPARE(last(), notices[step]);
+      // The nurse stays on her grid while the list catches up.
+      if (!notices[step].endsWith("已从列表中移除。"))
+        QCOMPARE(win()->tabs()->currentIndex(), qMax(0, step - 1));
+    }
+    // Today's values share a row, under the patient's key as stored now.
     QCOMPARE(db("SELECT count(*) FROM 体温单 WHERE 检索=?", {key}).toInt(), 2);
     QCOMPARE(rows(), 2);
     QCOMPARE(db("SELECT 体温1 FROM 体温单 WHERE 编号=7").toString(), QString("38"));
@@ -945,6 +986,24 @@ class TstGridUnits : public QObject {
                 {"%" + key.right(3)})
                  .toInt(),
              1);
+    QTreeWidget* tree = mainWindow()->patientTree();
+    if (listed.isEmpty()) {
+      // Another department's patient: the list and the chart show nobody.
+      QCOMPARE(LoadedPatientId(), 0);
+      QCOMPARE(tree->currentItem(), nullptr);
+      QCOMPARE(tree->topLevelItemCount(), 0);
+      QCOMPARE(win()->tabs()->currentIndex(), 3);
+      return;
+    }
+    QCOMPARE(app().patientStatus, listed);
+    QCOMPARE(LoadedPatientId(), patient);
+    QVERIFY(tree->currentItem());
+    QCOMPARE(tree->currentItem()->data(0, Qt::UserRole).toLongLong(), patient);
+    QCOMPARE(app().patientName + app().patientInpatientNo, key);
+    // The chart goes on with them: their temperatures are listed.
+    win()->tabs()->setCurrentIndex(0);
+    button("浏览体温按钮")->click();
+    QCOMPARE(grid("体温表格")->rowCount(), 3);
   }
 
   // Chosen after another computer moved them, the patient leaves the list and

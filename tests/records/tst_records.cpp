@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -624,7 +625,8 @@ class TstRecords : public QObject {
     tabs()->setCurrentIndex(0);
     p->dialogs().confirmOk();
     tabs()->setCurrentIndex(1);
-    QCOMPARE(p->dialogs().texts().last(), QString("此病历已不存在，请重新打开患者！"));
+    QCOMPARE(p->dialogs().texts().last(),
+             QString("患者张三（1床，住院号100）的《病程记录》已不存在（已被删除）。"));
     QVERIFY(!editor()->GetSheetText().contains("李四的病历"));
     QCOMPARE(ShownRecordId(), 0);
   }
@@ -736,7 +738,8 @@ class TstRecords : public QObject {
     tabs()->setCurrentIndex(0);
     p->dialogs().confirmOk();
     tabs()->setCurrentIndex(1);
-    QCOMPARE(p->dialogs().lastText(), QString("此病历已不存在，请重新打开患者！"));
+    QCOMPARE(p->dialogs().lastText(),
+             QString("患者张三（1床，住院号100）的《病程记录》已不存在（已被删除）。"));
     QVERIFY(!editor()->GetSheetText().contains("张三的出院记录"));
   }
 
@@ -1456,10 +1459,14 @@ class TstRecords : public QObject {
   // While a patient is open another computer moves, renumbers or deletes
   // them, and the user then opens another of their records: it is read where
   // it lies now, the user is told once, and the window goes on with the
-  // patient as stored; only a patient who is really gone is called gone.
+  // patient as stored; only a patient or record that is really gone is
+  // called gone (reopening cannot bring it back), and one that cannot be
+  // read is said so, showing no record.
   void readFollowsItsPatient_data() {
-    QTest::addColumn<QString>("meanwhile");  // what the other computer does; %1 is the 编号
-    QTest::addColumn<QString>("table");      // where the records lie now; empty: nowhere
+    // What the other computer does (lines; %1 is the 编号); "away": the
+    // database file is not there.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("table");  // where the records lie now; empty: nowhere
     QTest::addColumn<QString>("notice");
     QTest::addColumn<bool>("readsDischarged");  // the user's right to read discharged records
     QTest::addColumn<QString>("shownAs");       // the patient as a save names them afterwards
@@ -1485,6 +1492,25 @@ class TstRecords : public QObject {
     QTest::newRow("deleted") << "exec DELETE FROM 在院病人 WHERE 编号=%1;DELETE FROM 在院病历"
                              << ""
                              << "患者" + zs + "已不存在（已被删除）。" << false << zs;
+    QTest::newRow("record deleted")
+        << "exec DELETE FROM 在院病历 WHERE 病历='出院记录'"
+        << ""
+        << "患者" + zs + "的《出院记录》已不存在（已被删除）。" << false << zs;
+    QTest::newRow("record deleted after a move")
+        << "move %1 在院 待结\nexec DELETE FROM 待结病历 WHERE 病历='出院记录'"
+        << ""
+        << "患者" + zs + "的《出院记录》已不存在（已被删除）。" << false << zs;
+    QTest::newRow("look-up cannot read")
+        << "move %1 在院 出院\nexec DROP TABLE 待结病人"
+        << ""
+        << "数据库无法读取，没有做任何更改。\n"
+           "数据库文件不是本程序的数据库（缺少表“待结病人”）：\n{main}\n"
+           "请联系管理员用备份替换它。"
+        << false << zs;
+    QTest::newRow("database away")
+        << "away"
+        << ""
+        << "数据库无法打开，没有做任何更改。\n请确认服务器连接真确或服务器开启。" << false << zs;
   }
   void readFollowsItsPatient() {
     QFETCH(QString, meanwhile);
@@ -1512,12 +1538,16 @@ class TstRecords : public QObject {
     const int asked = p->dialogs().texts().size();
     wbtest::OtherProgram other(p->mainPath());
     QVERIFY(other.tell("open"));
-    QVERIFY(other.tell(meanwhile.arg(patient)));
+    if (meanwhile == "away") QVERIFY(QFile::rename(p->mainPath(), p->mainPath() + ".away"));
+    else
+      for (const QString& line : meanwhile.arg(patient).split("\n"))
+        QVERIFY2(other.tell(line), qPrintable(line));
     p->dialogs().confirmOk();
     tabs()->setCurrentIndex(2);
     QCOMPARE(p->dialogs().texts().size(), asked + 1);
-    QCOMPARE(p->dialogs().lastText(), notice);
+    QCOMPARE(p->dialogs().lastText(), QString(notice).replace("{main}", mainFile()));
     if (table.isEmpty()) {
+      // No record on show, least of all the one before.
       QCOMPARE(ShownRecordId(), 0);
       QVERIFY(!editor()->GetSheetText().contains("的内容"));
       return;

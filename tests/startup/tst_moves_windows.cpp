@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QImage>
 #include <QTest>
 
 #include "startup/app_state.h"
@@ -15,26 +14,6 @@
 #include "tests/support/test_program.h"
 
 using wbtest::TestProgram;
-
-namespace {
-
-// The bands of pixel rows of `w` that hold ink, top to bottom: one per line
-// of text whose lines stand apart.
-int inkBands(QWidget* w) {
-  const QImage image = w->grab().toImage();
-  const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
-  int bands = 0;
-  bool inked = false;
-  for (int y = 0; y < image.height(); ++y) {
-    bool ink = false;
-    for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != background;
-    if (ink && !inked) ++bands;
-    inked = ink;
-  }
-  return bands;
-}
-
-}  // namespace
 
 class TstMovesWindows : public QObject {
   Q_OBJECT
@@ -76,7 +55,7 @@ class TstMovesWindows : public QObject {
       shown.setFont(QFont("宋体", 9));
       shown.show();
       QVERIFY(QTest::qWaitForWindowExposed(&shown));
-      QCOMPARE(inkBands(shown.confirmation()), 5);
+      QCOMPARE(wbtest::inkBands(shown.confirmation()).size(), 5);
       s.patientName = "张三";
       s.patientDiagnosis = "肺炎";
     }

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QSignalBlocker>
 #include <QTest>
@@ -22,6 +23,7 @@
 
 #include "platform/document/document_editor.h"
 #include "platform/text/text.h"
+#include "platform/ui/lines_apart_label.h"
 #include "records/record_add.h"
 #include "records/record_view.h"
 #include "startup/app_state.h"
@@ -213,6 +215,55 @@ class TstPatientPane : public QObject {
     QVERIFY(unit<QWidget>("删除患者按钮")->isEnabled());
     QVERIFY(!listMenuItem("患者返院")->isVisible());
     QVERIFY(listMenuItem("患者待结")->isVisible());
+  }
+
+  // In the program's face, whose glyphs reach a pixel past its line height,
+  // the lines of 信息标签 stand apart, and all of it can be read in its 154
+  // pixels: ten lines fit; values that wrap past its foot scroll, and the
+  // last line then shows whole.
+  void infoLabelLinesStandApartAndAllCanBeRead() {
+    openAs();
+    QVERIFY(p->mainDb().exec("UPDATE 在院病人 SET 医疗证号='Ｊ123gjpqy' WHERE 姓名='张三'"));
+    mainWindow()->setFont(QFont("宋体", 9));
+    mainWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+    auto* label = unit<wb::LinesApartLabel>("信息标签");
+    QCOMPARE(label->height(), 154);
+    // Every band of ink is one line (the face's glyphs are 13 rows high).
+    const auto apart = [](const QList<QPair<int, int>>& bands) {
+      for (const auto& [top, bottom] : bands)
+        if (bottom - top + 1 > 13) return false;
+      return true;
+    };
+    choose(0);
+    QList<QPair<int, int>> bands = wbtest::inkBands(label);
+    QCOMPARE(bands.size(), 10);
+    QVERIFY(apart(bands));
+    QVERIFY(label->scrollBar()->isHidden());
+
+    QVERIFY(p->mainDb().exec(
+        "UPDATE 在院病人 SET 住址='浙江省杭州市西湖区文三路一百二十八号华星科技大厦东楼十七层',"
+        "诊断='社区获得性肺炎，二型糖尿病'"));
+    choose(1);
+    choose(0);
+    QVERIFY(label->textHeight() > label->height());
+    QScrollBar* bar = label->scrollBar();
+    QVERIFY(bar->isVisible());
+    const QRect text(0, 0, bar->x(), label->height());
+    const QList<QPair<int, int>> top = wbtest::inkBands(label, text);
+    QVERIFY(apart(top));
+    QVERIFY(top.first().first <= 1);
+    bar->setValue(bar->maximum());
+    bands = wbtest::inkBands(label, text);
+    QVERIFY(apart(bands));
+    // The last line (【医疗证号】) whole at the foot.
+    QVERIFY2(bands.last().second >= label->height() - 4 && bands.last().second < label->height() &&
+                 bands.last().second - bands.last().first >= 10,
+             qPrintable(QString("%1..%2").arg(bands.last().first).arg(bands.last().second)));
+    // Another patient's text starts at its top.
+    choose(1);
+    QCOMPARE(wbtest::inkBands(label, text).first().first, top.first().first);
+    QCOMPARE(bar->value(), 0);
   }
 
   void gatingForAnotherDoctorsPatient() {

@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTextEdit>
+#include <QWidget>
+
+#include <tuple>
 
 #include "platform/document/document.h"
 #include "platform/ui/edit_boxes.h"
@@ -103,6 +108,27 @@ qint64 TestProgram::addUser(const QString& name, const QString& password, const 
 }
 
 int addMenuPosition(const QString& key) { return app().addMenuTemplateKeys.indexOf(key) + 1; }
+
+QList<QPair<int, int>> inkBands(QWidget* w, const QRect& area) {
+  const QImage image = w->grab(area.isEmpty() ? w->rect() : area).toImage();
+  QHash<QRgb, int> seen;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++seen[image.pixel(x, y)];
+  QRgb background = 0;
+  int most = -1;
+  for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+    if (it.value() > most) std::tie(background, most) = std::pair(it.key(), it.value());
+  QList<QPair<int, int>> bands;
+  bool inked = false;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != background;
+    if (ink && !inked) bands.append({y, y});
+    if (ink) bands.last().second = y;
+    inked = ink;
+  }
+  return bands;
+}
 
 void typeIntoRecord(const QString& text) {
   QTextEdit* body = recordEditor()->textEdit();

@@ -3,6 +3,9 @@
 // a fixed clock and a scripted dialog seam: the fixture of every program test.
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -11,6 +14,8 @@
 
 #include "platform/db/database.h"
 #include "tests/support/scripted_dialogs.h"
+
+class QWidget;
 
 namespace wbtest {
 
@@ -48,6 +53,11 @@ int addMenuPosition(const QString& key);
 
 // Types `text` at the end of the open record as a user types: one key event a character.
 void typeIntoRecord(const QString& text);
+
+// The bands of pixel rows of `area` of `w` (all of it when empty) that hold
+// ink, top to bottom, each as its first and last row: one band a line of
+// text whose lines stand apart. Ink is any colour but the most common one.
+QList<QPair<int, int>> inkBands(QWidget* w, const QRect& area = {});
 
 // Checks that every scripted step was used and nothing unexpected was asked.
 #define WB_VERIFY_DIALOGS(program)                                                   \
