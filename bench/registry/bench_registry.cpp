@@ -332,6 +332,7 @@ int main(int argc, char** argv) {
                           raw.value(4).toString(),
                           raw.value(5).toString(),
                           raw.value(6).toLongLong(),
+                          {},
                           {}});
       if (direct.size() != rows.size())
         qFatal("the direct read found %d rows", static_cast<int>(direct.size()));

@@ -106,7 +106,7 @@ class TstRegistry : public QObject {
     QFETCH(QString, age);
     QFETCH(QString, text);
     QFETCH(int, picture);
-    PatientListRow row{"张三", sex, age, "肺炎", bed, "001", 1, {}};
+    PatientListRow row{"张三", sex, age, "肺炎", bed, "001", 1, {}, {}};
     QCOMPARE(PatientItemText(row, "姓名"), text);
     QCOMPARE(PatientItemText(row, "诊断"), QString("肺炎"));
     QCOMPARE(PatientPictureIndex(sex, age), picture);
