@@ -70,6 +70,23 @@ void applyRecordRightsImpl() {
 // and write of a record row names it beside the row's 编号.
 QString currentPatientKey() { return app().patientName + app().patientInpatientNo; }
 
+// The current patient's record `id` of the kind `kind`, titled `title`, as a
+// save or a deletion names it: in the patient's state's table, under the
+// patient's key, logged for the patient as the window shows them.
+RecordDocumentSave currentPatientRecord(qint64 id, const QVariant& kind, const QString& title) {
+  const AppState& s = app();
+  RecordDocumentSave record;
+  record.table = PatientStatus::recordTable(s.patientStatus);
+  record.id = id;
+  record.patientKey = currentPatientKey();
+  record.kind = kind;
+  record.title = title;
+  record.inpatientNo = s.patientInpatientNo;
+  record.patientName = s.patientName;
+  record.department = s.currentDepartment;
+  return record;
+}
+
 // The save itself, for the record the editor holds. `staying`: the window
 // goes on with the patient afterwards, so its list catches up with where they
 // lie (a road that leaves them has the list made anew anyway).
@@ -88,17 +105,9 @@ SaveEnd saveShownRecord(bool staying) {
     ShowConfirmDialog(QStringLiteral("你无权修改其他医生患者的病历！"), 0);
     return SaveEnd::Failed;
   }
-  RecordDocumentSave save;
-  save.table = table;
-  save.id = shown.id;
-  save.patientKey = currentPatientKey();
-  save.kind = shown.kind;
+  RecordDocumentSave save = currentPatientRecord(shown.id, shown.kind, title);
   save.document = editor->GetDocumentBytes();
   save.modified = editor->IsDocumentModified();
-  save.title = title;
-  save.inpatientNo = s.patientInpatientNo;
-  save.patientName = s.patientName;
-  save.department = s.currentDepartment;
   // Where the record is written: where this window found it, unless another
   // computer has moved the patient since.
   const KnownPatient known = CurrentKnownPatient();
@@ -496,7 +505,6 @@ void OnRecordTabPopupDeleteRecordSelected() {
   QTabBar* tabs = recordTabs();
   const int current = tabs->currentIndex();
   if (current <= 0) return;
-  const AppState& s = app();
   if (!MayWriteCurrentPatientRecords()) {
     ShowConfirmDialog(QStringLiteral("你无权删除其他医生患者的病历！"), 0);
     return;
@@ -509,15 +517,7 @@ void OnRecordTabPopupDeleteRecordSelected() {
   if (app().lastConfirmAnswer != 1) return;
   // The tab's own record, not openRecord (which may name another after a failed open).
   const qint64 id = tabs->tabData(current).toLongLong();
-  RecordDocumentSave row;
-  row.table = PatientStatus::recordTable(s.patientStatus);
-  row.id = id;
-  row.patientKey = currentPatientKey();
-  row.kind = listedKinds.value(id);
-  row.title = caption;
-  row.inpatientNo = s.patientInpatientNo;
-  row.patientName = s.patientName;
-  row.department = s.currentDepartment;
+  RecordDocumentSave row = currentPatientRecord(id, listedKinds.value(id), caption);
   // Deleted where the record lies now: another computer may have moved,
   // renamed or transferred the patient since the tabs were listed.
   const KnownPatient known = CurrentKnownPatient();
