@@ -194,7 +194,7 @@ int runAsOtherProgram(int argc, char** argv) {
       }
     } else if (line.startsWith(QLatin1String("log\t"))) {
       const QStringList f = line.split(QLatin1Char('\t'));
-      const QVariant none(QMetaType(QMetaType::QString));
+      const QVariant none{QMetaType(QMetaType::QString)};
       ok = (f.size() == 7 || f.size() == 9) &&
            exec(QStringLiteral("INSERT INTO 操作日志 (CZSJ,ZYH,ZYID,HZXM,CZSX,CZRY,CZNR,CZDX,BBZY) "
                                "VALUES (?,?,?,?,?,?,?,?,?)"),
