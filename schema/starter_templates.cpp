@@ -321,7 +321,7 @@ bool ReplaceShippedStarterTemplates(wb::Database& db) {
         if (t.key == QString::fromUtf8(shipped.key)) mended.insert(shipped.sha256, t.data);
     }
   }
-  for (const QString table : {QStringLiteral("A格式模板"), QStringLiteral("B格式模板")}) {
+  for (const QString& table : {QStringLiteral("A格式模板"), QStringLiteral("B格式模板")}) {
     QVector<QPair<qint64, QByteArray>> replace;
     {
       Query q = db.query(QStringLiteral("SELECT 编号, 数据 FROM %1").arg(table));
