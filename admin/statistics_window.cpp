@@ -694,26 +694,25 @@ void StatisticsWindow::runChartStatistic(int i, const QString& start, const QStr
       valueColumns = {QStringLiteral("NX"), QStringLiteral("NVX")};
       break;
     case 5: {
-      const QString n = kAgeNumber;
+      // Each patient's age is read once, into rows of their own: the seven
+      // bands would otherwise read it (and the view's row) seven times over.
+      const QString n = QStringLiteral("n"), years = QStringLiteral("y");
       auto bucket = [&](const QString& cond, const char* alias) {
         return QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS %2")
             .arg(cond, QString::fromUtf8(alias));
       };
       auto band = [&](int low, int high) {
-        return QStringLiteral("(%1 >= %2 and %1 < %3) and %4")
-            .arg(n)
-            .arg(low)
-            .arg(high)
-            .arg(kAgeInYears);
+        return QStringLiteral("(%1 >= %2 and %1 < %3) and %4").arg(n).arg(low).arg(high).arg(years);
       };
-      sql = QStringLiteral("SELECT 科室,") +
-            bucket(n + QStringLiteral(" < 10 OR NOT ") + kAgeInYears, "DY") + "," +
+      sql = QStringLiteral("WITH ages AS MATERIALIZED (SELECT 科室, ") + kAgeNumber +
+            QStringLiteral(" AS n, ") + kAgeInYears + QStringLiteral(" AS y FROM 病人查询 where ") +
+            kInRange + QStringLiteral(" and 科室=?) SELECT 科室,") +
+            bucket(n + QStringLiteral(" < 10 OR NOT ") + years, "DY") + "," +
             bucket(band(10, 20), "DE") + "," + bucket(band(20, 30), "DS") + "," +
             bucket(band(30, 40), "DSI") + "," + bucket(band(40, 50), "DW") + "," +
             bucket(band(50, 60), "DL") + "," +
-            bucket(n + QStringLiteral(" >= 60 and ") + kAgeInYears, "DQ") +
-            QStringLiteral(" FROM 病人查询 where ") + kInRange +
-            QStringLiteral(" and 科室=? GROUP BY 科室");
+            bucket(n + QStringLiteral(" >= 60 and ") + years, "DQ") +
+            QStringLiteral(" FROM ages GROUP BY 科室");
       v = {start, end, s.currentDepartment};
       valueColumns = {QStringLiteral("DY"),  QStringLiteral("DE"), QStringLiteral("DS"),
                       QStringLiteral("DSI"), QStringLiteral("DW"), QStringLiteral("DL"),
