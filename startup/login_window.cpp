@@ -123,10 +123,7 @@ bool LoginWindow::sayDatabaseTrouble(const QString& text) {
   return true;
 }
 
-bool LoginWindow::formatFileHeld() {
-  // The main window would wait for it silently as it opens: the user learns
-  // at once what holds the start up, and 确定 tries again.
-  const QString path = app().formatDatabasePath();
+bool LoginWindow::saidHeld(const QString& path) {
   if (wb::databaseFileTrouble(path, kInUseProbeMs, false) != wb::FileTrouble::InUse) return false;
   sayDatabaseTrouble(DatabaseTroubleText(path, wb::FileTrouble::InUse));
   return true;
@@ -173,9 +170,7 @@ void LoginWindow::OnLoginWindowCreated() {
   // Another program that holds the file is named at once, and nothing waits
   // for it: the window comes with empty lists, and 确定 reads them once the
   // file is free (as the message says).
-  if (wb::databaseFileTrouble(app().mainDatabasePath(), kInUseProbeMs, false) ==
-      wb::FileTrouble::InUse) {
-    sayDatabaseTrouble(DatabaseTroubleText(app().mainDatabasePath(), wb::FileTrouble::InUse));
+  if (saidHeld(app().mainDatabasePath())) {
     departments_->clear();
     users_->clear();
     hint_->setVisible(false);
@@ -313,7 +308,9 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
     q = wb::Query();
     readHospitalName();
     db_.close();
-    if (formatFileHeld()) return;
+    // The main window reads fwqdz.mdb as it opens: held by another program,
+    // it would wait for it silently; 确定 tries again.
+    if (saidHeld(app().formatDatabasePath())) return;
     OpenMainWindow(this);
     return;
   }
@@ -330,7 +327,7 @@ void LoginWindow::OnLoginWindowButton1Clicked() {
   }
   readHospitalName();
   db_.close();
-  if (formatFileHeld()) return;
+  if (saidHeld(app().formatDatabasePath())) return;
   s.currentDepartment = wb::trimBlanks(departments_->currentText());
   s.currentUserName = QStringLiteral("");
   s.rightSystemAdmin = s.rightWriteOthersRecords = s.rightReviseOthersRecords =

@@ -44,9 +44,9 @@ class LoginWindow : public QWidget {
   // Looks for that after a failure (DatabaseFileProblemText), and says it;
   // false when nothing about the file explains the failure.
   bool sayWhyDatabaseFailed();
-  // Whether another program holds fwqdz.mdb, which the main window reads as
-  // it opens; when it does, says so, naming the file.
-  bool formatFileHeld();
+  // Whether another program holds the database file at `path` (a look that
+  // waits kInUseProbeMs at the most); when it does, says so, naming the file.
+  bool saidHeld(const QString& path);
   bool showFirstRunHint();
 
   QComboBox* departments_ = nullptr;
