@@ -98,11 +98,7 @@ void number(sqlite3_context* context, int, sqlite3_value** argv) {
         sqlite3_result_double(context, sqlite3_value_double(argv[0]));
         return;
       }
-      const QString s = QString::fromUtf8(text, bytes);
-      qsizetype at = 0;
-      while (at < s.size() && (s.at(at).isSpace() || s.at(at) == QChar(0x3000))) ++at;
-      double value = 0;
-      sqlite3_result_double(context, readNumber(QStringView(s).mid(at), &value) > 0 ? value : 0);
+      sqlite3_result_double(context, toNumber(QString::fromUtf8(text, bytes)));
       return;
     }
     default:
