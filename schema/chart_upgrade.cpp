@@ -5,18 +5,11 @@
 #include "chart/chart_events.h"
 #include "platform/db/database.h"
 #include "platform/text/text.h"
+#include "schema/schema.h"
 
 namespace wb::schema {
 
 namespace {
-
-bool addValueRecorders(wb::Database& db) {
-  if (db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('体温单') WHERE name=?"),
-                {QStringLiteral("记录者明细")})
-          .toInt() > 0)
-    return true;
-  return db.exec(QStringLiteral("ALTER TABLE 体温单 ADD COLUMN 记录者明细 TEXT"));
-}
 
 // The pair an event of the list belongs in ("1", "2"); empty for any other text.
 QString pairOf(const QVariant& stored) {
@@ -63,7 +56,8 @@ bool moveEventsToTheirPairs(wb::Database& db) {
 }  // namespace
 
 bool upgradeChartRows(wb::Database& db) {
-  return addValueRecorders(db) && moveEventsToTheirPairs(db);
+  return addTextColumn(db, QStringLiteral("体温单"), kChartRecorderDetailColumn) &&
+         moveEventsToTheirPairs(db);
 }
 
 }  // namespace wb::schema

@@ -76,13 +76,17 @@ const QString kLogTableBefore6 = QStringLiteral(
 // leaves in an older file, so that both files carry the same schema.
 const QStringList kLogSubjectColumns = {QStringLiteral("CZDX"), QStringLiteral("BBZY")};
 
-QString logTableSql() {
-  QString sql = kLogTableBefore6;
+// A table's definition `before`, as an ALTER TABLE that adds each of
+// `columns` (TEXT) leaves it in an older file.
+QString widened(const QString& before, const QStringList& columns) {
+  QString sql = before;
   sql.chop(1);
-  for (const QString& column : kLogSubjectColumns)
+  for (const QString& column : columns)
     sql += QStringLiteral(", ") + column + QStringLiteral(" TEXT");
   return sql + QLatin1Char(')');
 }
+
+QString logTableSql() { return widened(kLogTableBefore6, kLogSubjectColumns); }
 
 // The chart's rows as files before version 6 define them; version 6 adds who
 // recorded each value (记录者明细), with the ALTER TABLE an older file gets, so
@@ -100,11 +104,7 @@ const QString kChartTableBefore6 = QStringLiteral(
     "排序2 NUMERIC, "
     "排序3 NUMERIC, 排序4 NUMERIC)");
 
-QString chartTableSql() {
-  QString sql = kChartTableBefore6;
-  sql.chop(1);
-  return sql + QStringLiteral(", 记录者明细 TEXT)");
-}
+QString chartTableSql() { return widened(kChartTableBefore6, {kChartRecorderDetailColumn}); }
 
 // Only entries that name what they are about are indexed: an older file's
 // millions of rows without one cost nothing.
@@ -639,16 +639,20 @@ void addHotIndexSteps(wb::Database& db, Steps& steps, bool ofStoredDates) {
 // Version 6: the log's subject columns and their index, where the file lacks them.
 bool addLogSubjects(wb::Database& db) {
   for (const QString& column : kLogSubjectColumns)
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('操作日志') WHERE name=? "
-                                 "COLLATE NOCASE"),
-                  {column})
-                .toInt() == 0 &&
-        !db.exec(QStringLiteral("ALTER TABLE 操作日志 ADD COLUMN %1 TEXT").arg(column)))
-      return false;
+    if (!addTextColumn(db, QStringLiteral("操作日志"), column)) return false;
   return db.exec(logSubjectIndexSql());
 }
 
 }  // namespace
+
+bool addTextColumn(wb::Database& db, const QString& table, const QString& column) {
+  const QVariant has = db.scalar(
+      QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE"),
+      {table, column});
+  if (!has.isValid()) return false;
+  return has.toInt() > 0 ||
+         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, column));
+}
 
 bool upgradeDatabase(wb::Database& db, int fromVersion) {
   return upgradeWithProgress(db, fromVersion, {});

@@ -39,6 +39,14 @@ constexpr int kSchemaVersion = 6;
 // their own small index.
 QString unusualInpatientNoSql();
 
+// The column in which a chart row keeps who recorded each of its values.
+inline const QString kChartRecorderDetailColumn = QStringLiteral("记录者明细");
+
+// Adds `column` (TEXT) to `table` where the file lacks it: the ALTER TABLE
+// leaves the definition a fresh file's table carries too. Both are names of
+// the program's own. False when the file could not be read or written.
+bool addTextColumn(wb::Database& db, const QString& table, const QString& column);
+
 // Brings a dzbl.mdb or fwqdz.mdb of an older version up to kSchemaVersion,
 // one version after the other, inside the caller's transaction; adds only what
 // is missing. Any other file is left alone (false).
