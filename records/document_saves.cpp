@@ -5,13 +5,16 @@
 #include "platform/db/database.h"
 #include "platform/db/stored_row.h"
 #include "records/replace_question_dialog.h"
+#include "startup/app_state.h"
 #include "startup/confirm_dialog.h"
 
 namespace {
 // Record rows are written only into one of the three record tables.
 bool isRecordTable(const QString& table) {
-  return table == QStringLiteral("在院病历") || table == QStringLiteral("待结病历") ||
-         table == QStringLiteral("出院病历");
+  for (const QString& state :
+       {PatientStatus::InHospital, PatientStatus::AwaitingSettlement, PatientStatus::Discharged})
+    if (table == PatientStatus::recordTable(state)) return true;
+  return false;
 }
 }  // namespace
 
